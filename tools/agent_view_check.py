@@ -15,6 +15,11 @@ hit sounds with their window and crowd; the combat music.
       draws the program records beside the hit; then a scripted fight (allies engaging, enemies
       dying, a boss arriving) and 200 seeded random fights: the music state and the three sound
       variables of each frame against this model's, each change within one frame
+
+  agent_view_check.py --bar --run LAUNCHER PROGRAM
+      the overhead health bar's 16 vertices (positions and both texture coordinate pairs) that
+      the test program reads back from a drawn character's bar at fractions 1, 0.5, 0.01 and 0,
+      unselected and targeted, against this model's quads
 """
 import copy
 import json
@@ -571,7 +576,69 @@ def run_sounds(launcher, program):
     check_fights(launcher, program)
 
 
+# ---- the health bar --------------------------------------------------------------------------
+
+BAR_LENGTH, BAR_HALF_HEIGHT = 27.0, 1.5
+BAR_TOLERANCE = 1e-5
+
+
+def bar_quads(f, mode):
+    """The bar's four quads at fraction f in a mode: each the set of its corners as (x, y, z, u, v,
+    u2, v2). Ends of 1/63 (half the fill each below 2/63), the middle between them, the empty part
+    after the fill; the fill's picture in texture row 2, the empty part's in row 3, the second
+    coordinates in the mode's row, across the bar as far as the quad reaches."""
+    e = 1.0 / 63.0 if f >= 2.0 / 63.0 else f / 2.0
+    quads = []
+    for a, b, c, row in ((0.0, 0.0, e, 2), (e, e, f - 2 * e, 2), (f - e, 1.0 - e, e, 2), (f, f, 1.0 - f, 3)):
+        y = (a * BAR_LENGTH - BAR_LENGTH / 2, (a + c) * BAR_LENGTH - BAR_LENGTH / 2)
+        u = ((b * 252 + 2) / 256, (b * 252 + 2) / 256 + c * 252 / 256)
+        s = ((a * 252 + 2) / 256, (a * 252 + 2) / 256 + c * 252 / 256)
+        v = ((32 * row + 2) / 128, (32 * row + 2) / 128 + 28 / 128)
+        t = ((32 * mode + 2) / 128, (32 * mode + 2) / 128 + 28 / 128)
+        corners = []
+        for across in (0, 1):
+            for down in (0, 1):
+                z = BAR_HALF_HEIGHT if down == 0 else -BAR_HALF_HEIGHT
+                corners.append((0.0, y[across], z, u[across], v[down], s[across], t[down]))
+        quads.append(sorted(corners))
+    return quads
+
+
+def close_corners(got, want):
+    return len(got) == len(want) and all(
+        abs(g - w) <= BAR_TOLERANCE for gc, wc in zip(got, want) for g, w in zip(gc, wc))
+
+
+def run_bar(launcher, program):
+    with tempfile.TemporaryDirectory() as folder:
+        if not check(run_writer(launcher, program, "*AvCharHealthBar.DISABLED_Vertices", "OV_AV_BAR_DIR", folder),
+                     "the test program dumps the bar"):
+            return
+        with open(os.path.join(folder, "bar.txt"), encoding="ascii") as f:
+            rows = [line.split() for line in f if line.strip()]
+    seen = set()
+    for row in rows:
+        fraction, mode = float(row[0]), int(row[1])
+        values = [float.fromhex(v) for v in row[2:]]
+        check(len(values) == 16 * 7, f"fraction {fraction} mode {mode}: {len(values)} values")
+        got = [sorted(tuple(values[(4 * q + i) * 7:(4 * q + i + 1) * 7]) for i in range(4)) for q in range(4)]
+        want = bar_quads(fraction, mode)
+        for q in range(4):
+            if not check(close_corners(got[q], want[q]), f"fraction {fraction} mode {mode} quad {q}"):
+                print(f"  program {got[q]}\n  model   {want[q]}")
+        seen.add((fraction, mode))
+    print(f"health bar: {len(rows)} bars compared, {sorted(seen)}")
+    check({(f, m) for f in (0.0, 0.01, 0.5, 1.0) for m in (0, 1)} - {(1.0, 0)} <= seen,
+          f"the dump lacks fractions or modes: {sorted(seen)}")
+
+
 def main(argv):
+    if argv[1:2] == ["--bar"]:
+        if len(argv) != 5 or argv[2] != "--run":
+            print(__doc__)
+            return 2
+        run_bar(argv[3], argv[4])
+        return summary("health bar")
     if argv[1:2] == ["--sounds"]:
         if len(argv) != 5 or argv[2] != "--run":
             print(__doc__)

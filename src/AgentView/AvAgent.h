@@ -57,10 +57,11 @@ struct AvNameTag {
     uint32_t         value;
 };
 
-// The extra texts of a locked view's tag.
+// The extra line of a locked view's tag: its text (null: none), its colour and a word.
 struct AvNameText {
-    const uint16_t * texts[3];
-    uint32_t         words[2];
+    const uint16_t * text;
+    uint32_t         color;
+    uint32_t         value;
 };
 
 // UI_MSG_AGENT_TAG_SHOW and UI_MSG_AGENT_TAG_UPDATE.
@@ -72,7 +73,9 @@ struct AvTagRecord {
     uint32_t         color;
     uint32_t         value;
     uint32_t         locked;  // 0x100 when locked
-    const uint16_t * texts[3];
+    const uint16_t * text;    // the locked view's extra line
+    uint32_t         textColor;
+    uint32_t         textValue;
 
     bool operator==(const AvTagRecord &) const = default;
 };

@@ -6,6 +6,7 @@
 #include "AgentView/AvCharData.h"
 #include "AgentView/AvCharEffect.h"
 #include "AgentView/AvCharView.h"
+#include "AgentView/AvManager.h"
 #include "AgentView/AvUtil.h"
 
 #include <algorithm>
@@ -132,12 +133,21 @@ void AvCharSetEffectRange(uint32_t agent, uint32_t value) {
 
 void AvCharUpdatePartyMark(uint32_t agent) {
     AvApiTrace("AvCharUpdatePartyMark(%u)", agent);
-    // The party marker is the health bar's: it comes with that module.
-    AvApiAgentValid("AvCharUpdatePartyMark", agent);
+    if (!AvApiAgentValid("AvCharUpdatePartyMark", agent) || !AvMapIsExplorable())
+        return;
+    if (CCharView * view = AvCharFindView(agent))
+        view->UpdateAlly();
 }
 
 void AvCharUpdatePartyMarks() {
     AvApiTrace("AvCharUpdatePartyMarks()");
+    if (!AvMapIsExplorable())
+        return;
+    std::vector<AgentId> agents;
+    AvManagerCollectViews(AV_KIND_CHAR, &agents);
+    for (AgentId agent : agents)
+        if (CCharView * view = AvCharFindView(agent))
+            view->UpdateAlly();
 }
 
 void AvCharResetData(uint32_t agent) {

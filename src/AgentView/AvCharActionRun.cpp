@@ -142,6 +142,10 @@ void AvCharWorkActions(CCharView * view) {
 
 void CCharView::RunActions() {
     m_runCapped = false;
+    if (viewFlags & AV_CHAR_DEATH_PENDING) {
+        CompleteDeath();
+        return;
+    }
     Action * first = First(actions);
     if (!first)
         return;

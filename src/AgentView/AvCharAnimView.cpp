@@ -32,7 +32,6 @@ constexpr uint32_t SCRIPT_PRIORITY = 768;
 constexpr uint32_t INSTANCE_ALLY_FOOTSTEPS = 1;
 constexpr uint32_t TRIGGER_SLOT_END = 3, TRIGGER_FOOTSTEP = 10;
 constexpr uint32_t EVENT_LEFT_FOOT = 2, EVENT_RIGHT_FOOT = 6;
-constexpr uint32_t UI_MSG_PLAYER_DEATH_SHOWN = 0x1000008B;
 
 // Rows A-E of the movement slots by octant (0 forward, 4 backward).
 constexpr uint8_t MOVE_ROWS[5][8] = {
@@ -168,11 +167,7 @@ void CCharView::SetAnimationScale(uint32_t id, int32_t index, float time) {
         // below zero, not a number, too short) plays at that pace too, with the line.
         timeScale = time == NATURAL ? 1.0f : sequenceLength / time;
         if (!(timeScale > 0.0f && timeScale <= SCALE_LIMIT)) {
-            const uint16_t * name = CharCliFindCharacter(agent) ? CharCliCharacterGetName(agent) : nullptr;
-            if (name)
-                AvLogAgent(2, name, L"Animation scale limit exceeded");
-            else
-                AvLogPrintf(2, L"Agent %u: Animation scale limit exceeded", agent);
+            AvCharLogLine(this, L"Animation scale limit exceeded");
             timeScale = 1.0f;
         }
     }
@@ -257,8 +252,7 @@ void CCharView::SlotEnded(uint32_t ended) {
         PlaySlot(SLOT_LIE);
         break;
     case SLOT_DYING:
-        if (viewFlags & AV_CHAR_HIGHLIGHTED)
-            FrBroadcastMessage(UI_MSG_PLAYER_DEATH_SHOWN, reinterpret_cast<const void *>(uintptr_t(agent)), 0);
+        DeathShown();
         break;
     default:  // 21-23, 31, 32, 53, 54, 61: the sequence holds
         break;

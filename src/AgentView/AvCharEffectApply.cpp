@@ -76,6 +76,7 @@ void CCharView::ApplyOther(const IAgentView::EffectChar * effect) {
     }
     case AV_CHAR_EFFECT_ALLEGIANCE:
         allegiance = p[0];
+        healthBar.SetColour(GetNameColour(false));
         break;
     case 12:
         data.bars[p[0]].cap = std::bit_cast<float>(p[1]);
@@ -96,11 +97,9 @@ void CCharView::ApplyOther(const IAgentView::EffectChar * effect) {
         CharBarAdd(&data.bars[0], std::bit_cast<float>(p[1]));
         break;
     case 17:
-    case 18: {
-        const bool whole = effect->type == 17;
-        AvCharPostStateFlags(agent, p[0], AvCharFlagsReplace(&data, p[0], whole));
+    case 18:
+        ApplyStateFlags(p[0]);
         break;
-    }
     case 0:
         if (!p[1])
             DetachLink(AURA_KIND, p[0]);

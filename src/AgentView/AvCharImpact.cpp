@@ -38,7 +38,6 @@ constexpr uint32_t MATERIAL_FLASH = 8;
 constexpr float    FLASH_SECONDS = 0.15f;
 constexpr uint32_t TRIGGER_DRAW = 2, TRIGGER_FOOTSTEP = 10, TRIGGER_FLASH_END = 13, TRIGGER_SWING = 18;
 constexpr uint32_t KIND_HAND = 0, DRAW_EFFECT = 0x01002235;
-constexpr uint32_t KIND_FLAG_EFFECT = 6, FILE_FLAG_EFFECT = 0x0102FE2A;
 constexpr uint32_t GROUND_BITS_LIMIT = 32;
 
 bool Highlighted(const CCharView * view) {
@@ -175,7 +174,7 @@ void AvCharLinkEquipStep(CCharView * view) {
 
 void AvCharLinkStep(CCharView * view) {
     if (view->data.stateFlags & AV_CHAR_STATE_LINK_6)
-        view->AttachLinkFile(KIND_FLAG_EFFECT, 0, FILE_FLAG_EFFECT, 0.0f, AV_LINK_UNIQUE);
+        view->AttachLinkFile(AV_LINK_KIND_STATE, 0, AV_LINK_STATE_FILE, 0.0f, AV_LINK_UNIQUE);
 }
 
 void AvCharLinkTrigger(CCharView * view, const AvTrigger * trigger) {

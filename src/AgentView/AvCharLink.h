@@ -28,6 +28,8 @@ constexpr uint32_t AV_LINK_KINDS = 11;
 constexpr uint32_t AV_LINK_FALLBACK_POINT = 0x8EBF;
 constexpr uint32_t AV_LINK_HAND = 0x5F19EA9B, AV_LINK_BACK = 0x0932B878;
 constexpr uint32_t AV_TRIGGER_LINK_END = 21;
+// The link of state flag 0x200.
+constexpr uint32_t AV_LINK_KIND_STATE = 6, AV_LINK_STATE_FILE = 0x0102FE2A;
 
 // Link objects live now.
 size_t   AvCharLinksLive();

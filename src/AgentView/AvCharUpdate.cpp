@@ -15,6 +15,7 @@ constexpr uint32_t DROP_SLOT_A = 12, DROP_SLOT_B = 13;
 constexpr uint32_t BAR_LOCKS = AV_VIEW_LOCKED | AV_VIEW_TARGETED | AV_VIEW_SECONDARY;
 constexpr uint32_t SOUND_NOT_GLOBAL = 0x40, SOUND_PLAYER = 0x2000, SOUND_LOOPS = 0x10000;
 constexpr float    SOUND_RANGE = 0.0f;  // the sound's own range
+constexpr float    BAR_NEAR = 100.0f, BAR_FAR = 3000.0f;
 bool               s_fullTextures;
 
 void Call(void (*hook)(CCharView *), CCharView * view) {
@@ -104,6 +105,22 @@ void CCharView::Update(float elapsed) {
     if (!(flags & BAR_LOCKS) && CharBarShown(data.bars[1]) >= 1.0f)
         return;
     Call(hooks.healthBar, this);
+}
+
+void AvCharBarStep(CCharView * view) {
+    view->healthBar.SetFraction(CharBarShown(view->data.bars[1]));
+}
+
+void CCharView::DrawHealthBar(ModelRenderList * models) {
+    using namespace IAvCharUpdate;
+    if (viewFlags & (AV_CHAR_OWN | AV_CHAR_DEAD) || AvMapGetInstanceKind() == 0 || !AvManagerViewsActive())
+        return;
+    if (!(flags & BAR_LOCKS) && CharBarShown(data.bars[1]) >= 1.0f)
+        return;
+    const float d = AvGetCameraDistance(position);
+    if (!(d >= BAR_NEAR && d <= BAR_FAR))
+        return;
+    healthBar.Draw({position.x, position.y, position.z - Height()}, flags, models);
 }
 
 void CCharView::ApplyOpacity() {

@@ -106,6 +106,7 @@ CCharView::CCharView(AgentId agentId, uint32_t identityValue, uint32_t allegianc
     if (shared)
         data = *shared;
     IAvCharView::Call(s_hooks.equip, this);
+    healthBar.SetColour(GetNameColour(false));
     if (data.stateFlags & AV_CHAR_STATE_EFFECT_3 && model)
         ModelAddMaterialEffect(model, IAvCharView::MATERIAL_EFFECT_3);
     if (data.stateFlags & IAvCharView::DEAD_STATE) {
@@ -114,6 +115,7 @@ CCharView::CCharView(AgentId agentId, uint32_t identityValue, uint32_t allegianc
     }
     IAvCharView::Call(s_hooks.stance, this);
     IAvCharView::Call(s_hooks.links, this);
+    UpdateAlly();
 }
 
 CCharView::~CCharView() {
@@ -173,11 +175,20 @@ bool CCharView::Animate(bool culled, float elapsed, ModelRenderList * models) {
     // manager releases after the next pass.
     for (size_t i = first; i < models->size(); ++i)
         (*models)[i] = HandleDuplicate((*models)[i]);
+    DrawHealthBar(models);
     if (!(flags & AV_VIEW_ANIMATED)) {
         flags |= AV_VIEW_ANIMATED;
         RefreshLook();
     }
     return true;
+}
+
+void AvCharLogLine(const CCharView * view, const wchar_t line[]) {
+    const uint16_t * name = CharCliFindCharacter(view->agent) ? CharCliCharacterGetName(view->agent) : nullptr;
+    if (name)
+        AvLogAgent(2, name, L"%ls", line);
+    else
+        AvLogPrintf(2, L"Agent %u: %ls", view->agent, line);
 }
 
 CCharView * AvCharFindView(uint32_t agent) {
@@ -197,6 +208,7 @@ CCharView * AvCharGetDummyView() {
 void AvCharInitialize() {
     ASSERT(!IAvCharView::s_dummy);
     AvCharActionsReset();
+    AvCharBarInitialize();
     IAvCharView::s_dummy = new CCharView(0, 0, 1, 0);
     IAvCharView::s_first = 0;
 }
@@ -211,10 +223,11 @@ bool AvCharGetFirstViewPosition(Vec3 * position) {
 }
 
 void AvCharShutdown() {
+    const bool started = IAvCharView::s_dummy != nullptr;
     AvCharCarriedShutdown();
     // The views reset their records when they go: they go first.
     std::vector<AgentId> agents;
-    AvManagerCollectViews(AV_KIND_CHAR, &agents);
+    AvManagerCollectKind(AV_KIND_CHAR, &agents);
     for (AgentId agent : agents)
         if (CCharView * view = AvCharFindView(agent))
             AvManagerDestroyView(view);
@@ -222,6 +235,8 @@ void AvCharShutdown() {
         IAvCharView::s_dummy->ProcessTriggers();
     delete IAvCharView::s_dummy;
     IAvCharView::s_dummy = nullptr;
+    if (started)
+        AvCharBarShutdown();
     AvCharActionsShutdown();
     AvCharGhostsShutdown();
     AvCharDataShutdown();

@@ -25,6 +25,7 @@ enum : uint32_t {
     AV_CHAR_HIT_FLASH   = 0x2000,
     AV_CHAR_IN_WATER    = 0x4000,
     AV_CHAR_DEEP_WATER  = 0x8000,
+    AV_CHAR_DEATH_PENDING = 0x10000,
     AV_CHAR_ALLY        = 0x20000,
     AV_CHAR_SPECIAL     = 0x40000,   // the special stance plays
     AV_CHAR_SEQ_NEW     = 0x100000,  // the sequence starts anew
@@ -90,6 +91,8 @@ void AvCharLinkEquipStep(CCharView * view);
 void AvCharLinkStep(CCharView * view);
 void AvCharDropAuras(CCharView * view);
 void AvCharLinkTrigger(CCharView * view, const AvTrigger * trigger);
+// The health bar's step: its fraction follows the shown health.
+void AvCharBarStep(CCharView * view);
 
 // The steps of the modules still to come; each may be null.
 struct AvCharHooks {
@@ -101,19 +104,42 @@ struct AvCharHooks {
     void (*workActions)(CCharView * view) = AvCharWorkActions;
     void (*movement)(CCharView * view) = AvCharAnimMovementStep;  // also the trail
     void (*dropAuras)(CCharView * view) = AvCharDropAuras;  // flags 0x40 and 0x80 outside slots 12 and 13
-    void (*healthBar)(CCharView * view);      // the overhead bar follows the shown health
+    void (*healthBar)(CCharView * view) = AvCharBarStep;  // the overhead bar follows the shown health
+    // The dead fade out their shadow over the seconds given (0: back at once).
+    void (*shadowFade)(CCharView * view, float seconds);
+    void (*ghostEnd)(CCharView * view);  // the agent's registered ghost ends at once
     // Triggers whose handlers belong to those modules (attachments, sounds, items); the actions'
     // own triggers go to the action module first.
     void (*trigger)(CCharView * view, const AvTrigger * trigger) = AvCharLinkTrigger;
 };
 void AvCharSetHooks(const AvCharHooks & hooks);
+const AvCharHooks & AvCharGetHooks();
 
 class CCharView : public CAgentView {
 public:
     CCharView(AgentId agent, uint32_t identity, uint32_t allegiance, uint32_t player);
     ~CCharView() override;
+    void GetHighlight(uint32_t variant, AvHighlight * out) override;
+    void GetNameTag(AvNameTag * tag, AvNameText * text) override;
     void Update(float elapsed) override;
+    bool IntersectRay(const Vec3 & origin, const Vec3 & direction, float * distance) override;
     bool Animate(bool culled, float elapsed, ModelRenderList * models) override;
+    bool CanSelect(uint32_t mask, float * priority) override;
+
+    // Colours, names and the ally flag (AvCharTag, AvCharSelect): ARGB by allegiance, death,
+    // player and team; `second` takes a team's second colour.
+    uint32_t GetNameColour(bool second) const;
+    const uint16_t * GetDisplayName() const;
+    void     UpdateAlly();
+    // The server's state flags (effects 17 and 18) and death (AvCharState).
+    void     ApplyStateFlags(uint32_t flags);
+    void     SetDead(uint32_t flags);
+    // The action run's part of a death: the dying slot after the flush.
+    void     CompleteDeath();
+    // The dying slot ended: queued actions go unapplied, the windows hear of the player's death.
+    void     DeathShown();
+    // The health bar and marker over the head, when the character is one to show them for.
+    void     DrawHealthBar(ModelRenderList * models);
 
     void BuildModel();
     // A monster look borrowed from composite data, and the own look back.
@@ -264,6 +290,7 @@ public:
     uint32_t        weapons[2] = {};
     uint32_t        weaponTypes[2] = {AV_ITEM_TYPE_NONE, AV_ITEM_TYPE_NONE};
     uint32_t        weaponSound = 0;  // the weapon's hit sound kind
+    CCharHealthBar  healthBar;
 
 private:
     void DispatchAction(IAgentView::ActionChar * action);
@@ -302,6 +329,8 @@ constexpr uint32_t AV_CHAR_SEQ_DOLL = 0x8985FC38;
 // The item view that waits for the character to let it go.
 void        AvCharAddCarriedItem(uint32_t item, uint32_t carrier);
 void        AvCharCarriedShutdown();
+// A level-2 line naming the character the character client knows, else by its agent.
+void        AvCharLogLine(const CCharView * view, const wchar_t line[]);
 // The agent's character view (kind 219), or null.
 CCharView * AvCharFindView(uint32_t agent);
 // The manager's player or observed agent changed: a character view (or null) gains or loses its

@@ -234,11 +234,11 @@ void CItemView::GetNameTag(AvNameTag * tag, AvNameText * text) {
     if (!text)
         return;
     const uint16_t * composed = ItCliItemComposeName(itemId, COMPOSE_OPTIONS, 0);
-    text->texts[0] = composed;
+    text->text = composed;
     const uint16_t * ownerName = ownerKnown && CharCliFindCharacter(owner) ? CharCliCharacterGetName(owner) : nullptr;
     if (!ownerName)
         return;
-    text->texts[0] = composed ? TextConcatIdParams(TextConcatId(composed, TEXT_NAME_SEPARATOR), TEXT_OWNER_LINE,
+    text->text = composed ? TextConcatIdParams(TextConcatId(composed, TEXT_NAME_SEPARATOR), TEXT_OWNER_LINE,
                                                    TEXT_PARAM_TEXT1, ownerName, TEXT_PARAM_END)
                               : TextEncodeIdParams(TEXT_OWNER_LINE, TEXT_PARAM_TEXT1, ownerName, TEXT_PARAM_END);
 }

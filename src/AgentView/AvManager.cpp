@@ -312,7 +312,7 @@ void AvManagerUpdate(float elapsed) {
 void AvManagerDraw(ModelRenderList * models, float elapsed) {
     ASSERT(models);
     if (s.hooks.drawPrepare)
-        s.hooks.drawPrepare();
+        s.hooks.drawPrepare(elapsed);
     IAvManager::ReleaseShared();
     IAvManager::MarkVisible();
     GrTransformPush(0);
@@ -327,6 +327,14 @@ void AvManagerDraw(ModelRenderList * models, float elapsed) {
         s.hooks.mannequinsDraw(&s.shared);
     for (HGrModel model : s.shared)
         models->push_back(HandleDuplicate(model));
+}
+
+void AvManagerCollectKind(uint32_t kind, std::vector<AgentId> * out) {
+    ASSERT(out);
+    IAvManager::ForEachView([&](CAgentView * view) {
+        if (view->kind == kind)
+            out->push_back(view->agent);
+    });
 }
 
 const ModelRenderList & AvManagerDrawnModels() {
@@ -476,6 +484,10 @@ bool AvManagerAnyEngaged() {
 
 uint32_t AvManagerEngagedCount() {
     return s.engaged;
+}
+
+void AvManagerEvaluateTags(CAgentView * view) {
+    IAvManager::EvaluateTags(view);
 }
 
 void AvManagerSetTagMaskA(uint32_t mask) {

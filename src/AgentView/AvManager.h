@@ -35,6 +35,8 @@ void         AvManagerDraw(ModelRenderList * models, float elapsed);
 const ModelRenderList & AvManagerDrawnModels();
 
 void         AvManagerCollectViews(uint32_t mask, std::vector<AgentId> * out);
+// Every view of the kind code, whatever it answers to a selection mask.
+void         AvManagerCollectKind(uint32_t kind, std::vector<AgentId> * out);
 // x0, y0, x1, y1.
 void         AvManagerFindViewsInArea(const float rect[4], uint32_t mask, std::vector<AgentId> * out);
 
@@ -65,6 +67,8 @@ uint32_t     AvManagerEngagedCount();
 
 void         AvManagerSetTagMaskA(uint32_t mask);
 void         AvManagerSetTagMaskB(uint32_t mask);
+// The view's name-tag mask flags against masks A and B again.
+void         AvManagerEvaluateTags(CAgentView * view);
 // Views carrying AV_VIEW_HOVER, kept by picking.
 std::vector<CAgentView *> & AvManagerHoverViews();
 // Released at the start of the next update.
@@ -73,12 +77,13 @@ void         AvManagerReleaseLater(HModel model);
 // The steps that belong to the sequence queue, selection, mannequins and item views; each may be
 // null, and does nothing until its owner sets it.
 bool         AvCharSequenceAdvance(float elapsed);
+void         AvCharAdvanceMarker(float elapsed);
 void         AvCharSequenceFlush();
 void         AvItemsRefresh();
 struct AvManagerHooks {
     bool (*sequenceAdvance)(float elapsed) = AvCharSequenceAdvance;  // true when the queue is congested
     void (*sequenceFlush)() = AvCharSequenceFlush;                   // the dummy view's
-    void (*drawPrepare)();
+    void (*drawPrepare)(float elapsed) = AvCharAdvanceMarker;  // the character module's
     void (*cyclingRemove)(CAgentView * view);
     void (*selectionLeave)(CAgentView * view);
     void (*selectionSuspend)(bool suspend);

@@ -48,7 +48,7 @@ void UpdateTag(CAgentView * view, uint32_t before, uint32_t after, bool force) {
     const uint32_t emphasis = (tag.emphasis != 0 || !near || targeted) ? 1 : 0;
     const AvTagRecord record = {
         view->agent, {emphasis, emphasis}, tag.name, Style(after), (near && !targeted) ? tag.nearColor : tag.color,
-        tag.value,   locked ? 0x100u : 0u, {text.texts[0], text.texts[1], text.texts[2]},
+        tag.value,   locked ? 0x100u : 0u, text.text, text.color, text.value,
     };
     FrBroadcastMessage(shown && !wasShown ? UI_MSG_AGENT_TAG_SHOW : UI_MSG_AGENT_TAG_UPDATE, &record, 0);
 }

@@ -33,7 +33,7 @@ constexpr float    INF = std::numeric_limits<float>::infinity();
 constexpr float    NAN_F = std::numeric_limits<float>::quiet_NaN();
 constexpr AgentId  AGENT = 40;
 const uint16_t     NAME[] = {0x108, 0x41, 0};
-const uint16_t     LOCK_TEXTS[3][2] = {{0x109, 0}, {0x10A, 0}, {0x10B, 0}};
+const uint16_t     LOCK_TEXT[2] = {0x109, 0};
 const uint16_t     FLOAT_TEXT[] = {0x10C, 0};
 
 // What the UI was sent, each record copied whole.
@@ -94,7 +94,7 @@ public:
     void GetNameTag(AvNameTag * tag, AvNameText * text) override {
         *tag = {NAME, 0, 0xFFFFFFFF, 0x80FFFFFF, 77};
         if (text)
-            *text = {{LOCK_TEXTS[0], LOCK_TEXTS[1], LOCK_TEXTS[2]}, {5, 6}};
+            *text = {LOCK_TEXT, 0xFFC0C0C0, 6};
     }
     bool Animate(bool, float, ModelRenderList *) override { return false; }
 };
@@ -208,7 +208,7 @@ TEST_F(AvAgent, ProximityTagHidesBeyond1500AndComesBack) {
     AvViewSetFlags(&view, AV_VIEW_TAG_MASK_B, true);
     EXPECT_TRUE(g_notices.empty());
     view.Update(0.016f);
-    const AvTagRecord shown = {AGENT, {0, 0}, NAME, -6, 0x80FFFFFF, 77, 0, {}};
+    const AvTagRecord shown = {AGENT, {0, 0}, NAME, -6, 0x80FFFFFF, 77, 0, nullptr, 0, 0};
     ASSERT_EQ(g_notices.size(), 1u);
     EXPECT_EQ(g_notices[0].message, UI_MSG_AGENT_TAG_SHOW);
     EXPECT_TRUE(g_notices[0].As<AvTagRecord>() == shown);
@@ -247,15 +247,15 @@ TEST_F(AvAgent, TagRecordsFollowTheFlags) {
         AvTagRecord  record;
     } const steps[] = {
         {"hover shows, emphasised", AV_VIEW_HOVER, true, UI_MSG_AGENT_TAG_SHOW,
-         {AGENT, {1, 1}, NAME, -6, 0xFFFFFFFF, 77, 0, {}}},
+         {AGENT, {1, 1}, NAME, -6, 0xFFFFFFFF, 77, 0, nullptr, 0, 0}},
         {"mask A while shown changes nothing", AV_VIEW_TAG_MASK_A, true, 0, {}},
         {"targeted", AV_VIEW_TARGETED, true, UI_MSG_AGENT_TAG_UPDATE,
-         {AGENT, {1, 1}, NAME, -5, 0xFFFFFFFF, 77, 0, {}}},
+         {AGENT, {1, 1}, NAME, -5, 0xFFFFFFFF, 77, 0, nullptr, 0, 0}},
         {"locked carries the texts", AV_VIEW_LOCKED, true, UI_MSG_AGENT_TAG_UPDATE,
-         {AGENT, {1, 1}, NAME, -4, 0xFFFFFFFF, 77, 0x100, {LOCK_TEXTS[0], LOCK_TEXTS[1], LOCK_TEXTS[2]}}},
+         {AGENT, {1, 1}, NAME, -4, 0xFFFFFFFF, 77, 0x100, LOCK_TEXT, 0xFFC0C0C0, 6}},
         {"suspended hides", AV_VIEW_HIDDEN, true, UI_MSG_AGENT_TAG_HIDE, {}},
         {"resumed shows again", AV_VIEW_HIDDEN, false, UI_MSG_AGENT_TAG_SHOW,
-         {AGENT, {1, 1}, NAME, -4, 0xFFFFFFFF, 77, 0x100, {LOCK_TEXTS[0], LOCK_TEXTS[1], LOCK_TEXTS[2]}}},
+         {AGENT, {1, 1}, NAME, -4, 0xFFFFFFFF, 77, 0x100, LOCK_TEXT, 0xFFC0C0C0, 6}},
     };
     for (const Step & s : steps) {
         g_notices.clear();

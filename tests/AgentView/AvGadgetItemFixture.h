@@ -125,6 +125,13 @@ public:
         AvCreateCharView(agent, CHARCLI_IDENTITY_NPC + 1);
         return AvCharFindView(agent);
     }
+    // A view of the NPC class 1 made again for the agent; the agent is made once.
+    static CCharView * Fresh(AgentId agent) {
+        if (!AgIsAgentPresent(agent))
+            NpcAgent(agent, 1);
+        AvCreateCharView(agent, CHARCLI_IDENTITY_NPC + 1);
+        return AvCharFindView(agent);
+    }
     CGadgetView * Gadget(AgentId agent, uint32_t gadget = GADGET) {
         PlainAgent(agent, 140.0f, 100.0f);
         AvCreateGadgetView(agent, gadget);

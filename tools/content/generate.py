@@ -15,6 +15,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import bar_art  # noqa: E402
 import composites  # noqa: E402
 import eula  # noqa: E402
 import forms  # noqa: E402
@@ -65,6 +66,7 @@ def main():
     for module in TABLES:
         sources.update(module.build(ctx))
     model_ids = models.build(ctx, args.out)
+    bar_art.build(ctx, args.out)
     composites.build(ctx, args.out, model_ids)
     composites.build_tabards(ctx, args.out)
     qmet.build(ctx, args.out)

@@ -1211,14 +1211,14 @@ def scene_models(registry):
 
 
 def stand_in_character(registry):
-    """A globe standing on its origin with a size record of its height, and the marker's key
-    point above it."""
+    """A globe standing on its origin with size records of its height (record 1: the radius and
+    height a view stands in, its overhead bar above), and the marker's key point above it."""
     mesh = dict(sphere_mesh(8, 12), value=0, flags=0)
     mesh["positions"] = [struct.unpack("<3f", struct.pack("<3f", STAND_IN_RADIUS * x, STAND_IN_RADIUS * y,
                                                           STAND_IN_RADIUS * (z - 1)))
                          for x, y, z in mesh["positions"]]
     desc = scene_model(registry, STAND_IN_COLOUR, mesh, links=[(SCENE_MARKER_KEY, STAND_IN_MARKER)])
-    desc["animation"]["sizes"] = [(0, (STAND_IN_RADIUS, 2 * STAND_IN_RADIUS, 0.0))]
+    desc["animation"]["sizes"] = [(n, (STAND_IN_RADIUS, 2 * STAND_IN_RADIUS, 0.0)) for n in (0, 1)]
     # Unarmed stance and walks (row E of the movement slots) for the character views' slots, and
     # the attack with its hit events.
     slots = (char_models.STANCE, *char_models.WALK_ROW)

@@ -246,9 +246,12 @@ TEST_F(Dx9Stage, PassesTooLargeForTheAdapterAreAskedAgainWithFewerStages) {
     EXPECT_EQ(m_core.passAsks, std::vector<uint32_t>({7, 6, 5, 4, 3, 2})) << "one stage fewer each time";
     EXPECT_EQ(program->records[0], 2u);
 
-    // Two passes; the later-pass flag cleared by a record that keeps it.
-    program = Build({{TEXTURED, Final(0)}, {TEXTURED, Final(3)}}, 0x20 | 0x4000000);
+    // Two passes; the later-pass flag cleared by a record that keeps it. The second pass is
+    // asked with the records the first one took: the core's split depends on them.
+    m_core.earlierRooms.clear();
+    program = Build({{TEXTURED, TEXTURED, Final(0)}, {TEXTURED, Final(3)}}, 0x20 | 0x4000000);
     ASSERT_EQ(program->GetPassCount(), 2u);
+    EXPECT_EQ(m_core.earlierRooms, std::vector<uint32_t>({3}));
     EXPECT_TRUE(ReadPass(program, 0).flags & DX_PASS_NO_COLOUR);
     EXPECT_FALSE(ReadPass(program, 0).flags & DX_PASS_LATER);
     EXPECT_TRUE(ReadPass(program, 1).flags & DX_PASS_LATER);

@@ -1,6 +1,6 @@
 """Maps and mission regions: 877 map records of types 0-20, but for the last, of type 21 (no
 character enters it); regions 0-5 hold 362, 15, 168, 183, 123 and 24 maps, two maps lie outside
-any region (9)."""
+any region (9). Every 97th map from map 13 has team colours (flag 0x40000)."""
 from formats.cpp import CppFile
 from rng import Rng
 
@@ -9,6 +9,7 @@ NONE = 877
 NO_ENTRY, NO_ENTRY_TYPE = COUNT - 1, 21
 REGION_SIZES = (362, 15, 168, 183, 123, 24)
 OUTSIDE = 9
+TEAM_COLOURS, TEAM_COLOUR_EVERY, TEAM_COLOUR_AT = 0x40000, 97, 13
 
 
 def build(ctx):
@@ -35,6 +36,10 @@ def build(ctx):
         }
         if n == NO_ENTRY:
             rec["type"] = NO_ENTRY_TYPE
+        # A few team battles whose characters show their teams' colours; no draw of the generator
+        # moves, so every other value stays.
+        if n % TEAM_COLOUR_EVERY == TEAM_COLOUR_AT:
+            rec["flags"] |= TEAM_COLOURS
         data.append(rec)
         rows.append([rec[k] for k in ("chapter", "region", "picture", "type", "flags", "file", "limits", "uiValues1",
                                       "levelLow", "levelHigh", "uiValue2", "linkedMap", "x", "y", "rects",

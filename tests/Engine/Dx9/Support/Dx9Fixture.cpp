@@ -154,6 +154,7 @@ uint32_t MaterialGetPass(uint32_t object, uint32_t pass, uint32_t capacities[], 
     const std::vector<GrStageRecord> & pass_ = material.passes[pass];
     const uint32_t room = capacities[pass];
     s_core->passAsks.push_back(room);
+    s_core->earlierRooms.insert(s_core->earlierRooms.end(), capacities, capacities + pass);
     if (room < 2)
         return 0;
     const uint32_t count = std::min<uint32_t>(room, uint32_t(pass_.size()));

@@ -91,6 +91,7 @@ struct Dx9FakeCore {
     };
     std::map<uint32_t, Material> materials;
     std::vector<uint32_t> passAsks;  // the room each request gave
+    std::vector<uint32_t> earlierRooms;  // what each request said the passes before it took
     std::vector<std::string> constantNames;  // material constants by number
     // Compiled material objects: their "DX9S" chunk (empty for none), program flags and transforms.
     struct Stored {
