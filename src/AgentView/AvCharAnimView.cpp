@@ -259,6 +259,8 @@ void CCharView::SlotEnded(uint32_t ended) {
     case SLOT_DYING:
         if (viewFlags & AV_CHAR_HIGHLIGHTED)
             FrBroadcastMessage(UI_MSG_PLAYER_DEATH_SHOWN, reinterpret_cast<const void *>(uintptr_t(agent)), 0);
+        if (shadow)
+            AvShadowFadeOut(shadow, 5.0f);
         break;
     default:  // 21-23, 31, 32, 53, 54, 61: the sequence holds
         break;

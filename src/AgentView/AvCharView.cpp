@@ -149,6 +149,7 @@ CCharView::~CCharView() {
         HandleClose(appearanceComposite);
     if (composite)
         HandleClose(composite);
+    CloseShadow();
 }
 
 bool CCharView::Animate(bool culled, float elapsed, ModelRenderList * models) {
@@ -161,14 +162,17 @@ bool CCharView::Animate(bool culled, float elapsed, ModelRenderList * models) {
     }
     if (viewFlags & (AV_CHAR_SEQ_NEW | AV_CHAR_ANIM_CHANGED))
         StartSequence();
-    if (!model)
+    if (!model) {
+        CloseShadow();
         return false;
+    }
     if (culled) {
+        CloseShadow();
         ModelAnimate(model, nullptr, step, 0);
         return false;
     }
     const size_t first = models->size();
-    ModelAnimate(model, models, step, 0);
+    ModelAnimate(model, models, UpdateShadow(elapsed, s) ? 0.0f : step, 0);
     // The model's own handles: the draw list holds a reference of its own to each, which the
     // manager releases after the next pass.
     for (size_t i = first; i < models->size(); ++i)
@@ -178,6 +182,26 @@ bool CCharView::Animate(bool culled, float elapsed, ModelRenderList * models) {
         RefreshLook();
     }
     return true;
+}
+
+bool CCharView::UpdateShadow(float elapsed, float speed) {
+    constexpr uint32_t FILE_NO_SHADOW = 0x20;
+    const float distance = AvGetCameraDistance(position);
+    const bool wanted = !(ModelGetFileFlags(model) & FILE_NO_SHADOW) && Radius() > 0.0f &&
+                        !(data.stateFlags & AV_CHAR_STATE_SPECIAL) && distance < AvShadowFadeEnd();
+    if (!wanted) {
+        CloseShadow();
+        return false;
+    }
+    if (!shadow)
+        shadow = AvShadowCreate(model, position, agent == AvManagerGetPlayerAgent());
+    return AvShadowUpdate(shadow, model, position, plane, elapsed, speed, distance);
+}
+
+void CCharView::CloseShadow() {
+    if (shadow)
+        HandleClose(shadow);
+    shadow = nullptr;
 }
 
 CCharView * AvCharFindView(uint32_t agent) {

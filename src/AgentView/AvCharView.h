@@ -5,6 +5,7 @@
 #include "AgentView/AvAgent.h"
 #include "AgentView/AvCharData.h"
 #include "AgentView/AvRecords.h"
+#include "AgentView/AvShadow.h"
 #include "AgentView/Cps.h"
 #include "Engine/Sound/Snd.h"
 
@@ -264,6 +265,7 @@ public:
     uint32_t        weapons[2] = {};
     uint32_t        weaponTypes[2] = {AV_ITEM_TYPE_NONE, AV_ITEM_TYPE_NONE};
     uint32_t        weaponSound = 0;  // the weapon's hit sound kind
+    HShadow         shadow = nullptr;
 
 private:
     void DispatchAction(IAgentView::ActionChar * action);
@@ -288,6 +290,9 @@ private:
 
     void UseModel(HComposite from, CCharAnimData ** anim);
     void ApplyOpacity();
+    // True when the shadow's render advanced the model this frame.
+    bool UpdateShadow(float elapsed, float speed);
+    void CloseShadow();
     void FreeEffects();
     void ApplyBarChange(const IAgentView::EffectChar * effect);
     void ApplyDamage(const IAgentView::EffectChar * effect);
