@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Makes all content of the program: C++ of the constant tables, string files, data/*.json and the
-model files of models/ (models.py), the composite data file of composites/ (composites.py), the model-effects files of effects/ (qmet.py), the sound categories file of sounds/ (sounds.py),
+model files of models/ (models.py) with the blob shadow texture (pictures.py), the composite data file of composites/ (composites.py), the model-effects files of effects/ (qmet.py), the sound categories file of sounds/ (sounds.py),
 the form file of forms/ (forms.py), the UI controls' art of uiart/ (uiart.py), the licence texts of
 eula/ (eula.py) and the stored terrain section of terrain/ (terrain.py).
 
@@ -22,6 +22,7 @@ import ids  # noqa: E402
 from files import write_if_changed  # noqa: E402
 import models  # noqa: E402
 import motd  # noqa: E402
+import pictures  # noqa: E402
 import qmet  # noqa: E402
 import sounds  # noqa: E402
 import terrain  # noqa: E402
@@ -65,6 +66,7 @@ def main():
     for module in TABLES:
         sources.update(module.build(ctx))
     model_ids = models.build(ctx, args.out)
+    pictures.build(ctx, args.out)
     composites.build(ctx, args.out, model_ids)
     qmet.build(ctx, args.out)
     sounds.build(ctx, args.out)
