@@ -91,6 +91,8 @@ void Render(CShadow * shadow, HModel model, float step) {
                           {p.x - EYE_DISTANCE * s.cosSun, p.y, p.z - h - EYE_DISTANCE * s.sinSun},
                           {p.x, p.y, p.z - h}, {0.0f, 1.0f, 0.0f});
         GrModelsBindView(uint32_t(s.models.size()), s.models.data());
+        // Views update inside the frame's drawing: its scene ends before the target changes.
+        GrDeviceEndScene(nullptr);
         GrDeviceSetRenderTarget(nullptr, s.target, true);
         GrDeviceClear(nullptr, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, 0);
         GrDeviceSetViewport(nullptr, {BORDER, BORDER, 1.0f - BORDER, 1.0f - BORDER});

@@ -31,8 +31,10 @@ TEST_F(AvShadowTest, TheEdgeCasesOfRankingLevelsStrengthAndFades) {
              EXPECT_TRUE(Textured(near));
              EXPECT_FALSE(Textured(far));
              EXPECT_EQ(AvShadowDevGet(near.shadow).fadeRate, -4.0f);
-             // Its update renders the silhouette and advances the model for the view.
+             // Its update renders the silhouette and advances the model for the view, inside the
+             // frame's drawing as the views update (a clear opens the scene).
              m_recorder.Clear();
+             GrDeviceClear(nullptr, GR_CLEAR_COLOR, 0);
              EXPECT_TRUE(AvShadowUpdate(near.shadow, near.model, near.position, 0, 0.1f, 1.0f, 0.0f));
              EXPECT_FALSE(AvShadowUpdate(far.shadow, far.model, far.position, 0, 0.1f, 1.0f, 0.0f));
              GrDeviceFlush(nullptr);
