@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The agent view's Python models: what a character view's animation slots resolve to, from the
 tables of slots, weapon stances and sequence fallbacks, for the generated character models; the
-hit sounds with their window and crowd; the combat music.
+hit sounds with their window and crowd; the combat music; which shadows hold the pool's textures.
 
   agent_view_check.py --run LAUNCHER PROGRAM CONTENT
       every generated character model's answer for each weapon stance (0-11) and slot (0-62),
@@ -20,6 +20,10 @@ hit sounds with their window and crowd; the combat music.
       the overhead health bar's 16 vertices (positions and both texture coordinate pairs) that
       the test program reads back from a drawn character's bar at fractions 1, 0.5, 0.01 and 0,
       unselected and targeted, against this model's quads
+  agent_view_check.py --shadows --run LAUNCHER PROGRAM
+      200 seeded scenes of 40 casters at quality levels 2-4, some with the player's own caster:
+      the casters the test program's shadows give a pool texture once the switches have settled,
+      and again after every caster moved, against this model's ranking
 """
 import copy
 import json
@@ -33,7 +37,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "content"))
 
-from check_util import check, run_writer, summary  # noqa: E402
+from check_util import check, exchange, run_writer, summary  # noqa: E402
 
 STANCES = 12
 SLOTS = 63
@@ -632,6 +636,55 @@ def run_bar(launcher, program):
           f"the dump lacks fractions or modes: {sorted(seen)}")
 
 
+# ---- Shadow ranking ---------------------------------------------------------------------------
+
+# Pool textures per quality level (one class each); levels 0 and 1 have none.
+SHADOW_TEXTURES = {0: 0, 1: 0, 2: 1, 3: 9, 4: 32}
+SHADOW_SEED = 191114
+SHADOW_SCENES = 200
+SHADOW_CASTERS = 40
+PLACE_RANGE = 2000  # whole units: the squared distances are exact in single precision
+
+
+def shadow_holders(level, player, places):
+    """The casters holding a texture once ranking and switches settle: sorted by key (0 for the
+    player's own, else the squared distance from the ranking point, here the origin, plus
+    0.0001), the first as many as the level's pool has textures."""
+    keys = [0.0 if i == player else x * x + y * y + 0.0001 for i, (x, y) in enumerate(places)]
+    order = sorted(range(len(places)), key=lambda i: keys[i])
+    return sorted(order[:SHADOW_TEXTURES[level]])
+
+
+def distinct_places(rng):
+    """Places whose distances from the origin all differ, so that no tie decides a texture."""
+    while True:
+        places = [(rng.randint(-PLACE_RANGE, PLACE_RANGE), rng.randint(-PLACE_RANGE, PLACE_RANGE))
+                  for _ in range(SHADOW_CASTERS)]
+        if len({x * x + y * y for x, y in places}) == len(places):
+            return places
+
+
+def run_shadows(launcher, program, seed=SHADOW_SEED):
+    print(f"shadow ranking: seed {seed}, {SHADOW_SCENES} scenes of {SHADOW_CASTERS} casters")
+    rng = random.Random(seed)
+    lines, want = [], []
+    for _ in range(SHADOW_SCENES):
+        level = rng.randint(2, 4)
+        player = rng.randrange(SHADOW_CASTERS) if rng.random() < 0.5 else -1
+        first, moved = distinct_places(rng), distinct_places(rng)
+        words = lambda places: " ".join(f"{x} {y}" for x, y in places)  # noqa: E731
+        lines.append(f"scene {level} {player} {len(first)} {words(first)}")
+        lines.append(f"move {len(moved)} {words(moved)}")
+        want += [shadow_holders(level, player, first), shadow_holders(level, player, moved)]
+    got = exchange(launcher, program, "*AvShadowForPython.DISABLED_Ranking", "OV_AV_SHADOW_DIR", "scenes", lines)
+    if got is None:
+        return
+    check(len(got) == len(want), f"answers for every scene and move: {len(got)} of {len(want)}")
+    for n, (line, holders) in enumerate(zip(got, want)):
+        held = sorted(int(w) for w in line.split())
+        check(held == holders, f"scene {n // 2} {'moved' if n % 2 else 'placed'}: program {held}, model {holders}")
+
+
 def main(argv):
     if argv[1:2] == ["--bar"]:
         if len(argv) != 5 or argv[2] != "--run":
@@ -639,6 +692,12 @@ def main(argv):
             return 2
         run_bar(argv[3], argv[4])
         return summary("health bar")
+    if argv[1:2] == ["--shadows"]:
+        if len(argv) != 5 or argv[2] != "--run":
+            print(__doc__)
+            return 2
+        run_shadows(argv[3], argv[4])
+        return summary("agent shadow ranking")
     if argv[1:2] == ["--sounds"]:
         if len(argv) != 5 or argv[2] != "--run":
             print(__doc__)

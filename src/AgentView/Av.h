@@ -41,7 +41,7 @@ void     AvSetObservedAgent(uint32_t agent);
 uint32_t AvTestModeFlag();
 
 // Shadow quality 0-4: below 2 the shadow render target goes, from 2 on it is made when needed.
-// Other levels are refused.
+// Other levels (from a preferences file) are clamped into 0-4 with a level-2 line.
 void     AvShadowSetLevel(int32_t level);
 // The shadow quality preference; the active shadow mode (1 while a cinematic turns shadows off).
 uint32_t AvShadowGetQuality();

@@ -12,6 +12,7 @@
 #include "AgentView/AvManager.h"
 #include "AgentView/AvMusic.h"
 #include "AgentView/AvProj.h"
+#include "AgentView/AvShadow.h"
 #include "AgentView/AvSound.h"
 #include "AgentView/AvTrigger.h"
 #include "AgentView/AvUtil.h"
@@ -74,7 +75,7 @@ const PlainStep INIT_STEPS[] = {
     {"AvMapHooksInit", AvMapHooksInit},
     {"AvDecalsInit", nullptr},
     {"AvFootprintsInit", nullptr},
-    {"AvShadowsInit", nullptr},
+    {"AvShadowsInit", AvShadowInitialize},
     {"AvCharViewsInit", AvCharInitialize},
     {"AvSelectInit", nullptr},
     {"AvSoundInit", AvSoundInit},
@@ -98,7 +99,7 @@ const PlainStep SHUTDOWN_STEPS[] = {
     {"AvMannequinsShutdown", nullptr},
     {"AvCharAnimShutdown", nullptr},
     {"AvGadgetHeldItemsShutdown", AvGadgetHeldItemsShutdown},
-    {"AvShadowsShutdown", nullptr},
+    {"AvShadowsShutdown", AvShadowShutdown},
     {"AvFootprintsShutdown", nullptr},
     {"AvDecalsShutdown", nullptr},
     {"AvMapHooksShutdown", AvMapHooksShutdown},
@@ -115,13 +116,13 @@ const FrameStep UPDATE_STEPS[] = {
     {"AvTriggersUpdate", [](float elapsed) { AvTriggersUpdate(elapsed); }},
     {"AvManagerUpdate", AvManagerUpdate},
     {"AvSelectUpdate", nullptr},
-    {"AvShadowsUpdate", nullptr},
+    {"AvShadowsUpdate", [](float) { AvShadowApplySwitches(); }},
 };
 
 // Before the views draw.
 const FrameStep PRE_DRAW_STEPS[] = {
     {"CpsUpdatePending", CpsUpdatePending},
-    {"AvShadowsSetPlayer", nullptr},
+    {"AvShadowsSetPlayer", [](float) { AvShadowRerank(AvManagerGetPlayerAgent()); }},
     {"AvFootprintsDraw", nullptr},
     {"AvGhostsDraw", nullptr},
 };

@@ -151,6 +151,7 @@ CCharView::~CCharView() {
         HandleClose(appearanceComposite);
     if (composite)
         HandleClose(composite);
+    CloseShadow();
 }
 
 bool CCharView::Animate(bool culled, float elapsed, ModelRenderList * models) {
@@ -163,14 +164,17 @@ bool CCharView::Animate(bool culled, float elapsed, ModelRenderList * models) {
     }
     if (viewFlags & (AV_CHAR_SEQ_NEW | AV_CHAR_ANIM_CHANGED))
         StartSequence();
-    if (!model)
+    if (!model) {
+        CloseShadow();
         return false;
+    }
     if (culled) {
+        CloseShadow();
         ModelAnimate(model, nullptr, step, 0);
         return false;
     }
     const size_t first = models->size();
-    ModelAnimate(model, models, step, 0);
+    ModelAnimate(model, models, UpdateShadow(elapsed, s) ? 0.0f : step, 0);
     // The model's own handles: the draw list holds a reference of its own to each, which the
     // manager releases after the next pass.
     for (size_t i = first; i < models->size(); ++i)
@@ -189,6 +193,31 @@ void AvCharLogLine(const CCharView * view, const wchar_t line[]) {
         AvLogAgent(2, name, L"%ls", line);
     else
         AvLogPrintf(2, L"Agent %u: %ls", view->agent, line);
+}
+
+bool CCharView::UpdateShadow(float elapsed, float speed) {
+    constexpr uint32_t FILE_NO_SHADOW = 0x20;
+    const float distance = AvGetCameraDistance(position);
+    const bool wanted = !(ModelGetFileFlags(model) & FILE_NO_SHADOW) && Radius() > 0.0f &&
+                        !(data.stateFlags & AV_CHAR_STATE_SPECIAL) && distance < AvShadowFadeEnd();
+    if (!wanted) {
+        CloseShadow();
+        return false;
+    }
+    if (!shadow)
+        shadow = AvShadowCreate(model, position, agent == AvManagerGetPlayerAgent());
+    return AvShadowUpdate(shadow, model, position, plane, elapsed, speed, distance);
+}
+
+void CCharView::CloseShadow() {
+    if (shadow)
+        HandleClose(shadow);
+    shadow = nullptr;
+}
+
+void AvCharFadeShadow(CCharView * view, float seconds) {
+    if (view->shadow)
+        AvShadowFadeOut(view->shadow, seconds);
 }
 
 CCharView * AvCharFindView(uint32_t agent) {

@@ -5,6 +5,7 @@
 #include "AgentView/AvAgent.h"
 #include "AgentView/AvCharData.h"
 #include "AgentView/AvRecords.h"
+#include "AgentView/AvShadow.h"
 #include "AgentView/Cps.h"
 #include "Engine/Sound/Snd.h"
 
@@ -94,6 +95,9 @@ void AvCharLinkTrigger(CCharView * view, const AvTrigger * trigger);
 // The health bar's step: its fraction follows the shown health.
 void AvCharBarStep(CCharView * view);
 
+// The view's shadow fades out over the seconds given (0: back at once).
+void AvCharFadeShadow(CCharView * view, float seconds);
+
 // The steps of the modules still to come; each may be null.
 struct AvCharHooks {
     void (*equip)(CCharView * view) = AvCharLinkEquipStep;  // weapons, bundles, sheathed weapons, bar colour
@@ -106,7 +110,7 @@ struct AvCharHooks {
     void (*dropAuras)(CCharView * view) = AvCharDropAuras;  // flags 0x40 and 0x80 outside slots 12 and 13
     void (*healthBar)(CCharView * view) = AvCharBarStep;  // the overhead bar follows the shown health
     // The dead fade out their shadow over the seconds given (0: back at once).
-    void (*shadowFade)(CCharView * view, float seconds);
+    void (*shadowFade)(CCharView * view, float seconds) = AvCharFadeShadow;
     void (*ghostEnd)(CCharView * view);  // the agent's registered ghost ends at once
     // Triggers whose handlers belong to those modules (attachments, sounds, items); the actions'
     // own triggers go to the action module first.
@@ -291,6 +295,7 @@ public:
     uint32_t        weaponTypes[2] = {AV_ITEM_TYPE_NONE, AV_ITEM_TYPE_NONE};
     uint32_t        weaponSound = 0;  // the weapon's hit sound kind
     CCharHealthBar  healthBar;
+    HShadow         shadow = nullptr;
 
 private:
     void DispatchAction(IAgentView::ActionChar * action);
@@ -315,6 +320,9 @@ private:
 
     void UseModel(HComposite from, CCharAnimData ** anim);
     void ApplyOpacity();
+    // True when the shadow's render advanced the model this frame.
+    bool UpdateShadow(float elapsed, float speed);
+    void CloseShadow();
     void FreeEffects();
     void ApplyBarChange(const IAgentView::EffectChar * effect);
     void ApplyDamage(const IAgentView::EffectChar * effect);

@@ -165,9 +165,14 @@ TEST_F(AvApiFixture, CinematicTurnsShadowsOffAndRefreshRestoresThem) {
         EXPECT_TRUE(AvManagerViewsActive());
         EXPECT_EQ(AvShadowGetMode(), uint32_t(quality)) << quality;
     }
-    // A level from the stored preferences out of range keeps the one before.
+    // A level from the stored preferences out of range is taken as the nearest one.
+    AvShadowSetLevel(2);
     AvShadowSetLevel(9);
     EXPECT_EQ(AvGetPreference(0), 4u);
+    EXPECT_EQ(AvShadowGetMode(), 4u);
+    AvShadowSetLevel(-3);
+    EXPECT_EQ(AvGetPreference(0), 0u);
+    AvShadowSetLevel(4);
     // Without a cinematic the shadow mode and another caller's suspension stay as they are.
     AvShadowSetMode(2);
     AvSuspendViews();

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Makes all content of the program: C++ of the constant tables, string files, data/*.json and the
-model files of models/ (models.py), the composite data file, the tabard art and the monster classes of composites/ (composites.py), the model-effects files of effects/ (qmet.py), the sound categories file of sounds/ (sounds.py),
+model files of models/ (models.py) with the health bar's art (bar_art.py) and the blob shadow texture
+(pictures.py), the composite data file, the tabard art and the monster classes of composites/
+(composites.py), the model-effects files of effects/ (qmet.py), the sound categories file of sounds/ (sounds.py),
 the form file of forms/ (forms.py), the UI controls' art of uiart/ (uiart.py), the licence texts of
 eula/ (eula.py) and the stored terrain section of terrain/ (terrain.py).
 
@@ -23,6 +25,7 @@ import ids  # noqa: E402
 from files import write_if_changed  # noqa: E402
 import models  # noqa: E402
 import motd  # noqa: E402
+import pictures  # noqa: E402
 import qmet  # noqa: E402
 import sounds  # noqa: E402
 import terrain  # noqa: E402
@@ -67,6 +70,7 @@ def main():
         sources.update(module.build(ctx))
     model_ids = models.build(ctx, args.out)
     bar_art.build(ctx, args.out)
+    pictures.build(ctx, args.out)
     composites.build(ctx, args.out, model_ids)
     composites.build_tabards(ctx, args.out)
     qmet.build(ctx, args.out)

@@ -2,6 +2,7 @@
 """The downloader's built-in pictures: drawn here, encoded as BC1 blocks, compressed with the
 program's own compressor and written as a C++ source. Also reads that source back and expands
 its pictures, for the checks (standard library only; drawing needs PIL under /usr/bin/python3).
+Also the agents' round ground shadow, written by generate.py beside the catalogue's models.
 
   /usr/bin/python3 pictures.py --compressor "scripts/wine-test build/x86_64/tools/OvCmpTool.exe" \
       --out src/Net/Game/Download/DnPictures.cpp
@@ -9,6 +10,7 @@ its pictures, for the checks (standard library only; drawing needs PIL under /us
 import argparse
 import os
 import re
+import struct
 import subprocess
 import sys
 import tempfile
@@ -19,6 +21,7 @@ sys.path.insert(0, HERE)
 
 import cmp_decode  # noqa: E402
 from check_util import windows_path  # noqa: E402
+from files import write_if_changed  # noqa: E402
 from formats.cpp import literal_bytes  # noqa: E402
 
 # In the order of the C++ enumeration.
@@ -340,6 +343,39 @@ def draw_all():
         "banner": banner(SIZES["banner"]),
         "corner": corner(SIZES["corner"]),
     }
+
+
+# ---- The agents' blob shadow ------------------------------------------------------------------
+
+# Archive file of the round shadow under agents whose shadow is not projected.
+SHADOW_BLOB_FILE = 0x0100247E
+SHADOW_BLOB_SIZE = 64
+
+
+def shadow_blob_value(x, y, size=SHADOW_BLOB_SIZE):
+    """How strongly the texel darkens the ground, 0-255: full in the middle, none from the rim of
+    the inscribed circle on (so the square's corners and border stay clear)."""
+    half = size / 2
+    d = ((x + 0.5 - half) ** 2 + (y + 0.5 - half) ** 2) ** 0.5 / (half - 1)
+    return round(255 * max(0.0, 1.0 - d * d))
+
+
+def shadow_blob(size=SHADOW_BLOB_SIZE):
+    """An uncompressed 32-bit TGA, rows from the top: grey levels of the darkening, opaque."""
+    head = struct.pack("<BBBHHBHHHHBB", 0, 0, 2, 0, 0, 0, 0, 0, size, size, 32, 0x28)
+    texels = bytearray()
+    for y in range(size):
+        for x in range(size):
+            v = shadow_blob_value(x, y, size)
+            texels += bytes((v, v, v, 255))
+    return head + bytes(texels)
+
+
+def build(ctx, out):
+    """generate.py's entry: the blob shadow among the models' files, so archives made of them hold it."""
+    folder = os.path.join(out, "models")
+    os.makedirs(folder, exist_ok=True)
+    write_if_changed(os.path.join(folder, f"{SHADOW_BLOB_FILE}.tga"), shadow_blob())
 
 
 # ---- The C++ source --------------------------------------------------------------------------

@@ -163,6 +163,11 @@ const CGrRecorder::DeviceTexture * CGrRecorder::Texture(uint32_t id) const {
     return found == m_textures.end() ? nullptr : &found->second;
 }
 
+size_t CGrRecorder::TextureCount(uint32_t flags) const {
+    return size_t(std::count_if(m_textures.begin(), m_textures.end(),
+                                [&](const auto & entry) { return (entry.second.flags & flags) == flags; }));
+}
+
 void CGrRecorder::CreateTexture(uint32_t slot, uint32_t id) {
     const DdiCallbacks & table = Table();
     uint32_t kind = table.textureGetKind(id);

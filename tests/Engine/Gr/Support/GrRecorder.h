@@ -65,8 +65,9 @@ public:
     // end does: the first candidate format found in `formats`, every level fetched, a
     // reloadable texture unloaded; then they become resident. Updates are fetched into them.
     void ScriptTextures(std::vector<uint32_t> formats);
-    // The device texture of an id, or null.
+    // The device texture of an id, or null; how many the device holds with all of `flags`.
     const DeviceTexture * Texture(uint32_t id) const;
+    size_t                TextureCount(uint32_t flags) const;
     void SetWindow(OsWindow window) { m_window = window; }
 
     const std::vector<Call> &        Calls() const { return m_calls; }
