@@ -7,6 +7,8 @@
 #include "AgentView/AvCharData.h"
 #include "AgentView/AvCharLink.h"
 #include "AgentView/AvCharView.h"
+#include "AgentView/AvDecal.h"
+#include "AgentView/AvFootprint.h"
 #include "AgentView/AvGadgetView.h"
 #include "AgentView/AvItem.h"
 #include "AgentView/AvManager.h"
@@ -72,8 +74,8 @@ void AdvanceAgents(float elapsed) {
 const PlainStep INIT_STEPS[] = {
     {"AvManagerInit", AvManagerInit},
     {"AvMapHooksInit", AvMapHooksInit},
-    {"AvDecalsInit", nullptr},
-    {"AvFootprintsInit", nullptr},
+    {"AvDecalsInit", AvDecalInitialize},
+    {"AvFootprintsInit", AvFootprintInitialize},
     {"AvShadowsInit", nullptr},
     {"AvCharViewsInit", AvCharInitialize},
     {"AvSelectInit", nullptr},
@@ -99,8 +101,8 @@ const PlainStep SHUTDOWN_STEPS[] = {
     {"AvCharAnimShutdown", nullptr},
     {"AvGadgetHeldItemsShutdown", AvGadgetHeldItemsShutdown},
     {"AvShadowsShutdown", nullptr},
-    {"AvFootprintsShutdown", nullptr},
-    {"AvDecalsShutdown", nullptr},
+    {"AvFootprintsShutdown", AvFootprintShutdown},
+    {"AvDecalsShutdown", AvDecalShutdown},
     {"AvMapHooksShutdown", AvMapHooksShutdown},
     {"AvSeqLogShutdown", nullptr},
     {"AvManagerShutdown", AvManagerShutdown},
@@ -110,7 +112,7 @@ const FrameStep UPDATE_STEPS[] = {
     {"AgAdvanceTime", AdvanceAgents},
     {"AvCharViewsUpdate", [](float) { AvCharActionsFrame(); AvCharUpdatePendingGhosts(); }},
     {"AvMapHooksUpdate", nullptr},
-    {"AvDecalsUpdate", nullptr},
+    {"AvDecalsUpdate", AvDecalUpdate},
     {"AvMusicUpdate", AvMusicUpdate},
     {"AvTriggersUpdate", [](float elapsed) { AvTriggersUpdate(elapsed); }},
     {"AvManagerUpdate", AvManagerUpdate},
@@ -118,11 +120,14 @@ const FrameStep UPDATE_STEPS[] = {
     {"AvShadowsUpdate", nullptr},
 };
 
+// The list the draw pass fills, for the steps before the views.
+ModelRenderList * s_drawList;
+
 // Before the views draw.
 const FrameStep PRE_DRAW_STEPS[] = {
     {"CpsUpdatePending", CpsUpdatePending},
     {"AvShadowsSetPlayer", nullptr},
-    {"AvFootprintsDraw", nullptr},
+    {"AvFootprintsDraw", [](float) { AvFootprintDraw(s_drawList); }},
     {"AvGhostsDraw", nullptr},
 };
 
@@ -155,6 +160,7 @@ void AvUpdate(float elapsed) {
 void AvDraw(ModelRenderList * list, uint32_t * before, float elapsed, uint32_t * added) {
     ASSERT(list && before && added);
     ++IAvApi::s_draws;
+    IAvApi::s_drawList = list;
     IAvApi::Run(IAvApi::PRE_DRAW_STEPS, elapsed);
     IAvApi::Seen("AvManagerDraw");
     *before = uint32_t(list->size());
