@@ -23,7 +23,7 @@ namespace IAvFootprint {
 namespace {
 
 // Capability bits of option 19 the lit material needs set, and the one it needs clear.
-constexpr uint32_t LIT_CAPS = 0x8000 | 0x800000, LIT_CAPS_CLEAR = 0x200;
+constexpr uint32_t LIT_CAPS = GR_CAP_LIT_FOOTPRINTS | 0x800000, LIT_CAPS_CLEAR = 0x200;
 constexpr uint32_t TEXTURE_LIT = 0x0102EEBE, TEXTURE_PLAIN = 0x010157FB;
 constexpr uint32_t TEXTURE_FLAGS = 16;
 constexpr uint32_t PLAIN_OP = 14, PLAIN_STAGE = 0x180, PLAIN_FLAGS = 64, PLAIN_SORT = 4;
