@@ -7,6 +7,7 @@
 #include "AgentView/AvUtil.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/File.h"
+#include "Base/rtl/Log.h"
 #include "Base/rtl/Rand.h"
 #include "Engine/Gr/GrDevice.h"
 #include "Engine/Gr/GrMaterial.h"
@@ -110,6 +111,7 @@ using namespace IAvFootprint;
 void AvFootprintInitialize() {
     const uint32_t caps = GrDeviceExists() ? GrDeviceGetOption(nullptr, GR_OPT_CAPS) : 0;
     s_lit = (caps & LIT_CAPS) == LIT_CAPS && !(caps & LIT_CAPS_CLEAR);
+    LogPrintA(0, "trace footprints %s", s_lit ? "lit" : "plain");
     HandleRec * texture = LoadTexture(s_lit ? TEXTURE_LIT : TEXTURE_PLAIN);
     if (s_lit) {
         s_material = GrMaterialCreateFromData(g_avMatFootprintSize, g_avMatFootprint, 1, &texture, 0, nullptr, 0);
@@ -186,7 +188,10 @@ void AvFootprintLay(const MapPosition & ground, const Vec3 & foot, const Vec2 & 
     const AvFootprintAxes axes = {n, Scaled(mirrored ? Scaled(halfWidth, -1.0f) : halfWidth, relief),
                                   Scaled(halfLength, -relief)};
     if (!AvFootprintWriteCell(cell, s_vertices, s_indices, s_lit ? &axes : nullptr, foot.z))
-        Refused(AvFootprintBuild::TOO_LARGE);
+        return Refused(AvFootprintBuild::TOO_LARGE);
+#ifdef OV_DEV
+    LogPrintA(0, "trace footprint %.1f %.1f kind %u", double(foot.x), double(foot.y), kind);
+#endif
 }
 
 void AvFootprintDraw(ModelRenderList * list) {

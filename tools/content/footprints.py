@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""The footprint texture atlas: four columns (two prints of each of two styles) by two rows (firm
-and soft ground), each cell a print of light, disturbed soil whose alpha is the imprint's depth;
-written as uncompressed 32-bit TGA files under footprints/ for both archive ids the agent view
-loads (the lit and the plain path's).
+"""The footprint texture atlases: four columns (two prints of each of two styles) by two rows (firm
+and soft ground). The lit path's (blended by alpha) is a print of light, disturbed soil whose
+alpha is the imprint's depth; the plain path's (which doubles the ground's colour by the
+texture's) is neutral grey, darker where the print is deep. Written as uncompressed 32-bit TGA
+files under footprints/ at the archive ids the agent view loads.
 
   footprints.py --out DIR
 """
@@ -42,8 +43,12 @@ def print_alpha(column, row, x, y):
     return int(round(DEPTH[row] * (1.0 - inside ** 2)))
 
 
-def atlas():
-    """The atlas as an uncompressed 32-bit TGA, rows from the top (v 0 at the top)."""
+NEUTRAL = 128  # the plain path's texture value that leaves the ground as it is
+DARKEST = 0.45  # the plain print's deepest value, as a fraction of neutral
+
+
+def atlas(lit):
+    """An atlas as an uncompressed 32-bit TGA, rows from the top (v 0 at the top)."""
     width, height = CELL * COLUMNS, CELL * ROWS
     head = TGA_HEAD.pack(0, 0, 2, 0, 0, 0, 0, 0, width, height, 32, TGA_TOP_LEFT)
     pixels = bytearray()
@@ -52,14 +57,18 @@ def atlas():
         r, g, b = SOIL[row]
         for px in range(width):
             column, x = divmod(px, CELL)
-            pixels += bytes((b, g, r, print_alpha(column, row, x, y)))
+            depth = print_alpha(column, row, x, y)
+            if lit:
+                pixels += bytes((b, g, r, depth))
+            else:
+                grey = int(round(NEUTRAL * (1.0 - (1.0 - DARKEST) * depth / 255)))
+                pixels += bytes((grey, grey, grey, 255))
     return head + bytes(pixels)
 
 
 def files():
     """{archive id: TGA bytes} of both paths' textures."""
-    data = atlas()
-    return {LIT_ID: data, PLAIN_ID: data}
+    return {LIT_ID: atlas(True), PLAIN_ID: atlas(False)}
 
 
 def build(ctx, out):

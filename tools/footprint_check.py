@@ -1,0 +1,177 @@
+#!/usr/bin/env python3
+"""Footprints on screen, under Wine: a copy of Ov.exe with the generator's models, map and
+footprint atlas in its archive enters the game by -devgame on the loopback servers as
+tools/char_view_check.py's runs do. The own character (only the own character leaves footprints
+outside allied instances) walks WALK units along +x once the client has waited for the server's
+time; the stand-in camera follows it. Two runs: one with -devplainfootprints (the plain path), one
+with the device's own capabilities (the lit path where the device has them); the trace names the
+path and each footprint laid: at least two, all on the walked line. On the lit path the last
+frame shows footprint pixels (off the clear colour) along the walked line behind the character
+and none along the line ahead of it, outside the character's own box. The plain path's material
+doubles the colour under it, and the stand-in view draws no ground under the characters: over its
+black nothing shows, so that run checks only that nothing shows ahead.
+
+  footprint_check.py WINE_RUN OV_EXE ARCHIVE_TOOL
+"""
+import os
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "content"))
+
+import char_view_check as V  # noqa: E402
+from auth_server import AuthServer  # noqa: E402
+from char_client_check import START, TEAM, create  # noqa: E402
+from check_util import check, ov_content, ov_map_files, summary  # noqa: E402
+from game_server import GameServer  # noqa: E402
+
+WALK = 200.0  # units along +x: 100 units a second for 2 s of the server's time
+FRAMES = 360
+BAND = 6        # pixels either side of a line's projection
+BEHIND = (-150.0, -25.0)  # the stretches of the line looked at, relative to the character's stop
+AHEAD = (25.0, 150.0)
+MIN_PIXELS = 20
+
+
+def messages(word, map_id):
+    """A ready connection: the map, the own character standing at the player's place facing +x,
+    then walking WALK units along x while the server's time stands still."""
+    x, y = V.PLAYER_PLACE
+    return [
+        [32, [START]],
+        # Player number 1 (the own character's), instance kind 0 (footprints are the own
+        # character's), not explorable (its route is recorded).
+        [425, [1, 200, 0, 8, 4, 0, map_id, [x, y], 0, 128, 2, 'Vale', bytes(range(8)).hex()]],
+        [243, [TEAM]],
+        [89, [1, V.PLAYER_AGENT, word, 0, 0, 0, 'Ann']],
+        V.facing(create(V.PLAYER_AGENT, 0x30000001, x, y), (1.0, 0.0)),
+        [35, [V.PLAYER_AGENT, 3]],
+        [160, [0, V.PLAYER_AGENT, word]],
+        [172, []],
+        [42, [V.PLAYER_AGENT, (x + 5 * WALK, y), 0, 0]],
+    ]
+
+
+# Once the client has waited for the server's time, the walk's 2 s pass and the character stops.
+WALKED = [[31, [2000]], [41, [V.PLAYER_AGENT]]]
+
+
+def line_pixels(figure, stop, stretch, body, w, h):
+    """Figure pixels within BAND of the walked line's stretch (relative to the stop), outside the
+    character's box."""
+    import numpy as np
+    xs = np.linspace(stop + stretch[0], stop + stretch[1], 200)
+    px, py = V.project([(x, 0.0, 0.0) for x in xs], (stop, 0.0, 0.0), w, h)
+    mask = np.zeros((h, w), bool)
+    for x, y in zip(px, py):
+        xi, yi = int(round(x)), int(round(y))
+        mask[max(0, yi - BAND):min(h, yi + BAND + 1), max(0, xi - BAND):min(w, xi + BAND + 1)] = True
+    x0, y0, x1, y1 = body
+    mask[y0:y1, x0:x1] = False
+    return int((figure & mask).sum())
+
+
+def check_shot(name, image, player_size, lit):
+    import numpy as np
+    h, w = image.shape[:2]
+    colours, counts = np.unique(image.reshape(-1, 3), axis=0, return_counts=True)
+    figure = np.any(image != colours[counts.argmax()], axis=2)
+    # The camera follows the character: its box around the stop, as the camera projects it.
+    body = V.bounds((0.0, 0.0), player_size, w, h)
+    behind = line_pixels(figure, 0.0, BEHIND, body, w, h)
+    ahead = line_pixels(figure, 0.0, AHEAD, body, w, h)
+    print(f"shot {name}: {behind} footprint pixels behind the character, {ahead} ahead")
+    if lit:
+        check(behind >= MIN_PIXELS, f"shot {name}: no footprints behind the walking character")
+    check(ahead == 0, f"shot {name}: {ahead} figure pixels ahead of the walking character")
+
+
+def check_laid(name, lines):
+    """The footprints the trace names: at least two, each on the walked line."""
+    x0, y0 = V.PLAYER_PLACE
+    laid = [tuple(float(v) for v in line.split("trace footprint ")[1].split()[:2])
+            for line in lines if "trace footprint " in line]
+    print(f"run {name}: footprints laid at {laid}")
+    check(len(laid) >= 2, f"run {name}: {len(laid)} footprints laid")
+    off = [(x, y) for x, y in laid if not (x0 - 10.0 <= x <= x0 + WALK + 10.0 and abs(y - y0) <= 20.0)]
+    check(not off, f"run {name}: footprints off the walked line: {off}")
+
+
+def main():
+    import composite_check
+    import composites
+    import footprints
+    wine_run, exe, tool = sys.argv[1:4]
+    content = ov_content(exe)
+    with open(os.path.join(content, "composites", f"{composites.FILE_ID}.bin"), "rb") as f:
+        parsed = composites.parse(f.read())
+    word, _, textures, _ = composite_check.display_pieces(
+        parsed, composite_check.model_id(content, "composite_low_legs"))
+    skeleton = composite_check.geometry(parsed[2][composites.get_list(
+        parsed, composite_check.SKELETON, 0, composite_check.DISPLAY_PROFESSION)[0]], composite_check.DISPLAY_SEX)
+    player_size = V.model_size(content, skeleton)
+    prints = [(i, os.path.join(content, "footprints", f"{i}.tga")) for i in sorted(footprints.files())]
+    runs = (("plain", ["-devplainfootprints"]), ("device", []))
+    with tempfile.TemporaryDirectory(prefix="ov-fp-") as folder:
+        map_id, map_files = ov_map_files(exe)
+        copy = composite_check.display_copy(wine_run, exe, tool, folder, textures, list(map_files) + prints)
+        if copy is None:
+            return summary("footprints")
+        auth = AuthServer(host=V.AUTH_HOST, port=0, log_path=os.path.join(folder, "auth.log"), limit=400).start()
+        rules = []
+        for conn in (1, 2):
+            rules += [{"on": "ready", "conn": conn, "send": messages(word, map_id)},
+                      {"on": 12, "conn": conn, "send": WALKED}]
+        game = GameServer(host=V.GAME_HOST, port=V.GAME_PORT, log_path=os.path.join(folder, "game.log"), limit=400,
+                          rules=rules).start()
+        traces, shots = {}, {}
+        try:
+            for name, options in runs:
+                shots[name] = shot(wine_run, copy, folder, auth.port, name, options, traces)
+        finally:
+            game.stop()
+            auth.stop()
+    for name, _ in runs:
+        lines = traces.get(name, [])
+        paths = [line.split("trace footprints ")[1].strip() for line in lines if "trace footprints " in line]
+        print(f"run {name}: footprint path {paths}, the character's slots {V.played_slots(lines, V.PLAYER_AGENT)}")
+        check(paths[-1:] == ["plain"] if name == "plain" else len(paths) == 1, f"run {name}: path traced {paths}")
+        check_laid(name, lines)
+        if shots.get(name) is not None:
+            check_shot(name, shots[name], player_size, paths[-1:] == ["lit"])
+    return summary("footprints")
+
+
+def shot(wine_run, copy, folder, auth_port, name, options, traces):
+    """One run of the copy with the extra options; its shot as an RGB array, or None."""
+    import subprocess
+    from first_frame_check import as_rgb
+    with open(os.path.join(folder, f"{name}.txt"), "wb") as f:
+        code = subprocess.run([wine_run, copy, "-nosound", "-windowed", "-devnodownload", "-authsrv",
+                               f"{V.AUTH_HOST}:{auth_port}", "-devgame", V.GAME_HOST, "-devquitframes", str(FRAMES),
+                               "-devshot", f"{name}.tga", "-devtrace", f"{name}-trace.txt"] + options,
+                              cwd=folder, timeout=180, stdout=subprocess.DEVNULL, stderr=f,
+                              env=dict(os.environ, OV_LOG_STDERR="1", OV_CRASH_HEADLESS="1")).returncode
+    with open(os.path.join(folder, f"{name}.txt"), encoding="utf-8", errors="replace") as f:
+        errors = [line for line in f.read().splitlines() if line.startswith("log 2 ")]
+    print(f"run {name}: exit code {code}; {len(errors)} warnings {errors[:5]}")
+    check(code == 0, f"run {name}: exit code {code}")
+    trace = os.path.join(folder, f"{name}-trace.txt")
+    if os.path.exists(trace):
+        with open(trace, encoding="utf-8", errors="replace") as f:
+            traces[name] = f.read().splitlines()
+    path = os.path.join(folder, f"{name}.tga")
+    if not check(os.path.exists(path), f"run {name}: no shot"):
+        return None
+    shots = os.environ.get("OV_CTL_SHOTS")
+    if shots:
+        os.makedirs(shots, exist_ok=True)
+        subprocess.run(["convert", path, os.path.join(shots, f"footprints-{name}.png")], timeout=60)
+    with open(path, "rb") as f:
+        return as_rgb(f.read(), "tga")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
