@@ -101,16 +101,10 @@ def check_laid(name, lines):
 
 def main():
     import composite_check
-    import composites
     import footprints
     wine_run, exe, tool = sys.argv[1:4]
     content = ov_content(exe)
-    with open(os.path.join(content, "composites", f"{composites.FILE_ID}.bin"), "rb") as f:
-        parsed = composites.parse(f.read())
-    word, _, textures, _ = composite_check.display_pieces(
-        parsed, composite_check.model_id(content, "composite_low_legs"))
-    skeleton = composite_check.geometry(parsed[2][composites.get_list(
-        parsed, composite_check.SKELETON, 0, composite_check.DISPLAY_PROFESSION)[0]], composite_check.DISPLAY_SEX)
+    word, textures, skeleton = V.player_pieces(content)
     player_size = V.model_size(content, skeleton)
     prints = [(i, os.path.join(content, "footprints", f"{i}.tga")) for i in sorted(footprints.files())]
     runs = (("plain", ["-devplainfootprints"]), ("device", []))
@@ -129,7 +123,7 @@ def main():
         traces, shots = {}, {}
         try:
             for name, options in runs:
-                shots[name] = shot(wine_run, copy, folder, auth.port, name, options, traces)
+                shots[name] = V.shot(wine_run, copy, folder, auth.port, FRAMES, name, traces, options, "footprints")
         finally:
             game.stop()
             auth.stop()
@@ -142,35 +136,6 @@ def main():
         if shots.get(name) is not None:
             check_shot(name, shots[name], player_size, paths[-1:] == ["lit"])
     return summary("footprints")
-
-
-def shot(wine_run, copy, folder, auth_port, name, options, traces):
-    """One run of the copy with the extra options; its shot as an RGB array, or None."""
-    import subprocess
-    from first_frame_check import as_rgb
-    with open(os.path.join(folder, f"{name}.txt"), "wb") as f:
-        code = subprocess.run([wine_run, copy, "-nosound", "-windowed", "-devnodownload", "-authsrv",
-                               f"{V.AUTH_HOST}:{auth_port}", "-devgame", V.GAME_HOST, "-devquitframes", str(FRAMES),
-                               "-devshot", f"{name}.tga", "-devtrace", f"{name}-trace.txt"] + options,
-                              cwd=folder, timeout=180, stdout=subprocess.DEVNULL, stderr=f,
-                              env=dict(os.environ, OV_LOG_STDERR="1", OV_CRASH_HEADLESS="1")).returncode
-    with open(os.path.join(folder, f"{name}.txt"), encoding="utf-8", errors="replace") as f:
-        errors = [line for line in f.read().splitlines() if line.startswith("log 2 ")]
-    print(f"run {name}: exit code {code}; {len(errors)} warnings {errors[:5]}")
-    check(code == 0, f"run {name}: exit code {code}")
-    trace = os.path.join(folder, f"{name}-trace.txt")
-    if os.path.exists(trace):
-        with open(trace, encoding="utf-8", errors="replace") as f:
-            traces[name] = f.read().splitlines()
-    path = os.path.join(folder, f"{name}.tga")
-    if not check(os.path.exists(path), f"run {name}: no shot"):
-        return None
-    shots = os.environ.get("OV_CTL_SHOTS")
-    if shots:
-        os.makedirs(shots, exist_ok=True)
-        subprocess.run(["convert", path, os.path.join(shots, f"footprints-{name}.png")], timeout=60)
-    with open(path, "rb") as f:
-        return as_rgb(f.read(), "tga")
 
 
 if __name__ == "__main__":
