@@ -335,16 +335,17 @@ def check_region_music(lines, pair):
     check(got == want, f"run a: region music traced as {got}, not {want}")
 
 
-def shot(wine_run, copy, folder, auth_port, frames, name, traces, options=(), label="char-view"):
+def shot(wine_run, copy, folder, auth_port, frames, name, traces, options=(), label="char-view", seconds=180):
     """One run of the copy with the extra `options`; its shot as an RGB array, or None (kept as
-    OV_CTL_SHOTS/<label>-<name>.png when that names a folder). Its trace lines go to `traces`."""
+    OV_CTL_SHOTS/<label>-<name>.png when that names a folder), the run given `seconds`. Its trace
+    lines go to `traces`."""
     from first_frame_check import as_rgb
     output = os.path.join(folder, f"{name}.txt")
     with open(output, "wb") as f:
         code = subprocess.run([wine_run, copy, "-nosound", "-windowed", "-devnodownload", "-authsrv",
                                f"{AUTH_HOST}:{auth_port}", "-devgame", GAME_HOST, "-devquitframes",
                                str(frames), "-devshot", f"{name}.tga", "-devtrace", f"{name}-trace.txt", *options],
-                              cwd=folder, timeout=180, stdout=subprocess.DEVNULL, stderr=f,
+                              cwd=folder, timeout=seconds, stdout=subprocess.DEVNULL, stderr=f,
                               env=dict(os.environ, OV_LOG_STDERR="1", OV_CRASH_HEADLESS="1")).returncode
     with open(output, encoding="utf-8", errors="replace") as f:
         errors = [line for line in f.read().splitlines() if line.startswith("log 2 ")]

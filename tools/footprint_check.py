@@ -29,6 +29,7 @@ from game_server import GameServer  # noqa: E402
 
 WALK = 200.0  # units along +x: 100 units a second for 2 s of the server's time
 FRAMES = 360
+RUN_SECONDS = 280  # each of the two runs, inside the test's 600 s also on a machine busy many times over
 BAND = 6        # pixels either side of a line's projection
 BEHIND = (-150.0, -25.0)  # the stretches of the line looked at, relative to the character's stop
 AHEAD = (25.0, 150.0)
@@ -123,7 +124,8 @@ def main():
         traces, shots = {}, {}
         try:
             for name, options in runs:
-                shots[name] = V.shot(wine_run, copy, folder, auth.port, FRAMES, name, traces, options, "footprints")
+                shots[name] = V.shot(wine_run, copy, folder, auth.port, FRAMES, name, traces, options, "footprints",
+                                     RUN_SECONDS)
         finally:
             game.stop()
             auth.stop()
