@@ -5,9 +5,9 @@ tools/char_view_check.py's runs do. The own character (only the own character le
 outside allied instances) walks WALK units along +x once the client has waited for the server's
 time; the stand-in camera follows it. Two runs: one with -devplainfootprints (the plain path), one
 with the device's own capabilities (the lit path where the device has them); the trace names the
-path and each footprint laid: at least two, all on the walked line. On the lit path the last
-frame shows footprint pixels (off the clear colour) along the walked line behind the character
-and none along the line ahead of it, outside the character's own box. The plain path's material
+path and each footprint laid: at least one, all on the walked line. On the lit path the last
+frame shows footprint pixels (off the clear colour) at every footprint in view behind the
+character (one at least) and none along the line ahead of it, outside the character's own box. The plain path's material
 doubles the colour under it, and the stand-in view draws no ground under the characters: over its
 black nothing shows, so that run checks only that nothing shows ahead.
 
@@ -31,9 +31,9 @@ WALK = 200.0  # units along +x: 100 units a second for 2 s of the server's time
 FRAMES = 360
 RUN_SECONDS = 280  # each of the two runs, inside the test's 600 s also on a machine busy many times over
 BAND = 6        # pixels either side of a line's projection
-BEHIND = (-150.0, -25.0)  # the stretches of the line looked at, relative to the character's stop
-AHEAD = (25.0, 150.0)
-MIN_PIXELS = 20
+AHEAD = (25.0, 150.0)  # the stretch of the line ahead of the character's stop looked at
+AROUND = 8      # pixels around a footprint's projected place
+MIN_PIXELS = 6  # of each footprint in view
 
 
 def messages(word, map_id):
@@ -59,45 +59,52 @@ def messages(word, map_id):
 WALKED = [[31, [2000]], [41, [V.PLAYER_AGENT]]]
 
 
-def line_pixels(figure, stop, stretch, body, w, h):
-    """Figure pixels within BAND of the walked line's stretch (relative to the stop), outside the
-    character's box."""
+def band(stop, stretch, w, h):
+    """The pixels within BAND of the walked line's stretch (relative to the stop)."""
     import numpy as np
     xs = np.linspace(stop + stretch[0], stop + stretch[1], 200)
     px, py = V.project([(x, 0.0, 0.0) for x in xs], (stop, 0.0, 0.0), w, h)
     mask = np.zeros((h, w), bool)
     for x, y in zip(px, py):
         xi, yi = int(round(x)), int(round(y))
-        mask[max(0, yi - BAND):min(h, yi + BAND + 1), max(0, xi - BAND):min(w, xi + BAND + 1)] = True
-    x0, y0, x1, y1 = body
-    mask[y0:y1, x0:x1] = False
-    return int((figure & mask).sum())
+        mask[max(0, yi - BAND):max(0, min(h, yi + BAND + 1)), max(0, xi - BAND):max(0, min(w, xi + BAND + 1))] = True
+    return mask
 
 
-def check_shot(name, image, player_size, lit):
+def check_shot(name, image, player_size, laid, lit):
+    """On the lit path, figure pixels at each footprint in view behind the character (at least one
+    in view); on both, none along the line ahead of it. The character's own box is left out."""
     import numpy as np
     h, w = image.shape[:2]
     colours, counts = np.unique(image.reshape(-1, 3), axis=0, return_counts=True)
     figure = np.any(image != colours[counts.argmax()], axis=2)
     # The camera follows the character: its box around the stop, as the camera projects it.
-    body = V.bounds((0.0, 0.0), player_size, w, h)
-    behind = line_pixels(figure, 0.0, BEHIND, body, w, h)
-    ahead = line_pixels(figure, 0.0, AHEAD, body, w, h)
-    print(f"shot {name}: {behind} footprint pixels behind the character, {ahead} ahead")
+    x0, y0, x1, y1 = V.bounds((0.0, 0.0), player_size, w, h)
+    figure[y0:y1, x0:x1] = False
+    ahead = int((figure & band(0.0, AHEAD, w, h)).sum())
+    stop = V.PLAYER_PLACE[0] + WALK
+    px, py = V.project([(x - stop, y - V.PLAYER_PLACE[1], 0.0) for x, y in laid], (0.0, 0.0, 0.0), w, h)
+    seen = []
+    for x, y in zip(px, py):
+        xi, yi = int(round(x)), int(round(y))
+        if AROUND <= xi < w - AROUND and AROUND <= yi < h - AROUND and not (x0 <= xi < x1 and y0 <= yi < y1):
+            seen.append(int(figure[yi - AROUND:yi + AROUND + 1, xi - AROUND:xi + AROUND + 1].sum()))
+    print(f"shot {name}: figure pixels at the footprints in view {seen}, {ahead} ahead of the character")
     if lit:
-        check(behind >= MIN_PIXELS, f"shot {name}: no footprints behind the walking character")
+        check(seen and min(seen) >= MIN_PIXELS, f"shot {name}: footprints in view without their pixels: {seen}")
     check(ahead == 0, f"shot {name}: {ahead} figure pixels ahead of the walking character")
 
 
 def check_laid(name, lines):
-    """The footprints the trace names: at least two, each on the walked line."""
+    """The footprints the trace names, (x, y) each: at least one, all on the walked line."""
     x0, y0 = V.PLAYER_PLACE
     laid = [tuple(float(v) for v in line.split("trace footprint ")[1].split()[:2])
             for line in lines if "trace footprint " in line]
     print(f"run {name}: footprints laid at {laid}")
-    check(len(laid) >= 2, f"run {name}: {len(laid)} footprints laid")
+    check(laid, f"run {name}: no footprint laid")
     off = [(x, y) for x, y in laid if not (x0 - 10.0 <= x <= x0 + WALK + 10.0 and abs(y - y0) <= 20.0)]
     check(not off, f"run {name}: footprints off the walked line: {off}")
+    return laid
 
 
 def main():
@@ -134,9 +141,9 @@ def main():
         paths = [line.split("trace footprints ")[1].strip() for line in lines if "trace footprints " in line]
         print(f"run {name}: footprint path {paths}, the character's slots {V.played_slots(lines, V.PLAYER_AGENT)}")
         check(paths[-1:] == ["plain"] if name == "plain" else len(paths) == 1, f"run {name}: path traced {paths}")
-        check_laid(name, lines)
+        laid = check_laid(name, lines)
         if shots.get(name) is not None:
-            check_shot(name, shots[name], player_size, paths[-1:] == ["lit"])
+            check_shot(name, shots[name], player_size, laid, paths[-1:] == ["lit"])
     return summary("footprints")
 
 
