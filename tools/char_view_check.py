@@ -337,15 +337,17 @@ def check_region_music(lines, pair):
     check(got == want, f"run a: region music traced as {got}, not {want}")
 
 
-def shot(wine_run, copy, folder, auth_port, frames, name, traces):
-    """One run of the copy; its shot as an RGB array, or None. Its trace lines go to `traces`."""
+def shot(wine_run, copy, folder, auth_port, frames, name, traces, options=(), label="char-view", seconds=180):
+    """One run of the copy with the extra `options`; its shot as an RGB array, or None (kept as
+    OV_CTL_SHOTS/<label>-<name>.png when that names a folder), the run given `seconds`. Its trace
+    lines go to `traces`."""
     from first_frame_check import as_rgb
     output = os.path.join(folder, f"{name}.txt")
     with open(output, "wb") as f:
         code = subprocess.run([wine_run, copy, "-nosound", "-windowed", "-devnodownload", "-authsrv",
                                f"{AUTH_HOST}:{auth_port}", "-devgame", GAME_HOST, "-devquitframes",
-                               str(frames), "-devshot", f"{name}.tga", "-devtrace", f"{name}-trace.txt"],
-                              cwd=folder, timeout=180, stdout=subprocess.DEVNULL, stderr=f,
+                               str(frames), "-devshot", f"{name}.tga", "-devtrace", f"{name}-trace.txt", *options],
+                              cwd=folder, timeout=seconds, stdout=subprocess.DEVNULL, stderr=f,
                               env=dict(os.environ, OV_LOG_STDERR="1", OV_CRASH_HEADLESS="1")).returncode
     with open(output, encoding="utf-8", errors="replace") as f:
         errors = [line for line in f.read().splitlines() if line.startswith("log 2 ")]
@@ -361,9 +363,23 @@ def shot(wine_run, copy, folder, auth_port, frames, name, traces):
     shots = os.environ.get("OV_CTL_SHOTS")
     if shots:
         os.makedirs(shots, exist_ok=True)
-        subprocess.run(["convert", path, os.path.join(shots, f"char-view-{name}.png")], timeout=60)
+        subprocess.run(["convert", path, os.path.join(shots, f"{label}-{name}.png")], timeout=60)
     with open(path, "rb") as f:
         return as_rgb(f.read(), "tga")
+
+
+def player_pieces(content):
+    """The own character's composite appearance word, its piece textures ({id: bytes}) and the
+    model file of its skeleton."""
+    import composite_check
+    import composites
+    with open(os.path.join(content, "composites", f"{composites.FILE_ID}.bin"), "rb") as f:
+        parsed = composites.parse(f.read())
+    word, _, textures, _ = composite_check.display_pieces(
+        parsed, composite_check.model_id(content, "composite_low_legs"))
+    skeleton = composite_check.geometry(parsed[2][composites.get_list(
+        parsed, composite_check.SKELETON, 0, composite_check.DISPLAY_PROFESSION)[0]], composite_check.DISPLAY_SEX)
+    return word, textures, skeleton
 
 
 def main():
@@ -372,10 +388,7 @@ def main():
     import composites
     wine_run, exe, tool = sys.argv[1:4]
     content = ov_content(exe)
-    with open(os.path.join(content, "composites", f"{composites.FILE_ID}.bin"), "rb") as f:
-        parsed = composites.parse(f.read())
-    word, _, textures, _ = composite_check.display_pieces(
-        parsed, composite_check.model_id(content, "composite_low_legs"))
+    word, textures, skeleton = player_pieces(content)
     # The NPC is of the generator's hue-shifted monster class, its skin in the archive.
     _, monster, skin, look = next(c for c in composites.monster_classes(content) if c[0] == "tinted")
     item_model = composite_check.model_id(content, "item_pouch")
@@ -387,8 +400,6 @@ def main():
     with open(os.path.join(content, "models", f"{monster}.json"), encoding="utf-8") as f:
         monster_sequences = [s["id"] for s in json.load(f)["sequences"]]
     traces = {}
-    skeleton = composite_check.geometry(parsed[2][composites.get_list(
-        parsed, composite_check.SKELETON, 0, composite_check.DISPLAY_PROFESSION)[0]], composite_check.DISPLAY_SEX)
     with tempfile.TemporaryDirectory(prefix="ov-chv-") as folder:
         map_id, map_files = ov_map_files(exe)
         skin_file = (skin, os.path.join(content, "composites", f"{skin}.dds"))

@@ -58,6 +58,9 @@ void     AvBeginCinematic();
 void     AvRefreshViews();
 // Index 0: the shadow quality preference.
 uint32_t AvGetPreference(uint32_t index);
+// The trail grid of the player's route: cells across and down, one word per cell row-major
+// (null without a grid).
+void     AvGetFootprintGrid(uint32_t * width, uint32_t * height, const uint16_t ** words);
 void     AvSaveLog();
 
 #ifdef OV_DEV

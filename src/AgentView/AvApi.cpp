@@ -7,6 +7,8 @@
 #include "AgentView/AvCharData.h"
 #include "AgentView/AvCharLink.h"
 #include "AgentView/AvCharView.h"
+#include "AgentView/AvDecal.h"
+#include "AgentView/AvFootprint.h"
 #include "AgentView/AvGadgetView.h"
 #include "AgentView/AvItem.h"
 #include "AgentView/AvManager.h"
@@ -73,8 +75,8 @@ void AdvanceAgents(float elapsed) {
 const PlainStep INIT_STEPS[] = {
     {"AvManagerInit", AvManagerInit},
     {"AvMapHooksInit", AvMapHooksInit},
-    {"AvDecalsInit", nullptr},
-    {"AvFootprintsInit", nullptr},
+    {"AvDecalsInit", AvDecalInitialize},
+    {"AvFootprintsInit", AvFootprintInitialize},
     {"AvShadowsInit", AvShadowInitialize},
     {"AvCharViewsInit", AvCharInitialize},
     {"AvSelectInit", nullptr},
@@ -100,8 +102,8 @@ const PlainStep SHUTDOWN_STEPS[] = {
     {"AvCharAnimShutdown", nullptr},
     {"AvGadgetHeldItemsShutdown", AvGadgetHeldItemsShutdown},
     {"AvShadowsShutdown", AvShadowShutdown},
-    {"AvFootprintsShutdown", nullptr},
-    {"AvDecalsShutdown", nullptr},
+    {"AvFootprintsShutdown", AvFootprintShutdown},
+    {"AvDecalsShutdown", AvDecalShutdown},
     {"AvMapHooksShutdown", AvMapHooksShutdown},
     {"AvSeqLogShutdown", nullptr},
     {"AvManagerShutdown", AvManagerShutdown},
@@ -111,7 +113,7 @@ const FrameStep UPDATE_STEPS[] = {
     {"AgAdvanceTime", AdvanceAgents},
     {"AvCharViewsUpdate", [](float) { AvCharActionsFrame(); AvCharUpdatePendingGhosts(); }},
     {"AvMapHooksUpdate", nullptr},
-    {"AvDecalsUpdate", nullptr},
+    {"AvDecalsUpdate", AvDecalUpdate},
     {"AvMusicUpdate", AvMusicUpdate},
     {"AvTriggersUpdate", [](float elapsed) { AvTriggersUpdate(elapsed); }},
     {"AvManagerUpdate", AvManagerUpdate},
@@ -119,11 +121,14 @@ const FrameStep UPDATE_STEPS[] = {
     {"AvShadowsUpdate", [](float) { AvShadowApplySwitches(); }},
 };
 
+// The list the draw pass fills, for the steps before the views.
+ModelRenderList * s_drawList;
+
 // Before the views draw.
 const FrameStep PRE_DRAW_STEPS[] = {
     {"CpsUpdatePending", CpsUpdatePending},
     {"AvShadowsSetPlayer", [](float) { AvShadowRerank(AvManagerGetPlayerAgent()); }},
-    {"AvFootprintsDraw", nullptr},
+    {"AvFootprintsDraw", [](float) { AvFootprintDraw(s_drawList); }},
     {"AvGhostsDraw", nullptr},
 };
 
@@ -156,6 +161,7 @@ void AvUpdate(float elapsed) {
 void AvDraw(ModelRenderList * list, uint32_t * before, float elapsed, uint32_t * added) {
     ASSERT(list && before && added);
     ++IAvApi::s_draws;
+    IAvApi::s_drawList = list;
     IAvApi::Run(IAvApi::PRE_DRAW_STEPS, elapsed);
     IAvApi::Seen("AvManagerDraw");
     *before = uint32_t(list->size());

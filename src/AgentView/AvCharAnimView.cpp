@@ -2,7 +2,9 @@
 // scaled to a time, starting it in the animation step, and the successor of each slot.
 #include "AgentView/AvCharAnim.h"
 #include "AgentView/AvCharView.h"
+#include "AgentView/AvFootprint.h"
 #include "AgentView/AvItem.h"
+#include "AgentView/AvManager.h"
 #include "AgentView/AvTrigger.h"
 #include "AgentView/AvUtil.h"
 #include "Base/rtl/EdError.h"
@@ -308,4 +310,6 @@ void AvCharAnimMovementStep(CCharView * view) {
     if (move != current &&
         (current == AV_CHAR_SLOT_NONE || AvCharSlot(move).priority >= AvCharSlot(current).priority))
         view->PlaySlot(move);
+    if ((view->viewFlags & AV_CHAR_OWN) && !AvManagerTestExploreOrObserve())
+        AvFootprintMarkTrail(view->position);
 }

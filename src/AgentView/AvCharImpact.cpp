@@ -3,6 +3,7 @@
 // swings and the hit flash; and the character hooks that lead there.
 #include "AgentView/AvCharAction.h"
 #include "AgentView/AvCharLink.h"
+#include "AgentView/AvFootprint.h"
 #include "AgentView/AvManager.h"
 #include "AgentView/AvTrigger.h"
 #include "AgentView/AvUtil.h"
@@ -31,6 +32,7 @@ constexpr float    DIRECTIONAL_DROP = 0.45f;
 constexpr uint32_t GHOST_HIGH = 0x4;
 constexpr uint32_t SPLASH_TYPES[4][2] = {{4, 0x010024CE}, {44, 0x0100C9A6}, {24, 0x01012338}, {48, 0x01025B0D}};
 constexpr float    SPLASH_LEAD = 0.06f;
+constexpr uint32_t FOOT_0 = 0x0932A411, FOOT_1 = 0x5F19F6F2;  // the feet's link points
 constexpr uint32_t GROUND_WATER = 32, GROUND_DEEP = 36, GROUND_NONE = 0, GROUND_PLANE = 12, GROUND_FLAT = 4;
 constexpr uint32_t DRY_MAP = 677;
 constexpr uint32_t SWING_SOUND = 5;
@@ -120,6 +122,12 @@ void CCharView::Footstep(uint32_t foot) {
         c = plane ? GROUND_PLANE : GROUND_FLAT;
     if (const auto hook = AvCharGetLinkHooks().footstep)
         hook(model, foot, CharCliGetPrimaryProfession(agent), c / 4, position, Highlighted(this));
+    // The print lies under the foot's link point once the model has been posed, else under the view.
+    Vec3 at = position;
+    if (!(model && (flags & AV_VIEW_ANIMATED) && AvModelGetKeyPoint(model, foot ? FOOT_1 : FOOT_0, &at)))
+        at = position;
+    const uint32_t kind = (viewFlags & AV_CHAR_SEX_1) ? foot : (foot ? 3 : 2);
+    AvFootprintLay({position.x, position.y, plane, 0}, at, facing, scale, kind);
 }
 
 HModel CCharView::WeaponModel() const {

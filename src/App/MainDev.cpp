@@ -73,6 +73,7 @@ enum : uint32_t {
     SLOT_TERRAIN_TOP = 126,
     SLOT_DLG_TEXT = 127,
     SLOT_DLG_SOUND = 128,
+    SLOT_PLAIN_FOOTPRINTS = 129,
 };
 
 const CmdOption OPTIONS[] = {
@@ -109,9 +110,11 @@ const CmdOption OPTIONS[] = {
     {CMD_TYPE_FLAG, L"devterraintop", SLOT_TERRAIN_TOP},
     {CMD_TYPE_FLAG, L"devdlgtext", SLOT_DLG_TEXT},
     {CMD_TYPE_FLAG, L"devdlgsound", SLOT_DLG_SOUND},
+    {CMD_TYPE_FLAG, L"devplainfootprints", SLOT_PLAIN_FOOTPRINTS},
 };
 
 uint32_t s_quitFrames;
+uint32_t s_hiddenCaps;  // capability bits the options hide
 uint32_t s_grNoticeFrame;
 uint32_t s_model;
 uint32_t s_terrain;
@@ -324,7 +327,12 @@ void MainDevParse() {
             ModelDevSetSeamWelding(entry->value == 0);
             break;
         case SLOT_NO_RENDER_TARGETS:
-            GrDeviceDevHideCaps(entry->value ? GR_CAP_RENDER_TARGETS : 0);
+            s_hiddenCaps |= entry->value ? GR_CAP_RENDER_TARGETS : 0;
+            GrDeviceDevHideCaps(s_hiddenCaps);
+            break;
+        case SLOT_PLAIN_FOOTPRINTS:
+            s_hiddenCaps |= entry->value ? GR_CAP_LIT_FOOTPRINTS : 0;
+            GrDeviceDevHideCaps(s_hiddenCaps);
             break;
         case SLOT_TRACE_PATH:
             std::wcsncpy(s_tracePath, entry->string.c_str(), std::size(s_tracePath) - 1);
@@ -461,6 +469,7 @@ void MainDevTrace(const char what[]) {
 
 void MainDevReset() {
     IMainDev::s_quitFrames = 0;
+    IMainDev::s_hiddenCaps = 0;
     IMainDev::s_grNoticeFrame = 0;
     LogAlertSetAnswered(false);
     IMainDev::s_model = 0;

@@ -29,6 +29,7 @@
 //   -devnoweld              composite models are combined without welding their seams
 //   -devctls <name>         the UI shows the control gallery of that name (focus)
 //   -devnorendertargets     the graphics device reports no render targets (capability bit 19 of option 19)
+//   -devplainfootprints     the graphics device reports no lit footprint material (capability bit 15 of option 19)
 //   -devterrain <id>        the UI loads the terrain of that map file in place of the map's section handlers
 //   -devterraintop          with -devterrain: a still camera looks straight down on the map's centre through an
 //                           orthographic projection and the terrain is drawn alone

@@ -2,7 +2,10 @@
 // movement rows and octants, the successors, triggers at sequence events, footsteps, the alert
 // stance's engaged count, scaling and cinematic sequences.
 #include "AvCharAnimFixture.h"
+#include "AgentView/Av.h"
+#include "AgentView/AvFootprint.h"
 #include "AgentView/AvUtil.h"
+#include "Engine/Map/MapNav.h"
 
 #include "Support/TestLog.h"
 
@@ -300,6 +303,42 @@ TEST_F(AvCharAnimTest, FootstepsFollowTheWalkingSequencesEvents) {
         Step(own);
         EXPECT_TRUE(Pending(own, 10).empty());
     }
+}
+
+// The own character's moving frames record its route in the trail grid; another's do not, nor
+// the own character's standing ones.
+TEST_F(AvCharAnimTest, TheOwnCharactersMovesMarkTheTrail) {
+    MapDevSetRect(0.0f, 0.0f, 10000.0f, 10000.0f);
+    AvFootprintInitialize();
+    LoadModel("char_anim_unarmed");
+    CCharView * own = View(62);
+    CCharView * other = View(63);
+    own->viewFlags |= AV_CHAR_OWN;
+    const struct {
+        CCharView * view;
+        Vec3        position;
+        float       speed;
+        size_t      cell;  // the word marked, or none
+    } rows[] = {
+        {other, {600.0f, 600.0f, 0.0f}, 200.0f, 0},
+        {own, {2400.0f, 600.0f, 0.0f}, 0.0f, 0},
+        {own, {2400.0f, 600.0f, 0.0f}, 200.0f, 2},
+    };
+    for (const auto & row : rows) {
+        row.view->position = row.position;
+        row.view->velocity = {row.speed, 0.0f, 0.0f};
+        row.view->facing = {1.0f, 0.0f};
+        AvCharAnimMovementStep(row.view);
+    }
+    uint32_t width = 0, height = 0;
+    const uint16_t * words = nullptr;
+    AvGetFootprintGrid(&width, &height, &words);
+    ASSERT_EQ(width, 9u);
+    ASSERT_NE(words, nullptr);
+    for (uint32_t i = 0; i < width * height; ++i)
+        EXPECT_EQ(words[i] != 0, i == 2) << i;
+    AvFootprintShutdown();
+    MapDevReset();
 }
 
 // Allies in alert stance are counted by the manager, once each.

@@ -5,9 +5,12 @@
 #include "AgentView/AvChar.h"
 #include "AgentView/AvCharAction.h"
 #include "AgentView/AvCharLink.h"
+#include "AgentView/AvFootprint.h"
 #include "Base/rtl/Rand.h"
 #include "Client/Item/ItCliModel.h"
+#include "Engine/Gr/GrDyn.h"
 #include "Engine/Map/Map.h"
+#include "Engine/Map/MapNav.h"
 #include "Engine/Model/MdlAnimEffects.h"
 #include "Engine/Model/MdlInstance.h"
 #include "Engine/Model/MdlPreload.h"
@@ -424,6 +427,48 @@ TEST_F(AvCharLinkTest, FootstepsTakeTheGroundClassOfTheirTrigger) {
             EXPECT_EQ(g_steps[0].groundClass, row.groundClass);
         }
     }
+}
+
+// A footstep lays a footprint of the view's style: kinds 2 and 3 (the left column pair) without the
+// sex flag, 0 and 1 with it; each under the view on the map.
+TEST_F(AvCharLinkTest, FootstepsLayFootprintsOfTheirStyle) {
+    MapDevSetRect(0.0f, 0.0f, 10000.0f, 10000.0f);
+    MapDevSetGround({0.0f, 0.0f, -1.0f}, 4);
+    MapDevSetWater(NO_WATER, 0);
+    AvFootprintInitialize();
+    CCharView * view = View(FIGHTER);
+    const struct {
+        uint32_t sex;
+        float    x;
+        float    uLow;
+    } rows[] = {{0, 1010.0f, 0.0f}, {AV_CHAR_SEX_1, 1110.0f, 0.5f}};
+    uint32_t laid = 0;
+    for (const auto & row : rows) {
+        view->viewFlags = (view->viewFlags & ~AV_CHAR_SEX_1) | row.sex;
+        for (uint32_t foot : {0u, 1u}) {
+            view->position = {row.x + 40.0f * float(foot), 1030.0f, -1.0f};
+            view->plane = 0;
+            view->AddTrigger(0.0f, TRIGGER_FOOTSTEP, foot, 0);
+            Frame(0.01f);
+            ++laid;
+            auto * set = static_cast<CIGrDynGeometry *>(GrGeometryFromHandle(AvFootprintDevCellVertices(0, 0)));
+            ASSERT_GE(set->VertexCount(), 4 * laid);
+            std::vector<float> vertices(set->VertexCount() * 5);
+            std::vector<uint16_t> indices(set->IndexCount());
+            uint32_t transformed = 0;
+            set->OutputVertices(set->VertexCount(), vertices.data(), 257, set->IndexCount(), indices.data(), nullptr,
+                                nullptr, &transformed, 0);
+            // The newest footprint's corners: around the foot, in its style's column pair.
+            const size_t first = vertices.size() - 4 * 5;
+            for (size_t k = first; k < vertices.size(); k += 5) {
+                EXPECT_NEAR(vertices[k], view->position.x, 10.0f);
+                EXPECT_GE(vertices[k + 3], row.uLow);
+                EXPECT_LE(vertices[k + 3], row.uLow + 0.5f);
+            }
+        }
+    }
+    AvFootprintShutdown();
+    MapDevReset();
 }
 
 TEST_F(AvCharLinkTest, AnImpactSoundsWithTheTargetsArmourClassAndSparksTowardTheAttacker) {

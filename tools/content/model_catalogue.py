@@ -897,8 +897,12 @@ def composite_models():
     skin = one_texture(0x4000A, 0)  # stage slot code 1: instance slot 0
     cloth = dict(one_texture(0x4000B, 0), stages=[dict(skin["stages"][0], slot=0)])  # no instance slot
     bones = [composite_bone(i, parent) for i, parent in enumerate(COMPOSITE_PARENTS)]
-    body = animation_base(bones, [sequence(0x900, 0, 200000)] +
-                          [sequence(COMPOSITE_IDLE_KEY, 0, end) for end in COMPOSITE_IDLE_ENDS])
+    # Walking forward, unarmed, with both footsteps: the own character leaves footprints.
+    walk = sequence(char_models.sid(char_models.WALK, char_models.UNARMED), 0, char_models.SECOND, 0,
+                    len(char_models.WALK_EVENTS))
+    body = animation_base(bones, sorted([sequence(0x900, 0, 200000), walk] +
+                                        [sequence(COMPOSITE_IDLE_KEY, 0, end) for end in COMPOSITE_IDLE_ENDS],
+                                        key=lambda s: s["id"]), events=char_models.WALK_EVENTS)
     # The file scale is 1: held items are scaled to the body's height.
     body.update(model_sig=COMPOSITE_SIGNATURE, vis_sig=COMPOSITE_VIS_SIGNATURE, sizes=[(0, COMPOSITE_SIZE)],
                 value40=float_word(1.0))

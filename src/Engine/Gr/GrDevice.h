@@ -51,6 +51,8 @@ enum GrDeviceOption : uint32_t {
 constexpr uint32_t GR_CAP_REFERENCE = 0x40000;
 // Capability bit of option 19: render-target textures can be made.
 constexpr uint32_t GR_CAP_RENDER_TARGETS = 0x80000;
+// Capability bit of option 19 the lit footprint material needs (with 0x800000, and 0x200 clear).
+constexpr uint32_t GR_CAP_LIT_FOOTPRINTS = 0x8000;
 
 // Pending-change bits that are not an option's own.
 enum : uint32_t {
