@@ -8,11 +8,14 @@
 #include "AgentView/AvCharLink.h"
 #include "AgentView/AvCharView.h"
 #include "AgentView/AvGadgetView.h"
+#include "AgentView/AvGhost.h"
 #include "AgentView/AvItem.h"
 #include "AgentView/AvManager.h"
+#include "AgentView/AvMannequin.h"
 #include "AgentView/AvMusic.h"
 #include "AgentView/AvProj.h"
 #include "AgentView/AvSound.h"
+#include "AgentView/AvStreak.h"
 #include "AgentView/AvTrigger.h"
 #include "AgentView/AvUtil.h"
 #include "AgentView/Cps.h"
@@ -85,8 +88,8 @@ const PlainStep INIT_STEPS[] = {
 const PlainStep SHUTDOWN_STEPS[] = {
     {"AgRemoveAllAgents", [] { AgRemoveAllAgents(1); }},
     {"AvKeyPointsShutdown", AvKeyPointsShutdown},
-    {"AvGhostsShutdown", nullptr},
-    {"AvStreaksShutdown", nullptr},
+    {"AvGhostsShutdown", AvGhostShutdown},
+    {"AvStreaksShutdown", AvStreakShutdown},
     {"AvProjShutdown", AvProjShutdown},
     {"AvMusicShutdown", AvMusicShutdown},
     {"AvSoundShutdown", AvSoundShutdown},
@@ -95,7 +98,7 @@ const PlainStep SHUTDOWN_STEPS[] = {
     {"AvFlagShutdown", nullptr},
     {"AvGadgetsShutdown", AvGadgetsShutdown},
     {"AvCharViewsShutdown", AvCharShutdown},
-    {"AvMannequinsShutdown", nullptr},
+    {"AvMannequinsShutdown", AvMannequinDestroyAll},
     {"AvCharAnimShutdown", nullptr},
     {"AvGadgetHeldItemsShutdown", AvGadgetHeldItemsShutdown},
     {"AvShadowsShutdown", nullptr},
@@ -123,7 +126,6 @@ const FrameStep PRE_DRAW_STEPS[] = {
     {"CpsUpdatePending", CpsUpdatePending},
     {"AvShadowsSetPlayer", nullptr},
     {"AvFootprintsDraw", nullptr},
-    {"AvGhostsDraw", nullptr},
 };
 
 } // namespace IAvApi
@@ -156,6 +158,8 @@ void AvDraw(ModelRenderList * list, uint32_t * before, float elapsed, uint32_t *
     ASSERT(list && before && added);
     ++IAvApi::s_draws;
     IAvApi::Run(IAvApi::PRE_DRAW_STEPS, elapsed);
+    IAvApi::Seen("AvGhostsDraw");
+    AvGhostDraw(list, elapsed);
     IAvApi::Seen("AvManagerDraw");
     *before = uint32_t(list->size());
     AvManagerDraw(list, elapsed);
@@ -163,6 +167,7 @@ void AvDraw(ModelRenderList * list, uint32_t * before, float elapsed, uint32_t *
     IAvApi::Seen("AvProjDraw");
     AvProjDraw(list, elapsed);
     IAvApi::Seen("AvStreaksDraw");
+    AvStreakDraw(list, elapsed);
 }
 
 void AvBeginCinematic() {

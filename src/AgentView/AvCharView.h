@@ -198,6 +198,8 @@ public:
     // The profession's auras of its special emote (profession 1-10, else 0); true when shown.
     void     AttachProfessionAura(uint32_t profession);
     bool     AttachProfessionAura2(uint32_t profession);
+    // The world ghost of professions 7 and 8 (AvCharGhost); true when shown.
+    bool     ShowProfessionGhost(uint32_t profession);
     // The map-type effect of player characters.
     void     AttachMapEffect();
     // Weapons, bundles and sheathed weapons (AvCharWeapon).
@@ -220,6 +222,7 @@ public:
     void     ShowDirectional(uint32_t other, uint32_t kind);
     void     Footstep(uint32_t foot);
     void     SwingSound();
+    void     StartTrail(uint32_t kind, float seconds);
     void     SetHitFlash(bool on);
     // Null before the model has been drawn once; a new handle otherwise.
     HModel   WeaponModel() const;

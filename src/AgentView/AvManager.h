@@ -75,6 +75,7 @@ void         AvManagerReleaseLater(HModel model);
 bool         AvCharSequenceAdvance(float elapsed);
 void         AvCharSequenceFlush();
 void         AvItemsRefresh();
+void         AvMannequinsDraw(ModelRenderList * shared);
 struct AvManagerHooks {
     bool (*sequenceAdvance)(float elapsed) = AvCharSequenceAdvance;  // true when the queue is congested
     void (*sequenceFlush)() = AvCharSequenceFlush;                   // the dummy view's
@@ -84,7 +85,7 @@ struct AvManagerHooks {
     void (*selectionSuspend)(bool suspend);
     void (*playerState)(CAgentView * view, bool player);
     void (*itemsRefresh)() = AvItemsRefresh;
-    void (*mannequinsDraw)(ModelRenderList * shared);
+    void (*mannequinsDraw)(ModelRenderList * shared) = AvMannequinsDraw;
 };
 void         AvManagerSetHooks(const AvManagerHooks & hooks);
 
