@@ -139,6 +139,10 @@ CGhost * AvGhostCreateFromModel(HModel model, uint32_t sequence, float duration,
                                 uint32_t flags) {
     if (!model || !Valid(duration, flags))
         return nullptr;
+    if (!Finite(position)) {
+        AvLogPrintf(2, L"Ghost position refused");
+        return nullptr;
+    }
     return Make(HandleDuplicate(model), sequence, duration, position, flags);
 }
 
@@ -198,7 +202,9 @@ void AvGhostSetFacing(CGhost * ghost, const Vec2 & facing) {
         AvLogPrintf(2, L"Ghost facing refused");
         return;
     }
-    ghost->facing = facing;
+    // The model takes a forward axis of length 1; (0, 0) becomes (1, 0) when drawn.
+    const float length = std::sqrt(facing.x * facing.x + facing.y * facing.y);
+    ghost->facing = length > 0.0f && std::isfinite(length) ? Vec2{facing.x / length, facing.y / length} : Vec2{};
     ghost->flags |= AV_GHOST_FLAG_MOVED;
 }
 
