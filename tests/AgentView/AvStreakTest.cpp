@@ -2,7 +2,9 @@
 // drawn through the recording back end, with the agent-view clock driven: the segment rate and
 // fade, the interpolation of a frame's segments, refusals, ghost lifetimes, the owner registry
 // and a seeded random run.
+#include "AgentView/Av.h"
 #include "AgentView/AvGhost.h"
+#include "AgentView/AvMannequin.h"
 #include "AgentView/AvStreak.h"
 #include "AgentView/AvTrigger.h"
 #include "Engine/Gr/GrDdi.h"
@@ -14,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -282,11 +285,14 @@ TEST_F(AvStreakTest, TheEndCallbackRunsOnceAndMayDestroyTheGhost) {
     EXPECT_EQ(AvGhostCreateFromModel(m_sword.model, 0x10, 1.0f, {0, 0, 0}, 0), ghost);
 }
 
-// Random streaks and ghosts with kinds, durations, flags and points from every range, NaN
-// included: nothing asserts, and the shut-down leaves none.
-TEST_F(AvStreakTest, RandomStreaksAndGhostsLeaveNothingBehind) {
+// Random streaks, ghosts and mannequin calls with kinds, durations, flags, slots and points from
+// every range, NaN included, in a running agent view: nothing asserts, and its shut-down leaves no
+// streak, ghost, mannequin or handle behind.
+TEST_F(AvStreakTest, RandomStreaksGhostsAndMannequinsLeaveNothingBehind) {
+    const uint32_t open = HandleTestOpenCount();
+    AvInitialize();
     const uint32_t seed = 0x194A;
-    std::printf("streaks and ghosts: seed 0x%x\n", seed);
+    std::printf("streaks, ghosts and mannequins: seed 0x%x\n", seed);
     std::mt19937 rng(seed);
     const float values[] = {0.0f, -1.0f, 0.01f, 0.5f, 3.0f, 59.9f, 60.0f, 1e9f, INF, -INF, NAN_F};
     auto pick = [&](uint32_t n) { return uint32_t(rng() % n); };
@@ -294,7 +300,18 @@ TEST_F(AvStreakTest, RandomStreaksAndGhostsLeaveNothingBehind) {
     std::vector<CGhost *> ghosts;
     std::vector<HStreak> streaks;
     for (int step = 0; step < 5000; ++step) {
-        switch (pick(8)) {
+        switch (pick(9)) {
+        case 8: {
+            const uint32_t slot = pick(301), ids[5] = {rng(), 0, rng(), 1, 2}, none[5] = {};
+            const uint32_t words[3] = {std::bit_cast<uint32_t>(value()), std::bit_cast<uint32_t>(value()), rng()};
+            const float facing[2] = {value(), value()};
+            switch (pick(3)) {
+            case 0: AvMannequinSet(slot, rng(), pick(7), ids, none, ids); break;
+            case 1: AvMannequinInit(slot, words, facing); break;
+            default: AvMannequinClear(slot); break;
+            }
+            break;
+        }
         case 0: {
             HStreak s = AvStreakCreate(pick(14), pick(4) ? m_sword.model : m_box, value(), pick(4));
             if (s)
@@ -344,8 +361,9 @@ TEST_F(AvStreakTest, RandomStreaksAndGhostsLeaveNothingBehind) {
     }
     for (HStreak s : streaks)
         HandleClose(s);
-    AvGhostShutdown();
-    AvStreakShutdown();
+    AvShutdown();
     EXPECT_EQ(AvStreaksLive(), 0u);
     EXPECT_EQ(AvGhostsLive(), 0u);
+    EXPECT_EQ(AvMannequinTableSize(), 0u);
+    EXPECT_EQ(HandleTestOpenCount(), open);
 }
