@@ -215,7 +215,9 @@ bool CCharView::ShowProfessionGhost(uint32_t profession) {
         return true;
     wchar_t name[FILE_NAME_CHARS];
     FileIdToName(PROFESSION_GHOSTS[profession - 7][(viewFlags & AV_CHAR_SEX_1) ? 1 : 0], name);
-    CGhost * ghost = AvGhostCreateFromFile(name, PROFESSION_GHOST_SEQUENCE, 0.0f, position, AV_GHOST_FLAG_UNCHECKED);
+    // It stays until the emote ends (or the view goes).
+    CGhost * ghost =
+        AvGhostCreateFromFile(name, PROFESSION_GHOST_SEQUENCE, AV_GHOST_FOREVER, position, AV_GHOST_FLAG_UNCHECKED);
     if (!ghost)
         return false;
     AvGhostSetFacing(ghost, facing);

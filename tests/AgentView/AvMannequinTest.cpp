@@ -9,6 +9,9 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdio>
+#include <limits>
+#include <random>
 #include <vector>
 
 namespace {
@@ -145,4 +148,37 @@ TEST_F(AvMannequinTest, WhatTheServerMaySendIsRefusedWithoutATrace) {
     // A zero facing stands for the default one.
     Init(63, {1, 2, 3}, 0.0f, 0.0f);
     EXPECT_EQ(AvMannequinGet(63)->facing.x, 1.0f);
+}
+
+// Random calls with slots 0-300, item lists of known and unknown ids and points from every range:
+// nothing asserts, and destroying them all leaves no handle open.
+TEST_F(AvMannequinTest, RandomCallsLeaveNothingBehind) {
+    const uint32_t seed = 0x1175;
+    std::printf("mannequins: seed 0x%x\n", seed);
+    std::mt19937 rng(seed);
+    const uint32_t open = HandleTestOpenCount();
+    const float values[] = {0.0f, -1.0f, 4999.9f, 5000.0f, 1e30f, std::numeric_limits<float>::infinity(),
+                            std::numeric_limits<float>::quiet_NaN()};
+    auto pick = [&](uint32_t n) { return uint32_t(rng() % n); };
+    auto value = [&] { return values[pick(std::size(values))]; };
+    const uint32_t known[] = {0, m_helm, m_cover, m_hood, m_foreign, m_keepBase, 0xFFFFFFFF};
+    for (int step = 0; step < 3000; ++step) {
+        const uint32_t slot = pick(301);
+        switch (pick(4)) {
+        case 0: {
+            uint32_t ids[5], dyes[5], flags[5];
+            for (int i = 0; i < 5; ++i)
+                ids[i] = known[pick(std::size(known))], dyes[i] = rng() & 0xFFFF, flags[i] = rng() & 0xFF;
+            AvMannequinSet(slot, pick(4) ? Word(pick(2), pick(2), 0) : rng(), pick(7), ids, dyes, flags);
+            break;
+        }
+        case 1: Init(slot, {value(), value(), value()}, value(), value()); break;
+        case 2: AvMannequinClear(slot); break;
+        default: Drawn({value(), value(), value()}); break;
+        }
+        ASSERT_LE(AvMannequinTableSize(), size_t(AV_MANNEQUIN_SLOTS));
+    }
+    AvMannequinDestroyAll();
+    CpsUpdatePending(0.0f);
+    EXPECT_EQ(HandleTestOpenCount(), open);
 }

@@ -119,10 +119,10 @@ TEST_F(AvStreakTest, CreationRefusesWhatCannotMakeARibbon) {
 // each losing 8 a frame, dead after four; the streak ends 0.1 s after its last segment.
 TEST_F(AvStreakTest, KindOneEmits128SegmentsOverItsDurationEachFadingIn0_1s) {
     Place({0, 0, 0});
+    // A closed handle leaves its streak to run and fade beside the one kept.
     HStreak streak = AvStreakCreate(1, m_sword.model, 0.5f, 0);
     ASSERT_NE(streak, nullptr);
     HandleClose(streak);
-    streak = nullptr;
     HStreak kept = AvStreakCreate(1, m_sword.model, 0.5f, 0);
     uint32_t emitted = 0;
     for (int frame = 1; frame <= 24; ++frame) {
