@@ -4,9 +4,11 @@
 #include "BenchUtil.h"
 
 #include "AgBench.h"
+#include "GrBenchDevice.h"
 #include "MdlBench.h"
 #include "AgentView/AvStreak.h"
 #include "Base/rtl/Time.h"
+#include "Engine/Gr/GrDevice.h"
 
 #include <cmath>
 #include <vector>

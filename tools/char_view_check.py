@@ -440,7 +440,8 @@ def main():
             shots = [shot(wine_run, copy, folder, auth.port, frames, name, traces)
                      for frames, name in ((90, "a"), (WALK_FRAMES, "b"))]
             armed_shots = {name: shot(wine_run, copy, folder, auth.port, ARMED_FRAMES, name, traces) for name in "cd"}
-            mannequin_shot = shot(wine_run, copy, folder, auth.port, ARMED_FRAMES, "e", traces)
+            # The mannequin's composite is built once its pieces have loaded: the longer run's frames.
+            mannequin_shot = shot(wine_run, copy, folder, auth.port, WALK_FRAMES, "e", traces)
         finally:
             game.stop()
             auth.stop()
