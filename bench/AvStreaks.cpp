@@ -1,6 +1,7 @@
 // Streaks: the frame cost of AvStreakDraw with 64 live streaks on 64 of the catalogue's swords
-// swung in circles, each streak lasting the whole run (128 segments over 59 s, so segments keep
-// coming and fading). Informative: no reference.
+// swung in circles: streaks lasting the whole run (128 segments over 59 s, a few segments coming
+// and fading), and swings (each sword's streak of 0.5 s, 256 segments a second, a new one every
+// half second while the last fades). Informative: no reference.
 #include "BenchUtil.h"
 
 #include "AgBench.h"
@@ -47,24 +48,36 @@ int main() {
         streaks.push_back(AvStreakCreate(1 + i % 11, swords[i], 59.0f, 0));
     if (!streaks[0])
         return std::printf("the sword makes no streak\n"), 1;
-    constexpr int WARM_UP = 60, FRAMES = 600;
-    double total = 0;
+    constexpr int WARM_UP = 60, FRAMES = 600, SWING_FRAMES = 30;
     ModelRenderList models;
-    for (int frame = 1; frame <= WARM_UP + FRAMES; ++frame) {
-        swing(frame);
-        const double start = CAgBenchWorld::Now();
-        AvStreakDraw(&models, FRAME_SECONDS);
-        if (frame > WARM_UP)
-            total += CAgBenchWorld::Now() - start;
-        models.clear();
-        GrDevicePresent(device);
-    }
+    // Microseconds per frame of AvStreakDraw; `swings` starts each sword's streak anew every
+    // half second.
+    const auto run = [&](bool swings) {
+        double total = 0;
+        for (int frame = 1; frame <= WARM_UP + FRAMES; ++frame) {
+            swing(frame);
+            if (swings && frame % SWING_FRAMES == 1)
+                for (uint32_t i = 0; i < COUNT; ++i)
+                    AvStreakAttach(swords[i], 1 + i % 11, 0.5f);
+            const double start = CAgBenchWorld::Now();
+            AvStreakDraw(&models, FRAME_SECONDS);
+            if (frame > WARM_UP)
+                total += CAgBenchWorld::Now() - start;
+            models.clear();
+            GrDevicePresent(device);
+        }
+        return total / FRAMES * 1e6;
+    };
+    const double lasting = run(false);
     for (HStreak streak : streaks)
         HandleCloseSafe(streak);
+    AvStreakShutdown();
+    const double swung = run(true);
     AvStreakShutdown();
     for (HModel model : swords)
         HandleClose(model);
     HandleClose(device);
-    BenchReportEnv("av_streaks_draw_64", total / FRAMES * 1e6, nullptr, "us");
+    BenchReportEnv("av_streaks_draw_64", lasting, nullptr, "us");
+    BenchReportEnv("av_streaks_draw_64_swings", swung, nullptr, "us");
     return 0;
 }
