@@ -24,6 +24,11 @@ hit sounds with their window and crowd; the combat music; which shadows hold the
       200 seeded scenes of 40 casters at quality levels 2-4, some with the player's own caster:
       the casters the test program's shadows give a pool texture once the switches have settled,
       and again after every caster moved, against this model's ranking
+  agent_view_check.py --streaks --run LAUNCHER PROGRAM CONTENT
+      1,000 seeded sample paths of the generated sword (random streak kinds of the content's
+      table, durations, frame times and moves): the streak's vertices after each path's last
+      frame against this model's segments, fades and interpolation weights (numpy float32),
+      positions within 1e-4 and alphas exactly
 """
 import copy
 import json
@@ -685,6 +690,167 @@ def run_shadows(launcher, program, seed=SHADOW_SEED):
         check(held == holders, f"scene {n // 2} {'moved' if n % 2 else 'placed'}: program {held}, model {holders}")
 
 
+# The streaks: the generated sword's edge points above its origin (up is -z), and the weights of
+# a segment's new edge at parameter t.
+STREAK_EDGE = (-10.0, -55.0)
+STREAK_SEED = 118
+STREAK_PATHS = 1000
+
+
+class StreakModel:
+    """A streak as the agent view keeps it: slots of six vertices (x, y, z, alpha, u, v)."""
+
+    def __init__(self, row, duration, edge):
+        import numpy as np
+        self.np = np
+        f = np.float32
+        points, fade_time, _texture, _shift, alpha = row
+        self.points, self.start = points, alpha
+        self.rate = f(points) / f(duration)
+        self.fade_rate = f(alpha) / f(fade_time)
+        self.age = f(0)
+        self.slots = []
+        self.emitted = 0
+        self.last_segment = -1
+        self.prev = self.last = edge
+        self.running = True
+
+    def weights(self, t):
+        f = self.np.float32
+        t2 = t * t
+        t3 = t2 * t
+        a = f(0.5) * t + f(0.75) * t2 - f(0.25) * t3
+        b = f(1.0) - f(1.5) * t2 + f(0.5) * t3
+        c = f(-0.5) * t + f(0.75) * t2 - f(0.25) * t3
+        return a, b, c
+
+    def alpha_at(self, t, previous):
+        f = self.np.float32
+        value = t * (f(self.start) - f(previous)) + f(previous)
+        return int(min(max(self.np.rint(value), 0), 255))
+
+    def segment(self, slot, t, sample):
+        f = self.np.float32
+        if self.last_segment >= 0:
+            old = self.slots[self.last_segment]
+            e1, a1 = old[2][:3], old[2][3]
+            e2, a2 = old[5][:3], old[5][3]
+        else:
+            e1, e2 = self.last
+            a1 = a2 = self.start
+        if t == f(1):
+            n1, n2 = sample
+            b1 = b2 = self.start
+        else:
+            a, b, c = self.weights(t)
+            n1, n2 = [tuple(c * p + b * q + a * s for p, q, s in zip(self.prev[i], self.last[i], sample[i]))
+                      for i in (0, 1)]
+            b1, b2 = self.alpha_at(t, a1), self.alpha_at(t, a2)
+        u = f(self.emitted) * f(0.1)
+        v0 = (*e2, a2, u, 0.0)
+        v2 = (*n1, b1, u + f(0.1), 1.0)
+        self.slots[slot] = [list(v0), [*e1, a1, u, 1.0], list(v2), list(v0), list(v2), [*n2, b2, u + f(0.1), 0.0]]
+
+    def frame(self, dt, sample):
+        np, f = self.np, self.np.float32
+        if not self.running:
+            return False
+        fade = int(min(np.rint(f(dt) * self.fade_rate), 255))
+        free = []
+        for n, slot in enumerate(self.slots):
+            for i in (0, 1, 2, 5):
+                slot[i][3] = max(slot[i][3] - fade, 0)
+            slot[3][3], slot[4][3] = slot[0][3], slot[2][3]
+            if slot[2][3] == 0 and slot[5][3] == 0:
+                free.append(n)
+                if self.last_segment == n:
+                    self.last_segment = -1
+        self.running = self.emitted == 0 or len(free) < len(self.slots)
+        self.age = f(self.age + f(dt))
+        due = int(np.floor(min(f(self.points), f(self.rate * self.age))))
+        if self.running and due > self.emitted:
+            m = due - self.emitted
+            for k in range(1, m + 1):
+                if free:
+                    slot = free.pop()
+                else:
+                    slot = len(self.slots)
+                    self.slots.append(None)
+                self.segment(slot, f(k) / f(m), sample)
+                self.last_segment = slot
+                self.emitted += 1
+            self.prev, self.last = self.last, sample
+        return self.running
+
+
+def streak_edge(position):
+    import numpy as np
+    f = np.float32
+    x, y, z = (f(c) for c in position)
+    return tuple((x, y, z + f(d)) for d in STREAK_EDGE)
+
+
+def streak_paths(rows, seed):
+    """(kind, duration, [(dt, position)]) of the sample paths, every kind with segments."""
+    rng = random.Random(seed)
+    kinds = [k for k, row in enumerate(rows) if row[0] > 0]
+    paths = []
+    for _ in range(STREAK_PATHS):
+        kind = rng.choice(kinds)
+        duration = round(rng.uniform(0.05, 3.0), 3)
+        start = [round(rng.uniform(-500, 500), 2) for _ in range(3)]
+        at = start
+        frames = []
+        for _ in range(rng.randint(1, 30)):
+            dt = rng.choice((0.0, 0.004, 0.016, 0.025, 0.05, round(rng.uniform(0.001, 0.3), 4)))
+            at = [round(c + rng.uniform(-40, 40), 2) for c in at]
+            frames.append((dt, tuple(at)))
+        paths.append((kind, duration, tuple(start), frames))
+    return paths
+
+
+def check_streaks(launcher, program, content):
+    with open(os.path.join(content, "data", "tables.json"), encoding="utf-8") as f:
+        rows = json.load(f)["streaks"]
+    print(f"streak paths: seed {STREAK_SEED}")
+    paths = streak_paths(rows, STREAK_SEED)
+    lines = []
+    for kind, duration, (x, y, z), frames in paths:
+        lines.append(f"path {kind} {duration} {x} {y} {z}")
+        lines += [f"frame {dt} {x} {y} {z}" for dt, (x, y, z) in frames]
+        lines.append("end")
+    out = exchange(launcher, program, "*AvStreakForPython.DISABLED_Paths", "OV_AV_STREAK_DIR", "paths", lines)
+    if out is None:
+        return
+    at, mismatches, segments = 0, 0, 0
+    for n, (kind, duration, start, frames) in enumerate(paths):
+        model = StreakModel(rows[kind], duration, streak_edge(start))
+        drawn = 0
+        for dt, position in frames:
+            drawn = 1 if model.frame(dt, streak_edge(position)) else 0
+        head = out[at].split()
+        at += 1
+        slots = int(head[1])
+        got = [[float(w) for w in out[at + i].split()] for i in range(slots * 6)]
+        at += slots * 6
+        segments += model.emitted
+        ok = slots == len(model.slots) and int(head[2]) == drawn
+        if ok:
+            want = [v for slot in model.slots for v in slot]
+            for g, w in zip(got, want):
+                if any(abs(a - float(b)) > 1e-4 for a, b in zip(g[:3], w[:3])) or int(g[3]) != w[3] or \
+                        any(abs(a - float(b)) > 1e-5 for a, b in zip(g[4:], w[4:])):
+                    ok = False
+                    break
+        if not ok:
+            mismatches += 1
+            if mismatches <= 5:
+                print(f"path {n} (kind {kind}, {duration} s, {len(frames)} frames): program {slots} slots "
+                      f"drawn {head[2]}, model {len(model.slots)} drawn {drawn}")
+    check(mismatches == 0, f"{mismatches} of {len(paths)} streak paths differ from the model")
+    print(f"streaks: {len(paths)} paths, {segments} segments")
+
+
 def main(argv):
     if argv[1:2] == ["--bar"]:
         if len(argv) != 5 or argv[2] != "--run":
@@ -698,6 +864,12 @@ def main(argv):
             return 2
         run_shadows(argv[3], argv[4])
         return summary("agent shadow ranking")
+    if argv[1:2] == ["--streaks"]:
+        if len(argv) != 6 or argv[2] != "--run":
+            print(__doc__)
+            return 2
+        check_streaks(argv[3], argv[4], argv[5])
+        return summary("agent view streaks")
     if argv[1:2] == ["--sounds"]:
         if len(argv) != 5 or argv[2] != "--run":
             print(__doc__)

@@ -25,7 +25,9 @@ shot shows no figure outside the characters' boxes.
 Two more runs show an NPC of the generator's fighter (its hand link point on its axis) to which
 the server's equipment message gives the generated sword: held upright at the hand it stands out
 above the fighter's box around the projected hand point (from the generator's JSON); in the run
-whose script unequips it again, nothing shows there.
+whose script unequips it again, nothing shows there. A fifth run's server places a mannequin of
+the player's look behind it and dresses it: its figure shows inside the box of the player's size
+record scaled 2.5 times at that place.
 
   char_view_check.py WINE_RUN OV_EXE ARCHIVE_TOOL
 """
@@ -186,6 +188,41 @@ def check_sword(content, shots, player_size, fighter, sword):
         own = check_figures(name, image, places)
         if "sword" in own:
             print(f"run c: {int(own['sword'].sum())} sword pixels above the fighter")
+
+
+# The fifth connection's mannequin (slot 0): the player's appearance standing behind and beside
+# the player at 2.5 times its size, facing the camera; its place comes before its dress.
+MANNEQUIN_PLACE = (220.0, 400.0)
+MANNEQUIN_SCALE = 2.5
+MANNEQUIN_PLACE_MESSAGE, MANNEQUIN_DRESS_MESSAGE = 137, 135
+
+
+def dressed(word, monster, map_id):
+    """The messages of a ready connection with the player alone and a mannequin of its look."""
+    send = ready(word, monster, map_id, False, 0)[:9]
+    x, y = on_map(MANNEQUIN_PLACE)
+    send.append([MANNEQUIN_PLACE_MESSAGE, [0, (f32_bits(x), f32_bits(y), f32_bits(0.0)), (0.0, 1.0)]])
+    send.append([MANNEQUIN_DRESS_MESSAGE, [0, word, 0] + [0] * 15])
+    return send
+
+
+def check_mannequin(image, player_size):
+    """Run e: the mannequin's figure in the box of the player's look scaled 2.5 times, nothing
+    else beside the player's."""
+    if image is None:
+        return
+    h, w = image.shape[:2]
+    size = tuple(v * MANNEQUIN_SCALE for v in player_size)
+    own = check_figures("e", image, {"player": bounds((0.0, 0.0), player_size, w, h),
+                                     "mannequin": bounds(MANNEQUIN_PLACE, size, w, h)})
+    if "mannequin" in own and own["mannequin"].any():
+        # Scaled, not as the look stands: taller than 1.5 times the unscaled look's projected height.
+        rows = own["mannequin"].any(axis=1).nonzero()[0]
+        _, y = project([(*MANNEQUIN_PLACE, 0.0), (*MANNEQUIN_PLACE, -player_size[1])], (0.0, 0.0, 0.0), w, h)
+        plain = abs(y[1] - y[0])
+        tall = rows.max() - rows.min() + 1
+        print(f"run e: {int(own['mannequin'].sum())} mannequin pixels, {tall} rows tall; the unscaled look {plain:.1f}")
+        check(tall > 1.5 * plain, "run e: the mannequin is not drawn at its scale")
 
 
 # Once the client has waited for the server's time (its message 12), the walk's 2 s pass and the
@@ -412,18 +449,21 @@ def main():
                                  {"on": "ready", "conn": 2, "send": ready(word, monster, map_id, True, item_model, skin, look)},
                                  {"on": 12, "conn": 2, "send": WALKED},
                                  {"on": "ready", "conn": 3, "send": armed(word, fighter, map_id, sword, False)},
-                                 {"on": "ready", "conn": 4, "send": armed(word, fighter, map_id, sword, True)}]).start()
+                                 {"on": "ready", "conn": 4, "send": armed(word, fighter, map_id, sword, True)},
+                                 {"on": "ready", "conn": 5, "send": dressed(word, monster, map_id)}]).start()
         try:
             shots = [shot(wine_run, copy, folder, auth.port, frames, name, traces)
                      for frames, name in ((90, "a"), (WALK_FRAMES, "b"))]
             armed_shots = {name: shot(wine_run, copy, folder, auth.port, ARMED_FRAMES, name, traces) for name in "cd"}
+            # The mannequin's composite is built once its pieces have loaded: the longer run's frames.
+            mannequin_shot = shot(wine_run, copy, folder, auth.port, WALK_FRAMES, "e", traces)
         finally:
             game.stop()
             auth.stop()
         travels = [e for e in game.entries if e["event"] == "preamble"]
         messages = [e["code"] for e in game.entries if e["event"] == "message"]
         print(f"game server: {len(travels)} travels, messages {sorted(set(messages))}")
-        check(len(travels) == 4, f"{len(travels)} travels reached the game server")
+        check(len(travels) == 5, f"{len(travels)} travels reached the game server")
         check(not any(e["event"] == "bad_message" for e in game.entries), "the game server could not decode a message")
     check_region_music(traces.get("a", []), tables["region_music"][MUSIC_REGION])
     check_slots("a", traces.get("a", []), NPC_AGENT, monster_sequences, STANCE_SLOTS, "stance")
@@ -432,6 +472,7 @@ def main():
     check_item_road(traces)
     player_size = model_size(content, skeleton)
     check_sword(content, armed_shots, player_size, fighter, sword)
+    check_mannequin(mannequin_shot, player_size)
     if any(image is None for image in shots):
         return summary("character view")
     h, w = shots[0].shape[:2]

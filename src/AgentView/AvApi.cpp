@@ -10,12 +10,15 @@
 #include "AgentView/AvDecal.h"
 #include "AgentView/AvFootprint.h"
 #include "AgentView/AvGadgetView.h"
+#include "AgentView/AvGhost.h"
 #include "AgentView/AvItem.h"
 #include "AgentView/AvManager.h"
+#include "AgentView/AvMannequin.h"
 #include "AgentView/AvMusic.h"
 #include "AgentView/AvProj.h"
 #include "AgentView/AvShadow.h"
 #include "AgentView/AvSound.h"
+#include "AgentView/AvStreak.h"
 #include "AgentView/AvTrigger.h"
 #include "AgentView/AvUtil.h"
 #include "AgentView/Cps.h"
@@ -88,8 +91,8 @@ const PlainStep INIT_STEPS[] = {
 const PlainStep SHUTDOWN_STEPS[] = {
     {"AgRemoveAllAgents", [] { AgRemoveAllAgents(1); }},
     {"AvKeyPointsShutdown", AvKeyPointsShutdown},
-    {"AvGhostsShutdown", nullptr},
-    {"AvStreaksShutdown", nullptr},
+    {"AvGhostsShutdown", AvGhostShutdown},
+    {"AvStreaksShutdown", AvStreakShutdown},
     {"AvProjShutdown", AvProjShutdown},
     {"AvMusicShutdown", AvMusicShutdown},
     {"AvSoundShutdown", AvSoundShutdown},
@@ -98,7 +101,7 @@ const PlainStep SHUTDOWN_STEPS[] = {
     {"AvFlagShutdown", nullptr},
     {"AvGadgetsShutdown", AvGadgetsShutdown},
     {"AvCharViewsShutdown", AvCharShutdown},
-    {"AvMannequinsShutdown", nullptr},
+    {"AvMannequinsShutdown", AvMannequinDestroyAll},
     {"AvCharAnimShutdown", nullptr},
     {"AvGadgetHeldItemsShutdown", AvGadgetHeldItemsShutdown},
     {"AvShadowsShutdown", AvShadowShutdown},
@@ -129,7 +132,6 @@ const FrameStep PRE_DRAW_STEPS[] = {
     {"CpsUpdatePending", CpsUpdatePending},
     {"AvShadowsSetPlayer", [](float) { AvShadowRerank(AvManagerGetPlayerAgent()); }},
     {"AvFootprintsDraw", [](float) { AvFootprintDraw(s_drawList); }},
-    {"AvGhostsDraw", nullptr},
 };
 
 } // namespace IAvApi
@@ -163,6 +165,8 @@ void AvDraw(ModelRenderList * list, uint32_t * before, float elapsed, uint32_t *
     ++IAvApi::s_draws;
     IAvApi::s_drawList = list;
     IAvApi::Run(IAvApi::PRE_DRAW_STEPS, elapsed);
+    IAvApi::Seen("AvGhostsDraw");
+    AvGhostDraw(list, elapsed);
     IAvApi::Seen("AvManagerDraw");
     *before = uint32_t(list->size());
     AvManagerDraw(list, elapsed);
@@ -170,6 +174,7 @@ void AvDraw(ModelRenderList * list, uint32_t * before, float elapsed, uint32_t *
     IAvApi::Seen("AvProjDraw");
     AvProjDraw(list, elapsed);
     IAvApi::Seen("AvStreaksDraw");
+    AvStreakDraw(list, elapsed);
 }
 
 void AvBeginCinematic() {

@@ -1,10 +1,9 @@
 // The agent-view API's entry points about the views as a whole: the observed agent, the target
-// and selection, and the mannequins. Selection and mannequins are their own modules' to come;
-// until then their entries check what the servers sent and change nothing.
+// and selection. Selection is its own module's to come; until then its entry checks what the
+// servers sent and changes nothing.
 #include "AgentView/Av.h"
 #include "AgentView/AvApiEntry.h"
 #include "AgentView/AvManager.h"
-#include "AgentView/AvMannequin.h"
 #include "Client/Character/CharCliMapModel.h"
 #include "Engine/Frame/Frame.h"
 
@@ -46,19 +45,4 @@ uint32_t AvGetTargetAgent() {
 void AvSelectAgent(uint32_t agent) {
     AvApiTrace("AvSelectAgent(%u)", agent);
     AvApiAgentValid("AvSelectAgent", agent);
-}
-
-void AvMannequinSet(uint32_t n, uint32_t a, uint32_t b, const uint32_t g1[5], const uint32_t g2[5],
-                    const uint32_t g3[5]) {
-    AvApiTrace("AvMannequinSet(%u, %u, %u, %u.%u.%u.%u.%u, %u.%u.%u.%u.%u, %u.%u.%u.%u.%u)", n, a, b, g1[0], g1[1],
-               g1[2], g1[3], g1[4], g2[0], g2[1], g2[2], g2[3], g2[4], g3[0], g3[1], g3[2], g3[3], g3[4]);
-}
-
-void AvMannequinClear(uint32_t n) {
-    AvApiTrace("AvMannequinClear(%u)", n);
-}
-
-void AvMannequinInit(uint32_t n, const uint32_t words[3], const float point[2]) {
-    AvApiTrace("AvMannequinInit(%u, %u.%u.%u, %.2f, %.2f)", n, words[0], words[1], words[2], double(point[0]),
-               double(point[1]));
 }

@@ -61,6 +61,8 @@ void  AvCharRemoveAttachments(CCharView * view, uint32_t kind);
 void  AvCharAttachEffect(CCharView * view, uint32_t effect);
 void  AvCharShowImpact(CCharView * view, uint32_t target, uint32_t flags, uint32_t skill);
 void  AvCharEquipItem(CCharView * view, uint32_t slot, uint32_t item);
+// A streak of the kind on the weapon model for the seconds.
+void  AvCharStartTrail(CCharView * view, uint32_t kind, float seconds);
 
 // Where the later modules take over from an action; each may be null.
 struct AvCharActionHooks {
@@ -70,7 +72,7 @@ struct AvCharActionHooks {
     void (*attachEffect)(CCharView * view, uint32_t effect) = AvCharAttachEffect;
     // The attacker shows the hit on the target (its skill with flag 0x80000).
     void (*showImpact)(CCharView * view, uint32_t target, uint32_t flags, uint32_t skill) = AvCharShowImpact;
-    void (*trail)(CCharView * view, float seconds);
+    void (*trail)(CCharView * view, uint32_t kind, float seconds) = AvCharStartTrail;
     // Item 0 empties the slot.
     void (*equip)(CCharView * view, uint32_t slot, uint32_t item) = AvCharEquipItem;
     void (*interruptSound)(CCharView * view);

@@ -3,6 +3,7 @@
 // small ones; attacks and casts have their timing of their own.
 #include "AgentView/AvCharAction.h"
 #include "AgentView/AvCharAnim.h"
+#include "AgentView/AvCharLink.h"
 #include "AgentView/AvCharView.h"
 #include "AgentView/AvTrigger.h"
 #include "AgentView/AvUtil.h"
@@ -25,7 +26,7 @@ constexpr float    NATURAL = std::numeric_limits<float>::infinity();
 constexpr uint32_t SLOT_EMOTE = 12, SLOT_EMOTE_HELD = 13, SLOT_PICK_UP = 33, SLOT_READY = 35;
 constexpr uint32_t SLOT_ATTACK_FIRST = 41, SLOT_ATTACK_LAST = 44, SLOT_ATTACK_SKILL = 45, SLOT_GESTURE = 40;
 constexpr uint32_t EMOTE_PRIORITY = 32, PICK_UP_PRIORITY = 80, GESTURE_PRIORITY = 272;
-constexpr uint32_t EMOTE_HELD = 0x10, EMOTE_KEEP = 0x8, EMOTE_AURA = 0x1, EMOTE_SECOND_AURA = 0x4;
+constexpr uint32_t EMOTE_HELD = 0x10, EMOTE_KEEP = 0x8, EMOTE_AURA = 0x1, EMOTE_GHOST = 0x2, EMOTE_SECOND_AURA = 0x4;
 constexpr uint32_t EMOTE_PROFESSION_ID = 0x43394F1D, EMOTE_PROFESSION_PLAIN = 0x31939CBB;
 constexpr uint32_t TRIGGER_DRAW = 2, TRIGGER_ATTACK_START = 4, TRIGGER_CAST_START = 5, TRIGGER_FIRST_HIT = 6;
 constexpr uint32_t TRIGGER_SECOND_HIT = 7, TRIGGER_IMPACT = 8, TRIGGER_ARRIVAL = 14, TRIGGER_PICK_UP = 16;
@@ -217,14 +218,17 @@ void CCharView::Emote(const Action * action) {
             viewFlags |= AV_CHAR_SEQ_NEW;
         }
     }
-    if (!(flags & EMOTE_KEEP))
+    if (!(flags & EMOTE_KEEP) && (viewFlags & AV_CHAR_PROF_GHOST)) {
+        AvCharReleaseProfessionGhost(agent);
         viewFlags &= ~AV_CHAR_PROF_GHOST;
-    // The profession emote without its second aura is the plain one (its ghost is the ghost
-    // module's to show).
+    }
+    // The profession emote without its ghost or second aura is the plain one.
     const bool special = p[0] == EMOTE_PROFESSION_ID;
     bool shown = false;
+    if (special && (flags & EMOTE_GHOST))
+        shown = ShowProfessionGhost(Profession(this));
     if (special && (flags & EMOTE_SECOND_AURA))
-        shown = AttachProfessionAura2(Profession(this));
+        shown = AttachProfessionAura2(Profession(this)) || shown;
     if (!special && (flags & EMOTE_AURA))
         AttachProfessionAura(Profession(this));
     const uint32_t id = special && !shown ? EMOTE_PROFESSION_PLAIN : p[0];
@@ -256,7 +260,7 @@ void CCharView::StartDelayed(const AvTrigger * trigger) {
         if (t->kind == TRIGGER_FIRST_HIT && !t->fired) {
             const double left = double(t->due) - AvTriggersClock();
             if (left > 0.0 && AvCharGetActionHooks().trail)
-                AvCharGetActionHooks().trail(this, float(left));
+                AvCharGetActionHooks().trail(this, streak, float(left));
             break;
         }
     }

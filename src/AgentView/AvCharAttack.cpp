@@ -92,7 +92,7 @@ void CCharView::PlayAttack(uint32_t slotValue, uint32_t id, int32_t index, bool 
         e1 *= s;
         e2 *= s;
         if (streak && AvCharGetActionHooks().trail)
-            AvCharGetActionHooks().trail(this, hit);
+            AvCharGetActionHooks().trail(this, streak, hit);
         *length = natural * s;
     }
     AddTrigger(base, TRIGGER_SWING, 0, 0);

@@ -1,7 +1,8 @@
 // Effect models a character starts: linked to its model or handed to the ghost module as ghosts,
 // at once when their model file is there, else once it has arrived (the pending ghosts, looked
-// at every frame).
+// at every frame); and the ghost of a profession's special emote.
 #include "AgentView/AvCharLink.h"
+#include "AgentView/AvGhost.h"
 #include "AgentView/AvManager.h"
 #include "AgentView/AvUtil.h"
 #include "Base/rtl/EdError.h"
@@ -43,6 +44,12 @@ struct PendingGhost {
 };
 
 std::vector<std::unique_ptr<PendingGhost>> s_pending;
+
+constexpr uint32_t PROFESSION_GHOST_SEQUENCE = 0x43394F1D;
+// Professions 7 and 8, by the sex field 0 and not 0.
+constexpr uint32_t PROFESSION_GHOSTS[2][2] = {{0x0102F5A2, 0x0102F5A7}, {0x0102F5A8, 0x0102F5A9}};
+// The profession ghosts shown, sorted by agent.
+std::vector<std::pair<uint32_t, CGhost *>> s_professionGhosts;
 
 void Build(const PendingGhost & g) {
     CCharView * view = g.agent ? AvCharFindView(g.agent) : AvCharGetDummyView();
@@ -169,10 +176,56 @@ size_t AvCharPendingGhosts() {
 
 void AvCharDropGhostsOf(uint32_t agent) {
     std::erase_if(s_pending, [agent](const auto & g) { return g->agent == agent; });
+    AvCharReleaseProfessionGhost(agent);
 }
 
 void AvCharGhostsShutdown() {
     s_pending.clear();
+    s_professionGhosts.clear();
+}
+
+void AvCharShowGhost(const AvCharGhostRequest & r) {
+    CGhost * ghost = r.atPoint ? AvGhostCreateFromModel(r.model, r.sequence, r.time, r.point, r.flags)
+                               : AvGhostCreateAtAgent(r.model, r.sequence, r.time, r.agent, r.flags);
+    HandleClose(r.model);
+    if (!ghost)
+        return;
+    if (!r.atPoint && r.follows)
+        AvGhostAttach(ghost, r.agent);
+    if (r.aimAt)
+        AvGhostSetFaceTarget(ghost, r.aimAt);
+    else if (r.boundTo)
+        AvGhostSetBeamTarget(ghost, r.boundTo);
+    if (r.scale != 0.0f)
+        AvGhostSetScale(ghost, r.scale);
+}
+
+void AvCharReleaseProfessionGhost(uint32_t agent) {
+    const auto at = std::ranges::lower_bound(s_professionGhosts, agent, {}, &std::pair<uint32_t, CGhost *>::first);
+    if (at == s_professionGhosts.end() || at->first != agent)
+        return;
+    AvGhostEndAfter(at->second, 0.0f);
+    s_professionGhosts.erase(at);
+}
+
+bool CCharView::ShowProfessionGhost(uint32_t profession) {
+    if (appearanceData || (profession != 7 && profession != 8))
+        return false;
+    if (viewFlags & AV_CHAR_PROF_GHOST)
+        return true;
+    wchar_t name[FILE_NAME_CHARS];
+    FileIdToName(PROFESSION_GHOSTS[profession - 7][(viewFlags & AV_CHAR_SEX_1) ? 1 : 0], name);
+    // It stays until the emote ends (or the view goes).
+    CGhost * ghost =
+        AvGhostCreateFromFile(name, PROFESSION_GHOST_SEQUENCE, AV_GHOST_FOREVER, position, AV_GHOST_FLAG_UNCHECKED);
+    if (!ghost)
+        return false;
+    AvGhostSetFacing(ghost, facing);
+    AvCharReleaseProfessionGhost(agent);
+    const auto at = std::ranges::lower_bound(s_professionGhosts, agent, {}, &std::pair<uint32_t, CGhost *>::first);
+    s_professionGhosts.insert(at, {agent, ghost});
+    viewFlags |= AV_CHAR_PROF_GHOST;
+    return true;
 }
 
 void CCharView::AttachEffectFile(uint32_t file, uint32_t value) {

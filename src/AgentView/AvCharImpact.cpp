@@ -5,6 +5,7 @@
 #include "AgentView/AvCharLink.h"
 #include "AgentView/AvFootprint.h"
 #include "AgentView/AvManager.h"
+#include "AgentView/AvStreak.h"
 #include "AgentView/AvTrigger.h"
 #include "AgentView/AvUtil.h"
 #include "Base/rtl/EdError.h"
@@ -148,6 +149,20 @@ void CCharView::SwingSound() {
     HandleClose(weapon);
 }
 
+void CCharView::StartTrail(uint32_t kind, float seconds) {
+    if (!(seconds > 0.0f))
+        return;
+    HModel weapon = WeaponModel();
+    if (!weapon)
+        return;
+    AvStreakAttach(weapon, kind, seconds);
+    HandleClose(weapon);
+}
+
+void AvCharStartTrail(CCharView * view, uint32_t kind, float seconds) {
+    view->StartTrail(kind, seconds);
+}
+
 void CCharView::SetHitFlash(bool on) {
     if (on) {
         if (!AvManagerViewsActive() || (viewFlags & AV_CHAR_HIT_FLASH))
@@ -237,5 +252,7 @@ void AvCharDropAuras(CCharView * view) {
         view->DetachLink(5, 0);
         view->DetachLink(1, 0);
     }
+    if (view->viewFlags & AV_CHAR_PROF_GHOST)
+        AvCharReleaseProfessionGhost(view->agent);
     view->viewFlags &= ~(AV_CHAR_AURA | AV_CHAR_PROF_GHOST);
 }

@@ -57,9 +57,14 @@ void AvCharPlayFootstep(HModel model, uint32_t foot, uint32_t profession, uint32
                         bool own);
 void AvCharPlaySwing(HModel model, const Vec3 & point, bool own);
 
+// The request handed to the ghost module.
+void AvCharShowGhost(const AvCharGhostRequest & request);
+// The profession ghost of the agent's special emote ends.
+void AvCharReleaseProfessionGhost(uint32_t agent);
+
 // The sounds and ghosts the attachments start; each may be null (a ghost's model then closes).
 struct AvCharLinkHooks {
-    void (*ghost)(const AvCharGhostRequest & request);
+    void (*ghost)(const AvCharGhostRequest & request) = AvCharShowGhost;
     void (*hitSound)(HModel model, uint32_t kind, uint32_t variants, const Vec3 & point, float range,
                      bool critical, bool fatal, bool own) = AvSoundPlayHit;
     void (*footstep)(HModel model, uint32_t foot, uint32_t profession, uint32_t groundClass, const Vec3 & point,

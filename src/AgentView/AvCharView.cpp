@@ -1,6 +1,7 @@
 // Character views: construction, destruction, the animation step, the dummy view of agent 0 and
 // the character client's create and destroy calls.
 #include "AgentView/AvCharView.h"
+#include "AgentView/AvGhost.h"
 #include "AgentView/AvApiEntry.h"
 #include "AgentView/AvChar.h"
 #include "AgentView/AvCharAction.h"
@@ -218,6 +219,11 @@ void CCharView::CloseShadow() {
 void AvCharFadeShadow(CCharView * view, float seconds) {
     if (view->shadow)
         AvShadowFadeOut(view->shadow, seconds);
+}
+
+void AvCharEndGhost(CCharView * view) {
+    if (CGhost * ghost = AvGhostFind(view->agent))
+        AvGhostEndAfter(ghost, 0.0f);
 }
 
 CCharView * AvCharFindView(uint32_t agent) {

@@ -97,6 +97,8 @@ void AvCharBarStep(CCharView * view);
 
 // The view's shadow fades out over the seconds given (0: back at once).
 void AvCharFadeShadow(CCharView * view, float seconds);
+// The ghost registered for the view's agent ends at once.
+void AvCharEndGhost(CCharView * view);
 
 // The steps of the modules still to come; each may be null.
 struct AvCharHooks {
@@ -111,7 +113,7 @@ struct AvCharHooks {
     void (*healthBar)(CCharView * view) = AvCharBarStep;  // the overhead bar follows the shown health
     // The dead fade out their shadow over the seconds given (0: back at once).
     void (*shadowFade)(CCharView * view, float seconds) = AvCharFadeShadow;
-    void (*ghostEnd)(CCharView * view);  // the agent's registered ghost ends at once
+    void (*ghostEnd)(CCharView * view) = AvCharEndGhost;  // the agent's registered ghost ends at once
     // Triggers whose handlers belong to those modules (attachments, sounds, items); the actions'
     // own triggers go to the action module first.
     void (*trigger)(CCharView * view, const AvTrigger * trigger) = AvCharLinkTrigger;
@@ -228,6 +230,8 @@ public:
     // The profession's auras of its special emote (profession 1-10, else 0); true when shown.
     void     AttachProfessionAura(uint32_t profession);
     bool     AttachProfessionAura2(uint32_t profession);
+    // The world ghost of professions 7 and 8 (AvCharGhost); true when shown.
+    bool     ShowProfessionGhost(uint32_t profession);
     // The map-type effect of player characters.
     void     AttachMapEffect();
     // Weapons, bundles and sheathed weapons (AvCharWeapon).
@@ -250,6 +254,7 @@ public:
     void     ShowDirectional(uint32_t other, uint32_t kind);
     void     Footstep(uint32_t foot);
     void     SwingSound();
+    void     StartTrail(uint32_t kind, float seconds);
     void     SetHitFlash(bool on);
     // Null before the model has been drawn once; a new handle otherwise.
     HModel   WeaponModel() const;

@@ -80,6 +80,7 @@ bool         AvCharSequenceAdvance(float elapsed);
 void         AvCharAdvanceMarker(float elapsed);
 void         AvCharSequenceFlush();
 void         AvItemsRefresh();
+void         AvMannequinsDraw(ModelRenderList * shared);
 struct AvManagerHooks {
     bool (*sequenceAdvance)(float elapsed) = AvCharSequenceAdvance;  // true when the queue is congested
     void (*sequenceFlush)() = AvCharSequenceFlush;                   // the dummy view's
@@ -89,7 +90,7 @@ struct AvManagerHooks {
     void (*selectionSuspend)(bool suspend);
     void (*playerState)(CAgentView * view, bool player);
     void (*itemsRefresh)() = AvItemsRefresh;
-    void (*mannequinsDraw)(ModelRenderList * shared);
+    void (*mannequinsDraw)(ModelRenderList * shared) = AvMannequinsDraw;
 };
 void         AvManagerSetHooks(const AvManagerHooks & hooks);
 

@@ -1,6 +1,7 @@
 // Projectiles: models flown on a ballistic arc from one point to another in a given time, raised
 // over the terrain between, with an impact sound at the end.
 #pragma once
+#include "AgentView/AvStreak.h"
 #include "Base/rtl/RtlMath.h"
 #include "Engine/Model/Model.h"
 
@@ -27,10 +28,10 @@ struct AvProjArc {
 };
 bool           AvProjGetArc(const AvProjectile * projectile, AvProjArc * out);
 
-// Where the streaks take over (null until they are built), and a replacement of the impact sound
-// (null: the model's impact sound of the agent sounds).
+// A replacement of the impact sound (null: the model's impact sound of the agent sounds), and the
+// streak of the flight (null: none).
 struct AvProjHooks {
     void (*impactSound)(HModel model, const Vec3 & point);
-    void (*attachStreak)(HModel model, uint32_t streak, float seconds);
+    void (*attachStreak)(HModel model, uint32_t streak, float seconds) = AvStreakAttach;
 };
 void           AvProjSetHooks(const AvProjHooks & hooks);

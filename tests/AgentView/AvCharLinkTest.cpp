@@ -6,6 +6,7 @@
 #include "AgentView/AvCharAction.h"
 #include "AgentView/AvCharLink.h"
 #include "AgentView/AvFootprint.h"
+#include "AgentView/AvGhost.h"
 #include "Base/rtl/Rand.h"
 #include "Client/Item/ItCliModel.h"
 #include "Engine/Gr/GrDyn.h"
@@ -331,6 +332,85 @@ TEST_F(AvCharLinkTest, SheathedWeaponsAndBundlesAttachTheirParts) {
         Equip(view, 0, 0);
         EXPECT_EQ(Links(view).size(), (row.state >> 16) == 5 ? 1u : 0u);
     }
+}
+
+// With the default hooks the attachments' ghosts are the ghost module's: a ghost with flag 0x8
+// follows its agent and is found by it until its time is up; the profession ghost goes when the
+// frame finds the view outside its emote slots, or with its view.
+TEST_F(AvCharLinkTest, GhostsReachTheGhostModuleAndTheProfessionGhostEndsWithItsEmote) {
+    AvCharSetLinkHooks({});
+    CCharView * view = View(FIGHTER);
+    const std::wstring sword = Put("link_sword");
+    // Its model's data arrives on the next frame.
+    TestPreloadHold::Hold();
+    view->AttachEffectGhost(sword.c_str(), 0, 0x10, 0.5f, 0x8);
+    TestPreloadHold::Release();
+    AvCharUpdatePendingGhosts();
+    EXPECT_EQ(AvCharPendingGhosts(), 0u);
+    ASSERT_EQ(AvGhostsLive(), 1u);
+    const CGhost * ghost = AvGhostFind(FIGHTER);
+    ASSERT_NE(ghost, nullptr);
+    EXPECT_EQ(ghost->owner, FIGHTER);
+    EXPECT_TRUE(ghost->flags & AV_GHOST_FLAG_FOLLOWS);
+    for (int i = 0; i < 60; ++i)
+        Frame(0.01f);
+    EXPECT_EQ(AvGhostsLive(), 0u);
+    EXPECT_EQ(AvGhostFind(FIGHTER), nullptr);
+
+    EXPECT_FALSE(view->ShowProfessionGhost(6));
+    EXPECT_TRUE(view->ShowProfessionGhost(7));
+    EXPECT_TRUE(view->ShowProfessionGhost(7));  // shown already
+    EXPECT_TRUE(view->viewFlags & AV_CHAR_PROF_GHOST);
+    EXPECT_EQ(AvGhostsLive(), 1u);
+    // Outside the emote slots the frame lets it go; it ends on the next.
+    Frame(0.01f);
+    EXPECT_FALSE(view->viewFlags & AV_CHAR_PROF_GHOST);
+    Frame(0.01f);
+    EXPECT_EQ(AvGhostsLive(), 0u);
+    EXPECT_FALSE(view->viewFlags & AV_CHAR_PROF_GHOST);
+    EXPECT_TRUE(view->ShowProfessionGhost(8));
+    Remove(view);
+    Frame(0.01f);
+    EXPECT_EQ(AvGhostsLive(), 0u);
+    AvGhostShutdown();
+}
+
+// Ghosts placed on their owner each frame (a part without a link location: the owner's position,
+// lifted by half its height with flag 0x1, on the water with 0x8), turned to a target or with the
+// owner, and kept where they were once the owner has gone.
+TEST_F(AvCharLinkTest, GhostsFollowTheirOwnerAndTurnToTheirTarget) {
+    constexpr float WATER = -30.0f;
+    MapDevSetWater(WATER, 0);
+    CCharView * owner = View(FIGHTER);
+    CCharView * target = View(TARGET);
+    owner->position = {100.0f, 200.0f, -1.0f};
+    owner->facing = {0.0f, -1.0f};
+    target->position = {100.0f, 260.0f, -1.0f};
+    HModel part = ModelCreateSimple(Put("link_part_0").c_str(), {});
+    CGhost * lifted = AvGhostCreateFromModel(part, 0x10, AV_GHOST_FOREVER, {0, 0, 0}, AV_GHOST_FLAG_HALF_HEIGHT);
+    CGhost * wet = AvGhostCreateFromModel(part, 0x10, AV_GHOST_FOREVER, {0, 0, 0}, AV_GHOST_FLAG_WATER);
+    HandleClose(part);
+    ASSERT_TRUE(lifted && wet);
+    AvGhostAttach(lifted, FIGHTER);
+    AvGhostAttach(wet, FIGHTER);
+    AvGhostSetFaceTarget(wet, TARGET);
+    ModelRenderList models;
+    AvGhostDraw(&models, 0.01f);
+    EXPECT_EQ(lifted->position.x, 100.0f);
+    EXPECT_EQ(lifted->position.y, 200.0f);
+    EXPECT_FLOAT_EQ(lifted->position.z, -1.0f - owner->Height() * 0.5f);
+    EXPECT_EQ(lifted->facing.y, -1.0f);  // the owner's
+    EXPECT_EQ(wet->position.z, WATER - 0.5f);
+    EXPECT_FLOAT_EQ(wet->facing.y, 1.0f);  // toward the target
+    EXPECT_EQ(AvGhostFind(FIGHTER), wet);
+    // The owner walks on; then it goes and the ghosts stay where they were.
+    owner->position.x = 150.0f;
+    AvGhostDraw(&models, 0.01f);
+    EXPECT_EQ(lifted->position.x, 150.0f);
+    Remove(owner);
+    AvGhostDraw(&models, 0.01f);
+    EXPECT_EQ(lifted->position.x, 150.0f);
+    AvGhostShutdown();
 }
 
 TEST_F(AvCharLinkTest, TheAuraEmoteShowsTheProfessionAuraUntilTheEmoteEnds) {

@@ -1,12 +1,15 @@
 """What characters carry: two fighters with the attach points the character view links to (one
 at file scale 1.0, one at 1.5), a sword, and the sheathed-weapon and bundle parts at the file ids
-the program names. Each is a still box in the stand-in character's skin; the fighters keep the
+the program names. The sword's edge carries the streak key point pair. Each is a still box in the stand-in character's skin; the fighters keep the
 action tests' sequences. Made after every other model, so that the others keep their file ids."""
 import char_models
 from model_catalogue import float_word
 from object_models import box_model
 
 HAND, BACK, MARKER, HEAD, BUNDLE = 0x5F19EA9B, 0x0932B878, 0x8EBF, 0x9A20, 0x002AE38F
+# The streak key point pair: the two ends of the edge a swung weapon leaves its trail from.
+STREAK = 0x5D820664
+SWORD_EDGE = [(STREAK, (0.0, 0.0, -10.0)), (STREAK, (0.0, 0.0, -55.0))]
 # (key, offset) of the fighters' link locations; up is -z. The hand is on the figure's axis, so a
 # sword held upright there stands out above its head whatever way the figure faces.
 FIGHTER_LINKS = [(BACK, (0.0, -10.0, -25.0)), (MARKER, (0.0, 0.0, -45.0)), (HEAD, (0.0, 0.0, -40.0)),
@@ -39,8 +42,9 @@ def link_models(registry, skin_of):
         desc = _scaled(box_model(skin, FIGHTER_HALF, fighter, links=FIGHTER_LINKS), scale)
         desc["truth"]["links"] = [[key, list(offset)] for key, offset in FIGHTER_LINKS]
         models.append((name, registry.file("model"), desc))
-    # The sword names the hand as its own link location.
-    sword = _scaled(box_model(skin, SWORD_HALF, [(0x10, 1000, [])]), 1.0)
+    # The sword names the hand as its own link location; its edge has the streak pair.
+    sword = _scaled(box_model(skin, SWORD_HALF, [(0x10, 1000, [])], links=SWORD_EDGE), 1.0)
+    sword["truth"]["links"] = [[key, list(offset)] for key, offset in SWORD_EDGE]
     sword["animation"]["value36"] = HAND
     sword["truth"]["half"] = list(SWORD_HALF)
     models.append(("link_sword", registry.file("model"), sword))

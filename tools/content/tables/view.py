@@ -8,6 +8,14 @@ from rng import Rng
 from strhash import str_hash_iw
 
 EFFECTS = 2077
+# (maximum segments, fade seconds, texture file, colour shift, start alpha) of streak kinds 0-11.
+STREAKS = [
+    (0, 0.0, 0, (0, 0, 0), 0), (128, 0.1, 0, (0, -100, 100), 32), (128, 0.1, 0, (0, -100, 100), 64),
+    (128, 0.3, 0, (19, 0, -10), 128), (128, 0.3, 0, (6, 50, 10), 128), (128, 0.2, 0x23E8, (35, 10, 30), 192),
+    (128, 0.2, 0x23E8, (0, 0, 0), 192), (128, 0.2, 0x14C16, (91, 4, -7), 192),
+    (128, 0.2, 0x14C16, (39, 98, 0), 192), (128, 1.5, 0x23E8, (-120, -120, -120), 200),
+    (128, 0.5, 0, (46, 20, 125), 100), (128, 1.0, 0x23E8, (-2, 120, 120), 128),
+]
 EMPTY_EFFECT = 2036
 MODEL_WORD = 0x64000000
 MANIFEST_SIZES = (4711, 3649, 109)
@@ -182,10 +190,16 @@ def build(ctx):
     cpp.table("ConstNpcBang", "NPC_BANGS", bangs, "CONST_NPC_BANGS")
     data["npc_bangs"] = bangs
 
-    streaks = [[0, F32(0), 0, [0, 0, 0], 0]]
-    for n in range(1, 12):
-        streaks.append([128, F32(rng.between(1, 15) / 10), 0 if rng.chance(1, 4) else reg.file("texture"),
-                        [rng.below(256) for _ in range(3)], rng.between(32, 200)])
+    # The streak kinds are the program's own rows (colour shifts as signed bytes). The draws that
+    # once filled them are still made, so that everything generated after them stays the same.
+    for _ in range(1, 12):
+        rng.between(1, 15)
+        if not rng.chance(1, 4):
+            reg.file("texture")
+        [rng.below(256) for _ in range(3)]
+        rng.between(32, 200)
+    streaks = [[points, F32(fade), texture, [b & 0xFF for b in shift], alpha]
+               for points, fade, texture, shift, alpha in STREAKS]
     cpp.table("ConstStreak", "STREAKS", streaks, "CONST_STREAKS")
     data["streaks"] = [[s[0], float(s[1]), s[2], s[3], s[4]] for s in streaks]
 
