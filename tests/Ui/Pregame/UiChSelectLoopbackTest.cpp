@@ -25,6 +25,8 @@ namespace {
 
 constexpr uint32_t LISTS = 2000;
 constexpr uint32_t GAME_PLAY = 12, PAGE_BACK = 6;
+constexpr uint32_t WAIT_CANCEL_CHILD = 2;
+constexpr float    WAIT_SHOWS_SECONDS = 3.1f;
 
 class UiChSelectLoopbackTest : public UiPregameFrameTest {
 protected:
@@ -111,6 +113,19 @@ protected:
         if (S(UI_CH_SELECT_CHILD_DELETE_WAIT))
             Ask(GC_APP_DELETED);
     }
+    // The player gives up waiting: the wait box's cancel button, usable once it shows.
+    void Cancel() {
+        for (uint32_t id : {UI_CH_SELECT_CHILD_SELECT_WAIT, UI_CH_SELECT_CHILD_DELETE_WAIT}) {
+            if (!S(id))
+                continue;
+            Frames(WAIT_SHOWS_SECONDS);
+            const FrameId button = FrGetChild(S(id), WAIT_CANCEL_CHILD);
+            if (button && FrIsVisibleInTree(button)) {
+                FrSendMessage(button, CTL_BTN_CLICK, 0, 0);
+                ++m_cancelled;
+            }
+        }
+    }
     void Choose(const wchar_t name[]) {
         FrSendMessage(Select(), UI_CH_SELECT_SELECT_NAME, reinterpret_cast<uintptr_t>(name), 0);
     }
@@ -123,7 +138,7 @@ protected:
     }
 
     size_t                       m_delivered = 0;
-    uint32_t                     m_failedLogins = 0;
+    uint32_t                     m_failedLogins = 0, m_cancelled = 0;
     std::map<uint32_t, uint32_t> m_asked, m_replies;
 };
 
@@ -144,7 +159,7 @@ TEST_F(UiChSelectLoopbackTest, MutatedListsAndReplies) {
     for (uint32_t list = 0; list < LISTS && FrIsValid(Select()); ++list) {
         LogIn();
         for (uint32_t step = rng() % 5; step; --step) {
-            switch (rng() % 7) {
+            switch (rng() % 8) {
             case 0: StorePlayed(rng); break;
             case 1: Play(); break;
             case 2: Choose(AnyName(rng)); break;
@@ -154,8 +169,11 @@ TEST_F(UiChSelectLoopbackTest, MutatedListsAndReplies) {
                 Choose(AnyName(rng));
                 Play();
                 break;
+            case 6: Cancel(); break;
             default: Frames(0.05f); break;
             }
+            if (rng() % 6 == 0)
+                Cancel();
             if (rng() % 2) {
                 ASSERT_TRUE(Answered()) << "list " << list << ": a reply never came";
                 Settle();
@@ -169,13 +187,14 @@ TEST_F(UiChSelectLoopbackTest, MutatedListsAndReplies) {
             games += n.code == GAME_PLAY;
     }
     ASSERT_TRUE(FrIsValid(Select()));
-    std::printf("lists %u (%u logins failed), replies 35: %u, 33: %u, 36: %u, games entered %u\n",
+    std::printf("lists %u (%u logins failed), replies 35: %u, 33: %u, 36: %u, waits cancelled %u, games %u\n",
                 m_replies[GC_APP_LOGIN], m_failedLogins, m_replies[GC_APP_SELECTED], m_replies[GC_APP_DELETED],
-                m_replies[GC_APP_PLAY], games);
+                m_replies[GC_APP_PLAY], m_cancelled, games);
     EXPECT_EQ(m_replies[GC_APP_LOGIN], LISTS);
     for (uint32_t id : {GC_APP_SELECTED, GC_APP_DELETED, GC_APP_PLAY})
         EXPECT_GT(m_replies[id], 100u) << id;
     EXPECT_GT(games, 10u);
+    EXPECT_GT(m_cancelled, 20u);
 }
 
 } // namespace
