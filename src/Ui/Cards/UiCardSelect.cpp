@@ -48,10 +48,8 @@ void CUiCardSelect::Command(uint32_t message, uintptr_t data, uintptr_t result) 
     switch (message) {
     case UI_CARD_SELECT_ADD: AddCard(*reinterpret_cast<const UiCardSelectCard *>(data)); break;
     case UI_CARD_SELECT_CLEAR:
-        // No card is left to be chosen: a stale index would outlive a shorter row.
         m_cards.clear();
         m_rises.clear();
-        m_chosen = -1;
         break;
     case UI_CARD_SELECT_DISABLE:
     case UI_CARD_SELECT_ENABLE: SetSelectable(uint32_t(data), message == UI_CARD_SELECT_ENABLE); break;

@@ -417,9 +417,9 @@ TEST_F(UiChSelectTest, AListChangedUnderTheScreenIsBuiltAgain) {
     EXPECT_EQ(Slots(), (std::vector<std::wstring>{L"Bryn", L"-"}));
 }
 
-// A list built again shorter, the selected name gone from it: no card stays chosen past its end,
-// so creation asks for a slot the new list has.
-TEST_F(UiChSelectTest, AShorterListLeavesNoCardChosenPastItsEnd) {
+// A list built again shorter, the selected name gone from it: the selector's chosen card, which
+// it keeps across the rebuild, names no slot past the end, so creation asks for a slot the list has.
+TEST_F(UiChSelectTest, AShorterListReportsNoSlotPastItsEnd) {
     for (const wchar_t * name : {L"Abel", L"Bryn", L"Cato", L"Dara"})
         Store({name, 0, 0});
     GcTestSetExtraSlots(2);
