@@ -11,6 +11,9 @@ faulty key exchange (tools/netproto/server.py describes the rules).
   auth_server.py --port 0 --run wine test.exe ...        serve while the command runs; the
                                                          port is in OV_AUTH_PORT
   auth_server.py --digest EMAIL PASSWORD                 print a password digest for the data file
+  auth_server.py --mutate SEED ...                       any login gets a seeded character list of
+                                                         any shape, the character requests seeded
+                                                         results (netproto/auth_mutation.py)
 """
 import json
 import os
@@ -20,6 +23,7 @@ import struct
 import sys
 
 from netproto import auth_tables, codec, crypto, preamble
+from netproto.auth_mutation import Mutator
 from netproto.server import MsgServer, arg_parser, parse_args, read_script, serve
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), 'content'))
@@ -61,7 +65,7 @@ class AuthServer(MsgServer):
     client_table = codec.Table(auth_tables.CLIENT)
     server_table = codec.Table(auth_tables.SERVER)
 
-    def __init__(self, data_path=DEFAULT_DATA, data_file=None, **kwargs):
+    def __init__(self, data_path=DEFAULT_DATA, data_file=None, mutate=None, **kwargs):
         super().__init__(**kwargs)
         self.data = load_data(data_path)
         self.data_file = None
@@ -77,6 +81,11 @@ class AuthServer(MsgServer):
                          56: self.on_login}
         for code in PLAIN_REQUESTS:
             self.handlers.setdefault(code, self.on_plain)
+        if mutate is not None:
+            mutator = Mutator(mutate)
+            self.handlers[56] = lambda conn, msg, rule: mutator.login(conn, msg.values[0])
+            for code in (7, 9, 10):
+                self.handlers[code] = lambda conn, msg, rule: mutator.reply(conn, msg)
 
     def parse_preamble(self, data):
         return preamble.parse_auth(data)
@@ -309,10 +318,13 @@ def main():
     parser = arg_parser(__doc__, 6112)
     parser.add_argument('--data', default=DEFAULT_DATA, help='accounts and characters (JSON)')
     parser.add_argument('--data-file', help='server data file sent in chunks: u32 size, u32 CRC, stream')
+    parser.add_argument('--mutate', type=lambda v: int(v, 0), help='seed of the mutation mode')
     args = parse_args(parser)
+    if args.mutate is not None:
+        print(f'auth_server: mutation seed {args.mutate:#x}', flush=True)
     script = read_script(args.script)
-    server = AuthServer(data_path=args.data, data_file=args.data_file, host=args.host, port=args.port,
-                        log_path=args.log, limit=args.limit, rules=script.get('rules', []),
+    server = AuthServer(data_path=args.data, data_file=args.data_file, mutate=args.mutate, host=args.host,
+                        port=args.port, log_path=args.log, limit=args.limit, rules=script.get('rules', []),
                         conn_key=script.get('conn_key'))
     serve(server.start(), args, 'OV_AUTH')
 

@@ -5,7 +5,7 @@ authentication server (tools/ui_screen.py's login session, nobody logged in).
 wizard as its child 1 and its start page shows (capture: the banner's art in its rectangle). xdotool
 chooses to create, fills the holder's name and address (the error mark turns from the invalid to
 the valid entry), picks the first country after "__" ("CA") in the list with the keys (the Return
-that picks it reaches the default "BtnNext" too: the run goes back a page to see the mark), types a
+that closes the list does not reach the default "BtnNext": the page stays), types a
 mixed-case e-mail and a password twice and presses "BtnCreate": the server logs request 3 with the
 address lower-cased and the digest `tools/auth_server.py --digest` prints for it, then request 40
 with the seven holder fields in order; box 298 shows, and closing it returns to the login dialog
@@ -35,6 +35,7 @@ WIZARD = re.compile(r"^0 ActCreate: ActCreate is frame (\d+)$", re.M)
 CODE_7 = re.compile(r"^0 UiPregame: frame \d+ notified by frame \d+ child 0 code 7 ", re.M)
 CREATED_BOX = re.compile(r"^0 ActCreate: box child 19 kind 0 code 0 texts (.*)$", re.M)
 REFUSED = re.compile(r"^0 ActCreate: box child 18 kind 13 code 45 texts", re.M)
+EMAIL_PAGE = re.compile(r"^0 ActCreate: Email is frame \d+$", re.M)
 LOGIN_BUTTON = re.compile(r"^0 ActDlgLogin: BtnLogin is frame (\d+)$", re.M)
 MARK_NAMES = ["ErrorEmailImg", "ErrorEmailVerifyImg", "ErrorPasswordImg", "ErrorPasswordVerifyImg"]
 # The share of a rectangle's pixels its art must cover, and of a page's pixels that must match.
@@ -105,22 +106,16 @@ def fill_pages(screen, pc, first):
     for name, text in HOLDER:
         pc.type_into(screen, fields[name], text)
     check(shown(screen, pc, "ActCreate", "BtnNext") != "1", "BtnNext shows without a country")
-    # The list opens on a click; Down moves to the entry after "__", Return picks it (and reaches
-    # the default button, "BtnNext", as well once the page is complete).
+    # The list opens on a click; Down moves to the entry after "__", Return closes the list with it
+    # and goes no further: the default button, "BtnNext", is not pressed.
+    email_pages = len(EMAIL_PAGE.findall(screen.trace()))
     screen.click(fields["CountryDroplist"])
     time.sleep(0.5)
     screen.key("Down")
     screen.key("Return")
-    # The e-mail page is made shown: it traces no "shown 1" of its own.
-    def on_email():
-        return pc.frame_of(screen.trace(), "ActCreate", "Email") and shown(screen, pc, "ActCreate", "Email") != "0"
-    check(wait_for(lambda: shown(screen, pc, "ActCreate", "BtnNext") == "1" or on_email(), 10),
+    check(wait_for(lambda: shown(screen, pc, "ActCreate", "BtnNext") == "1", 10),
           "BtnNext did not show with the holder's fields complete")
-    if on_email():
-        # Back to the holder's page, which keeps what was typed.
-        back = ui_screen.settled(screen, "ActCreate", ["BtnPrev"])
-        screen.click(back["BtnPrev"])
-        check(wait_for(lambda: shown(screen, pc, "ActCreate", "Address") == "1", 10), "BtnPrev did not go back")
+    check(len(EMAIL_PAGE.findall(screen.trace())) == email_pages, "the Return that closed the list pressed BtnNext")
     if first:
         shot = screen.capture(lambda s: pc.share(s, mark, art(MARKS, MARK_VALID)) >= ART_SHARE, "address-valid")
         check(pc.share(shot, mark, art(MARKS, MARK_VALID)) >= ART_SHARE, "the address mark is not the valid one")

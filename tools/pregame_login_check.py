@@ -5,7 +5,11 @@ library into its archive and has it refuse any password but one), tools/auth_ser
 account gc_portal_check.py makes reachable from the stand-in's e-mail, and rules that refuse the
 first login that reaches it and drop the connection after the second.
 
+With --select-mutation the server runs its mutation mode (fixed seed) under the selection
+screen's loopback mutation test (tests/Ui/Pregame/UiChSelectLoopbackTest.cpp).
+
 Usage: pregame_login_check.py <wine-run script> <test_Ui_Pregame.exe> <OvPortalStandIn.dll>
+       pregame_login_check.py --select-mutation <wine-run script> <test_Ui_Pregame.exe>
 """
 import json
 import os
@@ -21,6 +25,30 @@ import gc_portal_check  # noqa: E402
 
 RESULT_REFUSED = 13
 LOGIN_MESSAGE = gc_portal_check.LOGIN_MESSAGE
+MUTATION_SEED = "0x202b"
+
+
+def run_test(command, test_program, env, timeout):
+    """The server with the test program under it; its output, checked for a passed test."""
+    run = subprocess.run(command, env=env, cwd=os.path.dirname(os.path.abspath(test_program)),
+                         capture_output=True, text=True, timeout=timeout)
+    out = run.stdout + run.stderr
+    check(run.returncode == 0 and "PASSED" in run.stdout and "SKIPPED" not in run.stdout,
+          f"loopback: exit {run.returncode}\n{out}")
+    return out
+
+
+def select_mutation(wine_run, test_program):
+    env = dict(os.environ, OV_SELECT_MUTATION="1", OV_CRASH_HEADLESS="1")
+    server = [sys.executable, os.path.join(HERE, "auth_server.py"), "--port", "0", "--limit", "900",
+              "--mutate", MUTATION_SEED, "--run", wine_run, test_program, "--gtest_brief=1",
+              "--gtest_filter=UiChSelectLoopbackTest.MutatedListsAndReplies"]
+    out = run_test(server, test_program, env, 960)
+    for line in out.splitlines():
+        if "seed" in line or line.startswith("lists "):
+            print(line)
+    check(f"mutation seed {MUTATION_SEED}" in out, "the server did not run its mutation mode")
+    return summary("selection mutation over the auth server")
 
 
 def main(wine_run, test_program, stand_in):
@@ -39,11 +67,7 @@ def main(wine_run, test_program, stand_in):
                   "--run", wine_run, exe, "--gtest_brief=1",
                   "--gtest_filter=UiPregameLoginTest.LogsInThroughTheAuthServer"]
         # The string files the UI tests decode with are beside the test program.
-        run = subprocess.run(server, env=env, cwd=os.path.dirname(os.path.abspath(test_program)),
-                             capture_output=True, text=True, timeout=300)
-        out = run.stdout + run.stderr
-        check(run.returncode == 0 and "PASSED" in run.stdout and "SKIPPED" not in run.stdout,
-              f"loopback: exit {run.returncode}\n{out}")
+        out = run_test(server, test_program, env, 300)
         events = []
         if os.path.exists(log):
             with open(log, encoding="utf-8") as f:
@@ -60,6 +84,8 @@ def main(wine_run, test_program, stand_in):
 
 
 if __name__ == "__main__":
+    if sys.argv[1:2] == ["--select-mutation"] and len(sys.argv) == 4:
+        sys.exit(select_mutation(*sys.argv[2:]))
     if len(sys.argv) != 4:
         print(__doc__, file=sys.stderr)
         sys.exit(2)

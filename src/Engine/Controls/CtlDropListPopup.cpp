@@ -47,8 +47,16 @@ int32_t RowAt(FrameId popup, Vec2 point) {
     return hit.row;
 }
 
-// Attached to the pop-up: the row under the pointer is selected while no button is held.
-void HoverProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+// Attached to the pop-up: the row under the pointer is selected while no button is held, and
+// Enter, which the pop-up claims ahead of a default button, closes it as the drop list's own key.
+void PopupInputProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    if (msg->message == FR_MSG_KEY_ACTION) {
+        const uint32_t key = reinterpret_cast<const FrKeyRecord *>(data)->action;
+        if (key == KEY_ENTER || key == KEY_PAD_ENTER) {
+            Close(FrGetParent(msg->frame));
+            return;
+        }
+    }
     if (msg->message == FR_MSG_MOUSE_MOVE) {
         const auto & mouse = *reinterpret_cast<const FrMouseRecord *>(data);
         if (mouse.pressed == 0) {
@@ -88,7 +96,10 @@ void Open(FrameId list, CtlDropListState & state) {
     ASSERT(!Popup(list));
     const CtlDropListPopupSpec spec = Spec(list);
     const FrameId popup = FrCreate(list, POPUP_STYLE, 0, spec.proc ? spec.proc : PopupProc, 0, nullptr);
-    FrAttachProc(popup, HoverProc, 0);
+    FrAttachProc(popup, PopupInputProc, 0);
+    // While it is open, Enter closes the list and does not reach the page's default button.
+    for (uint32_t key : {KEY_ENTER, KEY_PAD_ENTER})
+        FrRegisterKeyAction(popup, key, FR_KEY_FIRST);
     const uint32_t textFlag = FrTestStyle(list, CTL_DROP_LIST_TEXT_FLAG) ? CTL_LIST_CELL_TEXT_FLAG : 0;
     for (const std::unique_ptr<CtlDropListItem> & item : state.items) {
         CtlListCellDesc cell{};

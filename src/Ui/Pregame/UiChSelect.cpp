@@ -166,6 +166,7 @@ void CUiChSelect::BuildList(uint32_t sortOrder) {
     FrNotifyParent(m_frame, UI_CH_SELECT_NOTIFY_CLEAR, 0, 0);
     if (const FrameId selector = Child(UI_CH_SELECT_CHILD_SELECTOR))
         FrSendMessage(selector, UI_CH_SELECTOR_CLEAR, 0, 0);
+    m_slotsListed = 0;
     for (const CharSlotEntry & e : list)
         AddSlot(e.record.name[0] ? &e.record : nullptr);
     UiChSelectDevTraceList(list);
@@ -179,13 +180,19 @@ void CUiChSelect::BuildList(uint32_t sortOrder) {
     } else {
         SetSelection(nullptr, 0, true);
     }
+    m_lastSlot = std::max(ChosenCard(), 0);
+}
+
+int32_t CUiChSelect::ChosenCard() const {
     int32_t index = -1;
     if (const FrameId selector = Child(UI_CH_SELECT_CHILD_SELECTOR))
         FrSendMessage(selector, UI_CH_SELECTOR_GET_CHOSEN, 0, reinterpret_cast<uintptr_t>(&index));
-    m_lastSlot = std::max(index, 0);
+    // The chooser keeps its index across a rebuild: past a shorter list it names no slot.
+    return index < int32_t(m_slotsListed) ? index : -1;
 }
 
 void CUiChSelect::AddSlot(const GcCharacterEntry * record) {
+    ++m_slotsListed;
     UiChModel * model = record ? UiChModelInit() : nullptr;
     const UiPregameSlotData slot{record, model};
     FrNotifyParent(m_frame, UI_CH_SELECT_NOTIFY_ADD_SLOT, 0, reinterpret_cast<uintptr_t>(&slot));

@@ -146,9 +146,7 @@ void CUiChSelect::EnterGame(const wchar_t name[]) {
 }
 
 void CUiChSelect::Create() {
-    int32_t index = -1;
-    if (const FrameId selector = Child(UI_CH_SELECT_CHILD_SELECTOR))
-        FrSendMessage(selector, UI_CH_SELECTOR_GET_CHOSEN, 0, reinterpret_cast<uintptr_t>(&index));
+    int32_t index = ChosenCard();
     if (index < 0)
         index = m_lastSlot;
     FrNotifyParent(m_frame, UI_CH_SELECT_NOTIFY_CREATE, uint32_t(index), 0);

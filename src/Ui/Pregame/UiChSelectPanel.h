@@ -31,6 +31,8 @@ private:
     void    CreateTitle();
     void    BuildList(uint32_t sortOrder);
     void    AddSlot(const GcCharacterEntry * record);
+    // The selector's chosen card, -1 when none or past the slots listed.
+    int32_t ChosenCard() const;
     void    UpdateSlotText();
     void    UpdateButtons();
     void    RefreshAccount();
@@ -60,6 +62,7 @@ private:
     uint32_t m_count = 0;
     wchar_t  m_selected[UI_CH_SELECT_NAME_UNITS] = {};
     int32_t  m_lastSlot = 0;
+    uint32_t m_slotsListed = 0;  // slots handed to the selector since it was cleared
     uint32_t m_slotCount = UI_CH_SELECT_BASE_SLOTS;
     uint32_t m_sortOrder = 0;
     CUiVeil  m_veil;

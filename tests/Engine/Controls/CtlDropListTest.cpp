@@ -4,6 +4,7 @@
 // click, taken by a press dragged onto it), the silent select, texts before they arrive and the
 // selection kept across a sort.
 #include "CtlListSupport.h"
+#include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlDropList.h"
 #include "Engine/Controls/CtlList.h"
 #include "Engine/Events/EvtContext.h"
@@ -105,6 +106,17 @@ protected:
             Frame(16);
         }
     }
+    // In front of the host: a click of the default button (child 2) is noted as "pressed".
+    static void PressedProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+        if (msg->message == FR_MSG_CHILD_NOTIFY) {
+            const auto & notify = *reinterpret_cast<const FrNotify *>(data);
+            if (notify.childId == 2 && notify.code == CTL_BTN_CLICKED) {
+                Notes().push_back("pressed");
+                return;
+            }
+        }
+        FrDefaultProc(msg, data, result);
+    }
     std::wstring Text(int32_t index) {
         wchar_t text[32] = L"?";
         CtlDropListGetItemText(m_list, index, 32, text);
@@ -172,6 +184,38 @@ TEST_F(CtlDropList, NavigationKeys) {
         // Items added by command start with nothing selected.
         if (c.selected >= 0)
             CtlDropListSelect(m_list, c.selected);
+        EXPECT_EQ(Steps(c.steps), c.notes);
+        FrDestroy(m_list);
+        Frame(16);
+    }
+}
+
+// Beside a default button, which claims Enter ahead of the focus: while the pop-up is open Enter
+// only closes it, keeping the choice; the next Enter presses the button.
+TEST_F(CtlDropList, EnterOnTheOpenPopupDoesNotPressTheDefaultButton) {
+    struct Case {
+        const char *             name;
+        bool                     focused;
+        std::vector<std::string> steps;
+        Lines                    notes;
+    };
+    const Case cases[] = {
+        {"opened by a click", true, {"down 0 50 310", "up 0 50 310", "key 28", "key 20", "open?", "sel", "key 20"},
+         {"8 0", "6 1", "7 0", "closed", "sel 1", "pressed"}},
+        {"opened by Down, keypad Enter", true, {"key 28", "key 28", "key 105", "open?", "key 105"},
+         {"8 0", "6 1", "7 0", "closed", "pressed"}},
+        {"opened by a click without the focus", false, {"down 0 50 310", "up 0 50 310", "key 20", "open?", "key 20"},
+         {"8 0", "7 0", "closed", "pressed"}},
+    };
+    FrAttachProc(m_host, PressedProc, 0);
+    const FrameId button = FrCreate(m_host, CTL_BTN_DEFAULT, 2, CtlBtnProc, 0, nullptr);
+    FrSetPosition(button, {300, 10}, {80, 30});
+    for (const Case & c : cases) {
+        SCOPED_TRACE(c.name);
+        Make(0, {L"Red", L"Green", L"Blue"});
+        CtlDropListSelect(m_list, 0);
+        if (!c.focused)
+            FrSetFocus(0);
         EXPECT_EQ(Steps(c.steps), c.notes);
         FrDestroy(m_list);
         Frame(16);

@@ -417,6 +417,32 @@ TEST_F(UiChSelectTest, AListChangedUnderTheScreenIsBuiltAgain) {
     EXPECT_EQ(Slots(), (std::vector<std::wstring>{L"Bryn", L"-"}));
 }
 
+// A list built again shorter, the selected name gone from it: the selector's chosen card, which
+// it keeps across the rebuild, names no slot past the end, so creation asks for a slot the list has.
+TEST_F(UiChSelectTest, AShorterListReportsNoSlotPastItsEnd) {
+    for (const wchar_t * name : {L"Abel", L"Bryn", L"Cato", L"Dara"})
+        Store({name, 0, 0});
+    GcTestSetExtraSlots(2);
+    GcTestSetLoginCharacterName(L"Dara");
+    Open();
+    int32_t slot = -1;
+    FrSendMessage(m_select, UI_CH_SELECT_GET_SLOT, 0, reinterpret_cast<uintptr_t>(&slot));
+    EXPECT_EQ(slot, 3);
+    GcTestClearCharacters();
+    Store(ABEL);
+    GcTestSetExtraSlots(0);
+    m_selectHeard.clear();
+    RaiseAppMessage(GC_APP_PLAY, 0, {});
+    ASSERT_EQ(Slots(), (std::vector<std::wstring>{L"Abel", L"-"}));
+    FrSendMessage(m_select, UI_CH_SELECT_GET_SLOT, 0, reinterpret_cast<uintptr_t>(&slot));
+    EXPECT_EQ(slot, 0);
+    ASSERT_TRUE(FrIsEnabled(C(UI_CH_SELECT_CHILD_CREATE)) || FrIsEnabled(C(UI_CH_SELECT_CHILD_CREATE_NO_CHAR)));
+    Click(FrIsEnabled(C(UI_CH_SELECT_CHILD_CREATE)) ? UI_CH_SELECT_CHILD_CREATE : UI_CH_SELECT_CHILD_CREATE_NO_CHAR);
+    const std::vector<CHeard> create = Take(UI_CH_SELECT_NOTIFY_CREATE);
+    ASSERT_EQ(create.size(), 1u);
+    EXPECT_LT(create[0].value, 2u);
+}
+
 // Seeded lists of any shape (repeated, empty and full-length names, listing markers, data of
 // any length, extra slots up to the largest count) and replies 33, 35 and 36 in random order,
 // with the screen's own clicks among them: nothing asserts, nothing hangs.
