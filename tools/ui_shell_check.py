@@ -545,6 +545,83 @@ def sound_page(screen):
     return page["SliderMusic"] if page else None
 
 
+POPUP_MARGINS = re.compile(r"^0 (\S+): popup margins (\S+) (\S+) (\S+) (\S+) rows (\d+)$", re.M)
+SHADOW_STORED = re.compile(r"^0 DlgOptGrAdvanced: applied, ShadowQuality (-?\d+) stored$", re.M)
+SHADOW_SET = re.compile(r"^0 AvShadowSetLevel\((-?\d+)\)$", re.M)
+LOWEST_SHADOWS = 0
+
+
+def steady_place(screen, owner, name, limit=30):
+    """A frame's traced rectangle once three looks in a row find it the same, else None:
+    a page still being laid out (texts arriving, a tab switched) moves its children."""
+    seen = []
+
+    def steady():
+        seen.append(screen.places(owner).get(name))
+        return len(seen) > 2 and seen[-1] is not None and seen[-1] == seen[-2] == seen[-3]
+    return seen[-1] if wait_for(steady, limit) else None
+
+
+def choose_row(screen, owner, field, row):
+    """A click on the drop list's field, then one on row `row` of its pop-up, found from the
+    pop-up's traced rectangle and margins (its rows share its client area evenly). False when
+    the pop-up was not traced."""
+    opened = len(POPUP_MARGINS.findall(screen.trace()))
+    screen.click(field)
+    if not check(wait_for(lambda: len(POPUP_MARGINS.findall(screen.trace())) > opened, 10),
+                 f"{owner}: the drop list's pop-up did not open"):
+        return False
+    place = steady_place(screen, owner, "Popup")
+    if not check(place, f"{owner}: the pop-up was not placed"):
+        return False
+    left, right, lower, upper, rows = (float(v) for v in POPUP_MARGINS.findall(screen.trace())[-1][1:])
+    x, y, w, h, sw, sh = place
+    height = (h - upper - lower) / rows
+    top = y + h - upper - row * height
+    print(f"{owner}: pop-up {place[:4]}, {rows:.0f} rows of {height:.2f}")
+    screen.click([x + left, top - height * 0.75, w - left - right, height / 2, sw, sh])
+    return True
+
+
+def graphics_tab(screen, owner, names):
+    """F11 and a click on the options window's Graphics tab: the named frames' steady rectangles."""
+    screen.key("F11")
+    tabs = options_page(screen, "UiOptions", ["TabGraphics"])
+    if not tabs:
+        return None
+    screen.click(tabs["TabGraphics"])
+    places = {n: steady_place(screen, owner, n) for n in names}
+    return places if check(all(places.values()), f"graphics: {owner} {names} were not placed") else None
+
+
+def advanced(exe, wine_run, tool, shots):
+    with tempfile.TemporaryDirectory(prefix="ov-advanced-") as keep:
+        prefix = os.path.join(keep, "prefix")
+        with at_login(exe, wine_run, tool, [], "advanced", shots, prefix) as (screen, panel):
+            if screen is None:
+                return
+            started = SHADOW_SET.findall(screen.trace())
+            print(f"advanced: shadow quality at the start {started}")
+            check(started and started[-1] != str(LOWEST_SHADOWS), f"advanced: the run started with shadows {started}")
+            page = graphics_tab(screen, "DlgOptGrAdvanced", ["CboShadowQlty"])
+            if not page or not choose_row(screen, "DlgOptGrAdvanced", page["CboShadowQlty"], 0):
+                return
+            stored = wait_for(lambda: SHADOW_STORED.findall(screen.trace())[-1:] == [str(LOWEST_SHADOWS)], 10)
+            trace = screen.trace()
+            print(f"advanced: applied {SHADOW_STORED.findall(trace)}, agent view shadows {SHADOW_SET.findall(trace)}")
+            check(stored, f"advanced: the lowest shadow item stored {SHADOW_STORED.findall(trace)}")
+            check(SHADOW_SET.findall(trace)[-1:] == [str(LOWEST_SHADOWS)],
+                  f"advanced: the agent view's shadow quality went {SHADOW_SET.findall(trace)}")
+            screen.capture(lambda s: True, "chosen")
+            screen.key("alt+F4")
+            code = screen.wait_exit(60)
+            check(code == 0, f"advanced: the run ended with {code}")
+            prefs = stored_prefs(screen.folder) or {}
+            print(f"advanced: stored ShadowQuality {prefs.get('ShadowQuality')}")
+            check(prefs.get("ShadowQuality") == str(LOWEST_SHADOWS),
+                  f"advanced: ShadowQuality stored as {prefs.get('ShadowQuality')}")
+
+
 def sound(exe, wine_run, tool, shots):
     with tempfile.TemporaryDirectory(prefix="ov-sound-") as keep:
         prefix = os.path.join(keep, "prefix")
@@ -1183,6 +1260,8 @@ def main():
         options(exe, wine_run, tool, shots)
     elif what == "graphics":
         graphics(exe, wine_run, tool, shots)
+    elif what == "advanced":
+        advanced(exe, wine_run, tool, shots)
     elif what == "sound":
         sound(exe, wine_run, tool, shots)
     elif what == "login" and stand_in:

@@ -188,6 +188,7 @@ public:
                 CloseChild(DLG_GR_REFUSED_BOX);
             break;
         case DLG_GR_RESOLUTION:
+            TraceOpened(TRACE, n);
             if (n.code == CTL_DROP_LIST_NOTIFY_CHANGED) {
                 FillRefresh(Selection(DLG_GR_RESOLUTION));
                 Changed();
