@@ -79,6 +79,7 @@ import glob
 import json
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -92,7 +93,7 @@ from check_util import check, ov_content, ov_map_files, summary  # noqa: E402
 from ov_run_check import agent_view_starts  # noqa: E402
 from ctl_screen_check import art, as_text_page, box, pixel_centre, rgb  # noqa: E402
 from frame_input_check import wait_for  # noqa: E402
-from ov_window_check import xdotool  # noqa: E402
+from ov_window_check import framed, xdotool  # noqa: E402
 import gc_portal_check  # noqa: E402
 import pregame_camera  # noqa: E402
 import ui_screen  # noqa: E402
@@ -406,11 +407,11 @@ def options_window(screen):
 
 
 @contextlib.contextmanager
-def at_login(exe, wine_run, tool, args, name, shots, prefix):
-    """A served run in `prefix` at the login screen: yields (Screen, the login dialog's rectangle),
-    or (None, None) when it did not get there."""
-    with ui_screen.session(exe, wine_run, tool, args, name, served=True, shots=shots,
-                           more=ui_screen.model_files(exe), prefix=prefix) as screen:
+def at_login(exe, wine_run, tool, args, name, shots, prefix, windowed=True, prepare=None):
+    """A served run in `prefix` at the login screen (see ui_screen.session): yields (Screen, the
+    login dialog's rectangle), or (None, None) when it did not get there."""
+    with ui_screen.session(exe, wine_run, tool, args, name, served=True, shots=shots, windowed=windowed,
+                           more=ui_screen.model_files(exe), prefix=prefix, prepare=prepare) as screen:
         panel = login_ready(screen) if screen else None
         yield (screen, panel) if panel else (None, None)
 
@@ -450,25 +451,6 @@ def options(exe, wine_run, tool, shots):
             check(left == ["ov001.jpg", "ov002.bmp", "ov003.bmp"], f"Screens holds {left}")
 
 
-GR_ENTRY = re.compile(r"^0 DlgOptGr: entry mode (\d+) variant (\d+) size (\d+) x (\d+) rates (\d+)$", re.M)
-
-
-def graphics(exe, wine_run, tool, shots):
-    with tempfile.TemporaryDirectory(prefix="ov-graphics-") as keep:
-        prefix = os.path.join(keep, "prefix")
-        with at_login(exe, wine_run, tool, [], "graphics", shots, prefix) as (screen, panel):
-            if screen is None:
-                return
-            screen.key("F11")
-            wait_for(lambda: GR_ENTRY.search(screen.trace()), 30)
-            entries = [tuple(int(v) for v in e) for e in GR_ENTRY.findall(screen.trace())]
-            print(f"graphics: entries {entries}")
-            # Xvfb's one mode, with refresh 0: the default rate twice.
-            check(entries[:3] == [(2, v, 0, 0, 1) for v in range(3)] and len(entries) == 4
-                  and entries[3][:2] == (0, 0) and entries[3][4] == 2, f"graphics: the display entries {entries}")
-            screen.capture(lambda s: True, "options")
-
-
 PREFS_FILE = 3
 SLIDER_THUMB = 134730
 THUMB_SIZE = 32.0
@@ -505,7 +487,7 @@ def stored_prefs(folder):
 def options_page(screen, owner, names):
     """The traced rectangles of the page's named frames once they are placed, else None."""
     places = ui_screen.settled(screen, owner, names)
-    return places if check(places, f"sound: {owner} {names} were not placed") else None
+    return places if check(places, f"{owner}: {names} were not placed") else None
 
 
 def drag_thumb(screen, start, end):
@@ -567,6 +549,7 @@ def choose_row(screen, owner, field, row):
     pop-up's traced rectangle and margins (its rows share its client area evenly). False when
     the pop-up was not traced."""
     opened = len(POPUP_MARGINS.findall(screen.trace()))
+    screen.measure()
     screen.click(field)
     if not check(wait_for(lambda: len(POPUP_MARGINS.findall(screen.trace())) > opened, 10),
                  f"{owner}: the drop list's pop-up did not open"):
@@ -620,6 +603,114 @@ def advanced(exe, wine_run, tool, shots):
             print(f"advanced: stored ShadowQuality {prefs.get('ShadowQuality')}")
             check(prefs.get("ShadowQuality") == str(LOWEST_SHADOWS),
                   f"advanced: ShadowQuality stored as {prefs.get('ShadowQuality')}")
+
+
+GR_ENTRY = re.compile(r"^0 DlgOptGr: entry mode (\d+) variant (\d+) size (\d+) x (\d+) rates (\d+)$", re.M)
+GR_APPLIED = re.compile(r"^0 DlgOptGr: applied entry (\d+), display mode (\d+), bits (\d+)$", re.M)
+GR_ACCEPTED = re.compile(r"^0 DlgOptGr: accepted entry (\d+), display mode (\d+)$", re.M)
+COUNTDOWN = re.compile(r"^0 DlgTimeout: frame \d+ shows (\d+) seconds left$", re.M)
+BORDERLESS = ["-devprefvalue", "Windowed=1,ScreenBorderless=1"]
+FRAMED_ENTRY, FULL_SCREEN_ENTRY = 0, 3
+WINDOWED, FULL_SCREEN = "2", "0"
+CONFIRM_SECONDS = 15
+
+
+def display_entries(screen):
+    """The page's traced display entries: the three windowed variants, then Xvfb's one mode (the
+    display's size), whose refresh 0 gives the default rate twice."""
+    entries = [tuple(int(v) for v in e) for e in GR_ENTRY.findall(screen.trace())]
+    _, size = xdotool("getdisplaygeometry")
+    width, height = (int(v) for v in size.split())
+    print(f"graphics: entries {entries}, display {width} x {height}")
+    check(entries == [(2, v, 0, 0, 1) for v in range(3)] + [(0, 0, width, height, 2)],
+          f"graphics: the display entries {entries}")
+
+
+def window_place(screen):
+    """xdotool's position and size of the program's window now."""
+    _, geometry = xdotool("getwindowgeometry", screen.current())
+    return re.findall(r"(?:Position|Geometry): (\S+)", geometry)
+
+
+def framed_from_borderless(screen):
+    """The framed windowed entry chosen on a borderless window applies at once: Wine frames it."""
+    check(not framed(screen.current()), "graphics: the borderless start asks for a frame")
+    page = graphics_tab(screen, "DlgOptGr", ["DropResolution"])
+    if not page:
+        return
+    display_entries(screen)
+    if not choose_row(screen, "DlgOptGr", page["DropResolution"], FRAMED_ENTRY):
+        return
+    applied = wait_for(lambda: GR_APPLIED.findall(screen.trace())[-1:] == [(str(FRAMED_ENTRY), WINDOWED, "0")], 10)
+    check(applied, f"graphics: the framed entry applied as {GR_APPLIED.findall(screen.trace())}")
+    check(wait_for(lambda: framed(screen.current()), 10), "graphics: the framed entry left the window without a frame")
+    check("DlgOptGr: Countdown is frame" not in screen.trace(), "graphics: the framed entry asked to confirm")
+    screen.capture(lambda s: True, "framed")
+
+
+def full_screen(screen, keep):
+    """The full-screen entry chosen: the countdown from 15; left alone the window comes back to its
+    place, kept ("keep", button 6) full screen stays."""
+    page = graphics_tab(screen, "DlgOptGr", ["DropResolution"]) if not keep else \
+        {"DropResolution": steady_place(screen, "DlgOptGr", "DropResolution")}
+    if not page or not page["DropResolution"]:
+        return
+    before = window_place(screen)
+    counted = len(COUNTDOWN.findall(screen.trace()))
+    if not choose_row(screen, "DlgOptGr", page["DropResolution"], FULL_SCREEN_ENTRY):
+        return
+    started = wait_for(lambda: COUNTDOWN.findall(screen.trace())[counted:][:1] == [str(CONFIRM_SECONDS)], 10)
+    trace = screen.trace()
+    print(f"graphics: applied {GR_APPLIED.findall(trace)[-1:]}, countdown {COUNTDOWN.findall(trace)[counted:]}")
+    check(GR_APPLIED.findall(trace)[-1:] == [(str(FULL_SCREEN_ENTRY), FULL_SCREEN, "2")],
+          f"graphics: the full-screen entry applied as {GR_APPLIED.findall(trace)[-1:]}")
+    if not check(started, f"graphics: no countdown from {CONFIRM_SECONDS}"):
+        return
+    screen.capture(lambda s: True, "countdown-kept" if keep else "countdown")
+    if keep:
+        button = steady_place(screen, "DlgOptGr", "Keep")
+        if not check(button, "graphics: the countdown's keep button was not placed"):
+            return
+        screen.measure()
+        screen.click(button)
+        accepted = wait_for(lambda: GR_ACCEPTED.findall(screen.trace())[-1:] == [(str(FULL_SCREEN_ENTRY), FULL_SCREEN)], 10)
+        trace = screen.trace()
+        print(f"graphics: kept, accepted {GR_ACCEPTED.findall(trace)[-1:]}, countdown {COUNTDOWN.findall(trace)[counted:]}")
+        check(accepted, f"graphics: keep accepted {GR_ACCEPTED.findall(trace)[-1:]}")
+        return
+    # Nobody answers: the count runs out and the entry before comes back.
+    back = wait_for(lambda: GR_APPLIED.findall(screen.trace())[-1:] == [(str(FRAMED_ENTRY), WINDOWED, "0")],
+                    CONFIRM_SECONDS + 15)
+    trace = screen.trace()
+    print(f"graphics: unanswered, countdown {COUNTDOWN.findall(trace)[counted:]}, applied {GR_APPLIED.findall(trace)[-1:]}")
+    check(back and COUNTDOWN.findall(trace)[counted:][-1:] == ["0"], "graphics: the countdown did not revert the change")
+    placed = wait_for(lambda: window_place(screen) == before, 15)
+    check(placed, f"graphics: the window went back to {window_place(screen)}, not {before}")
+
+
+def graphics(exe, wine_run, tool, shots):
+    with tempfile.TemporaryDirectory(prefix="ov-graphics-") as keep:
+        prefix = os.path.join(keep, "prefix")
+        saved = os.path.join(keep, "Ov.dat")
+        with at_login(exe, wine_run, tool, BORDERLESS, "graphics", shots, prefix, windowed=False) as (screen, panel):
+            if screen is None:
+                return
+            framed_from_borderless(screen)
+            screen.key("alt+F4")
+            code = screen.wait_exit(60)
+            check(code == 0, f"graphics: the run ended with {code}")
+            prefs = stored_prefs(screen.folder) or {}
+            print(f"graphics: stored ScreenBorderless {prefs.get('ScreenBorderless')}")
+            check(prefs.get("ScreenBorderless") == "0", f"graphics: ScreenBorderless stored as {prefs.get('ScreenBorderless')}")
+            shutil.copy(os.path.join(screen.folder, "Ov.dat"), saved)
+
+        with at_login(exe, wine_run, tool, [], "graphics-again", shots, prefix, windowed=False,
+                      prepare=lambda folder: shutil.copy(saved, os.path.join(folder, "Ov.dat"))) as (screen, panel):
+            if screen is None:
+                return
+            check(framed(screen.current()), "graphics: the next run's window asks for no frame")
+            full_screen(screen, keep=False)
+            full_screen(screen, keep=True)
 
 
 def sound(exe, wine_run, tool, shots):
