@@ -93,7 +93,8 @@ from check_util import check, ov_content, ov_map_files, summary  # noqa: E402
 from ov_run_check import agent_view_starts  # noqa: E402
 from ctl_screen_check import art, as_text_page, box, pixel_centre, rgb  # noqa: E402
 from frame_input_check import wait_for  # noqa: E402
-from ov_window_check import framed, xdotool  # noqa: E402
+from ov_window_check import xdotool  # noqa: E402
+import ov_window_check  # noqa: E402
 import gc_portal_check  # noqa: E402
 import pregame_camera  # noqa: E402
 import ui_screen  # noqa: E402
@@ -263,10 +264,9 @@ def pregame(exe, wine_run, tool, shots):
         # update's picture until the first frame is presented; and once the panel's window art
         # has loaded.
         sky = SceneJudge(screen, ["scene_sky"])
-        corners = [art(PANEL_WINDOW_ART, cell) for cell in (0, 8)]
 
         def framed(a):
-            return all(np.all(inside(a) == c, axis=1).any() for c in corners)
+            return dialog_art_shown(screen, a, panel)
         shown = screen.capture(lambda s: sum(count(s, c) for c in DEVELOPMENT) == 0 and sky(s) and framed(s), "shown")
         development = sum(count(shown, c) for c in DEVELOPMENT)
         check(development == 0, f"{development} pixels of the development frame's colours")
@@ -348,9 +348,14 @@ def login_ready(screen):
     panel = dialog_place(screen.trace())
     if not check(panel, "options: the login dialog was not placed"):
         return None
-    corners = [art(PANEL_WINDOW_ART, cell) for cell in (0, 8)]
-    screen.capture(lambda s: all(np.all(screen.area(s, panel, inset=0) == c, axis=1).any() for c in corners), "login")
+    screen.capture(lambda s: dialog_art_shown(screen, s, panel), "login")
     return panel
+
+
+def dialog_art_shown(screen, shot, place):
+    """Whether the product dialog border's corner cells show inside the rectangle."""
+    corners = [art(PANEL_WINDOW_ART, cell) for cell in (0, 8)]
+    return all(np.all(screen.area(shot, place, inset=0) == c, axis=1).any() for c in corners)
 
 
 def shot_written(screen, prefix, name, keys):
@@ -633,19 +638,24 @@ def window_place(screen):
 
 
 def framed_from_borderless(screen):
-    """The framed windowed entry chosen on a borderless window applies at once: Wine frames it."""
-    check(not framed(screen.current()), "graphics: the borderless start asks for a frame")
+    """The framed windowed entry chosen on a borderless window applies at once: Wine frames it and
+    the root's window buttons go."""
+    check(not ov_window_check.framed(screen.current()), "graphics: the borderless start asks for a frame")
+    buttons = ui_screen.settled(screen, "UiRoot", BUTTONS)
     page = graphics_tab(screen, "DlgOptGr", ["DropResolution"])
-    if not page:
+    if not check(buttons, "graphics: the borderless window's buttons were not placed") or not page:
         return
     display_entries(screen)
     if not choose_row(screen, "DlgOptGr", page["DropResolution"], FRAMED_ENTRY):
         return
     applied = wait_for(lambda: GR_APPLIED.findall(screen.trace())[-1:] == [(str(FRAMED_ENTRY), WINDOWED, "0")], 10)
     check(applied, f"graphics: the framed entry applied as {GR_APPLIED.findall(screen.trace())}")
-    check(wait_for(lambda: framed(screen.current()), 10), "graphics: the framed entry left the window without a frame")
+    check(wait_for(lambda: ov_window_check.framed(screen.current()), 10), "graphics: the framed entry left the window without a frame")
     check("DlgOptGr: Countdown is frame" not in screen.trace(), "graphics: the framed entry asked to confirm")
-    screen.capture(lambda s: True, "framed")
+    # A framed window has Wine's buttons: the root's own go.
+    shot = screen.capture(lambda s: not any(buttons_shown(screen, s, buttons).values()), "framed")
+    shown = buttons_shown(screen, shot, buttons)
+    check(not any(shown.values()), f"graphics: the framed window still shows the root's buttons {shown}")
 
 
 def full_screen(screen, keep):
@@ -664,9 +674,11 @@ def full_screen(screen, keep):
     print(f"graphics: applied {GR_APPLIED.findall(trace)[-1:]}, countdown {COUNTDOWN.findall(trace)[counted:]}")
     check(GR_APPLIED.findall(trace)[-1:] == [(str(FULL_SCREEN_ENTRY), FULL_SCREEN, "2")],
           f"graphics: the full-screen entry applied as {GR_APPLIED.findall(trace)[-1:]}")
-    if not check(started, f"graphics: no countdown from {CONFIRM_SECONDS}"):
+    box = steady_place(screen, "DlgOptGr", "Countdown")
+    if not check(started and box, f"graphics: no countdown from {CONFIRM_SECONDS} placed"):
         return
-    screen.capture(lambda s: True, "countdown-kept" if keep else "countdown")
+    shot = screen.capture(lambda s: dialog_art_shown(screen, s, box), "countdown-kept" if keep else "countdown")
+    check(dialog_art_shown(screen, shot, box), f"graphics: the countdown box does not show in {box}")
     if keep:
         button = steady_place(screen, "DlgOptGr", "Keep")
         if not check(button, "graphics: the countdown's keep button was not placed"):
@@ -708,7 +720,7 @@ def graphics(exe, wine_run, tool, shots):
                       prepare=lambda folder: shutil.copy(saved, os.path.join(folder, "Ov.dat"))) as (screen, panel):
             if screen is None:
                 return
-            check(framed(screen.current()), "graphics: the next run's window asks for no frame")
+            check(ov_window_check.framed(screen.current()), "graphics: the next run's window asks for no frame")
             full_screen(screen, keep=False)
             full_screen(screen, keep=True)
 
