@@ -31,9 +31,21 @@ area's size and, over the login panel's traced rectangle, to within a mean of 4/
 a second run in the same prefix with -bmp writes ov002.bmp, equal to a capture there; Shift+Print
 writes ov003.bmp, whose panel rectangle holds none of the panel's window art.
 
-"graphics": at the login screen F11 builds the Graphics page: its traced display entries are the
-three windowed variants and one full-screen entry for Xvfb's one mode, whose refresh rate 0 gives
-the default rate twice.
+"graphics": borderless (-devprefvalue Windowed=1,ScreenBorderless=1) at the login screen, F11 and a
+click on the Graphics tab show the page: its traced display entries are the three windowed variants
+and one full-screen entry of the display's size (Xvfb's one mode), whose refresh rate 0 gives the
+default rate twice. A click on the resolution list and one on its first row (the pop-up's traced
+rectangle, margins and rows) choose the framed window: applied at once, no countdown, the window
+asks Wine for a frame (_MOTIF_WM_HINTS) and the root's own buttons go; the archive's "Prefs" holds
+ScreenBorderless 0, and the next run starts framed. There the full-screen entry shows the countdown
+box (its border art where it is traced) counting from 15; unanswered, the count reaches 0 and the
+window is back in its place (xdotool); chosen again and kept with a click on button 6, the page
+accepts it in display mode 0.
+
+"advanced": at the login screen F11, a click on the Graphics tab, one on the advanced panel's shadow
+list and one on its first row choose the lowest shadows: the panel stores ShadowQuality 0 and the
+agent view's shadow quality goes from the start's to 0 (trace); after the run the archive's "Prefs"
+holds ShadowQuality 0.
 
 "sound": at the login screen F11 opens the options window on the General page, where the camera's
 field-of-view slider is dragged from 75 to 90 and released (traced GmCamSetFovDeg(90), its thumb
@@ -68,7 +80,7 @@ tab open the page on action 128; a click on its capture field, F5 and a click on
 action 128 (the traced saved map); the account's preferences reach tools/auth_server.py with that
 key pair, and a second run on the same servers, logged in again, opens the page with F5 listed.
 
-Usage: ui_shell_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> root|pregame|options|graphics|sound
+Usage: ui_shell_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> root|pregame|options|graphics|advanced|sound
        ui_shell_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> login <OvPortalStandIn.dll>
        ui_shell_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> session <OvPortalStandIn.dll>
        ui_shell_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> pvp <OvPortalStandIn.dll>
