@@ -1,9 +1,9 @@
 // The option pages' re-layout: timer 0 at 0 seconds gathers the size reports of one frame.
 #include "Ui/UiOptionsPage.h"
-#include "Ui/Pregame/ActLoginDev.h"
-#include "Engine/Controls/CtlDropList.h"
 #ifdef OV_DEV
+#include "Ui/Pregame/ActLoginDev.h"
 #include "Base/rtl/Log.h"
+#include "Engine/Controls/CtlDropList.h"
 #endif
 
 namespace IUiOptionsPage {
@@ -46,11 +46,9 @@ void CUiOptionPage::Rebuild() {
     FrContentSizeChanged(m_frame);
 }
 
-void CUiOptionPage::TraceOpened(const char owner[], const FrNotify & notify) {
-    if (notify.code != CTL_DROP_LIST_NOTIFY_OPENED)
-        return;
+void CUiOptionPage::TraceOpened([[maybe_unused]] const char owner[], [[maybe_unused]] const FrNotify & notify) {
 #ifdef OV_DEV
-    const FrameId popup = FrGetChild(notify.frame, 0);
+    const FrameId popup = notify.code == CTL_DROP_LIST_NOTIFY_OPENED ? FrGetChild(notify.frame, 0) : 0;
     if (!popup)
         return;
     ActLoginDevName(owner, L"Popup", popup);
@@ -60,7 +58,5 @@ void CUiOptionPage::TraceOpened(const char owner[], const FrNotify & notify) {
     const FrMargins m = FrGetMargins(popup);
     LogPrintA(0, "%s: popup margins %.2f %.2f %.2f %.2f rows %u", owner, double(m.left), double(m.right),
               double(m.lower), double(m.upper), rows);
-#else
-    (void)owner;
 #endif
 }
