@@ -33,18 +33,29 @@ def scene(pixel):
     return pixel is not None and all(abs(a - b) <= SCENE_SLACK for a, b in zip(pixel, SCENE_RGB))
 
 
+def asked_decorations(window):
+    """The decorations the window asks the window manager for (_MOTIF_WM_HINTS), None when it
+    names none."""
+    hints = subprocess.run(["xprop", "-id", window, "_MOTIF_WM_HINTS"], capture_output=True, text=True,
+                           timeout=30).stdout
+    values = [int(v, 16) for v in re.findall(r"0x[0-9a-fA-F]+", hints)]
+    return values[2] if len(values) >= 3 and values[0] & 0x2 else None
+
+
+def framed(window):
+    """Whether the window asks for a border and a title bar."""
+    decorations = asked_decorations(window)
+    return bool(decorations is not None and decorations & DECORATION_BORDER and decorations & DECORATION_TITLE)
+
+
 def check_frame_and_size(window):
     """xwininfo's size of the window and the decorations it asks the window manager for."""
     info = subprocess.run(["xwininfo", "-id", window], capture_output=True, text=True, timeout=30).stdout
     size = tuple(int(re.search(rf"{k}: (\d+)", info)[1]) for k in ("Width", "Height")) if "Width" in info else None
-    hints = subprocess.run(["xprop", "-id", window, "_MOTIF_WM_HINTS"], capture_output=True, text=True,
-                           timeout=30).stdout
-    values = [int(v, 16) for v in re.findall(r"0x[0-9a-fA-F]+", hints)]
-    decorations = values[2] if len(values) >= 3 and values[0] & 0x2 else None
+    decorations = asked_decorations(window)
     print(f"window {size}, decorations {decorations if decorations is None else hex(decorations)}")
     check(size == PREFERRED_SIZE, f"the window is {size}, not the preferred {PREFERRED_SIZE}")
-    check(decorations is not None and decorations & DECORATION_BORDER and decorations & DECORATION_TITLE,
-          "the window asks for no border and title bar")
+    check(framed(window), "the window asks for no border and title bar")
 
 
 def screen_pixel(x, y):

@@ -31,9 +31,21 @@ area's size and, over the login panel's traced rectangle, to within a mean of 4/
 a second run in the same prefix with -bmp writes ov002.bmp, equal to a capture there; Shift+Print
 writes ov003.bmp, whose panel rectangle holds none of the panel's window art.
 
-"graphics": at the login screen F11 builds the Graphics page: its traced display entries are the
-three windowed variants and one full-screen entry for Xvfb's one mode, whose refresh rate 0 gives
-the default rate twice.
+"graphics": borderless (-devprefvalue Windowed=1,ScreenBorderless=1) at the login screen, F11 and a
+click on the Graphics tab show the page: its traced display entries are the three windowed variants
+and one full-screen entry of the display's size (Xvfb's one mode), whose refresh rate 0 gives the
+default rate twice. A click on the resolution list and one on its first row (the pop-up's traced
+rectangle, margins and rows) choose the framed window: applied at once, no countdown, the window
+asks Wine for a frame (_MOTIF_WM_HINTS) and the root's own buttons go; the archive's "Prefs" holds
+ScreenBorderless 0, and the next run starts framed. There the full-screen entry shows the countdown
+box (its border art where it is traced) counting from 15; unanswered, the count reaches 0 and the
+window is back in its place (xdotool); chosen again and kept with a click on button 6, the page
+accepts it in display mode 0.
+
+"advanced": at the login screen F11, a click on the Graphics tab, one on the advanced panel's shadow
+list and one on its first row choose the lowest shadows: the panel stores ShadowQuality 0 and the
+agent view's shadow quality goes from the start's to 0 (trace); after the run the archive's "Prefs"
+holds ShadowQuality 0.
 
 "sound": at the login screen F11 opens the options window on the General page, where the camera's
 field-of-view slider is dragged from 75 to 90 and released (traced GmCamSetFovDeg(90), its thumb
@@ -68,7 +80,7 @@ tab open the page on action 128; a click on its capture field, F5 and a click on
 action 128 (the traced saved map); the account's preferences reach tools/auth_server.py with that
 key pair, and a second run on the same servers, logged in again, opens the page with F5 listed.
 
-Usage: ui_shell_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> root|pregame|options|graphics|sound
+Usage: ui_shell_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> root|pregame|options|graphics|advanced|sound
        ui_shell_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> login <OvPortalStandIn.dll>
        ui_shell_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> session <OvPortalStandIn.dll>
        ui_shell_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> pvp <OvPortalStandIn.dll>
@@ -79,6 +91,7 @@ import glob
 import json
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -93,6 +106,7 @@ from ov_run_check import agent_view_starts  # noqa: E402
 from ctl_screen_check import art, as_text_page, box, pixel_centre, rgb  # noqa: E402
 from frame_input_check import wait_for  # noqa: E402
 from ov_window_check import xdotool  # noqa: E402
+import ov_window_check  # noqa: E402
 import gc_portal_check  # noqa: E402
 import pregame_camera  # noqa: E402
 import ui_screen  # noqa: E402
@@ -262,10 +276,9 @@ def pregame(exe, wine_run, tool, shots):
         # update's picture until the first frame is presented; and once the panel's window art
         # has loaded.
         sky = SceneJudge(screen, ["scene_sky"])
-        corners = [art(PANEL_WINDOW_ART, cell) for cell in (0, 8)]
 
         def framed(a):
-            return all(np.all(inside(a) == c, axis=1).any() for c in corners)
+            return dialog_art_shown(screen, a, panel)
         shown = screen.capture(lambda s: sum(count(s, c) for c in DEVELOPMENT) == 0 and sky(s) and framed(s), "shown")
         development = sum(count(shown, c) for c in DEVELOPMENT)
         check(development == 0, f"{development} pixels of the development frame's colours")
@@ -347,9 +360,14 @@ def login_ready(screen):
     panel = dialog_place(screen.trace())
     if not check(panel, "options: the login dialog was not placed"):
         return None
-    corners = [art(PANEL_WINDOW_ART, cell) for cell in (0, 8)]
-    screen.capture(lambda s: all(np.all(screen.area(s, panel, inset=0) == c, axis=1).any() for c in corners), "login")
+    screen.capture(lambda s: dialog_art_shown(screen, s, panel), "login")
     return panel
+
+
+def dialog_art_shown(screen, shot, place):
+    """Whether the product dialog border's corner cells show inside the rectangle."""
+    corners = [art(PANEL_WINDOW_ART, cell) for cell in (0, 8)]
+    return all(np.all(screen.area(shot, place, inset=0) == c, axis=1).any() for c in corners)
 
 
 def shot_written(screen, prefix, name, keys):
@@ -406,11 +424,11 @@ def options_window(screen):
 
 
 @contextlib.contextmanager
-def at_login(exe, wine_run, tool, args, name, shots, prefix):
-    """A served run in `prefix` at the login screen: yields (Screen, the login dialog's rectangle),
-    or (None, None) when it did not get there."""
-    with ui_screen.session(exe, wine_run, tool, args, name, served=True, shots=shots,
-                           more=ui_screen.model_files(exe), prefix=prefix) as screen:
+def at_login(exe, wine_run, tool, args, name, shots, prefix, windowed=True, prepare=None):
+    """A served run in `prefix` at the login screen (see ui_screen.session): yields (Screen, the
+    login dialog's rectangle), or (None, None) when it did not get there."""
+    with ui_screen.session(exe, wine_run, tool, args, name, served=True, shots=shots, windowed=windowed,
+                           more=ui_screen.model_files(exe), prefix=prefix, prepare=prepare) as screen:
         panel = login_ready(screen) if screen else None
         yield (screen, panel) if panel else (None, None)
 
@@ -450,25 +468,6 @@ def options(exe, wine_run, tool, shots):
             check(left == ["ov001.jpg", "ov002.bmp", "ov003.bmp"], f"Screens holds {left}")
 
 
-GR_ENTRY = re.compile(r"^0 DlgOptGr: entry mode (\d+) variant (\d+) size (\d+) x (\d+) rates (\d+)$", re.M)
-
-
-def graphics(exe, wine_run, tool, shots):
-    with tempfile.TemporaryDirectory(prefix="ov-graphics-") as keep:
-        prefix = os.path.join(keep, "prefix")
-        with at_login(exe, wine_run, tool, [], "graphics", shots, prefix) as (screen, panel):
-            if screen is None:
-                return
-            screen.key("F11")
-            wait_for(lambda: GR_ENTRY.search(screen.trace()), 30)
-            entries = [tuple(int(v) for v in e) for e in GR_ENTRY.findall(screen.trace())]
-            print(f"graphics: entries {entries}")
-            # Xvfb's one mode, with refresh 0: the default rate twice.
-            check(entries[:3] == [(2, v, 0, 0, 1) for v in range(3)] and len(entries) == 4
-                  and entries[3][:2] == (0, 0) and entries[3][4] == 2, f"graphics: the display entries {entries}")
-            screen.capture(lambda s: True, "options")
-
-
 PREFS_FILE = 3
 SLIDER_THUMB = 134730
 THUMB_SIZE = 32.0
@@ -505,7 +504,7 @@ def stored_prefs(folder):
 def options_page(screen, owner, names):
     """The traced rectangles of the page's named frames once they are placed, else None."""
     places = ui_screen.settled(screen, owner, names)
-    return places if check(places, f"sound: {owner} {names} were not placed") else None
+    return places if check(places, f"{owner}: {names} were not placed") else None
 
 
 def drag_thumb(screen, start, end):
@@ -543,6 +542,199 @@ def sound_page(screen):
     screen.click(tabs["TabSound"])
     page = options_page(screen, "DlgOptSound", ["SliderMusic"])
     return page["SliderMusic"] if page else None
+
+
+POPUP_MARGINS = re.compile(r"^0 (\S+): popup margins (\S+) (\S+) (\S+) (\S+) rows (\d+)$", re.M)
+SHADOW_STORED = re.compile(r"^0 DlgOptGrAdvanced: applied, ShadowQuality (-?\d+) stored$", re.M)
+SHADOW_SET = re.compile(r"^0 AvShadowSetLevel\((-?\d+)\)$", re.M)
+LOWEST_SHADOWS = 0
+
+
+def steady_place(screen, owner, name, limit=30):
+    """A frame's traced rectangle once three looks in a row find it the same, else None:
+    a page still being laid out (texts arriving, a tab switched) moves its children."""
+    seen = []
+
+    def steady():
+        seen.append(screen.places(owner).get(name))
+        return len(seen) > 2 and seen[-1] is not None and seen[-1] == seen[-2] == seen[-3]
+    return seen[-1] if wait_for(steady, limit) else None
+
+
+def choose_row(screen, owner, field, row):
+    """A click on the drop list's field, then one on row `row` of its pop-up, found from the
+    pop-up's traced rectangle and margins (its rows share its client area evenly). False when
+    the pop-up was not traced."""
+    opened = len(POPUP_MARGINS.findall(screen.trace()))
+    screen.measure()
+    screen.click(field)
+    if not check(wait_for(lambda: len(POPUP_MARGINS.findall(screen.trace())) > opened, 10),
+                 f"{owner}: the drop list's pop-up did not open"):
+        return False
+    place = steady_place(screen, owner, "Popup")
+    if not check(place, f"{owner}: the pop-up was not placed"):
+        return False
+    left, right, lower, upper, rows = (float(v) for v in POPUP_MARGINS.findall(screen.trace())[-1][1:])
+    x, y, w, h, sw, sh = place
+    height = (h - upper - lower) / rows
+    top = y + h - upper - row * height
+    print(f"{owner}: pop-up {place[:4]}, {rows:.0f} rows of {height:.2f}")
+    screen.click([x + left, top - height * 0.75, w - left - right, height / 2, sw, sh])
+    return True
+
+
+def graphics_tab(screen, owner, names):
+    """F11 and a click on the options window's Graphics tab: the named frames' steady rectangles."""
+    screen.key("F11")
+    tabs = options_page(screen, "UiOptions", ["TabGraphics"])
+    if not tabs:
+        return None
+    screen.click(tabs["TabGraphics"])
+    places = {n: steady_place(screen, owner, n) for n in names}
+    return places if check(all(places.values()), f"graphics: {owner} {names} were not placed") else None
+
+
+def advanced(exe, wine_run, tool, shots):
+    with tempfile.TemporaryDirectory(prefix="ov-advanced-") as keep:
+        prefix = os.path.join(keep, "prefix")
+        with at_login(exe, wine_run, tool, [], "advanced", shots, prefix) as (screen, panel):
+            if screen is None:
+                return
+            started = SHADOW_SET.findall(screen.trace())
+            print(f"advanced: shadow quality at the start {started}")
+            check(started and started[-1] != str(LOWEST_SHADOWS), f"advanced: the run started with shadows {started}")
+            page = graphics_tab(screen, "DlgOptGrAdvanced", ["CboShadowQlty"])
+            if not page or not choose_row(screen, "DlgOptGrAdvanced", page["CboShadowQlty"], 0):
+                return
+            stored = wait_for(lambda: SHADOW_STORED.findall(screen.trace())[-1:] == [str(LOWEST_SHADOWS)], 10)
+            trace = screen.trace()
+            print(f"advanced: applied {SHADOW_STORED.findall(trace)}, agent view shadows {SHADOW_SET.findall(trace)}")
+            check(stored, f"advanced: the lowest shadow item stored {SHADOW_STORED.findall(trace)}")
+            check(SHADOW_SET.findall(trace)[-1:] == [str(LOWEST_SHADOWS)],
+                  f"advanced: the agent view's shadow quality went {SHADOW_SET.findall(trace)}")
+            screen.capture(lambda s: True, "chosen")
+            screen.key("alt+F4")
+            code = screen.wait_exit(60)
+            check(code == 0, f"advanced: the run ended with {code}")
+            prefs = stored_prefs(screen.folder) or {}
+            print(f"advanced: stored ShadowQuality {prefs.get('ShadowQuality')}")
+            check(prefs.get("ShadowQuality") == str(LOWEST_SHADOWS),
+                  f"advanced: ShadowQuality stored as {prefs.get('ShadowQuality')}")
+
+
+GR_ENTRY = re.compile(r"^0 DlgOptGr: entry mode (\d+) variant (\d+) size (\d+) x (\d+) rates (\d+)$", re.M)
+GR_APPLIED = re.compile(r"^0 DlgOptGr: applied entry (\d+), display mode (\d+), bits (\d+)$", re.M)
+GR_ACCEPTED = re.compile(r"^0 DlgOptGr: accepted entry (\d+), display mode (\d+)$", re.M)
+COUNTDOWN = re.compile(r"^0 DlgTimeout: frame \d+ shows (\d+) seconds left$", re.M)
+BORDERLESS = ["-devprefvalue", "Windowed=1,ScreenBorderless=1"]
+FRAMED_ENTRY, FULL_SCREEN_ENTRY = 0, 3
+WINDOWED, FULL_SCREEN = "2", "0"
+CONFIRM_SECONDS = 15
+
+
+def display_entries(screen):
+    """The page's traced display entries: the three windowed variants, then Xvfb's one mode (the
+    display's size), whose refresh 0 gives the default rate twice."""
+    entries = [tuple(int(v) for v in e) for e in GR_ENTRY.findall(screen.trace())]
+    _, size = xdotool("getdisplaygeometry")
+    width, height = (int(v) for v in size.split())
+    print(f"graphics: entries {entries}, display {width} x {height}")
+    check(entries == [(2, v, 0, 0, 1) for v in range(3)] + [(0, 0, width, height, 2)],
+          f"graphics: the display entries {entries}")
+
+
+def window_place(screen):
+    """xdotool's position and size of the program's window now."""
+    _, geometry = xdotool("getwindowgeometry", screen.current())
+    return re.findall(r"(?:Position|Geometry): (\S+)", geometry)
+
+
+def framed_from_borderless(screen):
+    """The framed windowed entry chosen on a borderless window applies at once: Wine frames it and
+    the root's window buttons go."""
+    check(not ov_window_check.framed(screen.current()), "graphics: the borderless start asks for a frame")
+    buttons = ui_screen.settled(screen, "UiRoot", BUTTONS)
+    page = graphics_tab(screen, "DlgOptGr", ["DropResolution"])
+    if not check(buttons, "graphics: the borderless window's buttons were not placed") or not page:
+        return
+    display_entries(screen)
+    if not choose_row(screen, "DlgOptGr", page["DropResolution"], FRAMED_ENTRY):
+        return
+    applied = wait_for(lambda: GR_APPLIED.findall(screen.trace())[-1:] == [(str(FRAMED_ENTRY), WINDOWED, "0")], 10)
+    check(applied, f"graphics: the framed entry applied as {GR_APPLIED.findall(screen.trace())}")
+    check(wait_for(lambda: ov_window_check.framed(screen.current()), 10), "graphics: the framed entry left the window without a frame")
+    check("DlgOptGr: Countdown is frame" not in screen.trace(), "graphics: the framed entry asked to confirm")
+    # A framed window has Wine's buttons: the root's own go.
+    shot = screen.capture(lambda s: not any(buttons_shown(screen, s, buttons).values()), "framed")
+    shown = buttons_shown(screen, shot, buttons)
+    check(not any(shown.values()), f"graphics: the framed window still shows the root's buttons {shown}")
+
+
+def full_screen(screen, keep):
+    """The full-screen entry chosen: the countdown from 15; left alone the window comes back to its
+    place, kept ("keep", button 6) full screen stays."""
+    page = graphics_tab(screen, "DlgOptGr", ["DropResolution"]) if not keep else \
+        {"DropResolution": steady_place(screen, "DlgOptGr", "DropResolution")}
+    if not page or not page["DropResolution"]:
+        return
+    before = window_place(screen)
+    counted = len(COUNTDOWN.findall(screen.trace()))
+    if not choose_row(screen, "DlgOptGr", page["DropResolution"], FULL_SCREEN_ENTRY):
+        return
+    started = wait_for(lambda: COUNTDOWN.findall(screen.trace())[counted:][:1] == [str(CONFIRM_SECONDS)], 10)
+    trace = screen.trace()
+    print(f"graphics: applied {GR_APPLIED.findall(trace)[-1:]}, countdown {COUNTDOWN.findall(trace)[counted:]}")
+    check(GR_APPLIED.findall(trace)[-1:] == [(str(FULL_SCREEN_ENTRY), FULL_SCREEN, "2")],
+          f"graphics: the full-screen entry applied as {GR_APPLIED.findall(trace)[-1:]}")
+    box = steady_place(screen, "DlgOptGr", "Countdown")
+    if not check(started and box, f"graphics: no countdown from {CONFIRM_SECONDS} placed"):
+        return
+    shot = screen.capture(lambda s: dialog_art_shown(screen, s, box), "countdown-kept" if keep else "countdown")
+    check(dialog_art_shown(screen, shot, box), f"graphics: the countdown box does not show in {box}")
+    if keep:
+        button = steady_place(screen, "DlgOptGr", "Keep")
+        if not check(button, "graphics: the countdown's keep button was not placed"):
+            return
+        screen.measure()
+        screen.click(button)
+        accepted = wait_for(lambda: GR_ACCEPTED.findall(screen.trace())[-1:] == [(str(FULL_SCREEN_ENTRY), FULL_SCREEN)], 10)
+        trace = screen.trace()
+        print(f"graphics: kept, accepted {GR_ACCEPTED.findall(trace)[-1:]}, countdown {COUNTDOWN.findall(trace)[counted:]}")
+        check(accepted, f"graphics: keep accepted {GR_ACCEPTED.findall(trace)[-1:]}")
+        return
+    # Nobody answers: the count runs out and the entry before comes back.
+    back = wait_for(lambda: GR_APPLIED.findall(screen.trace())[-1:] == [(str(FRAMED_ENTRY), WINDOWED, "0")],
+                    CONFIRM_SECONDS + 15)
+    trace = screen.trace()
+    print(f"graphics: unanswered, countdown {COUNTDOWN.findall(trace)[counted:]}, applied {GR_APPLIED.findall(trace)[-1:]}")
+    check(back and COUNTDOWN.findall(trace)[counted:][-1:] == ["0"], "graphics: the countdown did not revert the change")
+    placed = wait_for(lambda: window_place(screen) == before, 15)
+    check(placed, f"graphics: the window went back to {window_place(screen)}, not {before}")
+
+
+def graphics(exe, wine_run, tool, shots):
+    with tempfile.TemporaryDirectory(prefix="ov-graphics-") as keep:
+        prefix = os.path.join(keep, "prefix")
+        saved = os.path.join(keep, "Ov.dat")
+        with at_login(exe, wine_run, tool, BORDERLESS, "graphics", shots, prefix, windowed=False) as (screen, panel):
+            if screen is None:
+                return
+            framed_from_borderless(screen)
+            screen.key("alt+F4")
+            code = screen.wait_exit(60)
+            check(code == 0, f"graphics: the run ended with {code}")
+            prefs = stored_prefs(screen.folder) or {}
+            print(f"graphics: stored ScreenBorderless {prefs.get('ScreenBorderless')}")
+            check(prefs.get("ScreenBorderless") == "0", f"graphics: ScreenBorderless stored as {prefs.get('ScreenBorderless')}")
+            shutil.copy(os.path.join(screen.folder, "Ov.dat"), saved)
+
+        with at_login(exe, wine_run, tool, [], "graphics-again", shots, prefix, windowed=False,
+                      prepare=lambda folder: shutil.copy(saved, os.path.join(folder, "Ov.dat"))) as (screen, panel):
+            if screen is None:
+                return
+            check(ov_window_check.framed(screen.current()), "graphics: the next run's window asks for no frame")
+            full_screen(screen, keep=False)
+            full_screen(screen, keep=True)
 
 
 def sound(exe, wine_run, tool, shots):
@@ -1183,6 +1375,8 @@ def main():
         options(exe, wine_run, tool, shots)
     elif what == "graphics":
         graphics(exe, wine_run, tool, shots)
+    elif what == "advanced":
+        advanced(exe, wine_run, tool, shots)
     elif what == "sound":
         sound(exe, wine_run, tool, shots)
     elif what == "login" and stand_in:

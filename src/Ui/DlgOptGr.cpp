@@ -45,6 +45,8 @@ constexpr uint32_t WINDOWED_VARIANTS = 3;
 constexpr uint32_t REFUSED_BOX_STYLE = 0x88020;
 constexpr uint32_t COUNTDOWN_STYLE = CTL_STYLE_POPUP;
 constexpr uint32_t CONFIRM_SECONDS = 15;
+// The countdown box's button 6 keeps the change.
+constexpr uint32_t KEEP_BUTTON = 6;
 constexpr uint32_t EMBEDDED_REFUSED_TWICE = 60;
 constexpr uint32_t ALERT_PAGE = 1;
 constexpr float    SPACE = 3, LABEL_LEAST = 300, QUALITY_SPACE = 1;
@@ -149,8 +151,8 @@ public:
         for (uint32_t r = 0; r < 4; ++r) {
             const bool lists = r % 2 == 1;
             layout.BeginRow(Ui::LAYOUT_ALIGN_FILL, 0, true);
-            layout.AddChild(rows[r][0], lists ? uint32_t(Ui::LAYOUT_ALIGN_FILL) : uint32_t(Ui::LAYOUT_ALIGN_START), 0, true)
-                .SetSize({LABEL_LEAST, 0}, Ui::LAYOUT_SIZE_MIN);
+            // The first child keeps its least width; a list row's second takes the rest beside it.
+            layout.AddChild(rows[r][0], Ui::LAYOUT_ALIGN_START, 0, true).SetSize({LABEL_LEAST, 0}, Ui::LAYOUT_SIZE_MIN);
             layout.AddChild(rows[r][1], lists ? uint32_t(Ui::LAYOUT_ALIGN_FILL) : uint32_t(Ui::LAYOUT_ALIGN_START), 0, true);
             layout.End();
             layout.AddSpace(SPACE, 0, 0);
@@ -188,6 +190,7 @@ public:
                 CloseChild(DLG_GR_REFUSED_BOX);
             break;
         case DLG_GR_RESOLUTION:
+            TraceOpened(TRACE, n);
             if (n.code == CTL_DROP_LIST_NOTIFY_CHANGED) {
                 FillRefresh(Selection(DLG_GR_RESOLUTION));
                 Changed();
@@ -483,6 +486,7 @@ private:
             FrAttachProc(box, UiCtlDlgProc, 0);
             FrSendMessage(box, DLG_MSG_SET_CAPTION_4, reinterpret_cast<uintptr_t>(TextEncodeId(TEXT_REVERT)), 0);
             FrSendMessage(box, DLG_MSG_SET_CAPTION_6, reinterpret_cast<uintptr_t>(TextEncodeId(TEXT_KEEP)), 0);
+            ActLoginDevName(TRACE, L"Keep", FrGetChild(box, KEEP_BUTTON));
             DlgTimeoutStart(box, CONFIRM_SECONDS);
         } else {
             Accept();
@@ -492,6 +496,9 @@ private:
     void Accept() {
         FrSetUserData(Child(DLG_GR_RESOLUTION), uintptr_t(Selection(DLG_GR_RESOLUTION)));
         FrSetUserData(Child(DLG_GR_REFRESH), uintptr_t(Selection(DLG_GR_REFRESH)));
+#ifdef OV_DEV
+        LogPrintA(0, "%s: accepted entry %d, display mode %u", TRACE, Selection(DLG_GR_RESOLUTION), Mode());
+#endif
     }
 
     void Revert() {

@@ -184,6 +184,7 @@ public:
         case DLG_GR_ADV_REFLECTIONS:
         case DLG_GR_ADV_SHADOWS:
         case DLG_GR_ADV_FPS:
+            TraceOpened(TRACE, n);
             if (n.code == CTL_DROP_LIST_NOTIFY_CHANGED)
                 Apply();
             break;

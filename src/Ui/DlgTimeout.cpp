@@ -5,6 +5,9 @@
 #include "Engine/Controls/DlgMsg.h"
 #include "Text/Text.h"
 #include "Ui/Controls/UiCtlMsgBox.h"
+#ifdef OV_DEV
+#include "Base/rtl/Log.h"
+#endif
 
 namespace IDlgTimeout {
 namespace {
@@ -31,6 +34,9 @@ void Tick(const FrameMsg * msg, const FrTimerRecord & timer) {
     const uint16_t * text = TextEncodeIdParams(TEXT_COUNTDOWN, TEXT_PARAM_TEXT1, TheRecord(msg)->text.Data(),
                                                TEXT_PARAM_NUM1, left, TEXT_PARAM_END);
     FrSendMessage(msg->frame, DLG_MSG_SET_TEXT, reinterpret_cast<uintptr_t>(text), 0);
+#ifdef OV_DEV
+    LogPrintA(0, "DlgTimeout: frame %u shows %u seconds left", msg->frame, left);
+#endif
     if (left) {
         FrSetTimer(msg->frame, left, 1.0f);
         return;

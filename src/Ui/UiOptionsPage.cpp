@@ -1,5 +1,10 @@
 // The option pages' re-layout: timer 0 at 0 seconds gathers the size reports of one frame.
 #include "Ui/UiOptionsPage.h"
+#ifdef OV_DEV
+#include "Ui/Pregame/ActLoginDev.h"
+#include "Base/rtl/Log.h"
+#include "Engine/Controls/CtlDropList.h"
+#endif
 
 namespace IUiOptionsPage {
 namespace {
@@ -39,4 +44,19 @@ void CUiOptionPage::Rebuild() {
     BuildLayout(m_layout);
     FrInvalidateLayout(m_frame);
     FrContentSizeChanged(m_frame);
+}
+
+void CUiOptionPage::TraceOpened([[maybe_unused]] const char owner[], [[maybe_unused]] const FrNotify & notify) {
+#ifdef OV_DEV
+    const FrameId popup = notify.code == CTL_DROP_LIST_NOTIFY_OPENED ? FrGetChild(notify.frame, 0) : 0;
+    if (!popup)
+        return;
+    ActLoginDevName(owner, L"Popup", popup);
+    // Its rows share the client area evenly: the checks find a row's place from these.
+    uint32_t rows = 0;
+    FrSendMessage(notify.frame, CTL_DROP_LIST_GET_COUNT, 0, reinterpret_cast<uintptr_t>(&rows));
+    const FrMargins m = FrGetMargins(popup);
+    LogPrintA(0, "%s: popup margins %.2f %.2f %.2f %.2f rows %u", owner, double(m.left), double(m.right),
+              double(m.lower), double(m.upper), rows);
+#endif
 }

@@ -17,6 +17,11 @@ public:
     virtual void Refill() {}
     virtual ~CUiOptionPage() = default;
 
+protected:
+    // An opened drop list's pop-up, named "Popup" under the owner in development builds: the
+    // screen checks click its rows by its traced places.
+    static void TraceOpened(const char owner[], const FrNotify & notify);
+
 private:
     void Rebuild();
 

@@ -22,6 +22,7 @@
 #include "Ui/UiPrefs.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -158,6 +159,21 @@ TEST_F(DlgOptGrTest, DisplayEntries) {
         Frames(1);
         GrDeviceSetDisplayMode(nullptr, GR_DISPLAY_WINDOWED);
         ASSERT_TRUE(GrDeviceValidate(nullptr));
+    }
+}
+
+TEST_F(DlgOptGrTest, ListRowsSideBySide) {
+    Open({{1024, 768, 32, 60}});
+    // Each list row: the first list at least 300 wide, the second beside it taking the rest.
+    for (const auto & [first, second] : {std::pair{DLG_GR_RESOLUTION, DLG_GR_REFRESH}, std::pair{DLG_GR_SCALE, DLG_GR_MULTI_SAMPLE}}) {
+        SCOPED_TRACE(first);
+        Vec2 at1, size1, at2, size2, page;
+        FrGetRect(Child(first), &at1, &size1, &page, nullptr);
+        FrGetRect(Child(second), &at2, &size2, nullptr, nullptr);
+        EXPECT_GE(size1.x, 300.0f);
+        EXPECT_LE(at1.x + size1.x, at2.x);
+        EXPECT_EQ(at1.y, at2.y);
+        EXPECT_NEAR(at2.x + size2.x, page.x, 0.5f);
     }
 }
 
