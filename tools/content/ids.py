@@ -73,6 +73,8 @@ UI_ART_FILES |= {108152, 108154, 107278, 143031, 197730, 337391, 257172, 175123}
 UI_ART_FILES |= {134732}
 # The account wizards' page bands, validation marks and banner.
 UI_ART_FILES |= {164457, 164459, 164461, 164463}
+# Character creation's appearance pickers: border, label band, figure frame and slider marker.
+UI_ART_FILES |= {164465, 164467, 164491, 164493}
 # What the root frame reads as it is created: the message boxes' icons, the window buttons and the
 # cursors.
 ROOT_ART_FILES = (144535, 143762, 8957, 134682, 134688, 134690, 134692, 134694)
