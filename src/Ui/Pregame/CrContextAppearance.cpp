@@ -111,9 +111,12 @@ uint32_t CrAppearanceChoiceCount(uint32_t field, uint32_t set, uint32_t sex, uin
     case CR_FIELD_HAIR_STYLE: CpsDataGetChoiceList(LIST_HAIR_STYLES[sex], set, profession, &count); break;
     case CR_FIELD_HAIR_COLOR: ConstGetHairColor(set, sex, profession, &count); break;
     case CR_FIELD_SKIN_COLOR: ConstGetSkinColor(set, sex, profession, &count); break;
-    default: break;
+    default: return 0;
     }
-    return count;
+    // The later option sets store a choice through their value tables, which may hold fewer.
+    if (set == 0 || profession == 0)
+        return count;
+    return std::min(count, ConstCharAppearanceOptionCount(field, set, profession, sex));
 }
 
 uint32_t CrAppearanceRandom(uint32_t set, uint32_t sex, uint32_t profession) {

@@ -69,6 +69,14 @@ void PregameProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     FrDefaultProc(msg, data, result);
 }
 
+// The composites the pickers' figures wait for are built on each frame, as the pre-game screen
+// builds them.
+void PendingProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    if (msg->message == FR_MSG_RENDER)
+        CpsUpdatePending(*reinterpret_cast<const float *>(data));
+    FrDefaultProc(msg, data, result);
+}
+
 void OnPreviewLoaded(FrameId picker, uint32_t index, uint32_t round) {
     LogPrintA(0, "%s: crsteps preview %u of %u round %u", TRACE, index, FrGetChildId(picker), round);
 }
@@ -100,10 +108,6 @@ void HostProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
                   CharCliAppearanceGetField(field, word));
         break;
     }
-    case FR_MSG_RENDER:
-        // The pickers' figures wait for their composites.
-        CpsUpdatePending(*reinterpret_cast<const float *>(data));
-        break;
     case FR_MSG_CHILD_NOTIFY: {
         const auto & n = *reinterpret_cast<const FrNotify *>(data);
         if (n.code < CR_NOTIFY_NEXT)
@@ -141,8 +145,7 @@ FrameId CrStepsGalleryBuild(FrameId parent, uint32_t childId) {
     CrContextStart(s_context, false);
     CrAppearanceTestSetLoadHook(OnPreviewLoaded);
     CrBodyScaleTestSetPlaceHook(OnBodyPlaced);
-    for (uint32_t message : {uint32_t(FR_MSG_UPDATE), uint32_t(CR_MSG_STEP_CHANGED), uint32_t(CR_MSG_APPEARANCE_CHANGED),
-                             uint32_t(FR_MSG_RENDER)})
+    for (uint32_t message : {uint32_t(FR_MSG_UPDATE), uint32_t(CR_MSG_STEP_CHANGED), uint32_t(CR_MSG_APPEARANCE_CHANGED)})
         FrSubscribeMessage(s_host, message);
     for (const CPanel & panel : PANELS) {
         const FrameId frame =
@@ -164,6 +167,8 @@ void CrStepsGalleryCreate() {
     using namespace ICrStepsGallery;
     const FrameId backdrop = UiDevCreateBackdrop(BACKDROP_ARGB);
     LogPrintA(0, "%s: backdrop is frame %u, colour %08X", TRACE, backdrop, BACKDROP_ARGB);
+    FrAttachProc(backdrop, PendingProc, 0);
+    FrSubscribeMessage(backdrop, FR_MSG_RENDER);
     const FrameId host = CrStepsGalleryBuild(backdrop, HOST_CHILD);
     for (const CPanel & panel : PANELS)
         UiDevTraceNamed(panel.name, FrGetChild(host, panel.child));
