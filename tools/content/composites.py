@@ -40,8 +40,8 @@ CHAPTERS = [0, 0, 0, 0, 0, 0, 0, 2, 2, 3, 3]
 TEXTURE_FIELDS = {1, 2, 3, 4, 6, 7, 8, 9}
 DEVELOPMENT, DYE_SECOND_PAIR, KEEP_BASE = 0x20000, 0x800, 0x4000
 FIRST_ITEM_KIND = 14
-# The hair styles of race 0, profession 1 and sex 0 (list 13): more than the 16 a picker shows.
-MANY_HAIR_STYLES = (0, 1, 13)
+# The hair styles of race 0, profession 2 and sex 0 (list 13): more than the 16 a picker shows.
+MANY_HAIR_STYLES = (0, 2, 13)
 MANY_HAIR_STYLE_COUNT = 20
 # Body-piece kinds and the lists that offer them.
 SKELETON, BODY3, BODY6, BODY4, BODY5, CAPE, FACE, HAIR = 0, 3, 4, 5, 6, 7, 10, 12

@@ -113,7 +113,7 @@ void CrLabelBackProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
         if (record.layers & 1u << LABEL_LAYER) {
             const FrRect band{record.frame.x0 - LABEL_LEFT, record.frame.y0 + LABEL_UP, record.frame.x1,
                               record.frame.y1 + LABEL_UP};
-            UiArtDrawTexture(msg->frame, band, CR_ART_LABEL_BAND, LABEL_TEXTURE, 0, 0, LABEL_LAYER, nullptr);
+            UiArtDrawTexture(msg->frame, band, CR_ART_LABEL_BAND, LABEL_TEXTURE, CR_ART_BLEND, 0, LABEL_LAYER, nullptr);
         }
     }
     FrDefaultProc(msg, data, result);
@@ -129,7 +129,7 @@ void CrBorderArtProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
         const auto & record = *reinterpret_cast<const FrContentRecord *>(data);
         const auto * art = reinterpret_cast<const CrBorderArt *>(*msg->param);
         if ((record.layers & 1) && art)
-            UiArtDrawNineGrid(msg->frame, record.frame, art->file, art->insets, art->texture, 0, 0, 0, nullptr);
+            UiArtDrawNineGrid(msg->frame, record.frame, art->file, art->insets, art->texture, CR_ART_BLEND, 0, 0, nullptr);
         break;
     }
     case FR_MSG_HIT_TEST:

@@ -101,7 +101,8 @@ void CrLabelBackProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
 // FrFadeContent's flag: the fade starts from its start alpha, not the current one.
 constexpr uint32_t CR_FADE_FROM_START = 4;
 
-// Art and sounds.
+// Art and sounds; the art is drawn blended by its alpha.
+constexpr uint32_t CR_ART_BLEND = 7;
 constexpr uint32_t CR_ART_PICK_BORDER = 164465;   // 128 x 128, margins 13, 10, 11, 13
 constexpr uint32_t CR_ART_LABEL_BAND = 164467;    // 256 x 64
 constexpr uint32_t CR_ART_CHOICE_FRAME = 164491;  // 64 x 64

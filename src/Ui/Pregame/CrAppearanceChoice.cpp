@@ -57,7 +57,7 @@ public:
             return;
         const FrRect around{record.client.x0 - FRAME_OUTSIDE, record.client.y0 - FRAME_OUTSIDE,
                             record.client.x1 + FRAME_OUTSIDE, record.client.y1 + FRAME_OUTSIDE};
-        UiArtDrawTexture(m_frame, around, CR_ART_CHOICE_FRAME, FRAME_TEXTURE, 0, 0, LAYER_FRAME, nullptr);
+        UiArtDrawTexture(m_frame, around, CR_ART_CHOICE_FRAME, FRAME_TEXTURE, CR_ART_BLEND, 0, LAYER_FRAME, nullptr);
     }
 
     void OnMessage(uint32_t message, uintptr_t data, uintptr_t) {

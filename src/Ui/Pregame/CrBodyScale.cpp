@@ -78,7 +78,8 @@ public:
         const float screen = FrGetRootClientSize().y;
         const FrRect strip{record.width - STRIP_WIDTH, 0, record.width, screen};
         const float origin[2] = {0, 0}, extent[2] = {STRIP_TEXTURE[0], STRIP_TEXTURE[1] * STRIP_V};
-        UiArtDrawTexturePart(m_frame, strip, CR_ART_BODY_STRIP, STRIP_TEXTURE, origin, extent, 0, 0, STRIP_LAYER, nullptr);
+        UiArtDrawTexturePart(m_frame, strip, CR_ART_BODY_STRIP, STRIP_TEXTURE, origin, extent, CR_ART_BLEND, 0, STRIP_LAYER,
+                             nullptr);
     }
 
     void OnRender(uintptr_t) override { Render(); }

@@ -172,6 +172,9 @@ void CrStepsGalleryCreate() {
     const FrameId host = CrStepsGalleryBuild(backdrop, HOST_CHILD);
     for (const CPanel & panel : PANELS)
         UiDevTraceNamed(panel.name, FrGetChild(host, panel.child));
+    const FrameId appearance = FrGetChild(host, PANELS[0].child);
+    for (uint32_t i = 0; i < CR_PICKS; ++i)
+        UiDevTraceNamed("pick-" + std::to_string(i), FrGetChild(appearance, i));
     const FrameId bar = FrGetChild(host, PANELS[std::size(PANELS) - 1].child);
     for (uint32_t i = 0; i < CR_STEPS; ++i)
         UiDevTraceNamed("step-" + std::to_string(i), FrGetChild(bar, i));

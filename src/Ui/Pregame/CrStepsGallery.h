@@ -17,6 +17,7 @@ CCrContext * CrStepsGalleryContext();
 // The appearance pickers and the body scale slider show at steps 3 and 4; the stand-in reports the
 // figure between -0.5 and 0.25 of the screen's height. Traced: each panel and step button by name
 // ("appearance", "bodyscale", "chapter", "profession", "sex", "name", "state", "step-0".."step-5"),
+// the pickers ("pick-0".."pick-3"),
 // "crsteps framing V", "crsteps sent 102 C P", each preview a picker loads, each change of the
 // look with its word and each placement of the body scale slider.
 void CrStepsGalleryCreate();

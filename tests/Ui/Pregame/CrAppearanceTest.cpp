@@ -22,8 +22,8 @@
 namespace {
 
 constexpr uint32_t KEY_DOWN = 28, KEY_LEFT = 29, KEY_RIGHT = 30, KEY_UP = 31;
-// The generator's combination of twenty hair styles: campaign 1, sex 0, profession 1.
-constexpr uint32_t MANY_CAMPAIGN = 1, MANY_SEX = 0, MANY_PROFESSION = 1, MANY_STYLES = 20;
+// The generator's combination of twenty hair styles: campaign 1, sex 0, profession 2.
+constexpr uint32_t MANY_CAMPAIGN = 1, MANY_SEX = 0, MANY_PROFESSION = 2, MANY_STYLES = 20;
 
 using CrAppearance = CCrAppearanceTest;
 
