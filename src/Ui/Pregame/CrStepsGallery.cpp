@@ -69,10 +69,10 @@ void PregameProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     FrDefaultProc(msg, data, result);
 }
 
-// The composites the pickers' figures wait for are built on each frame, as the pre-game screen
-// builds them.
+// The composites the pickers' figures wait for are built on each frame of the appearance step,
+// as the pre-game screen builds them; the other steps' previews stay as they were shown before.
 void PendingProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
-    if (msg->message == FR_MSG_RENDER)
+    if (msg->message == FR_MSG_RENDER && s_context && CrContextGetStep(s_context) == CR_STEP_APPEARANCE)
         CpsUpdatePending(*reinterpret_cast<const float *>(data));
     FrDefaultProc(msg, data, result);
 }
