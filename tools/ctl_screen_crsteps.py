@@ -9,6 +9,12 @@ copy's archive. With the pointer resting in a corner:
 3. A click on step button 2 shows the two sex cards: live renderings with figure pixels on each,
    not the pictures of devices without render targets.
 4. A click on step button 5 moves the pre-game camera to framing 3 in one message.
+5. Campaign 1 (its card clicked at step 0, profession 2 kept) and sex 0 (its card clicked at
+   step 2) offer twenty hair styles: at step 3 the hair-style picker loads sixteen figures in order,
+   one per timer tick (the capture is kept for a look); Right and Down move the choice with the
+   picker's wrap, the traced change and the context's word carrying it.
+6. At step 4 the body scale slider stands B - T + 32 high for the figure's extent the stand-in
+   pre-game screen reports (-0.5 to 0.25 of the screen's height).
 
 The faces lie where tools/card_arc.py projects them for each chooser's parameters.
 """
@@ -27,7 +33,13 @@ import models  # noqa: E402  (ctl_screen_chselector put tools/content on the pat
 
 FRAMING = re.compile(r"UiCtlGallery: crsteps framing (\d+)")
 SENT = re.compile(r"UiCtlGallery: crsteps sent (\d+) (\d+) (\d+)")
-FRAMES = ("chapter", "profession", "sex", "name", "state") + tuple(f"step-{i}" for i in range(6))
+FRAMES = (("chapter", "profession", "sex", "name", "state", "appearance", "bodyscale")
+          + tuple(f"step-{i}" for i in range(6)) + tuple(f"pick-{i}" for i in range(4)))
+PREVIEW = re.compile(r"UiCtlGallery: crsteps preview (\d+) of (\d+) round (\d+)")
+CHANGED = re.compile(r"UiCtlGallery: crsteps appearance changed (\d+) word ([0-9A-F]+) choice (\d+)")
+SLIDER = re.compile(r"UiCtlGallery: crsteps body slider valid (\d) at (\S+) (\S+) size (\S+) (\S+)")
+FIELD_HAIR_STYLE, SHOWN = 2, 16
+FIGURE_EXTENT = (-0.5, 0.25)
 BACKDROP_ARGB = 0xFF101418
 CAMPAIGN = ((0.5, 0.5, 0.0, 0.5, 1.0, 5), 3)
 PROFESSION = ((0.333, 1.3, 0.0, 0.989, 1.0, 10), 8)
@@ -142,3 +154,51 @@ def play(window, trace_path, shots):
     framings = step(5)
     print(f"crsteps: framings after step 5 {framings}")
     check(framings == ["3"], f"crsteps: step 5 sent the framings {framings}, not [3]")
+
+    # 5. Campaign 1 and sex 0: twenty hair styles, sixteen shown.
+    step(0)
+    time.sleep(2.5)
+    sent = len(SENT.findall(read(trace_path)))
+    click(*next(face_points(CAMPAIGN, aspect, 0, width, height, [(0.0, 0.0)])))
+    check(wait_for(lambda: ("102", "1", "2") in SENT.findall(read(trace_path))[sent:], 10),
+          "crsteps: a click on the card of campaign 1 sent no outfit request for it")
+    step(2)
+    time.sleep(2.5)
+    click(*next(face_points(SEX, aspect, 0, width, height, [(0.0, 0.0)])))
+    time.sleep(0.5)
+    previews = len(PREVIEW.findall(read(trace_path)))
+    step(3)
+    loaded = wait_for(lambda: [int(i) for i, p, _ in PREVIEW.findall(read(trace_path))[previews:] if p == "0"]
+                      == list(range(SHOWN)), 10)
+    check(loaded, "crsteps: the hair-style picker did not load its sixteen figures in order")
+    time.sleep(1)  # the last figure fades in over half a second
+    place = base.layout(read(trace_path))["pick-0"][2]
+    # Kept for a look: the generator's head point lies well above the figure's head, so at this
+    # framing each cell shows only a few pixels of its figure, too few to tell from the art's edges.
+    base.capture_when(geometry, width, height, lambda s: True, shots, "crsteps-hair-styles", tries=1)
+
+    # Right, then Down: the choice moves by one, then by a row with the wrap.
+    changes = len(CHANGED.findall(read(trace_path)))
+    base.xdotool("key", "--window", window, "Right")
+    wait_for(lambda: len(CHANGED.findall(read(trace_path))) > changes, 5)
+    base.xdotool("key", "--window", window, "Down")
+    wait_for(lambda: len(CHANGED.findall(read(trace_path))) > changes + 1, 5)
+    moved = CHANGED.findall(read(trace_path))[changes:]
+    print(f"crsteps: changes after Right and Down {moved}")
+    if check(len(moved) == 2 and all(f == str(FIELD_HAIR_STYLE) for f, _, _ in moved),
+             f"crsteps: Right and Down changed {moved}, not the hair style twice"):
+        first, second = int(moved[0][2]), int(moved[1][2])
+        wanted = first + 4 if first + 4 < SHOWN else first % 4
+        check(second == wanted, f"crsteps: Down moved the hair style from {first} to {second}, not {wanted}")
+        check(int(moved[1][1], 16) != int(moved[0][1], 16), "crsteps: the context's word kept its hair style")
+
+    # 6. The body scale slider beside the figure: placed while the panel waited hidden, or now.
+    step(4)
+    wait_for(lambda: SLIDER.findall(read(trace_path)), 10)
+    slider = SLIDER.findall(read(trace_path))
+    print(f"crsteps: body slider placements {slider}")
+    screen_height = place[5]
+    top, bottom = [(v + 1) / 2 * screen_height for v in FIGURE_EXTENT]
+    if check(slider and slider[-1][0] == "1", "crsteps: the body scale slider was not placed"):
+        check(abs(float(slider[-1][4]) - (bottom - top + 32)) < 0.5 and abs(float(slider[-1][2]) - (top - 48)) < 0.5,
+              f"crsteps: the slider stands at {slider[-1][2]} {slider[-1][4]} high, not {top - 48} {bottom - top + 32}")

@@ -46,6 +46,9 @@ CHAPTERS = [0, 0, 0, 0, 0, 0, 0, 2, 2, 3, 3]
 TEXTURE_FIELDS = {1, 2, 3, 4, 6, 7, 8, 9}
 DEVELOPMENT, DYE_SECOND_PAIR, KEEP_BASE = 0x20000, 0x800, 0x4000
 FIRST_ITEM_KIND = 14
+# The hair styles of race 0, profession 2 and sex 0 (list 13): more than the 16 a picker shows.
+MANY_HAIR_STYLES = (0, 2, 13)
+MANY_HAIR_STYLE_COUNT = 20
 # Body-piece kinds and the lists that offer them.
 SKELETON, BODY3, BODY6, BODY4, BODY5, CAPE, FACE, HAIR = 0, 3, 4, 5, 6, 7, 10, 12
 BODY_LISTS = {BODY3: 3, BODY6: 4, BODY4: 5, BODY5: 6}
@@ -225,14 +228,25 @@ def content(models, textures):
                 add(FIRST_ITEM_KIND + part, profession, [0] * 10 + [preview[variant]])
     for profession in range(PROFESSIONS):
         add(AUX_KIND, profession, [models["composite_crest"]] + [0] * 10)
+    # One combination offers more hair styles than a picker shows. The extra styles repeat the
+    # combination's own pieces and come last, so that no other record and no file id moves.
+    styles = lists[MANY_HAIR_STYLES]
+    own = list(styles)
+    for n in range(MANY_HAIR_STYLE_COUNT - len(own)):
+        records.append(records[own[n % len(own)]])
+        styles.append(len(records) - 1)
     return 2, lists, records
 
 
 def tail_ids():
     """(preview equipment as [campaign - 1][profession][part], auxiliary record by profession):
     the composite ids of the file's last records."""
-    _, _, records = content(dict.fromkeys(MODEL_NAMES, 1), counter(2))
-    aux = len(records) - PROFESSIONS
+    _, lists, records = content(dict.fromkeys(MODEL_NAMES, 1), counter(2))
+    styles = set(lists[MANY_HAIR_STYLES])
+    extra = 0
+    while len(records) - 1 - extra in styles:
+        extra += 1
+    aux = len(records) - extra - PROFESSIONS
     first = aux - PROFESSIONS * PREVIEW_PARTS * PREVIEW_VARIANTS
     preview = [[[first + (p * PREVIEW_PARTS + part) * PREVIEW_VARIANTS + c % PREVIEW_VARIANTS
                  for part in range(PREVIEW_PARTS)] for p in range(PROFESSIONS)] for c in range(PREVIEW_CAMPAIGNS)]

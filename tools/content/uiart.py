@@ -255,6 +255,15 @@ FLAT_ART |= set(ACCOUNT_BANDS) | {ACCOUNT_BANNER}
 DOLL_ICONS = 122641
 DOLL_ART = {DOLL_ICONS}
 ART[DOLL_ICONS] = (128, 64, sheet((128, 64), (32, 32), 8))
+# Character creation's appearance pickers: the picker's border (nine pieces), the labels' band, the
+# figures' frame (four edges around a clear middle, flat, so that a figure shows inside it) and the
+# body scale slider's marker (nine pieces). Their colours come after all others.
+APPEARANCE_BORDER, APPEARANCE_BAND, APPEARANCE_FRAME, APPEARANCE_MARKER = 164465, 164467, 164491, 164493
+APPEARANCE_ART = {APPEARANCE_BORDER, APPEARANCE_BAND, APPEARANCE_FRAME, APPEARANCE_MARKER}
+ART.update({APPEARANCE_BORDER: (128, 128, nine((128, 128))), APPEARANCE_BAND: (256, 64, [(0, 0, 256, 64)]),
+            APPEARANCE_FRAME: (64, 64, [(0, 0, 64, 4), (0, 60, 64, 64), (0, 4, 4, 60), (60, 4, 64, 60)]),
+            APPEARANCE_MARKER: (32, 32, nine((32, 32)))})
+FLAT_ART |= {APPEARANCE_FRAME}
 
 
 def colours():
@@ -270,7 +279,8 @@ def colours():
     extra = [c for c in itertools.product(middles, repeat=3) if max(c) - min(c) >= MIN_SATURATION]
     rng.Rng("uiart-middles").shuffle(extra)
     grid += extra
-    order = sorted(ART, key=lambda file_id: (file_id in DOLL_ART, file_id in TITLE_ART, file_id in PARTS_ART, file_id in CREATION_ART, file_id in INFO_ART,
+    order = sorted(ART, key=lambda file_id: (file_id in APPEARANCE_ART, file_id in DOLL_ART, file_id in TITLE_ART,
+                                             file_id in PARTS_ART, file_id in CREATION_ART, file_id in INFO_ART,
                                              file_id in SELECTOR_ART,
                                              file_id in LOGIN_ART,
                                              file_id in LOADING_ART, file_id))
@@ -281,13 +291,13 @@ def colours():
     # the least red first, so that a figure shows over each. The selection's info backdrop and the
     # creation art take what is left, in that order.
     others = [c for c in cells if c[0] not in SELECTOR_ART | INFO_ART | CREATION_ART | PARTS_ART | TITLE_ART
-                                                 | ACCOUNT_ART | DOLL_ART]
+                                                 | ACCOUNT_ART | DOLL_ART | APPEARANCE_ART]
     chosen = dict(zip(others, grid))
     left = sorted(grid[len(others):], key=lambda c: c[0] > SELECTOR_MAX_RED)
     last = ([c for c in cells if c[0] in SELECTOR_ART] + [c for c in cells if c[0] in INFO_ART]
             + [c for c in cells if c[0] in CREATION_ART] + [c for c in cells if c[0] in PARTS_ART]
             + [c for c in cells if c[0] in TITLE_ART] + [c for c in cells if c[0] in ACCOUNT_ART]
-            + [c for c in cells if c[0] in DOLL_ART])
+            + [c for c in cells if c[0] in DOLL_ART] + [c for c in cells if c[0] in APPEARANCE_ART])
     chosen.update(zip(last, left))
     return chosen
 

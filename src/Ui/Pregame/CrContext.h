@@ -122,3 +122,7 @@ void CrContextTick(CCrContext * context);
 uint32_t CrAppearanceChoiceToValue(uint32_t field, uint32_t choice, uint32_t set, uint32_t sex, uint32_t profession);
 uint32_t CrAppearanceValueToChoice(uint32_t field, uint32_t value, uint32_t set, uint32_t sex, uint32_t profession);
 uint32_t CrAppearanceRandom(uint32_t set, uint32_t sex, uint32_t profession);
+// The choices of field 0, 1, 2 or 7 the pickers offer: every model of the composite list, every
+// colour of the table (random looks take only the flagged colours), in option sets after the
+// first no more than the set's value table holds.
+uint32_t CrAppearanceChoiceCount(uint32_t field, uint32_t set, uint32_t sex, uint32_t profession);

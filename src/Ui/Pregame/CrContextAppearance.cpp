@@ -3,6 +3,7 @@
 // set's value tables), the reverse for the pickers, and the random look of a combination.
 #include "Ui/Pregame/CrContext.h"
 #include "AgentView/CpsData.h"
+#include "Base/rtl/EdError.h"
 #include "Base/rtl/Rand.h"
 #include "Client/Character/CharCli.h"
 #include "Const/ConstChar.h"
@@ -100,6 +101,22 @@ uint32_t CrAppearanceValueToChoice(uint32_t field, uint32_t value, uint32_t set,
     default:
         return value;
     }
+}
+
+uint32_t CrAppearanceChoiceCount(uint32_t field, uint32_t set, uint32_t sex, uint32_t profession) {
+    ASSERT(sex < CR_SEXES);
+    uint32_t count = 0;
+    switch (field) {
+    case CR_FIELD_FACE: CpsDataGetChoiceList(LIST_FACES[sex], set, profession, &count); break;
+    case CR_FIELD_HAIR_STYLE: CpsDataGetChoiceList(LIST_HAIR_STYLES[sex], set, profession, &count); break;
+    case CR_FIELD_HAIR_COLOR: ConstGetHairColor(set, sex, profession, &count); break;
+    case CR_FIELD_SKIN_COLOR: ConstGetSkinColor(set, sex, profession, &count); break;
+    default: return 0;
+    }
+    // The later option sets store a choice through their value tables, which may hold fewer.
+    if (set == 0 || profession == 0)
+        return count;
+    return std::min(count, ConstCharAppearanceOptionCount(field, set, profession, sex));
 }
 
 uint32_t CrAppearanceRandom(uint32_t set, uint32_t sex, uint32_t profession) {

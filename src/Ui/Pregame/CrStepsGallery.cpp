@@ -1,13 +1,18 @@
 #include "Ui/Pregame/CrStepsGallery.h"
 #ifdef OV_DEV
 #include "Base/rtl/EdError.h"
+#include "AgentView/Cps.h"
 #include "Base/rtl/Log.h"
+#include "Client/Character/CharCli.h"
 #include "Net/Game/Session/GcGame.h"
 #include "Ui/Controls/UiCtlDev.h"
+#include "Ui/Pregame/CrAppearance.h"
 #include "Ui/Pregame/CrPanels.h"
 #include "Ui/Pregame/UiPregame.h"
 #include "Ui/Pregame/UiPregameFrame.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,6 +35,8 @@ struct CPanel {
 };
 // As the wizard's table numbers and shows them.
 constexpr CPanel PANELS[] = {
+    {0, CrAppearanceProc, "appearance", 1u << CR_STEP_APPEARANCE},
+    {1, CrBodyScaleProc, "bodyscale", 1u << CR_STEP_BODY},
     {3, CrChapterProc, "chapter", 1u << CR_STEP_CAMPAIGN},
     {6, CrNameProc, "name", 1u << CR_STEP_NAME},
     {7, CrProfessionProc, "profession", 1u << CR_STEP_PROFESSION},
@@ -48,10 +55,35 @@ void OnSent(const std::vector<uint32_t> & words) {
     s_reported = words[2];
 }
 
+// The figure's extent on screen (normalised, y up) that the stand-in pre-game screen reports.
+constexpr float FIGURE_EXTENT[2] = {-0.5f, 0.25f};
+
 void PregameProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
-    if (msg->message == UI_PREGAME_SET_CAMERA)
-        LogPrintA(0, "%s: crsteps framing %u", TRACE, uint32_t(data));
+    switch (msg->message) {
+    case UI_PREGAME_SET_CAMERA: LogPrintA(0, "%s: crsteps framing %u", TRACE, uint32_t(data)); break;
+    case UI_PREGAME_GET_CREATION_SPAN:
+        std::copy(std::begin(FIGURE_EXTENT), std::end(FIGURE_EXTENT), reinterpret_cast<float *>(result));
+        return;
+    default: break;
+    }
     FrDefaultProc(msg, data, result);
+}
+
+// The composites the pickers' figures wait for are built on each frame of the appearance step,
+// as the pre-game screen builds them; the other steps' previews stay as they were shown before.
+void PendingProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    if (msg->message == FR_MSG_RENDER && s_context && CrContextGetStep(s_context) == CR_STEP_APPEARANCE)
+        CpsUpdatePending(*reinterpret_cast<const float *>(data));
+    FrDefaultProc(msg, data, result);
+}
+
+void OnPreviewLoaded(FrameId picker, uint32_t index, uint32_t round) {
+    LogPrintA(0, "%s: crsteps preview %u of %u round %u", TRACE, index, FrGetChildId(picker), round);
+}
+
+void OnBodyPlaced(FrameId, bool valid, Vec2 position, Vec2 size) {
+    LogPrintA(0, "%s: crsteps body slider valid %u at %.1f %.1f size %.1f %.1f", TRACE, valid ? 1 : 0,
+              double(position.x), double(position.y), double(size.x), double(size.y));
 }
 
 void ShowStep(FrameId host) {
@@ -69,6 +101,13 @@ void HostProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
         CrContextTick(s_context);
         break;
     case CR_MSG_STEP_CHANGED: ShowStep(msg->frame); break;
+    case CR_MSG_APPEARANCE_CHANGED: {
+        const uint32_t field = *reinterpret_cast<const uint32_t *>(data);
+        const uint32_t word = CrContextGetAppearance(s_context);
+        LogPrintA(0, "%s: crsteps appearance changed %u word %08X choice %u", TRACE, field, word,
+                  CharCliAppearanceGetField(field, word));
+        break;
+    }
     case FR_MSG_CHILD_NOTIFY: {
         const auto & n = *reinterpret_cast<const FrNotify *>(data);
         if (n.code < CR_NOTIFY_NEXT)
@@ -81,6 +120,8 @@ void HostProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     case FR_MSG_DESTROY:
         // The panels went before: the context they read goes last.
         GcGameTestSetSendHook(nullptr);
+        CrAppearanceTestSetLoadHook(nullptr);
+        CrBodyScaleTestSetPlaceHook(nullptr);
         CrContextDestroy(std::exchange(s_context, nullptr));
         s_host = 0;
         s_reported = CR_PROFESSION_NONE;
@@ -102,7 +143,9 @@ FrameId CrStepsGalleryBuild(FrameId parent, uint32_t childId) {
     s_context = CrContextCreate(pregame);
     GcGameTestSetSendHook(OnSent);
     CrContextStart(s_context, false);
-    for (uint32_t message : {uint32_t(FR_MSG_UPDATE), uint32_t(CR_MSG_STEP_CHANGED)})
+    CrAppearanceTestSetLoadHook(OnPreviewLoaded);
+    CrBodyScaleTestSetPlaceHook(OnBodyPlaced);
+    for (uint32_t message : {uint32_t(FR_MSG_UPDATE), uint32_t(CR_MSG_STEP_CHANGED), uint32_t(CR_MSG_APPEARANCE_CHANGED)})
         FrSubscribeMessage(s_host, message);
     for (const CPanel & panel : PANELS) {
         const FrameId frame =
@@ -124,9 +167,14 @@ void CrStepsGalleryCreate() {
     using namespace ICrStepsGallery;
     const FrameId backdrop = UiDevCreateBackdrop(BACKDROP_ARGB);
     LogPrintA(0, "%s: backdrop is frame %u, colour %08X", TRACE, backdrop, BACKDROP_ARGB);
+    FrAttachProc(backdrop, PendingProc, 0);
+    FrSubscribeMessage(backdrop, FR_MSG_RENDER);
     const FrameId host = CrStepsGalleryBuild(backdrop, HOST_CHILD);
     for (const CPanel & panel : PANELS)
         UiDevTraceNamed(panel.name, FrGetChild(host, panel.child));
+    const FrameId appearance = FrGetChild(host, PANELS[0].child);
+    for (uint32_t i = 0; i < CR_PICKS; ++i)
+        UiDevTraceNamed("pick-" + std::to_string(i), FrGetChild(appearance, i));
     const FrameId bar = FrGetChild(host, PANELS[std::size(PANELS) - 1].child);
     for (uint32_t i = 0; i < CR_STEPS; ++i)
         UiDevTraceNamed("step-" + std::to_string(i), FrGetChild(bar, i));

@@ -14,7 +14,11 @@
 FrameId CrStepsGalleryBuild(FrameId parent, uint32_t childId);
 // The host's context, or null while there is none.
 CCrContext * CrStepsGalleryContext();
-// Traced: each panel and step button by name ("chapter", "profession", "sex", "name", "state",
-// "step-0".."step-5"), "crsteps framing V" and "crsteps sent 102 C P".
+// The appearance pickers and the body scale slider show at steps 3 and 4; the stand-in reports the
+// figure between -0.5 and 0.25 of the screen's height. Traced: each panel and step button by name
+// ("appearance", "bodyscale", "chapter", "profession", "sex", "name", "state", "step-0".."step-5"),
+// the pickers ("pick-0".."pick-3"),
+// "crsteps framing V", "crsteps sent 102 C P", each preview a picker loads, each change of the
+// look with its word and each placement of the body scale slider.
 void CrStepsGalleryCreate();
 #endif

@@ -55,13 +55,28 @@ protected:
         EXPECT_EQ(CrSexTargetTexture(0), nullptr);
         return steps;
     }
+
+    // A gallery of the first campaign, whose pickers have figures, shown at every step in turn
+    // long enough for the figures to fade in, then destroyed.
+    void VisitSteps() {
+        const FrameId host = CrStepsGalleryBuild(m_parent, GALLERY_CHILD);
+        FrSetPosition(host, {0, 0}, {800, 600});
+        CrContextSetCampaign(CrStepsGalleryContext(), 1);
+        for (uint32_t step = 0; step < CR_STEPS; ++step) {
+            CrContextSetStep(CrStepsGalleryContext(), step);
+            Frames(3.0f);
+        }
+        FrDestroy(host);
+        Frames(0.1f);
+    }
 };
 
 TEST_F(CrStepsMutation, RandomClicksHoversAndResetsLeaveNothingBehind) {
     const uint32_t seed = 0xC5E9204;
     std::printf("CrSteps mutation seed %#x\n", seed);
-    // A first short run fills the caches the art, texts and previews share.
+    // A first short run and a visit to every step fill the caches the art, texts and previews share.
     Play(seed, EVENTS / 10);
+    VisitSteps();
     const uint32_t handles = HandleTestOpenCount();
     const std::vector<uint32_t> steps = Play(seed, EVENTS);
     for (uint32_t step = 0; step < CR_STEPS; ++step)
