@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -22,6 +23,8 @@ constexpr uint32_t ENEMY = 3;
 constexpr float    FRAME = 0.016f;
 
 std::vector<AvSelectionRecord> g_records;
+
+using Next = uint32_t (*)(uint32_t);
 
 void KeepSelection(uint32_t message, const void * record) {
     if (message == UI_MSG_SELECTION_CHANGED)
@@ -207,4 +210,199 @@ TEST_F(AvSelect, EdgeCases) {
         g_records.clear();
         c.run();
     }
+}
+
+// Twelve characters in a row across the screen 400 units ahead of the player, agent 100 leftmost;
+// the history carries from row to row.
+TEST_F(AvSelect, CyclingClasses) {
+    Look({700.0f, 1000.0f, -300.0f}, {1300.0f, 1000.0f, -40.0f});
+    At(99, 1000.0f, 1000.0f);
+    AvSetPlayerAgent(99);
+    for (uint32_t i = 0; i < 12; ++i)
+        At(100 + i, 1400.0f, 1300.0f - 55.0f * float(i));
+    At(120, 1600.0f, 1100.0f, ENEMY);
+    for (uint32_t i = 0; i < 11; ++i)
+        ASSERT_LT(Screen(100 + i).x, Screen(101 + i).x);
+    // Never the player's own view; the enemy only on its own. ALL_AGAIN: the same views by
+    // another mask (dead characters' priority), which starts afresh.
+    constexpr uint32_t ALL = (ANY_CLASS & ~0x8u) | 0x2000000, ALL_AGAIN = ALL | 0x4000000, ENEMIES = 0x8;
+    struct Row {
+        const char * name;
+        Next         next;
+        uint32_t     mask;
+        AgentId      expected;
+    };
+    const Row rows[] = {
+        {"A: the nearest ahead", AvSelectNext, ALL, 105},
+        {"B: the next unvisited by score", AvSelectNextB, ALL, 106},
+        {"B again", AvSelectNextB, ALL, 104},
+        {"E: back through the history", AvSelectNextE, ALL, 106},
+        {"E again", AvSelectNextE, ALL, 105},
+        {"E past the oldest: the highest score, in front", AvSelectNextE, ALL, 111},
+        {"B from the front: forwards through the history", AvSelectNextB, ALL, 105},
+        {"C: right", AvSelectNextC, ALL, 106},
+        {"D: left", AvSelectNextD, ALL, 105},
+        {"C", AvSelectNextC, ALL, 106},
+        {"C", AvSelectNextC, ALL, 107},
+        {"C", AvSelectNextC, ALL, 108},
+        {"C", AvSelectNextC, ALL, 109},
+        {"C", AvSelectNextC, ALL, 110},
+        {"C", AvSelectNextC, ALL, 111},
+        {"C at the rightmost wraps to the leftmost", AvSelectNextC, ALL, 100},
+        {"D at the leftmost wraps to the rightmost", AvSelectNextD, ALL, 111},
+        {"another mask starts afresh: the one enemy", AvSelectNextC, ENEMIES, 120},
+        {"a single view stays", AvSelectNextC, ENEMIES, 120},
+        {"and to the left too", AvSelectNextD, ENEMIES, 120},
+        {"B with the one enemy visited: it again", AvSelectNextB, ENEMIES, 120},
+        {"B with another mask starts afresh", AvSelectNextB, ALL_AGAIN, 105},
+    };
+    for (const Row & row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.next(row.mask), row.expected);
+        EXPECT_EQ(AvGetTargetAgent(), row.expected);
+    }
+    // The current view goes: the next eligible one after it in the history becomes current.
+    EXPECT_EQ(AvSelectNextB(ALL_AGAIN), 106u);
+    EXPECT_EQ(AvSelectNextB(ALL_AGAIN), 104u);
+    EXPECT_EQ(AvSelectNextE(ALL_AGAIN), 106u);
+    AvDestroyCharView(106);
+    EXPECT_EQ(AvGetTargetAgent(), 0u);
+    EXPECT_EQ(AvSelectNextB(ALL_AGAIN), 107u);
+    // Without a player view there is nothing to cycle from.
+    AvSetPlayerAgent(0);
+    EXPECT_EQ(AvSelectNext(ALL), 0u);
+}
+
+// The windows' records, compared whole: a selection, a candidate beside it, the selection given
+// up, the candidate's view destroyed.
+TEST_F(AvSelect, RecordsOfEachChange) {
+    At(10, 600.0f, 1000.0f);
+    CGadgetView * gadget = Gadget(22);
+    ASSERT_TRUE(gadget);
+    Frames(1, FRAME);
+    g_records.clear();
+    AvSelectAgent(10);
+    AvSelectAgent(10);
+    AvManagerSetFocusPoint(gadget->position);
+    AvSetSelectionModeB(1);
+    AvSelectAgent(0);
+    AvSetSelectionModeB(0);
+    const std::vector<AvSelectionRecord> expected = {
+        {10, 1, 0, 0, 10, 1},
+        {10, 0, 22, 1, 10, 0},
+        {22, 1, 22, 0, 0, 1},
+        {0, 1, 0, 1, 0, 0},
+    };
+    EXPECT_EQ(g_records, expected);
+    // Locking changes no record; a locked view leaving unlocks.
+    g_records.clear();
+    AvSetLockedAgent(10);
+    EXPECT_TRUE(Has(10, AV_VIEW_LOCKED));
+    AvDestroyCharView(10);
+    EXPECT_EQ(AvGetLockedAgent(), 0u);
+    EXPECT_TRUE(g_records.empty());
+}
+
+// Random picks (some off the window or not numbers), selections and locks of agents with and
+// without views, cycles, modes, suspensions, flags and views coming and going: nothing asserts,
+// and the selection never names an agent without a view.
+TEST_F(AvSelect, RandomSelectionMutation) {
+    const uint32_t seed = 0x5E1EC7u;
+    std::printf("selection mutation seed 0x%x\n", seed);
+    std::mt19937 random(seed);
+    constexpr AgentId FIRST = 200;
+    constexpr uint32_t COUNT = 16;
+    const auto place = [&](AgentId agent) {
+        At(agent, 300.0f + float(random() % 900), 700.0f + float(random() % 600), 1 + random() % 6);
+    };
+    for (AgentId agent = FIRST; agent < FIRST + COUNT; ++agent)
+        place(agent);
+    AvSetPlayerAgent(FIRST);
+    const uint32_t masks[] = {ANY_CLASS, AV_SELECT_MASK_ENEMIES, AV_SELECT_MASK_NEAREST, 0x2000000 | 0xDB, 0,
+                              0xFFFFFFFF};
+    const float coordinates[] = {0.0f, 0.3f, -0.99f, 1.0f, 1.5f, -7.0f, std::numeric_limits<float>::quiet_NaN(),
+                                 std::numeric_limits<float>::infinity()};
+    int32_t suspended = 0;
+    uint32_t selectedSteps = 0, lockedSteps = 0, hoverSteps = 0;
+    const auto valid = [](AgentId agent) { return agent == 0 || AvManagerFindView(agent) != nullptr; };
+    for (uint32_t step = 0; step < 100000; ++step) {
+        const AgentId agent = FIRST + random() % (COUNT + 4);
+        const uint32_t mask = masks[random() % std::size(masks)];
+        switch (random() % 14) {
+        case 0:
+        case 1: {
+            const bool wide = random() % 4 == 0;
+            const float x = wide ? coordinates[random() % std::size(coordinates)] : float(random() % 2001) / 1000 - 1;
+            const float y = wide ? coordinates[random() % std::size(coordinates)] : float(random() % 2001) / 1000 - 1;
+            AvPickAgent(mask, x, y);
+            break;
+        }
+        case 2:
+            AvSelectAgent(random() % 8 ? agent : AgentId(random()));
+            break;
+        case 3:
+            AvSetLockedAgent(random() % 3 ? agent : 0);
+            break;
+        case 4: {
+            const Next nexts[] = {AvSelectNext, AvSelectNextB, AvSelectNextC, AvSelectNextD, AvSelectNextE};
+            nexts[random() % std::size(nexts)](mask);
+            break;
+        }
+        case 5:
+            (random() & 1 ? AvSetSelectionMode : AvSetSelectionModeB)(random() & 1);
+            break;
+        case 6:
+            if (suspended < 2 && random() & 1) {
+                AvSuspendViews();
+                ++suspended;
+            } else if (suspended > 0) {
+                AvResumeViews();
+                --suspended;
+            }
+            break;
+        case 7:
+            if (AvManagerFindView(agent))
+                AvDestroyCharView(agent);
+            else if (agent < FIRST + COUNT)
+                AvCreateCharView(agent, CHARCLI_IDENTITY_NPC + 1);
+            break;
+        case 8:
+            if (random() % 50 == 0)
+                AvSetFlag(random() % 10, float(random() % 2000), float(random() % 2000), 0);
+            else
+                AvClearFlag(random() % 10);
+            break;
+        case 9:
+            if (random() % 50 == 0)
+                AvCreateSelectionMarker(float(random() % 2000), float(random() % 2000), 0);
+            break;
+        case 10:
+            if (AvCharView * view = AvManagerFindCharView(agent))
+                AvCharViewSetAllegiance(view, random() % 9);
+            break;
+        case 11:
+            AvSelectClear();
+            break;
+        case 12:
+            AvManagerSetFocusPoint({float(random() % 2000), float(random() % 2000), 0.0f});
+            break;
+        case 13:
+            if (random() % 20 == 0)
+                Frames(1, random() % 4 ? FRAME : 0.5f);
+            break;
+        }
+        ASSERT_TRUE(valid(AvGetTargetAgent()) && valid(AvGetHoverAgent()) && valid(AvGetLockedAgent()))
+            << "step " << step << " seed 0x" << std::hex << seed;
+        ASSERT_LE(AvFlagCount(), 8u);
+        selectedSteps += AvGetTargetAgent() != 0;
+        lockedSteps += AvGetLockedAgent() != 0;
+        hoverSteps += AvGetHoverAgent() != 0;
+    }
+    // The run reached every state it checks.
+    EXPECT_GT(selectedSteps, 1000u);
+    EXPECT_GT(lockedSteps, 1000u);
+    EXPECT_GT(hoverSteps, 100u);
+    while (suspended-- > 0)
+        AvResumeViews();
+    Frames(2, FRAME);
 }
