@@ -6,14 +6,12 @@
 #include "Base/rtl/File.h"
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace IAvFlag {
 
-constexpr uint32_t MOST = 8;
-constexpr uint32_t FLAG_FILES[MOST] = {0x0101A2D0, 0x0101A2D1, 0x0101A2D2, 0x0101A2D3,
-                                       0x0101A2D4, 0x0101A2D5, 0x0101A2D6, 0x0101A2D7};
-constexpr uint32_t MARKER_FILE = 0x0101A2C3;
+constexpr uint32_t MOST = std::size(AV_FLAG_MODELS);
 
 std::vector<CGhost *> s_flags;
 CGhost *              s_marker;
@@ -54,7 +52,7 @@ void AvFlagSet(uint32_t index, const MapPosition & point) {
         return;
     if (s_flags.size() <= index)
         s_flags.resize(index + 1);
-    CGhost * ghost = Create(FLAG_FILES[index], point);
+    CGhost * ghost = Create(AV_FLAG_MODELS[index], point);
     if (!ghost)
         return;
     ObjectSetHandler(ghost, FlagEnded);
@@ -84,7 +82,7 @@ void AvSelectCreateMarker(const MapPosition & point) {
         return;
     if (s_marker)
         AvGhostDestroy(s_marker);
-    s_marker = Create(MARKER_FILE, point);
+    s_marker = Create(AV_SELECT_MARKER_MODEL, point);
     if (s_marker)
         ObjectSetHandler(s_marker, MarkerEnded);
 }

@@ -71,6 +71,11 @@ void    AvSelectCycleReset(uint32_t mask);
 void    AvSelectLoadRings();
 void    AvSelectReleaseRings();
 
+// Model files of the flags 0-7 and of the selection marker.
+constexpr uint32_t AV_FLAG_MODELS[8] = {0x0101A2D0, 0x0101A2D1, 0x0101A2D2, 0x0101A2D3,
+                                        0x0101A2D4, 0x0101A2D5, 0x0101A2D6, 0x0101A2D7};
+constexpr uint32_t AV_SELECT_MARKER_MODEL = 0x0101A2C3;
+
 // The marker ghost at the point (z from the map); nothing while views are suspended.
 void    AvSelectCreateMarker(const MapPosition & point);
 void    AvSelectForgetMarker();

@@ -3,10 +3,13 @@
 // screen places, the selection records as the windows get them, and a random run of picks,
 // selections, cycles, suspensions and view removals.
 #include "AvGadgetItemFixture.h"
+#include "AgentView/AvGhost.h"
 #include "AgentView/AvSelect.h"
 #include "Client/Mission/MsCliContext.h"
 #include "Engine/Gr/GrMatrix.h"
 #include "Engine/Gr/GrTrans.h"
+
+#include "Support/TestLog.h"
 
 #include <cmath>
 #include <cstdio>
@@ -405,4 +408,53 @@ TEST_F(AvSelect, RandomSelectionMutation) {
     while (suspended-- > 0)
         AvResumeViews();
     Frames(2, FRAME);
+}
+
+// Flags 0-7 and the marker as ghosts of their model files; a flag whose ghost is refused makes no
+// entry, an index of 8 or more is refused, and nothing is placed while the views are suspended.
+TEST_F(AvSelect, FlagsAndMarker) {
+    for (uint32_t file : AV_FLAG_MODELS)
+        ASSERT_TRUE(Store(file, Model(Anim())));
+    ASSERT_TRUE(Store(AV_SELECT_MARKER_MODEL, Model(Anim())));
+    const size_t before = AvGhostsLive();
+    struct Step {
+        const char *          name;
+        std::function<void()> run;
+        uint32_t              flags;
+        const char *          line;  // the level-2 line it writes, or null
+    };
+    const Step steps[] = {
+        {"flags 0-4", [] { for (uint32_t i = 0; i < 5; ++i) AvSetFlag(i, 500.0f, 900.0f + 10.0f * float(i), 0); }, 5,
+         nullptr},
+        {"a flag again replaces it", [] { AvSetFlag(3, 520.0f, 930.0f, 0); }, 5, nullptr},
+        {"a flag the ghosts refuse", [] { AvSetFlag(5, std::numeric_limits<float>::quiet_NaN(), 950.0f, 0); }, 5,
+         "not created"},
+        {"index 8", [] { AvSetFlag(8, 500.0f, 950.0f, 0); }, 5, "Flag 8 refused"},
+        {"cleared", [] { AvClearFlag(2); }, 4, nullptr},
+        {"clearing an empty or unknown one", [] { AvClearFlag(2); AvClearFlag(7); AvClearFlag(200); }, 4, nullptr},
+        {"while suspended: removed, not placed",
+         [] {
+             AvSuspendViews();
+             AvSetFlag(4, 500.0f, 900.0f, 0);
+             AvCreateSelectionMarker(500.0f, 900.0f, 0);
+             AvResumeViews();
+         },
+         3, nullptr},
+        {"flag 7", [] { AvSetFlag(7, 500.0f, 990.0f, 0); }, 4, nullptr},
+    };
+    for (const Step & step : steps) {
+        SCOPED_TRACE(step.name);
+        CTestLogLines log;
+        step.run();
+        EXPECT_EQ(AvFlagCount(), step.flags);
+        EXPECT_EQ(log.Has(step.line ? step.line : "Flag"), step.line != nullptr);
+        EXPECT_FALSE(step.line == nullptr && log.Has("not created"));
+    }
+    Frames(1, FRAME);
+    EXPECT_EQ(AvGhostsLive(), before + 4);
+    // One marker: a new one replaces it.
+    AvCreateSelectionMarker(500.0f, 900.0f, 0);
+    AvCreateSelectionMarker(510.0f, 900.0f, 0);
+    Frames(1, FRAME);
+    EXPECT_EQ(AvGhostsLive(), before + 5);
 }
