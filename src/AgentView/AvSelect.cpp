@@ -86,6 +86,7 @@ void AvSelectShutdown() {
     AvSelectReleaseRings();
     AvSelectForgetMarker();
     s = {};
+    AvSetTargetAgent(0);
 }
 
 void AvSelectUpdate(float elapsed) {
