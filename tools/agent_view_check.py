@@ -20,6 +20,10 @@ hit sounds with their window and crowd; the combat music; which shadows hold the
       the overhead health bar's 16 vertices (positions and both texture coordinate pairs) that
       the test program reads back from a drawn character's bar at fractions 1, 0.5, 0.01 and 0,
       unselected and targeted, against this model's quads
+  agent_view_check.py --picks --run LAUNCHER PROGRAM
+      10,000 seeded screen points over seeded scenes of 30 views (one camera looking straight
+      down): the agent the test program picks at each against this model's ray (unprojected
+      from the program's matrices), terrain clip, near limit and cylinders
   agent_view_check.py --shadows --run LAUNCHER PROGRAM
       200 seeded scenes of 40 casters at quality levels 2-4, some with the player's own caster:
       the casters the test program's shadows give a pool texture once the switches have settled,
@@ -32,6 +36,7 @@ hit sounds with their window and crowd; the combat music; which shadows hold the
 """
 import copy
 import json
+import math
 import os
 import random
 import struct
@@ -641,6 +646,147 @@ def run_bar(launcher, program):
           f"the dump lacks fractions or modes: {sorted(seen)}")
 
 
+# ---- Picking -----------------------------------------------------------------------------------
+
+PICK_SEED = 189103
+# A point whose answer changes when every cylinder grows or shrinks by this fraction grazes an
+# edge, where single-precision rounding decides: it is left out (and counted).
+PICK_EDGE = 1e-4
+PICK_SCENES = 20
+PICK_VIEWS = 30
+PICKS_PER_SCENE = 500
+PICK_LENGTH, PICK_STEPS, NEAR_DEPTH = 5000.0, 512, 1.0 / 1024.0
+
+
+def pick_matrix(words):
+    """A 4x4 float64 matrix of the 12 hex floats of a 4x3 row matrix."""
+    import numpy as np
+    m = np.eye(4)
+    m[:3, :] = np.array([float.fromhex(w) for w in words], dtype=np.float32).reshape(3, 4)
+    return m
+
+
+def pick_ray(view, projection, x, y):
+    """Origin and unit direction (float32) through projection point (x, y): the near and far plane
+    points unprojected, as the program's view-to-world."""
+    import numpy as np
+    inverse = np.linalg.inv(view) @ np.linalg.inv(projection)
+    near = (inverse @ np.array([NEAR_DEPTH * x, NEAR_DEPTH * y, NEAR_DEPTH, 1.0]))[:3]
+    far = (inverse @ np.array([x, y, 1.0, 1.0]))[:3]
+    d = (far - near).astype(np.float32)
+    return near.astype(np.float32), d / np.float32(np.linalg.norm(d))
+
+
+def ray_hits_cylinder(centre, origin, radius, top, bottom, d, limit):
+    """The entry distance of the ray into the upright cylinder, or None."""
+    import numpy as np
+    f32 = np.float32
+    if d[0] == 0 and d[1] == 0:
+        dx, dy = origin[0] - centre[0], origin[1] - centre[1]
+        if dx * dx + dy * dy > radius * radius or d[2] == 0:
+            return None
+        t1, t2 = sorted(((top - origin[2]) / d[2], (bottom - origin[2]) / d[2]))
+        t1 = max(t1, f32(0))
+        return None if t2 < 0 or t1 > limit else t1
+    fx, fy = origin[0] - centre[0], origin[1] - centre[1]
+    a = d[0] * d[0] + d[1] * d[1]
+    b = f32(2) * (fx * d[0] + fy * d[1])
+    c = fx * fx + fy * fy - radius * radius
+    disc = b * b - f32(4) * a * c
+    if disc < 0:
+        return None
+    root = np.sqrt(disc)
+    t1, t2 = (-b - root) / (f32(2) * a), (-b + root) / (f32(2) * a)
+    if t1 > limit and t2 > limit:
+        return None
+    z1, z2 = origin[2] + t1 * d[2], origin[2] + t2 * d[2]
+    if (z1 <= top and z2 <= top) or (z1 >= bottom and z2 >= bottom):
+        return None
+    return min(t1, t2)
+
+
+def model_pick(view, projection, views, player, x, y, explain=False, grow=0.0):
+    """The agent (1-based) this model picks at (x, y), 0 for none; `explain` prints the ray's
+    length, the near limit and each hit; `grow` widens (or narrows) every cylinder by that fraction
+    of its radius and height."""
+    import numpy as np
+    f32 = np.float32
+    origin, d = pick_ray(view, projection, x, y)
+    length = f32(PICK_LENGTH)
+    # The terrain is flat at height 0, walked in steps as the map's query does.
+    for i in range(1, PICK_STEPS + 1):
+        t = f32(PICK_LENGTH) * f32(i) / f32(PICK_STEPS)
+        if origin[2] + t * d[2] >= 0:
+            length = t
+            break
+    near = f32(500.0)
+    if player >= 0:
+        near = f32(0.9) * f32(np.linalg.norm(np.array(views[player - 1][:3], dtype=np.float32) - origin))
+    best, chosen = length, 0
+    for agent, (px, py, pz, radius, height) in enumerate(views, 1):
+        centre = np.array([px, py, pz], dtype=np.float32)
+        radius, height = radius * (1 + grow), height * (1 + grow)
+        hit = ray_hits_cylinder(centre, origin, f32(radius), f32(pz - height), f32(pz + grow * height), d, length)
+        if hit is None:
+            continue
+        value = min(length, hit)
+        if explain:
+            print(f"    agent {agent}: value {value!r} (length {length!r}, near {near!r})")
+        if value > near and value <= best:
+            best, chosen = value, agent
+    return chosen
+
+
+def run_picks(launcher, program, seed=PICK_SEED):
+    print(f"picking: seed {seed}, {PICK_SCENES} scenes of {PICK_VIEWS} views, {PICK_SCENES * PICKS_PER_SCENE} points")
+    rng = random.Random(seed)
+    lines, scenes = [], []
+    for n in range(PICK_SCENES):
+        cx, cy = rng.randint(2500, 5500), rng.randint(2500, 5500)
+        if n == 0:
+            # Straight down onto the scene.
+            eye, at, up = (cx, cy, -1200.0), (cx, cy, 0.0), (0.0, 1.0, 0.0)
+        else:
+            angle = rng.uniform(0, 2 * math.pi)
+            back, high = rng.uniform(500, 1200), rng.uniform(-40, -900)
+            eye = (cx - back * math.cos(angle), cy - back * math.sin(angle), high)
+            at, up = (cx, cy, rng.uniform(-60, 0)), (0.0, 0.0, -1.0)
+        views = [(cx + rng.randint(-300, 300), cy + rng.randint(-300, 300), -1.0,
+                  rng.choice((20, 35, 60)), rng.choice((60, 120, 250))) for _ in range(PICK_VIEWS)]
+        player = rng.randint(1, PICK_VIEWS) if rng.random() < 0.6 else -1
+        words = " ".join(f"{x} {y} {z} {r} {h}" for x, y, z, r, h in views)
+        lines.append(f"scene {' '.join(map(str, eye + at + up))} {player} {len(views)} {words}")
+        points = [(0.0, 0.0)] + [(rng.uniform(-1, 1), rng.uniform(-1, 1)) for _ in range(PICKS_PER_SCENE - 1)]
+        lines += [f"pick {x!r} {y!r}" for x, y in points]
+        scenes.append((views, player, points))
+    got = exchange(launcher, program, "*AvPickForPython.DISABLED_Picks", "OV_AV_PICK_DIR", "picks", lines)
+    if got is None:
+        return
+    at, wrong, hits, edges = 0, 0, 0, 0
+    for n, (views, player, points) in enumerate(scenes):
+        if not check(got[at].startswith("view ") and got[at + 1].startswith("projection "), f"scene {n}: matrices"):
+            return
+        view, projection = pick_matrix(got[at].split()[1:]), pick_matrix(got[at + 1].split()[1:])
+        answers = got[at + 2:at + 2 + len(points)]
+        at += 2 + len(points)
+        for (x, y), answer in zip(points, answers):
+            want = model_pick(view, projection, views, player, x, y)
+            if any(model_pick(view, projection, views, player, x, y, grow=g) != want for g in (PICK_EDGE, -PICK_EDGE)):
+                edges += 1
+                continue
+            hits += want != 0
+            if int(answer) != want:
+                wrong += 1
+                if wrong <= 10:
+                    print(f"  scene {n} point ({x}, {y}): program {answer}, model {want}")
+                    model_pick(view, projection, views, player, x, y, explain=True)
+    total = sum(len(p) for _, _, p in scenes)
+    print(f"picking: {total} points, {hits} on a view by the model, {edges} on an edge left out, {wrong} differ")
+    check(wrong == 0 and total == PICK_SCENES * PICKS_PER_SCENE, f"{wrong} picks differ from the model")
+    check(edges <= total // 100, f"{edges} points on an edge")
+    check(hits > total // 10, "too few points meet a view to tell anything")
+
+
 # ---- Shadow ranking ---------------------------------------------------------------------------
 
 # Pool textures per quality level (one class each); levels 0 and 1 have none.
@@ -858,6 +1004,12 @@ def main(argv):
             return 2
         run_bar(argv[3], argv[4])
         return summary("health bar")
+    if argv[1:2] == ["--picks"]:
+        if len(argv) != 5 or argv[2] != "--run":
+            print(__doc__)
+            return 2
+        run_picks(argv[3], argv[4])
+        return summary("agent view picks")
     if argv[1:2] == ["--shadows"]:
         if len(argv) != 5 or argv[2] != "--run":
             print(__doc__)

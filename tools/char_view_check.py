@@ -28,6 +28,9 @@ above the fighter's box around the projected hand point (from the generator's JS
 whose script unequips it again, nothing shows there. A fifth run's server places a mannequin of
 the player's look behind it and dresses it: its figure shows inside the box of the player's size
 record scaled 2.5 times at that place.
+Two more runs of the first connection's scene click once (-devpick) through the in-game view's pick
+and select: at the NPC's pixel nearest the middle of its figure in the first shot, the trace names
+the NPC's agent as selected; at a pixel of the clear colour, none.
 
   char_view_check.py WINE_RUN OV_EXE ARCHIVE_TOOL
 """
@@ -405,6 +408,30 @@ def shot(wine_run, copy, folder, auth_port, frames, name, traces, options=(), la
         return as_rgb(f.read(), "tga")
 
 
+PICK_FRAMES = 180  # the click comes on the view's 30th drawn frame
+
+
+def npc_pixel(own):
+    """The NPC's figure pixel (x, y) nearest the middle of its figure, and a pixel of the clear colour
+    (the shot's top-left corner)."""
+    import numpy as np
+    ys, xs = np.nonzero(own)
+    cy, cx = ys.mean(), xs.mean()
+    i = int(np.argmin((ys - cy) ** 2 + (xs - cx) ** 2))
+    return int(xs[i]), int(ys[i])
+
+
+def check_picks(traces):
+    """Run f clicked on the NPC: its agent selected; run g clicked on the clear colour: none."""
+    for name, agent in (("f", NPC_AGENT), ("g", 0)):
+        lines = traces.get(name, [])
+        clicks = [line[line.index("Game view click"):] for line in lines if "Game view click" in line]
+        selected = [line[line.index("AvSelectAgent"):] for line in lines if "AvSelectAgent(" in line]
+        print(f"run {name}: {clicks}, {selected}")
+        check(len(clicks) == 1 and clicks[0].endswith(f"agent {agent}"), f"run {name}: the click picked {clicks}")
+        check(f"AvSelectAgent({agent})" in selected, f"run {name}: agent {agent} not selected")
+
+
 def player_pieces(content):
     """The own character's composite appearance word, its piece textures ({id: bytes}) and the
     model file of its skeleton."""
@@ -450,26 +477,39 @@ def main():
                                  {"on": 12, "conn": 2, "send": WALKED},
                                  {"on": "ready", "conn": 3, "send": armed(word, fighter, map_id, sword, False)},
                                  {"on": "ready", "conn": 4, "send": armed(word, fighter, map_id, sword, True)},
-                                 {"on": "ready", "conn": 5, "send": dressed(word, monster, map_id)}]).start()
+                                 {"on": "ready", "conn": 5, "send": dressed(word, monster, map_id)},
+                                 {"on": "ready", "conn": 6, "send": ready(word, monster, map_id, False, item_model, skin, look)},
+                                 {"on": "ready", "conn": 7, "send": ready(word, monster, map_id, False, item_model, skin, look)}]).start()
         try:
             shots = [shot(wine_run, copy, folder, auth.port, frames, name, traces)
                      for frames, name in ((90, "a"), (WALK_FRAMES, "b"))]
             armed_shots = {name: shot(wine_run, copy, folder, auth.port, ARMED_FRAMES, name, traces) for name in "cd"}
             # The mannequin's composite is built once its pieces have loaded: the longer run's frames.
             mannequin_shot = shot(wine_run, copy, folder, auth.port, WALK_FRAMES, "e", traces)
+            # Clicks where the first shot shows the NPC, and on the clear colour.
+            if shots[0] is not None:
+                h, w = shots[0].shape[:2]
+                places = {"player": bounds((0.0, 0.0), model_size(content, skeleton), w, h),
+                          "npc": bounds(NPC_START, model_size(content, monster), w, h),
+                          "item": bounds(ITEM_PLACE, model_size(content, item_model), w, h)}
+                x, y = npc_pixel(check_figures("a", shots[0], places)["npc"])
+                print(f"clicks at the NPC's pixel ({x}, {y}) and at (0, 0)")
+                for name, (px, py) in (("f", (x, y)), ("g", (0, 0))):
+                    shot(wine_run, copy, folder, auth.port, PICK_FRAMES, name, traces, ("-devpick", f"{px}.5,{py}.5"))
         finally:
             game.stop()
             auth.stop()
         travels = [e for e in game.entries if e["event"] == "preamble"]
         messages = [e["code"] for e in game.entries if e["event"] == "message"]
         print(f"game server: {len(travels)} travels, messages {sorted(set(messages))}")
-        check(len(travels) == 5, f"{len(travels)} travels reached the game server")
+        check(len(travels) == 7, f"{len(travels)} travels reached the game server")
         check(not any(e["event"] == "bad_message" for e in game.entries), "the game server could not decode a message")
     check_region_music(traces.get("a", []), tables["region_music"][MUSIC_REGION])
     check_slots("a", traces.get("a", []), NPC_AGENT, monster_sequences, STANCE_SLOTS, "stance")
     check_slots("b", traces.get("b", []), NPC_AGENT, monster_sequences, MOVEMENT_SLOTS, "movement")
     check_attack(traces.get("a", []), monster_sequences)
     check_item_road(traces)
+    check_picks(traces)
     player_size = model_size(content, skeleton)
     check_sword(content, armed_shots, player_size, fighter, sword)
     check_mannequin(mannequin_shot, player_size)

@@ -30,10 +30,36 @@ struct AvObservedRecord {
 static_assert(sizeof(AvObservedRecord) == 20);
 
 // Entry points refuse agents at or above the id limit with a level-2 line; nothing changes.
-// Selection and the player's highlight.
+// Selection and the player's highlight. Selecting or locking an agent without a view is refused.
+// The selected agent; AvSetTargetAgent sets the word without selecting.
 uint32_t AvGetTargetAgent();
 void     AvSetTargetAgent(uint32_t agent);
 void     AvSelectAgent(uint32_t agent);
+// The selected agent, else the automatic candidate.
+uint32_t AvGetSelection();
+uint32_t AvGetHoverAgent();
+uint32_t AvGetLockedAgent();
+void     AvSetLockedAgent(uint32_t agent);
+// Target cycling reset, nothing selected, nothing locked.
+void     AvSelectClear();
+// The agent under a screen point (projection coordinates, each in [-1, 1]) that answers to the
+// selection mask; 0 for none.
+uint32_t AvPickAgent(uint32_t mask, float x, float y);
+// Target cycling, each selecting what it chose (0: none): the nearest ahead, the next and
+// previous through the visited ones, the next to the right and to the left on the screen.
+uint32_t AvSelectNext(uint32_t mask);
+uint32_t AvSelectNextB(uint32_t mask);
+uint32_t AvSelectNextC(uint32_t mask);
+uint32_t AvSelectNextD(uint32_t mask);
+uint32_t AvSelectNextE(uint32_t mask);
+// Automatic candidates: A the best enemy in front of the camera, B the nearest within 200 units.
+void     AvSetSelectionMode(uint32_t on);
+void     AvSetSelectionModeB(uint32_t on);
+// Point: x, y (map units) and plane; the ground gives the height.
+void     AvCreateSelectionMarker(float x, float y, uint32_t plane);
+// Flags 0-7.
+void     AvSetFlag(uint32_t index, float x, float y, uint32_t plane);
+void     AvClearFlag(uint32_t index);
 void     AvSetPlayerAgent(uint32_t agent);
 // The agent of the map marker the observer's server names; refused when the map has no such marker.
 void     AvSetObservedAgent(uint32_t agent);

@@ -16,6 +16,7 @@
 #include "AgentView/AvMannequin.h"
 #include "AgentView/AvMusic.h"
 #include "AgentView/AvProj.h"
+#include "AgentView/AvSelect.h"
 #include "AgentView/AvShadow.h"
 #include "AgentView/AvSound.h"
 #include "AgentView/AvStreak.h"
@@ -82,7 +83,7 @@ const PlainStep INIT_STEPS[] = {
     {"AvFootprintsInit", AvFootprintInitialize},
     {"AvShadowsInit", AvShadowInitialize},
     {"AvCharViewsInit", AvCharInitialize},
-    {"AvSelectInit", nullptr},
+    {"AvSelectInit", AvSelectInit},
     {"AvSoundInit", AvSoundInit},
     {"AvMusicInit", AvMusicInit},
     {"AvTriggersReset", AvTriggersReset},
@@ -97,8 +98,8 @@ const PlainStep SHUTDOWN_STEPS[] = {
     {"AvMusicShutdown", AvMusicShutdown},
     {"AvSoundShutdown", AvSoundShutdown},
     {"AvTriggersShutdown", AvTriggersShutdown},
-    {"AvSelectShutdown", nullptr},
-    {"AvFlagShutdown", nullptr},
+    {"AvSelectShutdown", AvSelectShutdown},
+    {"AvFlagShutdown", AvFlagShutdown},
     {"AvGadgetsShutdown", AvGadgetsShutdown},
     {"AvCharViewsShutdown", AvCharShutdown},
     {"AvMannequinsShutdown", AvMannequinDestroyAll},
@@ -120,7 +121,7 @@ const FrameStep UPDATE_STEPS[] = {
     {"AvMusicUpdate", AvMusicUpdate},
     {"AvTriggersUpdate", [](float elapsed) { AvTriggersUpdate(elapsed); }},
     {"AvManagerUpdate", AvManagerUpdate},
-    {"AvSelectUpdate", nullptr},
+    {"AvSelectUpdate", AvSelectUpdate},
     {"AvShadowsUpdate", [](float) { AvShadowApplySwitches(); }},
 };
 

@@ -6,6 +6,7 @@
 #include "AgentView/AvItem.h"
 #include "AgentView/AvItemView.h"
 #include "AgentView/AvManager.h"
+#include "AgentView/AvSelect.h"
 #include "AgentView/AvSound.h"
 #include "AgentView/AvUtil.h"
 #include "Engine/Frame/Frame.h"
@@ -89,6 +90,7 @@ void AvItemSetOwner(uint32_t agent, uint32_t owner) {
     if (!view || view->owner == owner)
         return;
     view->owner = owner;
+    AvSelectRefresh(agent);
     if (view->flags & AV_ITEM_SHOWN)
         view->UpdateProximity();
     AvViewRefreshTag(view);

@@ -1,6 +1,5 @@
-// The agent-view API's entry points about the views as a whole: the observed agent, the target
-// and selection. Selection is its own module's to come; until then its entry checks what the
-// servers sent and changes nothing.
+// The agent-view API's entry points about the views as a whole: the observed agent and the
+// manager's target agent, which follows the selection.
 #include "AgentView/Av.h"
 #include "AgentView/AvApiEntry.h"
 #include "AgentView/AvManager.h"
@@ -40,9 +39,4 @@ void AvSetTargetAgent(uint32_t agent) {
 
 uint32_t AvGetTargetAgent() {
     return IAvApiViews::s_target;
-}
-
-void AvSelectAgent(uint32_t agent) {
-    AvApiTrace("AvSelectAgent(%u)", agent);
-    AvApiAgentValid("AvSelectAgent", agent);
 }

@@ -6,6 +6,7 @@
 #include "AgentView/AvCharLink.h"
 #include "AgentView/AvCharView.h"
 #include "AgentView/AvManager.h"
+#include "AgentView/AvSelect.h"
 #include "AgentView/AvUtil.h"
 #include "Client/Character/CharCliModel.h"
 #include "Client/Mission/MsCli.h"
@@ -76,6 +77,7 @@ void CCharView::ApplyOther(const IAgentView::EffectChar * effect) {
     }
     case AV_CHAR_EFFECT_ALLEGIANCE:
         allegiance = p[0];
+        AvSelectRefresh(agent);
         healthBar.SetColour(GetNameColour(false));
         break;
     case 12:

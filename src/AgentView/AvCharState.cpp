@@ -4,6 +4,7 @@
 #include "AgentView/AvCharLink.h"
 #include "AgentView/AvCharView.h"
 #include "AgentView/AvManager.h"
+#include "AgentView/AvSelect.h"
 #include "AgentView/AvUtil.h"
 #include "Base/rtl/EdError.h"
 #include "Client/Character/CharCli.h"
@@ -17,6 +18,7 @@ constexpr uint32_t SLOT_SPECIAL = 14, SLOT_ENTER_B = 10, SLOT_LEAVE_B = 11, SLOT
 constexpr uint32_t SLOT_RESURRECT = 34, SLOT_DEAD = 61, SLOT_DYING = 62;
 constexpr uint32_t LINK_KEEP_AURAS = 1, LINK_SHOWN = AV_LINK_UNIQUE | AV_LINK_UNCHECKED;
 constexpr float    SHADOW_FADE = 5.0f;
+constexpr uint32_t ALLEGIANCE_OWN = 1;
 constexpr uint32_t UI_MSG_PLAYER_DEATH_SHOWN = 0x1000008B, UI_MSG_PLAYER_RESURRECTED = 0x1000008C;
 
 using Action = IAgentView::ActionChar;
@@ -93,6 +95,8 @@ void CCharView::SetDead(uint32_t flags) {
             bar.value = 0.0f;
             bar.valueRate = 0.0f;
         }
+        if (allegiance != ALLEGIANCE_OWN)
+            AvSelectOnViewRemoved(agent, false);
         DetachAllLinks(false, LINK_KEEP_AURAS);
         SetHitFlash(false);
         if (!IsPlayer()) {
@@ -123,6 +127,7 @@ void CCharView::SetDead(uint32_t flags) {
         PlaySlot(SLOT_RESURRECT);
         Post(this, UI_MSG_PLAYER_RESURRECTED);
         AvViewRefreshTag(this);
+        AvSelectRefresh(agent);
     }
     ApplyBundle();
 }
@@ -144,6 +149,7 @@ void CCharView::CompleteDeath() {
         DeathShown();
     }
     AvViewRefreshTag(this);
+    AvSelectRefresh(agent);
 }
 
 void CCharView::DeathShown() {

@@ -1,16 +1,17 @@
 // Character views: construction, destruction, the animation step, the dummy view of agent 0 and
 // the character client's create and destroy calls.
-#include "AgentView/AvCharView.h"
-#include "AgentView/AvGhost.h"
 #include "AgentView/AvApiEntry.h"
 #include "AgentView/AvChar.h"
 #include "AgentView/AvCharAction.h"
 #include "AgentView/AvCharAnim.h"
 #include "AgentView/AvCharEffect.h"
 #include "AgentView/AvCharLink.h"
+#include "AgentView/AvCharView.h"
+#include "AgentView/AvGhost.h"
 #include "AgentView/AvItem.h"
 #include "AgentView/AvManager.h"
 #include "AgentView/AvMusic.h"
+#include "AgentView/AvSelect.h"
 #include "AgentView/AvTrigger.h"
 #include "AgentView/AvUtil.h"
 #include "Base/rtl/EdError.h"
@@ -68,6 +69,7 @@ void Create(uint32_t agent, uint32_t identity, uint32_t player) {
     }
     if (!s_first)
         s_first = agent;
+    AvSelectOnViewCreated(agent);
     FrBroadcastMessage(UI_MSG_CHARACTER_REFRESH, reinterpret_cast<const void *>(uintptr_t(agent)), 0);
 }
 

@@ -504,6 +504,11 @@ void AvManagerSetTagMaskB(uint32_t mask) {
     IAvManager::ForEachView(IAvManager::EvaluateTags);
 }
 
+bool AvManagerIsVisible(const CAgentView * view) {
+    ASSERT(view);
+    return !IAvManager::Culled(view);
+}
+
 std::vector<CAgentView *> & AvManagerHoverViews() {
     return s.hover;
 }

@@ -69,6 +69,8 @@ void         AvManagerSetTagMaskA(uint32_t mask);
 void         AvManagerSetTagMaskB(uint32_t mask);
 // The view's name-tag mask flags against masks A and B again.
 void         AvManagerEvaluateTags(CAgentView * view);
+// The view stands in a cell the camera saw in the last draw pass.
+bool         AvManagerIsVisible(const CAgentView * view);
 // Views carrying AV_VIEW_HOVER, kept by picking.
 std::vector<CAgentView *> & AvManagerHoverViews();
 // Released at the start of the next update.
@@ -81,13 +83,17 @@ void         AvCharAdvanceMarker(float elapsed);
 void         AvCharSequenceFlush();
 void         AvItemsRefresh();
 void         AvMannequinsDraw(ModelRenderList * shared);
+// Selection's: a view leaves (the selection and the cycling history), all views are suspended or resumed.
+void         AvSelectOnViewLeave(CAgentView * view);
+void         AvSelectCycleRemove(CAgentView * view);
+void         AvSelectSuspend(bool on);
 struct AvManagerHooks {
     bool (*sequenceAdvance)(float elapsed) = AvCharSequenceAdvance;  // true when the queue is congested
     void (*sequenceFlush)() = AvCharSequenceFlush;                   // the dummy view's
     void (*drawPrepare)(float elapsed) = AvCharAdvanceMarker;  // the character module's
-    void (*cyclingRemove)(CAgentView * view);
-    void (*selectionLeave)(CAgentView * view);
-    void (*selectionSuspend)(bool suspend);
+    void (*cyclingRemove)(CAgentView * view) = AvSelectCycleRemove;
+    void (*selectionLeave)(CAgentView * view) = AvSelectOnViewLeave;
+    void (*selectionSuspend)(bool suspend) = AvSelectSuspend;
     void (*playerState)(CAgentView * view, bool player);
     void (*itemsRefresh)() = AvItemsRefresh;
     void (*mannequinsDraw)(ModelRenderList * shared) = AvMannequinsDraw;

@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -74,6 +75,7 @@ enum : uint32_t {
     SLOT_DLG_TEXT = 127,
     SLOT_DLG_SOUND = 128,
     SLOT_PLAIN_FOOTPRINTS = 129,
+    SLOT_PICK = 130,
 };
 
 const CmdOption OPTIONS[] = {
@@ -111,6 +113,7 @@ const CmdOption OPTIONS[] = {
     {CMD_TYPE_FLAG, L"devdlgtext", SLOT_DLG_TEXT},
     {CMD_TYPE_FLAG, L"devdlgsound", SLOT_DLG_SOUND},
     {CMD_TYPE_FLAG, L"devplainfootprints", SLOT_PLAIN_FOOTPRINTS},
+    {CMD_TYPE_STRING, L"devpick", SLOT_PICK},
 };
 
 uint32_t s_quitFrames;
@@ -122,6 +125,8 @@ bool     s_terrainTop;
 uint32_t s_map;
 NetAddress s_game;
 bool     s_gameGiven;
+float    s_pick[2];
+bool     s_pickGiven;
 uint32_t s_modelOverlay;
 std::vector<uint32_t> s_modelParts;
 MainDevCompositeSpec s_composite;
@@ -323,6 +328,14 @@ void MainDevParse() {
             if (!s_gameGiven)
                 LogPrintW(LOG_LEVEL_ERROR, L"-devgame %ls: not an address without a port, ignored", entry->string.c_str());
             break;
+        case SLOT_PICK: {
+            wchar_t end = 0;
+            s_pickGiven = std::swscanf(entry->string.c_str(), L"%f,%f%lc", &s_pick[0], &s_pick[1], &end) == 2 &&
+                          std::isfinite(s_pick[0]) && std::isfinite(s_pick[1]) && s_pick[0] >= 0.0f && s_pick[1] >= 0.0f;
+            if (!s_pickGiven)
+                LogPrintW(LOG_LEVEL_ERROR, L"-devpick %ls: not a pixel X,Y, ignored", entry->string.c_str());
+            break;
+        }
         case SLOT_NO_WELD:
             ModelDevSetSeamWelding(entry->value == 0);
             break;
@@ -561,6 +574,12 @@ uint32_t MainDevMap() {
 
 const wchar_t * MainDevSceneShotPath() {
     return IMainDev::s_sceneShotPath[0] ? IMainDev::s_sceneShotPath : nullptr;
+}
+
+bool MainDevPick(float * x, float * y) {
+    *x = IMainDev::s_pick[0];
+    *y = IMainDev::s_pick[1];
+    return IMainDev::s_pickGiven;
 }
 
 const NetAddress * MainDevGame() {

@@ -39,6 +39,8 @@
 //   -devgame <a.b.c.d>      the game screen travels to the game server there at once (on the client
 //                           port, as every travel), and the stand-in camera follows the first
 //                           character it shows
+//   -devpick <x,y>          one left click in the game view at that pixel (from the upper-left
+//                           corner) on its 30th drawn frame: the agent under it is selected
 // Runs before the named options' parse, which then reads past these options wherever they
 // stand (it stops at the first option it does not know).
 void MainDevParse();
@@ -82,6 +84,8 @@ const wchar_t * MainDevSceneShotPath();
 // The -devgame server (port 0); null without one.
 struct NetAddress;
 const NetAddress * MainDevGame();
+// The -devpick pixel; false without one.
+bool MainDevPick(float * x, float * y);
 // The -devmodeloverlay kind; 0 without one.
 uint32_t MainDevModelOverlay();
 // The -devmodelparts file ids; empty without them.

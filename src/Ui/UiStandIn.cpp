@@ -2,6 +2,7 @@
 // ask for (in a frame of their own above the game-screen frame), the demo, a control gallery or
 // the developer windows above the root, and the map travel the character screen will ask for.
 #include "Ui/UiStandIn.h"
+#include "Ui/Hud/UiHud.h"
 #include "App/MainDev.h"
 #include "Base/rtl/Log.h"
 #include "Engine/Gr/GrDevice.h"
@@ -20,6 +21,8 @@
 namespace IUiStandIn {
 // Above the game-screen frame and the root's own children.
 constexpr uint32_t DEV_VIEWS_CHILD = 20;
+// The -devpick click waits for the camera to settle on the first character.
+constexpr uint32_t PICK_DRAW = 30;
 } // namespace IUiStandIn
 
 void UiStandInStart() {
@@ -46,6 +49,8 @@ void UiStandInAboveRoot() {
     // Stands in for the map travel the character screen will ask for.
     if (const NetAddress * server = MainDevGame())
         GcRequestMapTravel(0, 0, server, 0, 0, 0);
+    if (float x = 0.0f, y = 0.0f; MainDevPick(&x, &y))
+        GmViewDevClick(x, y, IUiStandIn::PICK_DRAW);
     if (MainDevUiDemo())
         UiDemoCreate();
     if (const wchar_t * gallery = MainDevCtlGallery())

@@ -63,6 +63,7 @@ enum class Kind {
     TABLE,         // the character record changes; agent 0 is refused
     TABLE_ANY,     // the character record changes, for agent 0 too
     ANSWER,        // a query: its answer of no view
+    ANY_VIEW,      // a view of any kind will do; only an agent without one is refused
 };
 
 struct Entry {
@@ -123,7 +124,7 @@ std::vector<Entry> Entries() {
         {"AvCharEffect9", Kind::NOTHING, [](uint32_t g, const Args & r) { AvCharEffect9(g, r.a, r.b); }},
         {"AvCharEffect13", Kind::NOTHING, [](uint32_t g, const Args & r) { AvCharEffect13(g, r.a, r.b); }},
         {"AvCharEffect19", Kind::NOTHING, [](uint32_t g, const Args & r) { AvCharEffect19(g, r.x); }},
-        {"AvSelectAgent", Kind::NOTHING, [](uint32_t g, const Args &) { AvSelectAgent(g); }},
+        {"AvSelectAgent", Kind::ANY_VIEW, [](uint32_t g, const Args &) { AvSelectAgent(g); }},
         {"AvItemRefresh", Kind::NOTHING, [](uint32_t g, const Args &) { AvItemRefresh(g); }},
         {"AvItemSetOwner", Kind::NOTHING, [](uint32_t g, const Args & r) { AvItemSetOwner(g, r.a); }},
         {"AvItemPickedUp", Kind::NOTHING, [](uint32_t g, const Args & r) { AvItemPickedUp(g, r.a); }},
@@ -319,7 +320,8 @@ TEST_F(AvApiEntry, EveryWrapperAnswersItsClassWhereTheViewIsMissing) {
             CTestLogLines log;
             e.call(agent, args);
             const bool refused = column == PAST || e.kind == Kind::REFUSED ||
-                                 (column == AGENT_0 && e.kind == Kind::TABLE);
+                                 (column == AGENT_0 && e.kind == Kind::TABLE) ||
+                                 (column == NO_VIEW_COLUMN && e.kind == Kind::ANY_VIEW);
             const std::string line = std::string(e.name) + ": agent " + std::to_string(agent) + " refused";
             if (refused) {
                 EXPECT_EQ(log.Lines(), std::vector<std::string>{line});

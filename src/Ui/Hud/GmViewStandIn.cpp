@@ -1,12 +1,14 @@
 // Stands in for the in-game view until it is built: while it exists it delivers whispers, does
 // the root's per-frame upkeep, tells the customise page it has no movable windows, shows the
 // mission status area and the blurb queue, and runs the agent view: one update and one draw pass
-// per drawn frame, from a fixed camera, or looking at the first character shown.
+// per drawn frame, from a fixed camera, or looking at the first character shown. It picks the agent
+// under the pointer each frame (hover) and selects the one under a left click.
 #include "Ui/Hud/UiHud.h"
 #include "Ui/Hud/GmViewHosts.h"
 #include "AgentView/Av.h"
 #include "AgentView/AvChar.h"
 #include "Base/rtl/Handle.h"
+#include "Base/rtl/Log.h"
 #include "Client/Chat/Ct.h"
 #include "Engine/Gr/GrDevice.h"
 #include "Engine/Gr/GrModel.h"
@@ -30,8 +32,46 @@ constexpr uint32_t CLEAR_COLOUR = 0xFF000000;
 constexpr uint32_t STYLE_CUSTOM_DRAW = FR_STYLE_CLIP;
 
 constexpr int32_t FIRST_PLACE_ID = 135;  // the place handles' first child id
+// Characters of every class, gadgets and items.
+constexpr uint32_t PICK_MASK = 0x7FF;
 
 float s_elapsed;  // seconds since the last draw pass
+// The pointer in the view's client space (-1..1 each way), while it is over the view.
+Vec2  s_pointer;
+bool  s_pointerIn;
+// A left click waiting for the next draw, where the camera's matrices are set.
+Vec2  s_click;
+bool  s_clicked;
+#ifdef OV_DEV
+struct DevClick {
+    Vec2     pixel;
+    uint32_t draw;  // the draw that clicks; 0 none
+};
+DevClick s_devClick;
+uint32_t s_draws;
+#endif
+
+#ifdef OV_DEV
+// The development click of its draw, at its pixel of the view.
+void DevClick(float width, float height) {
+    if (s_devClick.draw && ++s_draws == s_devClick.draw) {
+        s_click = {2.0f * s_devClick.pixel.x / width - 1.0f, 1.0f - 2.0f * s_devClick.pixel.y / height};
+        s_clicked = true;
+    }
+}
+#endif
+
+// Under the camera's matrices: the hover pick, then the click's.
+void Pick() {
+    if (s_pointerIn)
+        AvPickAgent(PICK_MASK, s_pointer.x, s_pointer.y);
+    if (!s_clicked)
+        return;
+    s_clicked = false;
+    const uint32_t agent = AvPickAgent(PICK_MASK, s_click.x, s_click.y);
+    LogPrintA(0, "Game view click (%.3f, %.3f): agent %u", s_click.x, s_click.y, agent);
+    AvSelectAgent(agent);
+}
 
 // The fixed camera, or the same direction from 300 units away onto the first character shown.
 void Camera(Vec3 * eye, Vec3 * lookAt) {
@@ -62,7 +102,7 @@ void DrawAgents(const FrCacheDrawRecord & record) {
     const uint32_t height = GrDeviceGetOption(nullptr, GR_OPT_HEIGHT);
     const float wide = float(width) * (record.viewport.x1 - record.viewport.x0);
     const float high = float(height) * (record.viewport.y1 - record.viewport.y0);
-    if (!list.empty() && wide > 0.0f && high > 0.0f) {
+    if (wide > 0.0f && high > 0.0f) {
         const float aspect = wide / high;
         GrTransformPush(GR_TRANSFORM_PROJECTION);
         GrTransformPush(GR_TRANSFORM_VIEW);
@@ -70,10 +110,16 @@ void DrawAgents(const FrCacheDrawRecord & record) {
         GrTransformLoadIdentity(GR_TRANSFORM_VIEW);
         GrTransformPerspective(GR_TRANSFORM_PROJECTION, GR_FOV_VERTICAL, FIELD_OF_VIEW, FAR_PLANE, aspect);
         GrTransformLookAt(GR_TRANSFORM_VIEW, eye, lookAt, {0, 0, -1});
-        GrModelsBindView(uint32_t(list.size()), list.data());
+#ifdef OV_DEV
+        DevClick(wide, high);
+#endif
+        Pick();
+        if (!list.empty())
+            GrModelsBindView(uint32_t(list.size()), list.data());
         GrTransformPop(GR_TRANSFORM_VIEW, 1);
         GrTransformPop(GR_TRANSFORM_PROJECTION, 1);
-        GrDeviceRenderModels(nullptr, uint32_t(list.size()), list.data(), 0);
+        if (!list.empty())
+            GrDeviceRenderModels(nullptr, uint32_t(list.size()), list.data(), 0);
     }
     // The views' entries carry a reference of their own; the projectiles' are the models' own.
     for (uint32_t i = before; i < before + added; ++i)
@@ -83,12 +129,20 @@ void DrawAgents(const FrCacheDrawRecord & record) {
 } // namespace
 } // namespace IGmView
 
+#ifdef OV_DEV
+void GmViewDevClick(float x, float y, uint32_t draw) {
+    IGmView::s_devClick = {{x, y}, draw};
+    IGmView::s_draws = 0;
+}
+#endif
+
 void GmViewProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     using namespace IGmView;
     switch (msg->message) {
     case FR_MSG_PRECREATE: *reinterpret_cast<FrPrecreate *>(data)->style |= STYLE_CUSTOM_DRAW; break;
     case FR_MSG_CREATE:
         s_elapsed = 0.0f;
+        s_pointerIn = s_clicked = false;
         // The world stays in sight while the rest of the interface is hidden.
         FrSetHiddenWithUi(msg->frame, 0);
         FrSubscribeMessage(msg->frame, FR_MSG_UPDATE);
@@ -108,6 +162,20 @@ void GmViewProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
         auto & query = *reinterpret_cast<DlgCustomizeQuery *>(result);
         query = {msg->frame, 0, nullptr, nullptr, nullptr, FIRST_PLACE_ID};
         return;
+    }
+    case FR_MSG_MOUSE_MOVE: {
+        const auto & mouse = *reinterpret_cast<const FrMouseRecord *>(data);
+        s_pointer = {mouse.x, mouse.y};
+        s_pointerIn = mouse.inside != 0;
+        break;
+    }
+    case FR_MSG_MOUSE_DOWN: {
+        const auto & mouse = *reinterpret_cast<const FrMouseRecord *>(data);
+        if (mouse.button == 0) {
+            s_click = {mouse.x, mouse.y};
+            s_clicked = true;
+        }
+        break;
     }
     case FR_MSG_CACHE_DRAW: DrawAgents(*reinterpret_cast<const FrCacheDrawRecord *>(data)); break;
     default: break;

@@ -21,3 +21,7 @@ void GmCamSetRotateSpeed(float factor);
 
 // The in-game view (child 6 of the game-screen frame, style FR_STYLE_FILL).
 void GmViewProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
+#ifdef OV_DEV
+// One left click at pixel (x, y) from the view's upper-left corner, on the view's draw number `draw`.
+void GmViewDevClick(float x, float y, uint32_t draw);
+#endif

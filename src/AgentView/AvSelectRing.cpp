@@ -1,0 +1,46 @@
+// The ground rings under locked and targeted views: two ring textures and three ring kinds.
+#include "AgentView/AvSelect.h"
+#include "Base/rtl/EdError.h"
+#include "Base/rtl/File.h"
+#include "Base/rtl/Handle.h"
+#include "Engine/Gr/GrTexture.h"
+
+namespace IAvSelectRing {
+
+// Ring textures A and B.
+constexpr uint32_t RING_FILES[2] = {0x0101A2C1, 0x0101A2C2};
+constexpr uint32_t TEXTURE_FLAGS = 32;
+
+HGrTexture s_textures[2];
+
+} // namespace IAvSelectRing
+
+void AvSelectLoadRings() {
+    for (uint32_t i = 0; i < 2; ++i) {
+        ASSERT(!IAvSelectRing::s_textures[i]);
+        wchar_t name[FILE_NAME_CHARS];
+        FileIdToName(IAvSelectRing::RING_FILES[i], name);
+        IAvSelectRing::s_textures[i] = GrTextureLoad(name, IAvSelectRing::TEXTURE_FLAGS);
+    }
+}
+
+void AvSelectReleaseRings() {
+    for (HGrTexture & texture : IAvSelectRing::s_textures) {
+        if (texture)
+            HandleClose(texture);
+        texture = nullptr;
+    }
+}
+
+HMapOverlay AvSelectCreateRing(uint32_t kind, float radius) {
+    struct Ring {
+        uint32_t layers, texture, value, settings;
+    } const rings[] = {{1, 1, 18, 1}, {2, 0, 0, 5}, {1, 0, 2, 0}};
+    const Ring & ring = rings[kind < 3 ? kind : 2];
+    HGrTexture texture = IAvSelectRing::s_textures[ring.texture];
+    HandleRec * const textures[2] = {texture, texture};
+    const uint32_t values[2] = {ring.value, ring.value};
+    HMapOverlay overlay = MapOverlayCreate(ring.layers, textures, radius, values);
+    MapOverlaySetLayerParams(overlay, ring.value, ring.settings);
+    return overlay;
+}
