@@ -8,6 +8,7 @@
 #include "Ui/Controls/UiArt.h"
 #include "Ui/Controls/UiCtlText.h"
 #include "Ui/Controls/UiCtlTip.h"
+#include "Ui/Pregame/CrAppearance.h"
 #include "Ui/Pregame/CrCards.h"
 #include "Ui/Pregame/CrEquipment.h"
 #include "Ui/Pregame/UiPregame.h"
@@ -27,21 +28,6 @@ constexpr uint32_t PROFESSION_TORSO_FIRST = 6;
 constexpr uint32_t HEAD_SLOT = 0, TORSO_SLOT = 1;
 constexpr float    BRIGHT = 1, DIM = 0.1f, FADE_SECONDS = 0.25f;
 constexpr uint32_t FADE_FROM_START = 4;
-// The label's backdrop: a 256 x 64 strip reaching 5 units left of the label and 8 units below it.
-constexpr float    BACKDROP_TEXELS[2] = {256, 64}, BACKDROP_LEFT = 5, BACKDROP_DROP = 8;
-constexpr uint32_t BACKDROP_LAYER = 0, BACKDROP_BLEND = 7;
-
-void LabelBackgroundProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
-    if (msg->message == FR_MSG_DRAW_CONTENT) {
-        const auto & record = *reinterpret_cast<const FrContentRecord *>(data);
-        if (record.layers & (1u << BACKDROP_LAYER)) {
-            const FrRect rect{-BACKDROP_LEFT, -BACKDROP_DROP, record.width, record.height - BACKDROP_DROP};
-            UiArtDrawTexture(msg->frame, rect, UI_ART_BACKDROP, BACKDROP_TEXELS, BACKDROP_BLEND, 0, BACKDROP_LAYER,
-                             nullptr);
-        }
-    }
-    FrDefaultProc(msg, data, result);
-}
 
 class CCrItemColor : public CUiCtl {
 public:
@@ -58,7 +44,7 @@ public:
             FrSetTextStyle(label, LABEL_TEXT_STYLE);
             FrSendMessage(label, CTL_TEXT_SET_COLOR, reinterpret_cast<uintptr_t>(&LABEL_ARGB), 0);
             FrSendMessage(label, CTL_TEXT_SET_FLAGS, LABEL_TEXT_FLAGS, 0);
-            FrAttachProc(label, LabelBackgroundProc, 0);
+            FrAttachProc(label, CrLabelBackProc, 0);
             FrSendMessage(picker, CR_PICK_SET_DYE, CrContextGetSlotDye(m_context, slot), 0);
             FrSendMessage(picker, CR_PICK_SET_ITEM, CrContextGetSlotItem(m_context, slot), 0);
         }
