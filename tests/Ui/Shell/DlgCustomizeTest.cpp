@@ -9,6 +9,7 @@
 #include "Engine/Controls/CtlPage.h"
 #include "Engine/Controls/CtlView.h"
 #include "Engine/Frame/FrRect.h"
+#include "Exe/ExeTestSupport.h"
 #include "Support/TestLog.h"
 #include "Text/Text.h"
 #include "Ui/Controls/UiCtlPlace.h"
@@ -165,9 +166,18 @@ TEST_F(DlgCustomizeTest, OpeningAndClosingLeavesEveryPlacementAndTheHandlesGo) {
     EXPECT_EQ(Checked(FrGetChild(CheckBoxes(), SLOT_CHECKED)), PrefIsWindowVisible(SLOT_CHECKED) ? 1u : 0u);
     EXPECT_TRUE(Enabled(DLG_CUSTOMIZE_RESET));
     EXPECT_FALSE(Enabled(DLG_CUSTOMIZE_UNDO));
-    // The texts that arrived after the first layout are laid out at their height.
-    for (const uint32_t id : {DLG_CUSTOMIZE_HEADER, DLG_CUSTOMIZE_TEXT_PLACE, DLG_CUSTOMIZE_TEXT_SHOW})
-        EXPECT_GT(ScreenRect(Part(id)).y1 - ScreenRect(Part(id)).y0, 0) << id;
+    // The texts, decoded after the first layout (later on a busy machine), are laid out at their
+    // height once they arrive.
+    const auto laidOut = [&] {
+        for (const uint32_t id : {DLG_CUSTOMIZE_HEADER, DLG_CUSTOMIZE_TEXT_PLACE, DLG_CUSTOMIZE_TEXT_SHOW})
+            if (!(ScreenRect(Part(id)).y1 - ScreenRect(Part(id)).y0 > 0))
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(ExeTestWaitFor([&] {
+        Frames(1);
+        return laidOut();
+    }));
     // The handle lies over its window.
     EXPECT_TRUE(RectNear(ScreenRect(Handle(0)), ScreenRect(Window(0)), 0.01f));
     Close();
