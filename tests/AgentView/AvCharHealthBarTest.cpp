@@ -283,9 +283,9 @@ TEST_F(AvCharHealthBar, TheDeviceDrawsTheBar) {
 }
 
 // Every allegiance under every mask bit alone and in pairs, dead and alive, in instances of kinds
-// 0 and 1, against the Part's tests in their order.
+// 0 and 1, against the filter's tests written out in their order.
 TEST_F(AvCharHealthBar, SelectionFilterFollowsTheOrderOfItsTests) {
-    // The Part's steps, one by one.
+    // The filter's steps, one by one.
     auto expected = [](uint32_t a, uint32_t mask, bool dead, uint32_t info, uint32_t viewFlags, uint32_t state,
                        bool player, float * weight) {
         *weight = 0.0f;

@@ -77,7 +77,7 @@ public:
     static bool Dead(const CCharView * view) { return view->viewFlags & AV_CHAR_DEAD; }
 };
 
-// The Part's edge cases, each on a fresh NPC.
+// The edge cases, each on a fresh NPC.
 TEST_F(AvCharState, EdgeCases) {
     struct Case {
         const char * what;
