@@ -134,6 +134,8 @@ def same_share(screen, a, b, place):
 def type_into(screen, place, text):
     screen.click(place)
     time.sleep(0.3)
+    # The keys go to the window with the input focus, which a busy machine hands over late.
+    xdotool("windowfocus", "--sync", screen.current())
     xdotool("type", "--delay", "60", text)
     time.sleep(0.5)
 

@@ -124,7 +124,8 @@ def second_step(screen, pc):
 
     def called():
         return os.path.exists(log) and wanted in open(log, encoding="utf-8", errors="replace").read()
-    check(wait_for(called, 30), f"the stand-in was not called with {wanted!r}")
+    if not check(wait_for(called, 30), f"the stand-in was not called with {wanted!r}"):
+        print(open(log, encoding="utf-8", errors="replace").read()[-2000:] if os.path.exists(log) else "no stand-in log")
     check(wait_for(lambda: LOGIN_PASSED.search(screen.trace()), 60), "the login did not complete after the step")
 
 
