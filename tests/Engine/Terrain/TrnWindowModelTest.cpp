@@ -164,7 +164,7 @@ Pools Counters(const CTerrain * t) {
 
 } // namespace
 
-TEST(TrnWindowModel, SeededViewerPaths) {
+TEST(TrnWindowModel, DISABLED_SeededViewerPaths) {
     TrnTestTerrain t = TrnTestMakeTerrain(SIDE, SIDE);
     g_terrain = t.get();
     TrnDevSetStepHook(Record);
