@@ -1,12 +1,12 @@
 // Character views: construction, destruction, the animation step, the dummy view of agent 0 and
 // the character client's create and destroy calls.
+#include "AgentView/AvCharView.h"
 #include "AgentView/AvApiEntry.h"
 #include "AgentView/AvChar.h"
 #include "AgentView/AvCharAction.h"
 #include "AgentView/AvCharAnim.h"
 #include "AgentView/AvCharEffect.h"
 #include "AgentView/AvCharLink.h"
-#include "AgentView/AvCharView.h"
 #include "AgentView/AvGhost.h"
 #include "AgentView/AvItem.h"
 #include "AgentView/AvManager.h"
