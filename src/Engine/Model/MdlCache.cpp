@@ -92,7 +92,9 @@ void ModelCacheRecordRelease(ModelCacheRecord * record, bool immediate) {
     ASSERT(record->refCount != 0);
     if (--record->refCount)
         return;
-    if (immediate) {
+    // A record in no table (an instance's own copy) is never found again: kept, it would only
+    // hold its geosets, materials and textures until the next sweep.
+    if (immediate || !record->cached) {
         ASSERT(!record->released);
         IMdlCache::Delete(record);
     } else {

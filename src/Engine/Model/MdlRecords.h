@@ -246,7 +246,8 @@ public:
 ModelCacheRecord * ModelCacheFind(uint32_t kind, const wchar_t * name);
 void               ModelCacheInsert(ModelCacheRecord * record);
 // Counts (taking the record off the release list) and releases; a delayed release leaves an
-// unused record on the release list for a second, an immediate one deletes it.
+// unused record of the cache's table on the release list for a second, an immediate one (and any
+// release of a record outside the table) deletes it.
 void               ModelCacheRecordAddRef(ModelCacheRecord * record);
 void               ModelCacheRecordRelease(ModelCacheRecord * record, bool immediate);
 // An unused record that nothing counted yet goes on the release list as if released.

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <optional>
 #include <random>
+#include <utility>
 
 namespace {
 
@@ -131,6 +132,32 @@ TEST_F(GmDollTest, RandomMessagesAndDraws) {
         FrDestroy(m_doll);
         Steps(1);
     }
+}
+
+// A doll whose composite the pending builds made, destroyed beside another figure that keeps the
+// composites' texture caches (as the pre-game figure does beside the pickers): every handle its
+// build opened goes with it at once, the model clock's sweep not waited for.
+TEST_F(GmDollTest, ADestroyedDollReleasesWhatItsBuildOpened) {
+    const FrameId keeper = FrCreate(m_parent, 0, 2, GmDollProc, 0, nullptr);
+    FrSetPosition(keeper, {0, 0}, {100, 100});
+    FrSendMessage(keeper, GM_DOLL_SET_APPEARANCE, CUiPregameSetFiles::CharacterWord(), 0);
+    Steps(5);
+    ASSERT_TRUE(GmDollOfFrame(keeper)->ready);
+    // The first doll leaves the files its build opened in their caches.
+    uint32_t before = 0;
+    for (uint32_t style : {0u, 0u, GM_DOLL_STYLE_FIXED_HEIGHT, 0u}) {
+        GmDoll * d = Doll(style);
+        Word();
+        Steps(5);
+        ASSERT_TRUE(d->ready);
+        FrDestroy(std::exchange(m_doll, 0));
+        Steps(2);
+        if (before)
+            EXPECT_EQ(HandleTestOpenCount(), before) << "style " << style;
+        else
+            before = HandleTestOpenCount();
+    }
+    FrDestroy(keeper);
 }
 
 // Run by tools/gm_doll_camera.py with its folder in OV_GM_DOLL_DIR: writes the anchors of kinds
