@@ -4,8 +4,8 @@ plus (0, 77.07708, 27.727728) at it with up (0, 0, -1), through a square frustum
 0.21055 at distance 1000. The test program draws one portrait of a generated character and writes
 the head key point it found and the view and projection rows its model was drawn with; they must
 agree with this model within 1e-4 (relative to the largest value), and the key point must be the
-generated body's head point: its link offset from the chest bone's pivot at the model's origin,
-scaled by the body's height.
+generated body's head point: its link offset under the head bone's pose, scaled by the body's
+height.
 
   ch_selector_view.py --run LAUNCHER TEST_EXE
 """
@@ -20,7 +20,7 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "content"))
 from check_util import check, run_arguments, run_writer, summary  # noqa: E402
 from matrix_check import frustum, look_at  # noqa: E402
-import model_catalogue as C  # noqa: E402
+from model_check import head_point  # noqa: E402
 
 TOLERANCE = 1e-4
 EYE_OFFSET = np.array([0.0, 77.07708, 27.727728])
@@ -46,8 +46,7 @@ def main():
         with open(os.path.join(folder, "view_out.txt")) as f:
             rows = [np.array([float(v) for v in line.split()]) for line in f if line.strip()]
     head, view, projection = rows[0], rows[1].reshape(3, 4), rows[2].reshape(3, 4)
-    offset = C.COMPOSITE_LINK_OFFSETS[C.COMPOSITE_ATTACH_KEYS[2]]
-    generated = BODY_SCALE * np.array(offset)
+    generated = head_point(BODY_SCALE)
     print(f"head key point {head.tolist()}, the generated one {generated.tolist()}")
     check(np.allclose(head, generated, rtol=0, atol=TOLERANCE * max(1.0, np.abs(generated).max())),
           f"head key point {head.tolist()} is not the generated one")

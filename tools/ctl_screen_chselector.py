@@ -4,8 +4,9 @@ window, with the UI art of tools/content/uiart.py and the generator's models imp
 copy's archive. With the pointer resting below the cards:
 
 1. Each character's card shows its region's picture (map 1: region 0, map 29: region 5, map 900:
-   row 7) as the most common colour on its face, and figure pixels of another colour there; the
-   empty slot's card shows the empty-card picture alone.
+   row 7) as the most common colour on its face, and figure pixels of another colour there, also
+   around the face's middle, where the head the camera looks at shows; the empty slot's card
+   shows the empty-card picture alone.
 2. Started with -devnorendertargets, the device reports no render targets: the trace says the
    portraits are off and every card, the characters' included, shows the empty-card picture.
 
@@ -34,10 +35,9 @@ EMPTY_PICTURE = 164398
 # The pictures of regions 0 and 5 and of row 7, and the empty slot's.
 PICTURES = {0: 164400, 1: 164402, 2: 164404, 3: EMPTY_PICTURE}
 # Points of a face (-1..1 of its inner rectangle), clear of the frame: a coarse grid, and a fine
-# one along the lower edge, where the generated body's head shows (its head point, which the
-# camera looks at, lies well above it).
-GRID = ([(fx / 10, fy / 10) for fx in range(-8, 9) for fy in range(-8, 9)]
-        + [(fx / 40, fy / 40) for fx in range(-16, 17) for fy in range(-36, -27)])
+# one around the middle, where the portrait's camera puts the generated body's head point.
+GRID = [(fx / 10, fy / 10) for fx in range(-8, 9) for fy in range(-8, 9)]
+MIDDLE = [(fx / 40, fy / 40) for fx in range(-8, 9) for fy in range(-8, 9)]
 FAR = 16  # a figure pixel differs this much in some channel from the flat picture behind it
 MIN_FIGURE, MIN_PICTURE = 8, 0.3
 
@@ -64,12 +64,12 @@ def run(exe, wine_run, tool, shots):
                              "the selector", lambda w, t, s: play(w, t, s, bool(options)), shots, options)
 
 
-def face_pixels(shot, aspect, index):
+def face_pixels(shot, aspect, index, grid=GRID):
     """The colours at the grid's points of a card's face."""
     h, w = shot.shape[:2]
     _, _, view = card_arc.arc(*PARAM[:4], PARAM[5], aspect)
     found = []
-    for fx, fy in GRID:
+    for fx, fy in grid:
         x, y = card_arc.project(card_arc.face_point(PARAM, aspect, index, CARDS, 0.0, 1.0, fx, fy), view, w, h)
         found.append(tuple(int(v) for v in shot[int(round(y)), int(round(x))]))
     return found
@@ -100,24 +100,28 @@ def play(window, trace_path, shots, hidden):
     wanted = {i: base.art(EMPTY_PICTURE if hidden else p, 0) for i, p in PICTURES.items()}
 
     def shows(shot):
+        """{card: (share of its picture, figure points, figure points around the middle)}."""
         result = {}
         for i in range(CARDS):
             share, far = split(face_pixels(shot, aspect, i), wanted[i])
-            result[i] = (share, far)
+            result[i] = (share, far, split(face_pixels(shot, aspect, i, MIDDLE), wanted[i])[1])
         return result
 
     def good(shot):
         r = shows(shot)
-        return all(r[i][0] >= MIN_PICTURE and (r[i][1] >= MIN_FIGURE if i < 3 and not hidden else r[i][1] == 0)
+        return all(r[i][0] >= MIN_PICTURE and (r[i][2] >= MIN_FIGURE if i < 3 and not hidden else r[i][1] == 0)
                    for i in range(CARDS))
 
     shot = base.capture_when(geometry, width, height, good, shots, name)
     if not check(shot is not None and shot.shape[:2] == (height, width), f"{name}: no capture"):
         return
-    for i, (share, far) in shows(shot).items():
-        print(f"{name}: card {i}: {share:.2f} of its face in {wanted[i]}, {far} points of another colour")
+    for i, (share, far, middle) in shows(shot).items():
+        print(f"{name}: card {i}: {share:.2f} of its face in {wanted[i]}, {far} points of another colour, "
+              f"{middle} around the middle")
         check(share >= MIN_PICTURE, f"{name}: card {i} shows its picture {wanted[i]} on {share:.2f} of its face")
         if i < 3 and not hidden:
-            check(far >= MIN_FIGURE, f"{name}: card {i} shows {far} figure points, no portrait")
+            # The small generated figure stands around the head the camera looks at, in the middle.
+            check(middle >= MIN_FIGURE, f"{name}: card {i} shows {middle} figure points around its middle, no portrait")
         else:
-            check(far == 0, f"{name}: card {i} shows {far} points of another colour than the empty card's")
+            check(far == 0 and middle == 0,
+                  f"{name}: card {i} shows {far + middle} points of another colour than the empty card's")

@@ -173,8 +173,8 @@ def play(window, trace_path, shots):
     check(loaded, "crsteps: the hair-style picker did not load its sixteen figures in order")
     time.sleep(1)  # the last figure fades in over half a second
     place = base.layout(read(trace_path))["pick-0"][2]
-    # Kept for a look: the generator's head point lies well above the figure's head, so at this
-    # framing each cell shows only a few pixels of its figure, too few to tell from the art's edges.
+    # Kept for a look: each cell shows its small figure around the head point the framing aims at,
+    # but the picker's tinted nine-piece art behind it cannot be told from the figure by colour.
     base.capture_when(geometry, width, height, lambda s: True, shots, "crsteps-hair-styles", tries=1)
 
     # Right, then Down: the choice moves by one, then by a row with the wrap.

@@ -2,8 +2,8 @@
 """The character doll's anchors and camera in numpy. The test program makes a doll of the generated
 body (race 0, sex 0, profession 1, body 0) and writes:
 
-- the anchors of kinds 3, 4 and 5: the body's key point 0x9A20 (its link offset scaled by the
-  body's height, tools/content/model_catalogue.py and tools/model_check.py) with its z reduced by
+- the anchors of kinds 3, 4 and 5: the body's head point 0x9A20 (its link offset under the head
+  bone's pose, scaled by the body's height: tools/model_check.py) with its z reduced by
   the kind's shift, and the kind's field of view, or for kind 3 the automatic one from the size
   record's height (the composite body declares only record 0, so record 1 is the model format's
   default, 72) and the key point, never below 10 degrees;
@@ -29,10 +29,9 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "content"))
 from check_util import check, run_arguments, run_writer, summary  # noqa: E402
 import model_catalogue as C  # noqa: E402
-from model_check import body_scale  # noqa: E402
+from model_check import body_scale, head_point  # noqa: E402
 
 TOLERANCE = 1e-4
-KEY = C.COMPOSITE_ATTACH_KEYS[2]
 MIN_FOV = 0.17453294
 # Kind: (z shift, field of view; None automatic).
 ANCHORS = {3: (0.1, None), 4: (0.0, 0.09), 5: (0.1, 0.18)}
@@ -48,7 +47,7 @@ def close(got, want):
 
 def expected_anchors():
     scale = body_scale(1, 0, 0)
-    point = scale * np.array(C.COMPOSITE_LINK_OFFSETS[KEY])
+    point = head_point(scale)
     out = {}
     for kind, (shift, fov) in ANCHORS.items():
         position = point - np.array([0, 0, shift])

@@ -364,6 +364,16 @@ def bone_poses(tracks, t=0):
     return poses
 
 
+def head_point(scale):
+    """The generated body's head point (key 0x9A20: its offset from the head bone's pivot) posed
+    and scaled: where the portraits and the dolls aim. The head's bend is the same in every pose."""
+    import model_anim_check as A
+    tracks = dict(C.composite_models())["composite_body"]["animation"]["tracks"]
+    pose = bone_poses(tracks)[C.COMPOSITE_HEAD]
+    pivot = A.Bone({"positions": [], "angles": [], "scales": [], **tracks[C.COMPOSITE_HEAD]}).pivot
+    return scale * (pose @ np.array([*(pivot + C.COMPOSITE_HEAD_POINT), 1.0]))[:3]
+
+
 def body_spheres(content, word):
     """(centres, radii) of the word's composite model, unscaled and posed; None when the word is
     refused."""

@@ -823,13 +823,17 @@ COMPOSITE_SIGNATURE, COMPOSITE_VIS_SIGNATURE = 0x11, 0x22  # those of geometry_b
 # (key, bone, visibility group) of the body's link locations; the last four are the attach
 # points of held items (two on the hand, two on the chest).
 COMPOSITE_ATTACH_KEYS = [0x0932B878, 0x5F19EA9B, 0x00009A20, 0x002AE38F]
-# The character screens look for key points 39456 (the third attach point's key, the head point
-# that places the pre-game marker: well above the head, clear of the marker's box) and 36543.
+# The character screens look for key points 39456 (the third attach point's key: the head point,
+# in the middle of the head, which the portraits and the pickers' figures aim at and the
+# pre-game marker floats above) and 36543.
 COMPOSITE_KEY_POINT = 36543
-COMPOSITE_LINK_OFFSETS = {COMPOSITE_ATTACH_KEYS[2]: (0.0, 0.0, -10.0)}
+# Link offsets count from their bone's pivot: the head point lies halfway from the neck (4) to
+# the top (5).
+COMPOSITE_HEAD_POINT = (0.0, 0.0, -0.5)
+COMPOSITE_LINK_OFFSETS = {COMPOSITE_ATTACH_KEYS[2]: COMPOSITE_HEAD_POINT}
 COMPOSITE_LINKS = [(0x61, 6, 0), (0x21, 2, 0), (0x62, 6, 0), (COMPOSITE_ATTACH_KEYS[0], 3, 0),
-                   (COMPOSITE_ATTACH_KEYS[1], 3, 0), (COMPOSITE_ATTACH_KEYS[2], 1, 0), (COMPOSITE_ATTACH_KEYS[3], 1, 0),
-                   (COMPOSITE_KEY_POINT, COMPOSITE_HEAD, 0)]
+                   (COMPOSITE_ATTACH_KEYS[1], 3, 0), (COMPOSITE_ATTACH_KEYS[2], COMPOSITE_HEAD, 0),
+                   (COMPOSITE_ATTACH_KEYS[3], 1, 0), (COMPOSITE_KEY_POINT, COMPOSITE_HEAD, 0)]
 # The idle key of the character screens: three sequences of 1, 1.5 and 2 s.
 COMPOSITE_IDLE_KEY = 0x8985FC38
 COMPOSITE_IDLE_ENDS = [100000, 150000, 200000]
@@ -1113,12 +1117,13 @@ SCENE_STAND_POINT = (30.0, -40.0, 0.0)
 SCENE_SETTING_ANGLES = (32768 + 3650, 32768, 32768 + 6258)
 # (name, file id, colour, boxes as (centre, half sizes)); a plane is a thin box. The stand is
 # white: the character's lights brighten it, and white stays nearest to itself. It is thin: a
-# character of the generated composites (5 units) stands on its point.
+# character of the generated composites (5 units) stands on its point. The marker floats above
+# its origin, which the character's head point places.
 SCENE_FILES = ids.PREGAME_SCENE_FILES
 VARIANT_BOX = [((230.0, -840.0, -75.0), (50.0, 40.0, 75.0))]
 SCENE_MODELS = [
     ("scene_setting", SCENE_FILES["setting"], (150, 110, 60), [((30.0, -40.0, 2.0), (700.0, 700.0, 2.0))]),
-    ("scene_marker", SCENE_FILES["marker"], (250, 250, 40), [((0.0, 0.0, 0.0), (5.0, 5.0, 5.0))]),
+    ("scene_marker", SCENE_FILES["marker"], (250, 250, 40), [((0.0, 0.0, -10.0), (5.0, 5.0, 5.0))]),
     ("scene_variant_a", SCENE_FILES["variant_a"], (200, 40, 200), VARIANT_BOX),
     ("scene_variant_b", SCENE_FILES["variant_b"], (40, 200, 200), VARIANT_BOX),
     ("scene_floor", SCENE_FILES["floor"], (250, 140, 0), [((-170.0, -240.0, -0.5), (50.0, 50.0, 0.5))]),
@@ -1129,9 +1134,9 @@ SCENE_MODELS = [
     ("scene_scenery_2", SCENE_FILES["scenery_2"], (120, 120, 120), [((320.0, -390.0, -40.0), (40.0, 40.0, 40.0))]),
 ]
 # The stand-in character: a globe of this radius standing on its origin, its marker key point
-# above its top.
+# on its top.
 STAND_IN_RADIUS = 20.0
-STAND_IN_MARKER = (0.0, 0.0, -50.0)
+STAND_IN_MARKER = (0.0, 0.0, -40.0)
 STAND_IN_COLOUR = (240, 160, 200)
 
 
