@@ -821,7 +821,7 @@ COMPOSITE_PARENTS = [0, 1, 2, 3, 1, 5, 1, 0]
 COMPOSITE_HEAD, COMPOSITE_CHEST, COMPOSITE_HAND, COMPOSITE_LEG = 2, 1, 3, 4
 COMPOSITE_SIGNATURE, COMPOSITE_VIS_SIGNATURE = 0x11, 0x22  # those of geometry_base
 # (key, bone, visibility group) of the body's link locations; the last four are the attach
-# points of held items (two on the hand, two on the chest).
+# points of held items (two on the hand, one on the head, one on the chest).
 COMPOSITE_ATTACH_KEYS = [0x0932B878, 0x5F19EA9B, 0x00009A20, 0x002AE38F]
 # The character screens look for key points 39456 (the third attach point's key: the head point,
 # in the middle of the head, which the portraits and the pickers' figures aim at and the
