@@ -38,7 +38,7 @@ import qtex  # noqa: E402
 import terrain_far  # noqa: E402
 import terrain_light  # noqa: E402
 from terrain_codec import intensities, to_linear  # noqa: E402
-from terrain_texture import SolidBlocks, words_to_bytes  # noqa: E402
+from terrain_texture import SolidBlocks, dds_file, words_to_bytes  # noqa: E402
 
 CELL = 96.0
 CHUNK = 3072.0
@@ -60,20 +60,11 @@ SHINE_FULL = 0.944  # of the shiny height: full shine at this altitude and below
 
 # ---- Images -------------------------------------------------------------------------------------
 
-def dds(fourcc, side, payload):
-    """A DDS file of one level of blocks."""
-    header = struct.pack("<4sIIIIIII44s", b"DDS ", 124, 0x1 | 0x2 | 0x4 | 0x1000 | 0x80000, side, side,
-                         len(payload), 0, 1, bytes(44))
-    header += struct.pack("<II4sIIIII", 32, 0x4, fourcc, 0, 0, 0, 0, 0)
-    header += struct.pack("<IIIII", 0x1000, 0, 0, 0, 0)
-    return header + bytes(payload)
-
-
 def pillow(fourcc, side, payload):
     """(side, side, 4) RGBA floats in 0..1 of a level of blocks, decoded by Pillow; levels under four
     texels are the first texels of their single block."""
     block_side = max(side, 4)
-    with Image.open(io.BytesIO(dds(fourcc, block_side, payload))) as image:
+    with Image.open(io.BytesIO(dds_file(bytes(payload), block_side, fourcc=fourcc))) as image:
         pixels = np.asarray(image.convert("RGBA"), dtype=np.float64) / 255
     return pixels[:side, :side]
 
