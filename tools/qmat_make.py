@@ -14,7 +14,8 @@ stages of "GRSN": op, coord, transform, flags, texture)}. Shader paths are relat
 "vertex" the pass takes a generated vertex shader, sampler n reading vertex coordinate set 0.
 Optional: "techniques" ([{"name", "pixelVersion", "vertexVersion"}], each with the same pass, in
 place of the one "technique"), "samplerStates" (per sampler, {state number: value} in place of the
-default block) and "vertexIndex" (the pass's vertex-shader index in place of the usual one).
+default block), "vertexIndex" (the pass's vertex-shader index in place of the usual one) and
+"cubeTextures" (the material textures that are cube maps, which the creator's textures must match).
 """
 import argparse
 import json
@@ -183,8 +184,9 @@ def build(material, folder):
     mask = (1 << textures) - 1
     stages = material.get("stages", [])
     transforms = len({t for t in material.get("transforms", []) if t != 0xFFFFFFFF})
+    types = sum(1 << t for t in material.get("cubeTextures", []))
     head = grmt(coord_sets=1 if stages else 0, textures=textures, transforms=transforms, sort_index=0,
-                masks=(mask,) * 4)
+                types=types, masks=(mask,) * 4)
     network = [(b"GRSN", grsn(stages))] if stages else []
     return image([(b"GRMT", head)] + network + [(b"DX9S", dx9s(material, vertex, pixel))])
 

@@ -68,11 +68,11 @@ PNGS = [
 
 # ---------------------------------------------------------------- DXT3 blocks and DDS files
 
-def dds_file(block_bytes, side, levels=1):
-    """A DXT3 DDS file around raw block bytes."""
+def dds_file(block_bytes, side, levels=1, fourcc=b"DXT3"):
+    """A DDS file around raw block bytes (DXT3 unless named)."""
     flags = 0x1 | 0x2 | 0x4 | 0x1000 | 0x80000 | (0x20000 if levels > 1 else 0)
     header = struct.pack("<4sIIIIIII44s", b"DDS ", 124, flags, side, side, side * side, 0, levels, bytes(44))
-    header += struct.pack("<II4sIIIII", 32, 0x4, b"DXT3", 0, 0, 0, 0, 0)
+    header += struct.pack("<II4sIIIII", 32, 0x4, fourcc, 0, 0, 0, 0, 0)
     header += struct.pack("<IIIII", 0x1000 | (0x400008 if levels > 1 else 0), 0, 0, 0, 0)
     return header + block_bytes
 

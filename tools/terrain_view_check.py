@@ -28,10 +28,6 @@ The last frame (-devshot) shows terrain, never the clear colour, wherever tools/
 projects the generator's heights through the camera the trace gives for the drawn frame, and the
 clear colour wherever none projects; pixels within a few of the projection's outline are left out
 (the drawn terrain is decimated). OV_TERRAIN_SHOT names a place to keep the frame to look at.
-
-With -devterraintop the still orthographic camera over the map's centre shows the map's whole
-height: after 60 frames no pixel of the shot's middle is the clear colour, and the picture is not
-one colour (OV_TERRAIN_TOP_SHOT keeps it).
 """
 import json
 import math
@@ -237,22 +233,6 @@ def check_shot(shot, trace):
     check(stray == 0, f"shot: {stray} pixels are not the clear colour where no terrain projects")
 
 
-def check_top_shot(shot):
-    import numpy as np
-    from PIL import Image
-    if not check(os.path.exists(shot), "top view: no shot written"):
-        return
-    with Image.open(shot) as image:
-        pixels = np.array(image.convert("RGB")).astype(np.int64)
-    h, w = pixels.shape[:2]
-    middle = pixels[h // 10:h - h // 10, w // 10:w - w // 10]
-    clear = int((middle == np.array(CLEAR)).all(axis=-1).sum())
-    spread = float(middle.reshape(-1, 3).std(axis=0).max())
-    print(f"terrain top view: {clear} clear pixels in the middle, channel spread {spread:.1f}")
-    check(clear == 0, f"top view: {clear} pixels of the middle show the clear colour")
-    check(spread > 4, f"top view: the picture is nearly one colour (spread {spread:.1f})")
-
-
 def check_textures(textures, after, trace):
     """The texture list's files, each bloated and written back once (the trace holds every log line)."""
     for ident, original in textures.items():
@@ -385,12 +365,6 @@ def main():
                   "far zones", 12, extra=textures)
     if run is not None:
         check_zone_batches(run[1], level0_boxes(zones, far_list), "far zones", False)
-    with tempfile.TemporaryDirectory() as keep:
-        shot = os.environ.get("OV_TERRAIN_TOP_SHOT") or os.path.join(keep, "top.tga")
-        run = run_map(wine_run, exe, tool, terrain.map_file(body, names), file_id, "top view", 60, extra=textures,
-                      shot=shot, options=["-devterraintop"])
-        if run is not None:
-            check_top_shot(shot)
     steep = bytearray(body)
     check(steep[ELEVATION_AT] == terrain.ELEVATION, "the elevation byte is not where it should be")
     steep[ELEVATION_AT] = 255

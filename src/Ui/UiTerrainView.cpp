@@ -16,6 +16,7 @@
 #include "Engine/Terrain/Mesh/TrnMesh.h"
 #include "Engine/Terrain/Terrain.h"
 #include "Engine/Terrain/Texture/TrnPrefs.h"
+#include "Engine/Terrain/TrnChunk.h"
 #include "Engine/Terrain/TrnQuery.h"
 #include "Engine/Terrain/TrnQueryGeo.h"
 #include "Engine/Terrain/TrnQueryRay.h"
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace IUiTerrainView {
@@ -135,6 +137,26 @@ void UpdateZones(const Vec3 & camera) {
               double(camera.y), text, s_zones->map.drawList[0].size(), batches);
 }
 
+// What each chunk of the still top view draws, row by row: 'n' its near form, a digit the level of
+// its far texture, '-' nothing yet or work still to come.
+void TraceTopChunks() {
+    constexpr uint32_t WORK = TRN_CHUNK_Q_BUILD | TRN_CHUNK_Q_LIGHT | TRN_CHUNK_Q_PREDECIMATE | TRN_CHUNK_Q_TEXTURE |
+                              TRN_CHUNK_IN_COMMIT_LIST | TRN_CHUNK_NEAR_PENDING | TRN_CHUNK_LIGHTING |
+                              TRN_CHUNK_TEXTURING;
+    std::string forms;
+    for (int32_t y = 0; y < s_terrain->chunks.h; ++y) {
+        for (int32_t x = 0; x < s_terrain->chunks.w; ++x) {
+            const ITerrain::Chunk * c = TrnChunkAt(&s_terrain->chunks, x, y);
+            const bool settled = c && c->model && !c->newGeoset && !c->newMaterial && !(c->flags & WORK);
+            forms += !settled                           ? '-'
+                     : (c->flags & TRN_CHUNK_MODEL_NEAR) ? 'n'
+                                                         : char('0' + std::clamp(c->previousTextureLevel, 0, 9));
+        }
+    }
+    LogPrintA(0, "trace terrain top frame %u chunks %d %d %s", s_frame, s_terrain->chunks.w, s_terrain->chunks.h,
+              forms.c_str());
+}
+
 // As the map's update and draw will: the window follows the camera, tasks run within the budget
 // and the seen chunks join the draw list.
 void Frame(const EvtDispatch *, const void *) {
@@ -150,6 +172,7 @@ void Frame(const EvtDispatch *, const void *) {
         // The projection is orthographic: the eye stands higher only to keep hills in front of it.
         s_eye = {camera.x, camera.y, camera.z - TOP_HEIGHT};
         s_target = {camera.x, camera.y, camera.z + CAMERA_HEIGHT};
+        TraceTopChunks();
         ++s_frame;
         return;
     }

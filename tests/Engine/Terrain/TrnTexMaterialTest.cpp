@@ -11,6 +11,7 @@
 #include "Engine/Terrain/Texture/TrnPrefs.h"
 #include "Engine/Terrain/TrnTestMaterials.h"
 #include "Engine/Terrain/TrnTestWindow.h"
+#include "Support/TestLog.h"
 
 #include <gtest/gtest.h>
 
@@ -274,6 +275,23 @@ TEST_F(TrnTexMaterial, PathsByCapabilities) {
             EXPECT_EQ(Textures(t, chunk, chunk->material), near ? c.nearTextures : c.farTextures);
         }
     }
+}
+
+// Each compiled material declares the cube map its creator passes last, so that building it
+// finds the textures it expects and says nothing.
+TEST_F(TrnTexMaterial, CompiledMaterialsDeclareTheirCubeMap) {
+    Device(PATH | SHINE);
+    CTestLogLines log;
+    for (const TrnTestCompiled & image : TRN_TEST_COMPILED) {
+        SCOPED_TRACE(image.name);
+        std::vector<HandleRec *> textures(image.textures, Atlas());
+        if (image.cube)
+            textures.back() = MapFindCubeMap({});
+        HandleRec * material = Keep(
+            GrMaterialCreateFromData(image.size, image.data, image.textures, textures.data(), 0, nullptr, 0));
+        EXPECT_TRUE(GrMaterialIsValid(GrMaterialFromHandle(material)));
+    }
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{});
 }
 
 // A device that refuses the program paths: each is tried once (near program, near stages, far
