@@ -103,6 +103,9 @@ class Screen:
         return False
 
     def click(self, place):
+        # The window's size now: it may have been measured at its default size, before the device
+        # sized it, and no capture since has measured it again.
+        self.measure()
         x, y = pixel_centre(place, self.width, self.height)
         xdotool("mousemove", "--window", self.current(), str(x), str(y))
         time.sleep(0.3)

@@ -509,6 +509,7 @@ def options_page(screen, owner, names):
 
 def drag_thumb(screen, start, end):
     """The left button pressed at one traced rectangle's middle, moved to another's and released."""
+    screen.measure()
     x0, y0 = pixel_centre(start, screen.width, screen.height)
     x1, y1 = pixel_centre(end, screen.width, screen.height)
     xdotool("mousemove", "--window", screen.window, str(x0), str(y0))
@@ -836,6 +837,7 @@ def settled_pose(screen, mode, limit=60):
 def drag(screen, pixels):
     """A drag of `pixels` to the right with the right button from the client area's centre: the
     captured pointer is centred by the program, so the move is made from where it went."""
+    screen.measure()
     xdotool("mousemove", "--window", screen.current(), str(screen.width // 2), str(screen.height // 2))
     time.sleep(0.3)
     xdotool("mousedown", "3")
