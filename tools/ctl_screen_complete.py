@@ -120,7 +120,12 @@ def play(window, trace_path, name, shots):
     filled = wait_for(lambda: ("Alice", "lice") in SELECTED.findall(read(trace_path)), 10)
     check(filled, f"{name}: no \"Alice\" with \"lice\" selected in {SELECTED.findall(read(trace_path))[-4:]}")
     xdotool("key", "l")
-    opened = wait_for(lambda: popup_state(read(trace_path))[1] == 2 and popup_state(read(trace_path))[2], 10)
+    # Placed with its size: a list is first traced at no size until its layout pass places it.
+    def placed_list():
+        _, rows, popup = popup_state(read(trace_path))
+        return rows == 2 and popup is not None and popup[2] > 0 and popup[3] > 0
+
+    opened = wait_for(placed_list, 10)
     trace = read(trace_path)
     frame, rows, popup = popup_state(trace)
     print(f"{name}: list frame {frame} rows {rows} at {popup}")

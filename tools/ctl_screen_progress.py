@@ -108,8 +108,9 @@ def play(window, trace_path, name, shots):
         edge = left
         while edge < right and base.near(tuple(int(v) for v in shot[row, edge]), FILL_RGB, 3):
             edge += 1
-        # The value drawn last before the capture, or one drawn while it was taken.
-        candidates = traced[traced.index(before):]
+        # The value drawn last before the capture, the one before it (a traced draw reaches the
+        # screen with its present, which a busy machine can hold back), or one drawn while it was taken.
+        candidates = traced[max(0, traced.index(before) - 1):]
         expected = [to_pixels("engine", c[2][0] + (c[2][2] - c[2][0]) * c[0] / c[1], 0)[0] for c in candidates]
         print(f"{name}: capture {index}: fill edge at pixel {edge}, traced values {[c[0] for c in candidates]} "
               f"put it at {[round(e, 1) for e in expected]}")

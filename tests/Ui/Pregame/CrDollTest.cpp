@@ -300,7 +300,9 @@ TEST_F(CrDoll, APieceWhoseFileComesLateIsPutOnAtALaterRender) {
     EXPECT_TRUE(PutOnAtTheNextRender(31, FILE_BASE + 31, EQUIP_TORSO)) << ::testing::PrintToString(g_sent);
     EXPECT_EQ(g_sent.size(), sent + 1);
     EXPECT_EQ(g_requests.size(), 1u);
-    Frames(0.6f);
+    // Well past the half-second fade: the frame clock smooths its steps, and how many short frames
+    // the wait for the file took (the I/O workers' pace) sets how far behind the smoothing is.
+    Frames(1.0f);
     EXPECT_EQ(g_sent.size(), sent + 1) << "put on once";
     EXPECT_LT(FrGetAlpha(icon), 0.01f) << "the arrived piece's icon faded out";
     EXPECT_LT(FrGetAlpha(FrGetChild(Indicator(), CR_DOWNLOAD_CHILD_TEXT)), 0.01f);
