@@ -1,0 +1,221 @@
+// The 3-D model view and the drag model on the recording device: the generator's textured box in
+// an archive of the test's own, drawn on the frame's cache draw; commands that send and draw
+// nothing until the next cache draw; a light record of intensities
+// 0; a file id without a file; the drag model's layer record, emptied by a null model, and a drag
+// going through it to the drop target below.
+#include "CtlTestSupport.h"
+#include "../../AgentView/AvTestSupport.h"
+#include "Base/rtl/Log.h"
+#include "Engine/Controls/Ctl3dModel.h"
+#include "Engine/Controls/CtlDragModel.h"
+#include "Engine/Events/Evt.h"
+#include "Engine/Frame/FrContent.h"
+#include "Engine/Frame/FrCycle.h"
+#include "Engine/Frame/FrMsg.h"
+#include "Engine/Frame/FrRect.h"
+#include "Engine/Gr/GrBuild.h"
+
+#include <optional>
+#include <string>
+
+namespace {
+
+constexpr uint8_t WHITE[3] = {255, 255, 255}, RED[3] = {255, 0, 0};
+constexpr uint32_t NO_FILE = 0x1e6ff;  // below the generator's model range
+
+class Ctl3dModelTest : public CCtlKeyTest {
+protected:
+    void SetUp() override {
+        CCtlKeyTest::SetUp();
+        IFrame::CycleWindowSize(1024, 768);
+        m_capture = LogCaptureOpen(false);
+        m_archive.emplace("Ctl3dModel");
+        m_box = AvTestPutCatalogueFile("textured_box");
+        m_handles = HandleTestOpenCount();
+    }
+    void TearDown() override {
+        if (m_view && FrIsValid(m_view))
+            FrDestroy(m_view);
+        ModelFlushCaches();
+        EXPECT_EQ(HandleTestOpenCount(), m_handles) << "the view's model, light and zone released with it";
+        m_archive.reset();
+        LogCaptureClose(m_capture);
+        CCtlKeyTest::TearDown();
+    }
+    static std::wstring Name(uint32_t id) {
+        wchar_t name[FILE_NAME_CHARS];
+        FileIdToName(id, name);
+        return name;
+    }
+    FrameId View(uint32_t file) {
+        m_view = FrCreate(0, 0, 1, Ctl3dModelProc, 0, nullptr);
+        FrSetPosition(m_view, {100, 100}, {300, 200});
+        Ctl3dModelSetModel(m_view, Name(file).c_str());
+        Ctl3dModelSetVector(m_view, {0, -10, -2});
+        FrSendMessage(m_view, CTL_3D_MODEL_SET_TARGET, reinterpret_cast<uintptr_t>(&TARGET), 0);
+        return m_view;
+    }
+    // One UI frame; the recorder's lines of it.
+    std::vector<std::string> Frame() {
+        m_device.Recorder().Clear();
+        IFrame::CycleTick(16);
+        IFrame::CycleFrame(EVT_DISPATCH_LIVE);
+        return m_device.Recorder().Lines();
+    }
+    static std::vector<std::string> Batches(const std::vector<std::string> & lines) {
+        std::vector<std::string> batches;
+        for (const std::string & line : lines) {
+            if (line.find("DRAW_BATCH") != std::string::npos)
+                batches.push_back(line);
+        }
+        return batches;
+    }
+    std::vector<std::string> ErrorLines() {
+        std::vector<std::string> lines;
+        uint32_t level = 0;
+        while (const wchar_t * line = LogCaptureNext(m_capture, &level)) {
+            if (level == LOG_LEVEL_ERROR)
+                lines.emplace_back(line, line + std::wcslen(line));
+        }
+        return lines;
+    }
+
+    static constexpr Vec3 TARGET{0, 0, -1};
+    LogCapture *                  m_capture = nullptr;
+    std::optional<CAvTestArchive> m_archive;
+    uint32_t                      m_box = 0, m_handles = 0;
+    FrameId                       m_view = 0;
+};
+
+TEST_F(Ctl3dModelTest, CameraAndSequenceCommandsDrawNothingUntilTheNextCacheDraw) {
+    View(m_box);
+    Ctl3dModelSetLight(m_view, {0, 1, 0}, WHITE, 0.25f, RED, 1.0f);
+    Frame();
+    EXPECT_EQ(Batches(Frame()).size(), 1u) << "drawn on every cache draw";
+
+    m_device.Recorder().Clear();
+    Ctl3dModelSetVector(m_view, {8, -6, -3});
+    const Vec3 target{1, 1, -1};
+    FrSendMessage(m_view, CTL_3D_MODEL_SET_TARGET, reinterpret_cast<uintptr_t>(&target), 0);
+    Ctl3dModelSetPair(m_view, 0x200, 0);
+    FrSendMessage(m_view, CTL_3D_MODEL_NOTHING, 0, 0);
+    EXPECT_TRUE(m_device.Recorder().Lines().empty()) << "the commands send nothing to the device";
+    std::vector<HandleRec *> content;
+    IFrame::ContentCollect(FrMsgGetFrame(m_view), 0, &content);
+    EXPECT_TRUE(content.empty()) << "nor draw into the frame's layers";
+    const std::vector<std::string> next = Frame();
+    EXPECT_EQ(Batches(next).size(), 1u) << "the next draw shows the new camera and sequence";
+    EXPECT_TRUE(ErrorLines().empty());
+}
+
+TEST_F(Ctl3dModelTest, ALightOfIntensities0LeavesTheViewUnlitAndStillDrawn) {
+    View(m_box);
+    const uint32_t unlit = HandleTestOpenCount();
+    Ctl3dModelSetLight(m_view, {0, 1, 0}, WHITE, 0, RED, 0);
+    EXPECT_EQ(HandleTestOpenCount(), unlit) << "no light and no zone";
+    EXPECT_EQ(Batches(Frame()).size(), 1u);
+    Ctl3dModelSetLight(m_view, {0, 1, 0}, WHITE, 0, RED, 0.5f);
+    EXPECT_EQ(HandleTestOpenCount(), unlit + 2) << "a light in a zone of its own";
+    EXPECT_EQ(Batches(Frame()).size(), 1u);
+    Ctl3dModelSetLight(m_view, {0, 1, 0}, WHITE, 0, RED, 0);
+    EXPECT_EQ(HandleTestOpenCount(), unlit) << "the old light and zone released";
+    EXPECT_EQ(Batches(Frame()).size(), 1u);
+}
+
+TEST_F(Ctl3dModelTest, AFileIdWithoutAFileDrawsThePlaceholderWithOneErrorLine) {
+    View(NO_FILE);
+    Ctl3dModelSetLight(m_view, {0, 1, 0}, WHITE, 0.25f, RED, 1.0f);
+    Frame();
+    EXPECT_FALSE(Batches(Frame()).empty()) << "the model system's stand-in";
+    const std::vector<std::string> errors = ErrorLines();
+    EXPECT_EQ(errors.size(), 1u);
+    if (!errors.empty()) {
+        EXPECT_NE(errors[0].find("could not be opened"), std::string::npos) << errors[0];
+    }
+}
+
+// ---- the drag model ------------------------------------------------------------------------------
+
+std::vector<FrameId> g_dragOver;
+
+// The drop target: accepts every drag over it.
+void TargetProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    if (msg->message == FR_MSG_DRAG_OVER) {
+        g_dragOver.push_back(msg->frame);
+        *reinterpret_cast<const FrDragTargetRecord *>(data)->accept = 1;
+    }
+    FrDefaultProc(msg, data, result);
+}
+
+// The drag source: a press starts a drag.
+void SourceProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    if (msg->message == FR_MSG_MOUSE_DOWN)
+        FrBeginDrag(msg->frame, 0, 0, 1, nullptr, 0);
+    FrDefaultProc(msg, data, result);
+}
+
+class CtlDragModelTest : public CCtlKeyTest {
+protected:
+    void SetUp() override {
+        CCtlKeyTest::SetUp();
+        g_dragOver.clear();
+        HGrMaterial material = GrBuildSolidMaterial(0xFF336699);
+        const float centre[2] = {0, 0}, range[2] = {0, 1};
+        m_model = GrBuildCylinderModel(centre, range, 1, 4, material);
+        HandleClose(material);
+    }
+    void TearDown() override {
+        HandleClose(m_model);
+        CCtlKeyTest::TearDown();
+    }
+    static std::vector<HandleRec *> Layer(FrameId frame, uint32_t layer) {
+        IFrame::ContentUpdate(0);
+        std::vector<HandleRec *> models;
+        IFrame::ContentCollect(FrMsgGetFrame(frame), layer, &models);
+        return models;
+    }
+
+    HGrModel m_model = nullptr;
+};
+
+TEST_F(CtlDragModelTest, TheModelIsLayer4sRecordUntilANullModelEmptiesIt) {
+    const FrameId drag = FrCreate(0, 0, 1, CtlDragModelProc, reinterpret_cast<uintptr_t>(&m_model), nullptr);
+    FrSetPosition(drag, {100, 100}, {64, 64});
+    IFrame::LayoutPass();
+    EXPECT_EQ(Layer(drag, CTL_DRAG_MODEL_LAYER).size(), 1u) << "the model's record";
+    EXPECT_TRUE(Layer(drag, CTL_DRAG_MODEL_LAYER + 1).empty());
+    HandleRec * none = nullptr;
+    FrSendMessage(drag, CTL_DRAG_MODEL_SET, reinterpret_cast<uintptr_t>(&none), 0);
+    EXPECT_TRUE(Layer(drag, CTL_DRAG_MODEL_LAYER).empty()) << "nothing drawn";
+    FrSendMessage(drag, CTL_DRAG_MODEL_SET, reinterpret_cast<uintptr_t>(&m_model), 0);
+    EXPECT_EQ(Layer(drag, CTL_DRAG_MODEL_LAYER).size(), 1u);
+    const uint32_t handles = HandleTestOpenCount();
+    FrDestroy(drag);
+    IFrame::ContentUpdate(0);
+    EXPECT_LT(HandleTestOpenCount(), handles) << "its own handle released";
+}
+
+TEST_F(CtlDragModelTest, TheFrameUnderTheDragModelGetsTheMouseAndTheDrag) {
+    const FrameId source = FrCreate(0, 0, 1, SourceProc, 0, nullptr);
+    FrSetPosition(source, {10, 10}, {50, 50});
+    const FrameId target = FrCreate(0, 0, 2, TargetProc, 0, nullptr);
+    FrSetPosition(target, {200, 200}, {100, 100});
+    FrSetMouseFlags(target, FR_MOUSE_DROP, 0);
+    // Above the target, as the image that follows the pointer is.
+    const FrameId drag = FrCreate(0, 0, 3, CtlDragModelProc, reinterpret_cast<uintptr_t>(&m_model), nullptr);
+    FrSetPosition(drag, {220, 220}, {60, 60});
+    IFrame::LayoutPass();
+    Move(250, 250);
+    EXPECT_EQ(FrGetHoverFrame(), target) << "the pointer over the drag model is over the target";
+    Down(0, 30, 30);
+    Move(100, 100);
+    Move(250, 250);
+    Up(0, 250, 250);
+    ASSERT_FALSE(g_dragOver.empty());
+    EXPECT_EQ(g_dragOver.back(), target);
+    FrDestroy(drag);
+    FrDestroy(target);
+    FrDestroy(source);
+}
+
+} // namespace
