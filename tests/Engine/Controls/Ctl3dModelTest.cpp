@@ -1,6 +1,6 @@
 // The 3-D model view and the drag model on the recording device: the generator's textured box in
-// an archive of the test's own, drawn on the frame's cache draw; commands that send and draw
-// nothing until the next cache draw; a light record of intensities
+// an archive of the test's own, drawn on the frame's cache draw; its batches told apart by the eye
+// of the view they name; commands shown only at the next draw; the light; a light record of intensities
 // 0; a file id without a file; the drag model's layer record, emptied by a null model, and a drag
 // going through it to the drop target below.
 #include "CtlTestSupport.h"
@@ -14,6 +14,7 @@
 #include "Engine/Frame/FrMsg.h"
 #include "Engine/Frame/FrRect.h"
 #include "Engine/Gr/GrBuild.h"
+#include "Engine/Image/ImgFmt.h"
 
 #include <optional>
 #include <string>
@@ -28,9 +29,17 @@ protected:
     void SetUp() override {
         CCtlKeyTest::SetUp();
         IFrame::CycleWindowSize(1024, 768);
+        // The box's texture becomes resident once touched, as a back end makes it.
+        m_device.Recorder().ScriptTextures({IMG_XRGB_8888, IMG_ARGB_8888, IMG_ARGB_4444, IMG_DXT1});
         m_capture = LogCaptureOpen(false);
         m_archive.emplace("Ctl3dModel");
         m_box = AvTestPutCatalogueFile("textured_box");
+        // Its skin texture and compiled material are files of their own.
+        for (const auto & entry : std::filesystem::directory_iterator(AvTestCatalogueFolder())) {
+            const std::string extension = entry.path().extension().string();
+            if (extension == ".tga" || extension == ".qmat")
+                AvTestPutFile(uint32_t(std::stoul(entry.path().stem().string())), TestReadFile(entry.path()));
+        }
         m_handles = HandleTestOpenCount();
     }
     void TearDown() override {
@@ -62,13 +71,29 @@ protected:
         IFrame::CycleFrame(EVT_DISPATCH_LIVE);
         return m_device.Recorder().Lines();
     }
-    static std::vector<std::string> Batches(const std::vector<std::string> & lines) {
-        std::vector<std::string> batches;
-        for (const std::string & line : lines) {
-            if (line.find("DRAW_BATCH") != std::string::npos)
-                batches.push_back(line);
-        }
-        return batches;
+    // The batches of one UI frame drawn from the eye, read while the device holds their view.
+    std::vector<std::string> BatchesFrom(const Vec3 & eye) {
+        std::vector<std::string> found;
+        m_device.Recorder().OnRecord(DDI_CMD_DRAW_BATCH, [&](uint32_t, const DdiCommand &) {
+            const std::string & line = m_device.Recorder().Lines().back();
+            const size_t at = line.find(" view=");
+            if (at == std::string::npos)
+                return;
+            float view[16], projection[16], camera[3];
+            DdiViewGetMatrices(uint32_t(std::stoul(line.substr(at + 6))), view, projection, camera);
+            const float d[3] = {camera[0] - eye.x, camera[1] - eye.y, camera[2] - eye.z};
+            if (d[0] * d[0] + d[1] * d[1] + d[2] * d[2] < 1e-6f)
+                found.push_back(line);
+        });
+        Frame();
+        m_device.Recorder().OnRecord(DDI_CMD_DRAW_BATCH, nullptr);
+        return found;
+    }
+    static size_t Count(const std::vector<std::string> & lines, const std::string & text) {
+        size_t n = 0;
+        for (const std::string & line : lines)
+            n += line.find(text) != std::string::npos;
+        return n;
     }
     std::vector<std::string> ErrorLines() {
         std::vector<std::string> lines;
@@ -87,11 +112,11 @@ protected:
     FrameId                       m_view = 0;
 };
 
-TEST_F(Ctl3dModelTest, CameraAndSequenceCommandsDrawNothingUntilTheNextCacheDraw) {
+TEST_F(Ctl3dModelTest, CameraAndSequenceShowAtTheNextDrawAndNoneDrawsByItself) {
     View(m_box);
     Ctl3dModelSetLight(m_view, {0, 1, 0}, WHITE, 0.25f, RED, 1.0f);
     Frame();
-    EXPECT_EQ(Batches(Frame()).size(), 1u) << "drawn on every cache draw";
+    EXPECT_EQ(BatchesFrom({0, -10, -2}).size(), 1u) << "the box seen from the eye";
 
     m_device.Recorder().Clear();
     Ctl3dModelSetVector(m_view, {8, -6, -3});
@@ -103,30 +128,44 @@ TEST_F(Ctl3dModelTest, CameraAndSequenceCommandsDrawNothingUntilTheNextCacheDraw
     std::vector<HandleRec *> content;
     IFrame::ContentCollect(FrMsgGetFrame(m_view), 0, &content);
     EXPECT_TRUE(content.empty()) << "nor draw into the frame's layers";
-    const std::vector<std::string> next = Frame();
-    EXPECT_EQ(Batches(next).size(), 1u) << "the next draw shows the new camera and sequence";
+    const std::vector<std::string> moved = BatchesFrom({8, -6, -3});
+    EXPECT_EQ(moved.size(), 1u) << "the next draw shows the new camera";
+    EXPECT_TRUE(BatchesFrom({0, -10, -2}).empty());
     EXPECT_TRUE(ErrorLines().empty());
 }
 
-TEST_F(Ctl3dModelTest, ALightOfIntensities0LeavesTheViewUnlitAndStillDrawn) {
+TEST_F(Ctl3dModelTest, TheViewIsLitByItsLightAndIntensities0LeaveItUnlitButDrawn) {
     View(m_box);
-    const uint32_t unlit = HandleTestOpenCount();
+    Ctl3dModelSetLight(m_view, {0, 1, 0}, WHITE, 0.25f, RED, 1.0f);
+    Frame();
+    std::vector<std::string> lines = Frame();
+    // Red at full intensity, white at a quarter as the second colour.
+    EXPECT_EQ(Count(lines, "SET_LIGHT slot=0 type=0 b=0 g=0 r=1 b2=0.25 g2=0.25 r2=0.25"), 1u);
+    std::vector<std::string> box = BatchesFrom({0, -10, -2});
+    ASSERT_EQ(box.size(), 1u);
+    EXPECT_NE(box[0].find("lights=0x1"), std::string::npos) << box[0];
+
+    const uint32_t lit = HandleTestOpenCount();
     Ctl3dModelSetLight(m_view, {0, 1, 0}, WHITE, 0, RED, 0);
-    EXPECT_EQ(HandleTestOpenCount(), unlit) << "no light and no zone";
-    EXPECT_EQ(Batches(Frame()).size(), 1u);
-    Ctl3dModelSetLight(m_view, {0, 1, 0}, WHITE, 0, RED, 0.5f);
-    EXPECT_EQ(HandleTestOpenCount(), unlit + 2) << "a light in a zone of its own";
-    EXPECT_EQ(Batches(Frame()).size(), 1u);
-    Ctl3dModelSetLight(m_view, {0, 1, 0}, WHITE, 0, RED, 0);
-    EXPECT_EQ(HandleTestOpenCount(), unlit) << "the old light and zone released";
-    EXPECT_EQ(Batches(Frame()).size(), 1u);
+    EXPECT_EQ(HandleTestOpenCount(), lit - 2) << "the light and its zone released, none made";
+    lines = Frame();
+    EXPECT_EQ(Count(lines, "SET_LIGHT"), 0u);
+    box = BatchesFrom({0, -10, -2});
+    ASSERT_EQ(box.size(), 1u) << "still drawn";
+    EXPECT_NE(box[0].find("lights=0x0"), std::string::npos) << box[0];
+
+    Ctl3dModelSetLight(m_view, {0, 0, 1}, WHITE, 0.5f, RED, 0);
+    EXPECT_EQ(HandleTestOpenCount(), lit) << "either intensity makes a light";
+    box = BatchesFrom({0, -10, -2});
+    ASSERT_EQ(box.size(), 1u);
+    EXPECT_NE(box[0].find("lights=0x1"), std::string::npos) << box[0];
 }
 
 TEST_F(Ctl3dModelTest, AFileIdWithoutAFileDrawsThePlaceholderWithOneErrorLine) {
     View(NO_FILE);
     Ctl3dModelSetLight(m_view, {0, 1, 0}, WHITE, 0.25f, RED, 1.0f);
     Frame();
-    EXPECT_FALSE(Batches(Frame()).empty()) << "the model system's stand-in";
+    EXPECT_FALSE(BatchesFrom({0, -10, -2}).empty()) << "the model system's stand-in";
     const std::vector<std::string> errors = ErrorLines();
     EXPECT_EQ(errors.size(), 1u);
     if (!errors.empty()) {
