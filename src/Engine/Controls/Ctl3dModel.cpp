@@ -82,7 +82,11 @@ void CCtl3dModel::OnCacheDraw(uintptr_t data) {
     ASSERT(m_model);
     const float seconds = Record<FrCacheDrawRecord>(data).value;
     m_parts.clear();
+    // The model stands at the origin of its own world, whatever the frame's drawing left on the stack.
+    GrTransformPush(GR_TRANSFORM_WORLD);
+    GrTransformLoadIdentity(GR_TRANSFORM_WORLD);
     ModelAnimate(m_model, &m_parts, seconds, 0);
+    GrTransformPop(GR_TRANSFORM_WORLD, 1);
 
     GrTransformPush(GR_TRANSFORM_PROJECTION);
     GrTransformPush(GR_TRANSFORM_VIEW);
