@@ -1,6 +1,7 @@
 // The 3-D model view: its model, camera, light and sequence, and its drawing on the frame's cache
 // draw, between the framework's own draw runs.
 #include "Engine/Controls/Ctl3dModel.h"
+#include "Engine/Controls/CtlState.h"
 #include "Engine/Frame/FrProjection.h"
 #include "Engine/Gr/GrDevice.h"
 #include "Engine/Gr/GrTrans.h"
@@ -18,11 +19,6 @@ void Bgr(const uint8_t rgb[3], uint8_t out[3]) {
     out[0] = rgb[2];
     out[1] = rgb[1];
     out[2] = rgb[0];
-}
-
-template <class T> const T & Record(uintptr_t data) {
-    ASSERT(data);
-    return *reinterpret_cast<const T *>(data);
 }
 
 } // namespace
@@ -80,7 +76,7 @@ void CCtl3dModel::SetModel(const wchar_t name[]) {
 void CCtl3dModel::OnCacheDraw(uintptr_t data) {
     using namespace ICtl3dModel;
     ASSERT(m_model);
-    const float seconds = Record<FrCacheDrawRecord>(data).value;
+    const float seconds = CtlRecordOf<FrCacheDrawRecord>(data).value;
     m_parts.clear();
     // The model stands at the origin of its own world, whatever the frame's drawing left on the stack.
     GrTransformPush(GR_TRANSFORM_WORLD);
@@ -121,17 +117,17 @@ void CCtl3dModel::OnMessage(const FrameMsg * msg, uintptr_t data, uintptr_t) {
     using namespace ICtl3dModel;
     // None of these draws: the next cache draw shows the change.
     switch (msg->message) {
-    case CTL_3D_MODEL_SET_EYE: m_eye = Record<Vec3>(data); break;
-    case CTL_3D_MODEL_SET_LIGHT: SetLight(Record<Ctl3dModelLight>(data)); break;
+    case CTL_3D_MODEL_SET_EYE: m_eye = CtlRecordOf<Vec3>(data); break;
+    case CTL_3D_MODEL_SET_LIGHT: SetLight(CtlRecordOf<Ctl3dModelLight>(data)); break;
     case CTL_3D_MODEL_NOTHING: break;
-    case CTL_3D_MODEL_SET_MODEL: SetModel(Record<const wchar_t *>(data)); break;
+    case CTL_3D_MODEL_SET_MODEL: SetModel(CtlRecordOf<const wchar_t *>(data)); break;
     case CTL_3D_MODEL_PLAY: {
         ASSERT(m_model);
-        const auto & play = Record<Ctl3dModelPlay>(data);
+        const auto & play = CtlRecordOf<Ctl3dModelPlay>(data);
         ModelPlaySequence(m_model, play.sequence, play.flags);
         break;
     }
-    case CTL_3D_MODEL_SET_TARGET: m_target = Record<Vec3>(data); break;
+    case CTL_3D_MODEL_SET_TARGET: m_target = CtlRecordOf<Vec3>(data); break;
     default: break;
     }
 }

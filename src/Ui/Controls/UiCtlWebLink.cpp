@@ -171,11 +171,6 @@ void CopyText(const UiWebLinkState & s, TArray<wchar_t> * text) {
     CtlTextBtnCopyText(Button(s), units, size);
 }
 
-template <class T> const T & Record(uintptr_t data) {
-    ASSERT(data);
-    return *reinterpret_cast<const T *>(data);
-}
-
 } // namespace
 } // namespace IUiCtlWebLink
 
@@ -186,9 +181,9 @@ void UiCtlWebLinkProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     case FR_MSG_CREATE: Create(msg); break;
     case FR_MSG_DESTROY: CtlStateDestroy<UiWebLinkState>(msg); break;
     case FR_MSG_DISPLAY_CHANGED: SetTip(CtlStateOf<UiWebLinkState>(msg)); break;
-    case FR_MSG_CHILD_NOTIFY: ChildNotify(CtlStateOf<UiWebLinkState>(msg), Record<FrNotify>(data)); return;
-    case FR_MSG_LAYOUT: Layout(CtlStateOf<UiWebLinkState>(msg), Record<FrLayoutRecord>(data)); return;
-    case FR_MSG_MEASURE: Measure(CtlStateOf<UiWebLinkState>(msg), Record<FrMeasureRecord>(data)); return;
+    case FR_MSG_CHILD_NOTIFY: ChildNotify(CtlStateOf<UiWebLinkState>(msg), CtlRecordOf<FrNotify>(data)); return;
+    case FR_MSG_LAYOUT: Layout(CtlStateOf<UiWebLinkState>(msg), CtlRecordOf<FrLayoutRecord>(data)); return;
+    case FR_MSG_MEASURE: Measure(CtlStateOf<UiWebLinkState>(msg), CtlRecordOf<FrMeasureRecord>(data)); return;
     case UI_WEB_LINK_SET_PAGE:
         ASSERT(data >= 1 && data <= URL_PAGE_COUNT);
         SetLink(&CtlStateOf<UiWebLinkState>(msg), UI_WEB_LINK_PAGE, uint32_t(data));
@@ -201,7 +196,7 @@ void UiCtlWebLinkProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
         SetGuild(&CtlStateOf<UiWebLinkState>(msg), reinterpret_cast<const wchar_t *>(data));
         return;
     case UI_WEB_LINK_SET_MAP: {
-        const auto & map = Record<UiWebLinkMap>(data);
+        const auto & map = CtlRecordOf<UiWebLinkMap>(data);
         ASSERT(map.map <= LAST_MAP);
         ASSERT(map.second <= 1);
         SetLink(&CtlStateOf<UiWebLinkState>(msg), UI_WEB_LINK_MAP, map.map, map.second);
