@@ -1,6 +1,7 @@
 // The 3-D model view and the drag model on the recording device: the generator's textured box in
 // an archive of the test's own, drawn on the frame's cache draw; its batches told apart by the eye
-// of the view they name; commands shown only at the next draw; the light; a light record of intensities
+// of the view they name; commands shown only at the next draw; a sequence started in one of two
+// views, seen in its bone pose; the light; a light record of intensities
 // 0; a file id without a file; the drag model's layer record, emptied by a null model, and a drag
 // going through it to the drop target below.
 #include "CtlTestSupport.h"
@@ -16,6 +17,8 @@
 #include "Engine/Gr/GrBuild.h"
 #include "Engine/Image/ImgFmt.h"
 
+#include <cmath>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -89,6 +92,29 @@ protected:
         m_device.Recorder().OnRecord(DDI_CMD_DRAW_BATCH, nullptr);
         return found;
     }
+    // By eye: the bone matrices of the part each batch of one UI frame drew.
+    std::map<std::string, std::vector<float>> PosesByEye(const std::vector<Vec3> & eyes) {
+        std::map<std::string, std::vector<float>> poses;
+        m_device.Recorder().OnRecord(DDI_CMD_DRAW_BATCH, [&](uint32_t, const DdiCommand &) {
+            const std::string & line = m_device.Recorder().Lines().back();
+            const size_t view = line.find(" view="), model = line.find(" model="), part = line.find(" part=");
+            if (view == std::string::npos || model == std::string::npos || part == std::string::npos)
+                return;
+            float v[16], projection[16], camera[3];
+            DdiViewGetMatrices(uint32_t(std::stoul(line.substr(view + 6))), v, projection, camera);
+            for (const Vec3 & eye : eyes) {
+                if (std::fabs(camera[0] - eye.x) + std::fabs(camera[1] - eye.y) + std::fabs(camera[2] - eye.z) > 1e-3f)
+                    continue;
+                uint32_t count = 0;
+                const float * bones = DdiModelGetBoneMatrices(uint32_t(std::stoul(line.substr(model + 7))),
+                                                              uint32_t(std::stoul(line.substr(part + 6))), &count);
+                poses[std::to_string(eye.x)].assign(bones, bones + 12 * count);
+            }
+        });
+        Frame();
+        m_device.Recorder().OnRecord(DDI_CMD_DRAW_BATCH, nullptr);
+        return poses;
+    }
     static size_t Count(const std::vector<std::string> & lines, const std::string & text) {
         size_t n = 0;
         for (const std::string & line : lines)
@@ -132,6 +158,29 @@ TEST_F(Ctl3dModelTest, CameraAndSequenceShowAtTheNextDrawAndNoneDrawsByItself) {
     EXPECT_EQ(moved.size(), 1u) << "the next draw shows the new camera";
     EXPECT_TRUE(BatchesFrom({0, -10, -2}).empty());
     EXPECT_TRUE(ErrorLines().empty());
+}
+
+TEST_F(Ctl3dModelTest, ASequenceStartsAtTheNextDrawOfItsViewOnly) {
+    // Two views of the box from two eyes, animated alike until one plays the second sequence.
+    const Vec3 eyeA{0, -10, -2}, eyeB{1, -10, -2};
+    const FrameId a = View(m_box);
+    const FrameId b = FrCreate(0, 0, 2, Ctl3dModelProc, 0, nullptr);
+    FrSetPosition(b, {500, 100}, {300, 200});
+    Ctl3dModelSetModel(b, Name(m_box).c_str());
+    Ctl3dModelSetVector(b, eyeB);
+    FrSendMessage(b, CTL_3D_MODEL_SET_TARGET, reinterpret_cast<uintptr_t>(&TARGET), 0);
+    for (const FrameId view : {a, b})
+        Ctl3dModelSetLight(view, {0, 1, 0}, WHITE, 0.25f, RED, 1.0f);
+    Frame();
+    auto poses = PosesByEye({eyeA, eyeB});
+    ASSERT_EQ(poses.size(), 2u);
+    ASSERT_FALSE(poses.begin()->second.empty()) << "the box's root bone";
+    EXPECT_EQ(poses.begin()->second, std::next(poses.begin())->second) << "the same pose before";
+    Ctl3dModelSetPair(b, 0x200, 0);
+    poses = PosesByEye({eyeA, eyeB});
+    ASSERT_EQ(poses.size(), 2u);
+    EXPECT_NE(poses.begin()->second, std::next(poses.begin())->second) << "the second sequence's pose";
+    FrDestroy(b);
 }
 
 TEST_F(Ctl3dModelTest, TheViewIsLitByItsLightAndIntensities0LeaveItUnlitButDrawn) {
