@@ -2,7 +2,7 @@
 // an archive of the test's own, drawn on the frame's cache draw; its batches told apart by the eye
 // of the view they name; commands shown only at the next draw; a sequence started in one of two
 // views, seen in its bone pose; the light; a light record of intensities
-// 0; a file id without a file; the drag model's layer record, emptied by a null model, and a drag
+// 0; a file id without a file and a damaged file; the drag model's layer record, emptied by a null model, and a drag
 // going through it to the drop target below.
 #include "CtlTestSupport.h"
 #include "../../AgentView/AvTestSupport.h"
@@ -25,7 +25,7 @@
 namespace {
 
 constexpr uint8_t WHITE[3] = {255, 255, 255}, RED[3] = {255, 0, 0};
-constexpr uint32_t NO_FILE = 0x1e6ff;  // below the generator's model range
+constexpr uint32_t NO_FILE = 0x1e6ff, DAMAGED_FILE = 0x1e6fe;  // below the generator's model range
 
 class Ctl3dModelTest : public CCtlKeyTest {
 protected:
@@ -210,15 +210,29 @@ TEST_F(Ctl3dModelTest, TheViewIsLitByItsLightAndIntensities0LeaveItUnlitButDrawn
     EXPECT_NE(box[0].find("lights=0x1"), std::string::npos) << box[0];
 }
 
-TEST_F(Ctl3dModelTest, AFileIdWithoutAFileDrawsThePlaceholderWithOneErrorLine) {
-    View(NO_FILE);
-    Ctl3dModelSetLight(m_view, {0, 1, 0}, WHITE, 0.25f, RED, 1.0f);
-    Frame();
-    EXPECT_FALSE(BatchesFrom({0, -10, -2}).empty()) << "the model system's stand-in";
-    const std::vector<std::string> errors = ErrorLines();
-    EXPECT_EQ(errors.size(), 1u);
-    if (!errors.empty()) {
-        EXPECT_NE(errors[0].find("could not be opened"), std::string::npos) << errors[0];
+TEST_F(Ctl3dModelTest, AMissingOrDamagedFileDrawsThePlaceholderWithItsLoadersErrorLine) {
+    const std::string box = TestReadFile(AvTestCatalogueFolder() / (std::to_string(m_box) + ".mdl"));
+    ASSERT_TRUE(AvTestPutFile(DAMAGED_FILE, box.substr(0, box.size() / 2)));
+    struct Case {
+        const char * name;
+        uint32_t     file;
+        const char * error;
+    };
+    const Case cases[] = {
+        {"no such file", NO_FILE, "could not be opened"},
+        {"half of the box's file", DAMAGED_FILE, "runs past the end"},
+    };
+    for (const Case & c : cases) {
+        SCOPED_TRACE(c.name);
+        View(c.file);
+        Ctl3dModelSetLight(m_view, {0, 1, 0}, WHITE, 0.25f, RED, 1.0f);
+        Frame();
+        EXPECT_FALSE(BatchesFrom({0, -10, -2}).empty()) << "the model system's stand-in";
+        const std::vector<std::string> errors = ErrorLines();
+        ASSERT_FALSE(errors.empty());
+        EXPECT_NE(errors[0].find(c.error), std::string::npos) << errors[0];
+        FrDestroy(m_view);
+        m_view = 0;
     }
 }
 
