@@ -152,12 +152,13 @@ GALLERIES = {
     "creationparts": {"run": "ctl_screen_creationparts", "art": True},
     "crdoll": {"run": "ctl_screen_crdoll", "art": True},
     "menus": {"run": "ctl_screen_menus", "art": True},
+    "models": {"run": "ctl_screen_models", "art": True},
 }
 
 # Galleries that CTest runs as tests of their own.
 OWN_TESTS = ("table", "pages", "skins", "errors", "progress", "sliders", "customise", "district", "complete",
              "chinfo", "reconnect", "loading", "cards", "names", "chselector", "crsteps", "creationparts", "crdoll",
-             "menus")
+             "menus", "models")
 
 
 def layout(trace):

@@ -6,6 +6,7 @@
 #include "Os/OsShell.h"
 #include "Os/OsStr.h"
 
+#include <algorithm>
 #include <string>
 
 namespace IUrl {
@@ -192,9 +193,10 @@ void Format(uint32_t page, const char parameter[], bool encoded, size_t size, ch
         // The caller's text becomes part of the address: encoded, never taken as is.
         const char * pageName = *row.text ? row.text : "Main_Page";
         if (*parameter && !encoded) {
-            char text[URL_OPEN_BYTES];
-            UrlEncode(text, parameter, sizeof(text));
-            StrPrintfA(buffer, size, "%s/wiki/%s", UrlGetSite(URL_SITE_WIKI), text);
+            // Sized for the whole parameter: a long name must not come out as another page.
+            std::string text(UrlEncodeBufferSize(parameter), '\0');
+            UrlEncode(text.data(), parameter, text.size());
+            StrPrintfA(buffer, size, "%s/wiki/%s", UrlGetSite(URL_SITE_WIKI), text.c_str());
         } else if (*parameter) {
             StrPrintfA(buffer, size, "%s/wiki/%s", UrlGetSite(URL_SITE_WIKI), parameter);
         } else {
@@ -212,6 +214,15 @@ void Format(uint32_t page, const char parameter[], bool encoded, size_t size, ch
 }
 
 }  // namespace IUrl
+
+size_t UrlFormatBufferSize(const char parameter[]) {
+    ASSERT(parameter);
+    size_t site = 0;
+    for (uint32_t i = 0; i < URL_SITE_COUNT; ++i)
+        site = std::max(site, StrLenA(UrlGetSite(UrlSite(i))));
+    // The rows' fixed texts, paths and language codes stay far below URL_OPEN_BYTES.
+    return site + URL_OPEN_BYTES + UrlEncodeBufferSize(parameter);
+}
 
 void UrlFormat(uint32_t page, const char parameter[], size_t size, char buffer[]) {
     IUrl::Format(page, parameter, false, size, buffer);

@@ -30,6 +30,8 @@ void         UrlSetLanguage(uint32_t language);
 const char * UrlGetLanguageCode();
 
 // The page's address into buffer (bounded, always terminated).
+// A buffer of UrlFormatBufferSize bytes holds any page's address with that parameter whole.
+size_t UrlFormatBufferSize(const char parameter[]);
 void UrlFormat(uint32_t page, const char parameter[], size_t size, char buffer[]);
 void UrlGet(uint32_t page, size_t size, char buffer[]);
 // The wiki search page for a non-empty term.

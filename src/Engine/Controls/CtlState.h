@@ -22,3 +22,9 @@ template <class T> void CtlStateDestroy(const FrameMsg * msg) {
     delete &CtlStateOf<T>(msg);
     *msg->param = 0;
 }
+
+// The record a message's data word points at; fatal when it is null.
+template <class T> const T & CtlRecordOf(uintptr_t data) {
+    ASSERT(data);
+    return *reinterpret_cast<const T *>(data);
+}

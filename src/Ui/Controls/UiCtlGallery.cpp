@@ -12,6 +12,7 @@
 #include "Ui/Controls/UiCtlGalleryIme.h"
 #include "Ui/Controls/UiCtlGalleryLists.h"
 #include "Ui/Controls/UiCtlGalleryMarkup.h"
+#include "Ui/Controls/UiCtlGalleryModels.h"
 #include "Ui/Controls/UiCtlGalleryPages.h"
 #include "Ui/Controls/UiCtlGalleryProgress.h"
 #include "Ui/Controls/UiCtlGalleryScroll.h"
@@ -71,6 +72,7 @@ constexpr CGallery GALLERIES[] = {
     {L"crdoll", CrDollGalleryCreate},
     {L"tabards", UiTabardGalleryCreate},
     {L"menus", UiMenusGalleryCreate},
+    {L"models", UiCtlGalleryModelsCreate},
 };
 
 } // namespace
