@@ -181,6 +181,12 @@ protected:
         g_hits.clear();
         g_reactions.clear();
     }
+    // The generator's splashes and ripples, at the files the program names.
+    void KeepWater() {
+        for (const char * name : {"water_splash_0", "water_splash_1", "water_ripple_0", "water_ripple_1",
+                                  "water_ripple_2"})
+            m_kept.push_back(ModelCreateSimple(Put(name).c_str(), {}));
+    }
     std::vector<HModel> m_kept;
     // One hit on `target` through the action hook; the hit sound the hook heard.
     Hit Impact(CCharView * attacker, CCharView * target, uint32_t flags) {
@@ -831,8 +837,7 @@ TEST_F(AvCharLinkTest, AGroundGhostStandsOnTheGroundWithItsScaleAndValue) {
 TEST_F(AvCharLinkTest, WaterEntrySplashesByTheWaterKindForTheHighlightedCharacter) {
     constexpr uint32_t SPLASHES[4] = {0, 0x0100A922, 0x0101233E, 0};
     constexpr uint32_t RIPPLES[4] = {0, 0x0100A786, 0x0101233D, 0x010234AD};
-    for (uint32_t kind = 0; kind < 4; ++kind)
-        Keep("link_part_0", {SPLASHES[kind], RIPPLES[kind]});
+    KeepWater();
     for (uint32_t kind = 0; kind < 4; ++kind)
         for (uint32_t way = 0; way < 3; ++way) {  // not highlighted, standing, moving
             SCOPED_TRACE("kind " + std::to_string(kind) + " way " + std::to_string(way));
@@ -869,20 +874,37 @@ TEST_F(AvCharLinkTest, WaterEntrySplashesByTheWaterKindForTheHighlightedCharacte
         }
 }
 
-// The ripple is the ghost registered for the agent: it ends when the character leaves the water,
-// and when its view goes while in the water.
-TEST_F(AvCharLinkTest, TheWadingRippleEndsOutOfTheWaterAndWithItsView) {
+// The ripple is the ghost registered for the agent: it plays the wading sequence while the
+// character moves and the still one while it stands, and ends when the character leaves the
+// water, and when its view goes while in the water.
+TEST_F(AvCharLinkTest, TheWadingRippleFollowsThePaceAndEndsOutOfTheWaterAndWithItsView) {
     AvCharSetLinkHooks({});
-    Keep("link_part_0", {0x0100A922, 0x0100A786});
+    LoadModel("char_anim_unarmed");  // it walks
+    KeepWater();
     ModelRenderList list;
     auto frame = [&] {
         Frame(0.01f);
         AvGhostDraw(&list, 0.01f);
         list.clear();
     };
+    auto playing = [](const CGhost * ghost) { return ModelFromHandle(ghost->model)->primary.sequence->id; };
     CCharView * view = View(FIGHTER);
     view->position.z = 0.0f;
+    view->facing = {1.0f, 0.0f};
     view->SetHighlighted(true);
+    MapDevSetWater(-10.0f, 1);
+    frame();
+    CGhost * ripple = AvGhostFind(FIGHTER);
+    ASSERT_NE(ripple, nullptr);
+    EXPECT_EQ(playing(ripple), AV_CHAR_SEQ_STILL_WATER);
+    // The frame's movement step, as the agent's velocity gives it.
+    view->velocity = {100.0f, 0.0f, 0.0f};
+    AvCharAnimMovementStep(view);
+    EXPECT_EQ(view->slot, 17);
+    EXPECT_EQ(playing(ripple), AV_CHAR_SEQ_WADE);
+    view->velocity = {};
+    AvCharAnimMovementStep(view);
+    EXPECT_EQ(playing(ripple), AV_CHAR_SEQ_STILL_WATER);
     for (bool removed : {false, true}) {
         SCOPED_TRACE(removed ? "the view goes" : "out of the water");
         MapDevSetWater(-10.0f, 1);
