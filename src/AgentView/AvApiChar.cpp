@@ -78,6 +78,18 @@ void AvCharSetGlow(uint32_t agent, uint32_t glow) {
         view->SetGlow(glow);
 }
 
+void AvCharShowNpcMarker(uint32_t agent, uint32_t marker) {
+    AvApiTrace("AvCharShowNpcMarker(%u, %u)", agent, marker);
+    if (CCharView * view = View("AvCharShowNpcMarker", agent))
+        view->ShowNpcMarker(marker);
+}
+
+void AvCharHideNpcMarker(uint32_t agent) {
+    AvApiTrace("AvCharHideNpcMarker(%u)", agent);
+    if (CCharView * view = View("AvCharHideNpcMarker", agent))
+        view->ClearNpcMarker();
+}
+
 void AvCharSetVisible(uint32_t agent, uint32_t flag) {
     AvApiTrace("AvCharSetVisible(%u, %u)", agent, flag);
     if (CCharView * view = View("AvCharSetVisible", agent))

@@ -102,6 +102,9 @@ void AvCharSetNpcLook(uint32_t agent, uint32_t npc);
 void AvCharSetFlags(uint32_t agent);
 void AvCharMarkDirty(uint32_t agent);
 void AvCharSetGlow(uint32_t agent, uint32_t glow);
+// The NPC marker of the number over the character, and none.
+void AvCharShowNpcMarker(uint32_t agent, uint32_t marker);
+void AvCharHideNpcMarker(uint32_t agent);
 void AvCharSetAttribute(uint32_t agent, uint32_t value);
 void AvCharSetModelValue(uint32_t agent, uint32_t value);
 void AvCharSetTableByte(uint32_t agent, uint32_t value);

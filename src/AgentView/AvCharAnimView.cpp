@@ -3,8 +3,10 @@
 #include "AgentView/AvCharAnim.h"
 #include "AgentView/AvCharView.h"
 #include "AgentView/AvFootprint.h"
+#include "AgentView/AvGhost.h"
 #include "AgentView/AvItem.h"
 #include "AgentView/AvManager.h"
+#include "AgentView/AvMusic.h"
 #include "AgentView/AvTrigger.h"
 #include "AgentView/AvUtil.h"
 #include "Base/rtl/EdError.h"
@@ -29,7 +31,7 @@ constexpr uint32_t SLOT_DEAD = 61, SLOT_TURN_POS = 31, SLOT_TURN_NEG = 32;
 constexpr uint32_t SLOT_STANCE_4000 = 0, SLOT_STANCE_2000 = 1, SLOT_STANCE = 2, SLOT_ALERT = 3;
 constexpr uint32_t SLOT_ALERT_VARIATION = 7, SLOT_SPECIAL = 16;
 constexpr uint32_t SLOT_SCRIPT_ONCE = 59, SLOT_SCRIPT_LOOP = 60, SLOT_FALL = 56, SLOT_LIE = 57;
-constexpr uint32_t SLOT_GET_UP = 58, SLOT_DYING = 62;
+constexpr uint32_t SLOT_GET_UP = 58, SLOT_DYING = 62, SLOT_FLINCH = 53, SLOT_FLINCH_4000 = 54;
 constexpr uint32_t SCRIPT_PRIORITY = 768;
 constexpr uint32_t INSTANCE_ALLY_FOOTSTEPS = 1;
 constexpr uint32_t TRIGGER_SLOT_END = 3, TRIGGER_FOOTSTEP = 10;
@@ -41,12 +43,25 @@ constexpr uint8_t MOVE_ROWS[5][8] = {
     {24, 28, 26, 20, 18, 19, 25, 27}, {17, 17, 17, 20, 18, 19, 17, 17},
 };
 
+// The flinch overlay of a plain and a strong hit: its length, fades and weight.
+struct FlinchShape {
+    float duration, fadeIn, fadeOut, weight;
+};
+constexpr FlinchShape FLINCHES[2] = {{0.25f, 0.05f, 0.2f, 0.5f}, {0.4f, 0.1f, 0.3f, 0.8f}};
+
 // Special stances 1-6.
 constexpr uint32_t SPECIAL_STANCE_IDS[7] = {AV_SEQ_NO_ID, 0xB0C99972, 0xD5AA4667, 0x592F606E,
                                             0x3597DD74,   0x34EEBC0B, 0x3D020821};
 
 uint32_t AlertSlot() {
     return (RandUnsigned() & 7) < 5 ? SLOT_ALERT_VARIATION : SLOT_ALERT;
+}
+
+// The wading ripple follows the character's pace.
+void Ripple(const CCharView * view, uint32_t sequence) {
+    if (view->viewFlags & AV_CHAR_IN_WATER)
+        if (CGhost * ghost = AvGhostFind(view->agent))
+            AvGhostPlay(ghost, sequence);
 }
 
 void Trace(const CCharView * view, uint32_t slot, uint32_t id) {
@@ -140,7 +155,15 @@ void CCharView::PlayAnimation(uint32_t slotValue, uint32_t id, int32_t index, fl
     uint32_t clear = next.keepsDrawn ? 0u : uint32_t(AV_ANIM_DRAWN);
     if (slot != int32_t(AV_CHAR_SLOT_NONE))
         clear |= AvCharSlot(uint32_t(slot)).holdBits;
+    const uint32_t before = animState;
     animState = set | (animState & ~clear);
+    // A player's emote is music's business while it plays.
+    if (IsPlayer() && ((before ^ animState) & AV_ANIM_EMOTE)) {
+        if (animState & AV_ANIM_EMOTE)
+            AvMusicOnCombatSound(agent, position, id);
+        else
+            AvMusicRemoveEventsOf(agent);
+    }
     if (slot != int32_t(slotValue))
         Trace(this, slotValue, id);
     slot = int32_t(slotValue);
@@ -276,6 +299,17 @@ void CCharView::EndScriptSequence() {
         PlaySlot(ChooseDefaultAnimation());
 }
 
+void CCharView::Flinch(bool strong) {
+    if ((animState & AV_ANIM_DOWN) || (viewFlags & AV_CHAR_DEAD) || !model)
+        return;
+    uint32_t id = AV_SEQ_NO_ID;
+    int32_t index = 0;
+    if (!GetAnimation(data.stateFlags & AV_CHAR_STATE_4000 ? SLOT_FLINCH_4000 : SLOT_FLINCH, &id, &index))
+        return;
+    const FlinchShape & f = FLINCHES[strong ? 1 : 0];
+    ModelPlaySequenceRange(model, uint32_t(index), 0.0f, f.duration, f.fadeIn, f.fadeOut, f.weight);
+}
+
 void AvCharAnimStartStance(CCharView * view) {
     ASSERT(view);
     view->ScheduleIdleVariation();
@@ -303,13 +337,16 @@ void AvCharAnimMovementStep(CCharView * view) {
             if (view->player)
                 view->ScheduleIdleVariation();
             view->PlaySlot(view->ChooseStanceAnimation());
+            Ripple(view, AV_CHAR_SEQ_STILL_WATER);
         }
         return;
     }
     const uint32_t current = uint32_t(view->slot);
     if (move != current &&
-        (current == AV_CHAR_SLOT_NONE || AvCharSlot(move).priority >= AvCharSlot(current).priority))
+        (current == AV_CHAR_SLOT_NONE || AvCharSlot(move).priority >= AvCharSlot(current).priority)) {
         view->PlaySlot(move);
+        Ripple(view, AV_CHAR_SEQ_WADE);
+    }
     if ((view->viewFlags & AV_CHAR_OWN) && !AvManagerTestExploreOrObserve())
         AvFootprintMarkTrail(view->position);
 }

@@ -29,6 +29,7 @@ constexpr uint32_t AURA_KIND = 1;
 constexpr float    RADIUS_UNIT = 14.0f;
 constexpr uint32_t TYPE_CHANGE_GHOST = 0x010024E5;
 constexpr uint32_t DIRECTIONAL_FROM_SUBJECT = 1;
+constexpr float    GROUND_RADIUS = 5.0f;
 
 } // namespace IAvCharEffectApply
 
@@ -65,9 +66,13 @@ void CCharView::ApplyOther(const IAgentView::EffectChar * effect) {
     }
     case 7: {
         EnterAlert();
-        if (effect->bound && effect->bound->agent)
-            if (CCharView * other = AvCharFindView(effect->bound->agent))
-                other->EnterAlert();
+        CCharView * other = effect->bound && effect->bound->agent ? AvCharFindView(effect->bound->agent) : nullptr;
+        if (other) {
+            other->EnterAlert();
+            if (const auto hook = AvCharGetLinkHooks().reactionSound)
+                hook(other->weaponSound, StruckArmourClass(), p[1], position,
+                     ((viewFlags | other->viewFlags) & AV_CHAR_HIGHLIGHTED) != 0);
+        }
         if (p[1] == 0 && p[0])
             ShowDirectional(p[0], DIRECTIONAL_FROM_SUBJECT);
         if (p[0] && p[0] == AvManagerGetPlayerAgent())
@@ -113,8 +118,16 @@ void CCharView::ApplyOther(const IAgentView::EffectChar * effect) {
     case 9:
         AttachEffectFile(AvCharEffectFile(p[1]), p[0]);
         break;
+    case 10: {
+        // On the dummy view: a ghost standing on the ground, its scale and value from the packed word.
+        const uint32_t packed = p[4];
+        Vec3 point;
+        AvGroundPoint(&point, {std::bit_cast<float>(p[2]), std::bit_cast<float>(p[3])}, packed & 0xFFFF,
+                      GROUND_RADIUS);
+        AttachGroundGhost(AvCharEffectFile(p[1]), point, 0, packed >> 24, (packed >> 16) & 0xFF);
+        break;
+    }
     default:
-        // Ground ghosts (10) are the ghost module's to show.
         break;
     }
 }

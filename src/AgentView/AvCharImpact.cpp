@@ -78,13 +78,18 @@ void CCharView::ShowImpact(uint32_t target, uint32_t flags, uint32_t skill) {
     const uint32_t kind = (flags & IMPACT_SKILL) ? 0 : weaponSound;
     (void)skill;
     if (!(flags & IMPACT_SILENT)) {
-        const uint32_t part = HIT_PARTS[RandUnsigned() & 7];
         const float health = t->shared ? t->shared->bars[1].value : t->data.bars[1].value;
         if (const auto hook = AvCharGetLinkHooks().hitSound)
-            hook(model, kind, t->ArmourSoundClass(part), t->position, range, (flags & IMPACT_CRITICAL) != 0,
+            hook(model, kind, t->StruckArmourClass(), t->position, range, (flags & IMPACT_CRITICAL) != 0,
                  health <= 0.0f, Highlighted(this) || Highlighted(t));
     }
     t->ShowDirectional(agent, (flags & IMPACT_CRITICAL) ? 2 : 0);
+    if (!(flags & IMPACT_NO_FLINCH))
+        t->Flinch((flags & IMPACT_CRITICAL) != 0);
+}
+
+uint32_t CCharView::StruckArmourClass() const {
+    return ArmourSoundClass(HIT_PARTS[RandUnsigned() & 7]);
 }
 
 void CCharView::ShowDirectional(uint32_t other, uint32_t kind) {
@@ -185,6 +190,10 @@ void AvCharPlayFootstep(HModel, uint32_t foot, uint32_t, uint32_t groundClass, c
 
 void AvCharPlaySwing(HModel model, const Vec3 & point, bool own) {
     AvSoundPlayKey(model, SWING_SOUND, point, own);
+}
+
+void AvCharPlayReaction(uint32_t weaponClass, uint32_t armourClass, uint32_t kind, const Vec3 & point, bool own) {
+    AvSoundPlayWithParams(weaponClass, armourClass, kind, point, own);
 }
 
 void AvCharLinkEquipStep(CCharView * view) {

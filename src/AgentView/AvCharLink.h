@@ -56,6 +56,9 @@ struct AvCharGhostRequest {
 void AvCharPlayFootstep(HModel model, uint32_t foot, uint32_t profession, uint32_t groundClass, const Vec3 & point,
                         bool own);
 void AvCharPlaySwing(HModel model, const Vec3 & point, bool own);
+// The sound of a hit reaction (dodged, blocked...): the attacker's weapon sound class against the
+// struck part's armour sound class, by the reaction's kind.
+void AvCharPlayReaction(uint32_t weaponClass, uint32_t armourClass, uint32_t kind, const Vec3 & point, bool own);
 
 // The request handed to the ghost module.
 void AvCharShowGhost(const AvCharGhostRequest & request);
@@ -70,6 +73,8 @@ struct AvCharLinkHooks {
     void (*footstep)(HModel model, uint32_t foot, uint32_t profession, uint32_t groundClass, const Vec3 & point,
                      bool own) = AvCharPlayFootstep;
     void (*swing)(HModel model, const Vec3 & point, bool own) = AvCharPlaySwing;
+    void (*reactionSound)(uint32_t weaponClass, uint32_t armourClass, uint32_t kind, const Vec3 & point,
+                          bool own) = AvCharPlayReaction;
 };
 void AvCharSetLinkHooks(const AvCharLinkHooks & hooks);
 const AvCharLinkHooks & AvCharGetLinkHooks();

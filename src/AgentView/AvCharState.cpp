@@ -14,7 +14,8 @@
 namespace IAvCharState {
 
 constexpr uint32_t MATERIAL_EFFECT_3 = 3;
-constexpr uint32_t SLOT_SPECIAL = 14, SLOT_ENTER_B = 10, SLOT_LEAVE_B = 11, SLOT_ENTER_A = 8, SLOT_LEAVE_A = 9;
+constexpr uint32_t SLOT_ENTER_SPECIAL = 14, SLOT_LEAVE_SPECIAL = 16;
+constexpr uint32_t SLOT_ENTER_B = 10, SLOT_LEAVE_B = 11, SLOT_ENTER_A = 8, SLOT_LEAVE_A = 9;
 constexpr uint32_t SLOT_RESURRECT = 34, SLOT_DEAD = 61, SLOT_DYING = 62;
 constexpr uint32_t LINK_KEEP_AURAS = 1, LINK_SHOWN = AV_LINK_UNIQUE | AV_LINK_UNCHECKED;
 constexpr float    SHADOW_FADE = 5.0f;
@@ -54,10 +55,13 @@ void CCharView::ApplyStateFlags(uint32_t n) {
     if (changed & AV_CHAR_STATE_SPECIAL) {
         take(AV_CHAR_STATE_SPECIAL);
         if (n & AV_CHAR_STATE_SPECIAL) {
-            PlaySlot(SLOT_SPECIAL);
+            PlaySlot(SLOT_ENTER_SPECIAL);
         } else if (viewFlags & AV_CHAR_SPECIAL) {
+            // Created in the special stance: it ends, and the character is back to its own slots.
             viewFlags &= ~AV_CHAR_SPECIAL;
             PlaySlot(ChooseDefaultAnimation());
+        } else {
+            PlaySlot(SLOT_LEAVE_SPECIAL);
         }
     }
     if (changed & AV_CHAR_STATE_2000) {

@@ -129,6 +129,9 @@ CCharView::~CCharView() {
     FreeEffects();
     LeaveAlert(false);
     AvMusicRemoveEventsOf(agent);
+    // The wading ripple would stay where the character was.
+    if (viewFlags & AV_CHAR_IN_WATER)
+        IAvCharView::Call(s_hooks.ghostEnd, this);
     if (viewFlags & AV_CHAR_DEAD)
         ReleaseCarriedItems();
     // Pick-ups whose event never came end with the picker.

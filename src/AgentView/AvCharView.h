@@ -15,6 +15,7 @@
 // View flags of a character view.
 enum : uint32_t {
     AV_CHAR_ALERT       = 0x1,
+    AV_CHAR_NPC_MARKER  = 0x2,
     AV_CHAR_OWN         = 0x4,
     AV_CHAR_DEAD        = 0x8,
     AV_CHAR_AURA        = 0x40,
@@ -99,13 +100,15 @@ void AvCharBarStep(CCharView * view);
 void AvCharFadeShadow(CCharView * view, float seconds);
 // The ghost registered for the view's agent ends at once.
 void AvCharEndGhost(CCharView * view);
+// The view went into the water or out of it: its splash and wading ripple, or the ripple's end.
+void AvCharWaterChanged(CCharView * view);
 
 // The steps of the modules still to come; each may be null.
 struct AvCharHooks {
     void (*equip)(CCharView * view) = AvCharLinkEquipStep;  // weapons, bundles, sheathed weapons, bar colour
     void (*stance)(CCharView * view) = AvCharAnimStartStance;
     void (*links)(CCharView * view) = AvCharLinkStep;  // link kind 6, the ally test and the profession effect
-    void (*waterChanged)(CCharView * view);   // a ghost ends or a splash starts
+    void (*waterChanged)(CCharView * view) = AvCharWaterChanged;  // a ghost ends or a splash starts
     void (*applyEffects)(CCharView * view) = AvCharApplyEffects;
     void (*workActions)(CCharView * view) = AvCharWorkActions;
     void (*movement)(CCharView * view) = AvCharAnimMovementStep;  // also the trail
@@ -188,6 +191,8 @@ public:
     // 768 refused while a slot of higher priority plays, -1 when the model lacks the id, else 0.
     int32_t  PlayScriptSequence(uint32_t id, bool looping, uint32_t variant);
     void     EndScriptSequence();
+    // Another character's hit lands: a short overlay over the running animation.
+    void     Flinch(bool strong);
     // The flush: every queued action and pending trigger brought to its end.
     void     ProcessTriggers() override;
     void     OnEvent(const AvTrigger * trigger) override;
@@ -234,6 +239,9 @@ public:
     bool     ShowProfessionGhost(uint32_t profession);
     // The map-type effect of player characters.
     void     AttachMapEffect();
+    // The marker over an NPC (AvCharMarker); numbers outside the table are refused.
+    void     ShowNpcMarker(uint32_t marker);
+    void     ClearNpcMarker();
     // Weapons, bundles and sheathed weapons (AvCharWeapon).
     void     SetWeapons(uint32_t item0, uint32_t item1);
     void     Equip(uint32_t slot, uint32_t item);
@@ -259,6 +267,8 @@ public:
     // Null before the model has been drawn once; a new handle otherwise.
     HModel   WeaponModel() const;
     uint32_t ArmourSoundClass(uint32_t part) const;
+    // That of the body part a blow strikes, chosen at random.
+    uint32_t StruckArmourClass() const;
 
     uint32_t        identity;
     uint32_t        player;
@@ -335,6 +345,8 @@ private:
     bool IsPlayer() const { return player != 0; }
 };
 
+// The sequences of the wading ripple (the ghost registered for the agent): moving, standing.
+constexpr uint32_t AV_CHAR_SEQ_WADE = 0x58EF8DB8, AV_CHAR_SEQ_STILL_WATER = 0xC45A93E0;
 // The talking sequence the loop sound drives.
 constexpr uint32_t AV_CHAR_SEQ_TALK = 0x339EC012;
 constexpr uint32_t AV_CHAR_SEQ_DOLL = 0x8985FC38;

@@ -8,10 +8,10 @@
 #include <numbers>
 #include <vector>
 
-void AvGroundPoint(Vec3 * out, const Vec2 & point, uint32_t plane) {
+void AvGroundPoint(Vec3 * out, const Vec2 & point, uint32_t plane, float radius) {
     ASSERT(out);
     const MapPosition query = {point.x, point.y, plane, 0};
-    *out = {point.x, point.y, MapGetAltitude(&query.x, 1.0f)};
+    *out = {point.x, point.y, MapGetAltitude(&query.x, radius)};
 }
 
 bool AvRayHitsCylinder(const Vec3 & centre, const Vec3 & origin, float radius, float top, float bottom,

@@ -19,8 +19,8 @@ uint32_t AvMapGetType();
 uint32_t AvMapGetFlags();
 bool     AvMapIsExplorable();
 
-// (x, y, altitude of the ground under (x, y) on the plane).
-void     AvGroundPoint(Vec3 * out, const Vec2 & point, uint32_t plane);
+// (x, y, altitude of the ground under (x, y) on the plane, searched within the radius).
+void     AvGroundPoint(Vec3 * out, const Vec2 & point, uint32_t plane, float radius = 1.0f);
 
 // Variant n of the sequences with the id: n = 0 a random one, n >= 1 taken in turn; -1 when the
 // model has none.

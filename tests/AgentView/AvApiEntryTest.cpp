@@ -81,6 +81,8 @@ std::vector<Entry> Entries() {
         // The character client's own flags.
         {"AvCharPlaySound", Kind::NOTHING, [sound](uint32_t g, const Args &) { AvCharPlaySound(g, sound, 4); }},
         {"AvCharSetGlow", Kind::NOTHING, [](uint32_t g, const Args & r) { AvCharSetGlow(g, r.a); }},
+        {"AvCharShowNpcMarker", Kind::NOTHING, [](uint32_t g, const Args & r) { AvCharShowNpcMarker(g, r.a); }},
+        {"AvCharHideNpcMarker", Kind::NOTHING, [](uint32_t g, const Args &) { AvCharHideNpcMarker(g); }},
         {"AvCharSetVisible", Kind::NOTHING, [](uint32_t g, const Args & r) { AvCharSetVisible(g, r.a); }},
         {"AvCharSetScale", Kind::NOTHING, [](uint32_t g, const Args & r) { AvCharSetScale(g, r.a, r.b); }},
         {"AvCharSetNpcLook", Kind::NOTHING, [](uint32_t g, const Args & r) { AvCharSetNpcLook(g, r.a); }},

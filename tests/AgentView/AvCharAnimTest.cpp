@@ -436,3 +436,36 @@ TEST_F(AvCharAnimTest, IdleVariationsPlayOnTheirTimer) {
     EXPECT_GE(listed->AnimData()->FindRun(listed->sequenceId), 0);
     EXPECT_NE(listed->sequenceId, SlotId(6, U));
 }
+
+// Leaving the special stance: a view created in it goes back to its own slots; one that entered it
+// during its life plays the special stance's slot (16) on the way out, and then its default slot.
+TEST_F(AvCharAnimTest, LeavingTheSpecialStance) {
+    constexpr int32_t SLOT_ENTER = 14, SLOT_SPECIAL = 16, SLOT_STANCE = 2;
+    LoadModel("char_anim_armed");
+    auto setFlags = [this](CCharView * view, uint32_t flags) {
+        IAgentView::EffectChar * effect = view->QueueEffect(18);
+        effect->params[0] = flags;
+        Frame(0.01f);
+    };
+    // The construction's stance step, with the state the record gave it.
+    CCharView * born = View(50);
+    born->data.stateFlags = AV_CHAR_STATE_SPECIAL;
+    AvCharAnimStartStance(born);
+    EXPECT_EQ(born->slot, SLOT_SPECIAL);
+    EXPECT_TRUE(born->viewFlags & AV_CHAR_SPECIAL);
+    setFlags(born, 0);
+    EXPECT_FALSE(born->viewFlags & AV_CHAR_SPECIAL);
+    EXPECT_EQ(born->slot, SLOT_STANCE);
+
+    CCharView * later = View(51);
+    setFlags(later, AV_CHAR_STATE_SPECIAL);
+    EXPECT_EQ(later->slot, SLOT_ENTER);
+    EXPECT_FALSE(later->viewFlags & AV_CHAR_SPECIAL);
+    setFlags(later, 0);
+    EXPECT_EQ(later->slot, SLOT_SPECIAL);
+    EXPECT_EQ(later->sequenceId, SlotId(uint32_t(SLOT_SPECIAL), B));
+    // It plays once, then the default slot follows.
+    for (int i = 0; i < 150 && later->slot == SLOT_SPECIAL; ++i)
+        Frame(0.01f);
+    EXPECT_EQ(later->slot, SLOT_STANCE);
+}

@@ -1,9 +1,11 @@
 // Character attachments on the generated fighters (with attach points) and the generator's carried
 // models: link objects and their fading, the file scale, weapon stances, bundles, footsteps, the
-// sound classes of a hit's impact, ghosts that wait for their model file, and a long random run.
+// sound classes of a hit's impact and of a hit reaction, the flinch, NPC markers, ground ghosts,
+// water splashes and the wading ripple, ghosts that wait for their model file, and a long random run.
 #include "AvCharAnimFixture.h"
 #include "AgentView/AvChar.h"
 #include "AgentView/AvCharAction.h"
+#include "AgentView/AvCharEffect.h"
 #include "AgentView/AvCharLink.h"
 #include "AgentView/AvFootprint.h"
 #include "AgentView/AvGhost.h"
@@ -16,11 +18,16 @@
 #include "Engine/Model/MdlInstance.h"
 #include "Engine/Model/MdlPreload.h"
 
+#include "Const/ConstView.h"
+
 #include "Support/TestFolder.h"
+#include "Support/TestLog.h"
 #include "Support/TestPreloadHold.h"
 
 #include <bit>
 #include <cstdio>
+#include <initializer_list>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -44,14 +51,28 @@ struct Step {
     uint32_t foot;
     uint32_t groundClass;
 };
+struct Reaction {
+    uint32_t weaponClass;
+    uint32_t armourClass;
+    uint32_t kind;
+};
 std::vector<AvCharGhostRequest> g_ghosts;
+std::vector<std::wstring>       g_ghostFiles;  // the ghosts' model files
 std::vector<Hit>                g_hits;
+std::vector<Reaction>           g_reactions;
 std::vector<Step>               g_steps;
 std::vector<std::wstring>       g_swings;  // the weapon models' files
 
+std::wstring FileOf(HModel model);
+
 void KeepGhost(const AvCharGhostRequest & request) {
     g_ghosts.push_back(request);
+    g_ghostFiles.push_back(FileOf(request.model));
     HandleClose(request.model);
+}
+
+void KeepReaction(uint32_t weaponClass, uint32_t armourClass, uint32_t kind, const Vec3 &, bool) {
+    g_reactions.push_back({weaponClass, armourClass, kind});
 }
 
 void KeepHit(HModel, uint32_t kind, uint32_t variants, const Vec3 &, float range, bool critical, bool fatal, bool) {
@@ -61,8 +82,6 @@ void KeepHit(HModel, uint32_t kind, uint32_t variants, const Vec3 &, float range
 void KeepStep(HModel, uint32_t foot, uint32_t, uint32_t groundClass, const Vec3 &, bool) {
     g_steps.push_back({foot, groundClass});
 }
-
-std::wstring FileOf(HModel model);
 
 void KeepSwing(HModel weapon, const Vec3 &, bool) {
     g_swings.push_back(FileOf(weapon));
@@ -77,6 +96,14 @@ std::wstring Name(uint32_t file) {
 // The generator's model written into the test's archive; its file name.
 std::wstring Put(const std::string & name) {
     return Name(AvTestPutCatalogueFile(name));
+}
+
+// The generator's model written into the test's archive as another file, which the program names;
+// a model of it stays open so that it counts as loaded.
+HModel PutAs(const std::string & name, uint32_t file) {
+    const uint32_t id = AvTestCatalogueId(name);
+    EXPECT_TRUE(AvTestPutFile(file, TestReadFile(AvTestCatalogueFolder() / (std::to_string(id) + ".mdl"))));
+    return ModelCreateSimple(Name(file).c_str(), {});
 }
 
 std::vector<const IAgentView::LinkObject *> Links(const CCharView * view) {
@@ -106,15 +133,19 @@ protected:
     void SetUp() override {
         CAvCharAnimFixture::SetUp();
         AvCharInitialize();
-        AvCharSetLinkHooks({KeepGhost, KeepHit, KeepStep, KeepSwing});
+        AvCharSetLinkHooks({KeepGhost, KeepHit, KeepStep, KeepSwing, KeepReaction});
         g_ghosts.clear();
+        g_ghostFiles.clear();
         g_hits.clear();
+        g_reactions.clear();
         g_steps.clear();
         g_swings.clear();
         LoadModel("char_link_fighter");
     }
     void TearDown() override {
         m_views.clear();
+        for (HModel model : m_kept)
+            HandleClose(model);
         AvCharShutdown();
         EXPECT_EQ(AvCharLinksLive(), 0u);
         EXPECT_EQ(AvCharPendingGhosts(), 0u);
@@ -136,6 +167,27 @@ protected:
     static void Equip(CCharView * view, uint32_t slot, uint32_t item) {
         AvCharGetActionHooks().equip(view, slot, item);
     }
+    // The models of the files stay loaded for the test.
+    void Keep(const std::string & name, std::initializer_list<uint32_t> files) {
+        for (uint32_t file : files)
+            if (file)
+                m_kept.push_back(PutAs(name, file));
+    }
+    void Fresh() {
+        for (CCharView * old : std::vector<CCharView *>(m_views))
+            Remove(old);
+        g_ghosts.clear();
+        g_ghostFiles.clear();
+        g_hits.clear();
+        g_reactions.clear();
+    }
+    // The generator's splashes and ripples, at the files the program names.
+    void KeepWater() {
+        for (const char * name : {"water_splash_0", "water_splash_1", "water_ripple_0", "water_ripple_1",
+                                  "water_ripple_2"})
+            m_kept.push_back(ModelCreateSimple(Put(name).c_str(), {}));
+    }
+    std::vector<HModel> m_kept;
     // One hit on `target` through the action hook; the hit sound the hook heard.
     Hit Impact(CCharView * attacker, CCharView * target, uint32_t flags) {
         g_hits.clear();
@@ -655,6 +707,264 @@ TEST_F(AvCharLinkTest, AGhostWaitsForItsModelFileAndAModelLinkLinks) {
     EXPECT_EQ(AvCharPendingGhosts(), 0u);
 }
 
+// A hit makes its target flinch over the running animation: slot 53 (54 in state 0x4000), longer
+// and heavier for a critical hit; not with flag 0x10000, nor while down or dead.
+TEST_F(AvCharLinkTest, AHitMakesItsTargetFlinch) {
+    LoadModel("char_anim_armed");  // every keyed slot in the bow stance
+    constexpr uint32_t NONE = AV_CHAR_SLOT_NONE, BOW_STANCE = 4;
+    struct Row {
+        const char * what;
+        uint32_t     flags;  // of the impact
+        uint32_t     state;
+        uint32_t     anim;
+        uint32_t     view;
+        uint32_t     slot;
+        int32_t      length, fadeIn, fadeOut;  // in the model's units of 10 microseconds
+        float        weight;
+    };
+    const Row rows[] = {
+        {"a plain hit", 0, 0, 0, 0, 53, 25000, 5000, 20000, 0.5f},
+        {"a critical hit", 0x1, 0, 0, 0, 53, 40000, 10000, 30000, 0.8f},
+        {"in state 0x4000", 0, AV_CHAR_STATE_4000, 0, 0, 54, 25000, 5000, 20000, 0.5f},
+        {"critical in state 0x4000", 0x1, AV_CHAR_STATE_4000, 0, 0, 54, 40000, 10000, 30000, 0.8f},
+        {"flag 0x10000", 0x10000 | 0x1, 0, 0, 0, NONE, 0, 0, 0, 0.0f},
+        {"down", 0x1, 0, AV_ANIM_DOWN, 0, NONE, 0, 0, 0, 0.0f},
+        {"dead", 0x1, 0, 0, AV_CHAR_DEAD, NONE, 0, 0, 0, 0.0f},
+    };
+    for (const Row & row : rows) {
+        SCOPED_TRACE(row.what);
+        Fresh();
+        CCharView * attacker = View(FIGHTER);
+        CCharView * target = View(TARGET);
+        const ModelInstance * m = ModelFromHandle(target->model);
+        // The views of every row share the model: the last row's overlay has run out.
+        ASSERT_FALSE(m->flags & MODEL_FLAG_OVERLAY);
+        target->data.stateFlags = row.state;
+        target->animState |= row.anim;
+        target->viewFlags |= row.view;
+        AvCharGetActionHooks().showImpact(attacker, TARGET, row.flags, 0);
+        ASSERT_EQ((m->flags & MODEL_FLAG_OVERLAY) != 0, row.slot != NONE);
+        if (row.slot != NONE) {
+            EXPECT_EQ(m->secondary.sequence->id, SlotId(row.slot, BOW_STANCE));
+            EXPECT_EQ(m->blendDuration, row.length);
+            EXPECT_EQ(m->fadeIn, row.fadeIn);
+            EXPECT_EQ(m->fadeOut, row.fadeOut);
+            EXPECT_FLOAT_EQ(m->blendFactor, row.weight);
+        }
+        Frame(0.5f);
+    }
+    // The fighters have no flinch: a hit shows none.
+    LoadModel("char_link_fighter");
+    CCharView * attacker = View(FIGHTER);
+    CCharView * target = View(TARGET);
+    AvCharGetActionHooks().showImpact(attacker, TARGET, 0x1, 0);
+    EXPECT_FALSE(ModelFromHandle(target->model)->flags & MODEL_FLAG_OVERLAY);
+}
+
+// A hit reaction bound to an attack sounds when the attack lands, with the attacker's weapon
+// class against the struck part's armour class and the reaction's kind; unbound it is silent.
+TEST_F(AvCharLinkTest, AHitReactionSoundsTheAttackersWeaponAgainstTheStruckArmour) {
+    Item(ITEM_0, AXE);
+    CCharView * attacker = View(FIGHTER);
+    CCharView * target = View(TARGET);
+    AvCharEffect7(TARGET, FIGHTER, 1);
+    Frame(0.01f);
+    EXPECT_TRUE(g_reactions.empty());
+    EXPECT_TRUE(target->viewFlags & AV_CHAR_ALERT);
+    for (uint32_t kind = 0; kind < 6; ++kind) {
+        SCOPED_TRACE(kind);
+        Fresh();
+        attacker = View(FIGHTER);
+        target = View(TARGET);
+        attacker->SetAttackTiming(1.0f, 1.0f);
+        Equip(attacker, 0, ITEM_0);
+        AvCharAction3(FIGHTER, TARGET, 0);
+        AvCharAction0(FIGHTER);
+        AvCharEffect7(TARGET, FIGHTER, kind);
+        Frame(0.01f);
+        EXPECT_TRUE(g_reactions.empty()) << "before the hit";
+        for (int i = 0; i < 300 && g_reactions.empty(); ++i)
+            Frame(0.01f);
+        ASSERT_EQ(g_reactions.size(), 1u);
+        EXPECT_EQ(g_reactions[0].weaponClass, 1u);  // the axe's
+        // The fighter's own model flags: no armour bits.
+        EXPECT_EQ(g_reactions[0].armourClass, AvCharArmourClass(ModelGetFileFlags(target->model)));
+        EXPECT_EQ(g_reactions[0].kind, kind);
+        EXPECT_TRUE(attacker->viewFlags & AV_CHAR_ALERT);
+        EXPECT_TRUE(target->viewFlags & AV_CHAR_ALERT);
+    }
+}
+
+// The projectile message's ground ghost: the effect's model standing at the point on the ground of
+// its plane, with the packed scale (at most 255) and value; an effect outside the table shows none.
+TEST_F(AvCharLinkTest, AGroundGhostStandsOnTheGroundWithItsScaleAndValue) {
+    uint32_t effect = 0;
+    while (effect < CONST_EFFECT_NONE && !AvCharEffectFile(effect))
+        ++effect;
+    ASSERT_LT(effect, CONST_EFFECT_NONE);
+    Keep("link_part_0", {AvCharEffectFile(effect)});
+    struct Row {
+        uint32_t scale, value2;
+        uint32_t wantScale;
+    };
+    for (const Row & row : {Row{3, 7, 3}, Row{300, 0x1FF, 255}}) {
+        g_ghosts.clear();
+        AgPosition point = {};
+        point.x = 120.0f;
+        point.y = -40.0f;
+        point.plane = 2;
+        AvCharEffect10(&point, 5, effect, row.scale, row.value2);
+        ASSERT_EQ(g_ghosts.size(), 1u);
+        const AvCharGhostRequest & ghost = g_ghosts[0];
+        EXPECT_EQ(g_ghostFiles[g_ghostFiles.size() - 1], Name(AvCharEffectFile(effect)));
+        EXPECT_TRUE(ghost.atPoint);
+        EXPECT_EQ(ghost.agent, 0u);  // the view of no particular character
+        EXPECT_EQ(ghost.point.x, 120.0f);
+        EXPECT_EQ(ghost.point.y, -40.0f);
+        EXPECT_EQ(ghost.point.z, 0.0f);  // the stand-in's ground
+        EXPECT_EQ(ghost.value2, row.wantScale);
+    }
+    CTestLogLines log(true);
+    g_ghosts.clear();
+    const AgPosition point = {};
+    AvCharEffect10(&point, 5, CONST_EFFECT_NONE + 1, 1, 1);
+    EXPECT_TRUE(g_ghosts.empty());
+    EXPECT_TRUE(log.Has("Effect " + std::to_string(CONST_EFFECT_NONE + 1) + " unknown"));
+}
+
+// Into the water: the highlighted character's splash (following it) and ripple (registered under
+// its agent, its sequence by whether it was moving) of the map's water kind; others none.
+TEST_F(AvCharLinkTest, WaterEntrySplashesByTheWaterKindForTheHighlightedCharacter) {
+    constexpr uint32_t SPLASHES[4] = {0, 0x0100A922, 0x0101233E, 0};
+    constexpr uint32_t RIPPLES[4] = {0, 0x0100A786, 0x0101233D, 0x010234AD};
+    KeepWater();
+    for (uint32_t kind = 0; kind < 4; ++kind)
+        for (uint32_t way = 0; way < 3; ++way) {  // not highlighted, standing, moving
+            SCOPED_TRACE("kind " + std::to_string(kind) + " way " + std::to_string(way));
+            Fresh();
+            CCharView * view = View(FIGHTER);
+            view->position.z = 0.0f;
+            MapDevSetWater(NO_WATER, kind);
+            Frame(0.01f);
+            view->SetHighlighted(way != 0);
+            // What the movement slot of the frame before holds.
+            if (way == 2)
+                view->animState |= AV_ANIM_MOVING;
+            MapDevSetWater(-10.0f, kind);
+            Frame(0.01f);
+            ASSERT_TRUE(view->viewFlags & AV_CHAR_IN_WATER);
+            std::vector<std::wstring> want;
+            if (way != 0 && SPLASHES[kind])
+                want.push_back(Name(SPLASHES[kind]));
+            if (way != 0 && RIPPLES[kind])
+                want.push_back(Name(RIPPLES[kind]));
+            ASSERT_EQ(g_ghostFiles, want);
+            for (size_t i = 0; i < g_ghosts.size(); ++i) {
+                const AvCharGhostRequest & ghost = g_ghosts[i];
+                EXPECT_FALSE(ghost.atPoint);
+                EXPECT_TRUE(ghost.follows);
+                EXPECT_EQ(ghost.agent, FIGHTER);
+                const bool ripple = g_ghostFiles[i] == Name(RIPPLES[kind]);
+                EXPECT_EQ((ghost.flags & AV_GHOST_FLAG_WATER) != 0, ripple);
+                if (ripple) {
+                    EXPECT_EQ(ghost.sequence, way == 2 ? AV_CHAR_SEQ_WADE : AV_CHAR_SEQ_STILL_WATER);
+                    EXPECT_EQ(ghost.time, AV_GHOST_FOREVER);
+                }
+            }
+        }
+}
+
+// The ripple is the ghost registered for the agent: it plays the wading sequence while the
+// character moves and the still one while it stands, and ends when the character leaves the
+// water, and when its view goes while in the water.
+TEST_F(AvCharLinkTest, TheWadingRippleFollowsThePaceAndEndsOutOfTheWaterAndWithItsView) {
+    AvCharSetLinkHooks({});
+    LoadModel("char_anim_unarmed");  // it walks
+    KeepWater();
+    ModelRenderList list;
+    auto frame = [&] {
+        Frame(0.01f);
+        AvGhostDraw(&list, 0.01f);
+        list.clear();
+    };
+    auto playing = [](const CGhost * ghost) { return ModelFromHandle(ghost->model)->primary.sequence->id; };
+    CCharView * view = View(FIGHTER);
+    view->position.z = 0.0f;
+    view->facing = {1.0f, 0.0f};
+    view->SetHighlighted(true);
+    MapDevSetWater(-10.0f, 1);
+    frame();
+    CGhost * ripple = AvGhostFind(FIGHTER);
+    ASSERT_NE(ripple, nullptr);
+    EXPECT_EQ(playing(ripple), AV_CHAR_SEQ_STILL_WATER);
+    // The frame's movement step, as the agent's velocity gives it.
+    view->velocity = {100.0f, 0.0f, 0.0f};
+    AvCharAnimMovementStep(view);
+    EXPECT_EQ(view->slot, 17);
+    EXPECT_EQ(playing(ripple), AV_CHAR_SEQ_WADE);
+    view->velocity = {};
+    AvCharAnimMovementStep(view);
+    EXPECT_EQ(playing(ripple), AV_CHAR_SEQ_STILL_WATER);
+    for (bool removed : {false, true}) {
+        SCOPED_TRACE(removed ? "the view goes" : "out of the water");
+        MapDevSetWater(-10.0f, 1);
+        frame();
+        ASSERT_NE(AvGhostFind(FIGHTER), nullptr);
+        if (removed)
+            Remove(view);
+        else
+            MapDevSetWater(NO_WATER, 1);
+        frame();
+        frame();
+        EXPECT_EQ(AvGhostFind(FIGHTER), nullptr);
+    }
+    EXPECT_EQ(AvGhostsLive(), 0u);
+    AvGhostShutdown();
+}
+
+// The NPC marker of a number in the look the character info's flags choose (0x40 the second,
+// else 0x80 the third), one at a time, marking the view for the name tags while it shows.
+TEST_F(AvCharLinkTest, NpcMarkersTakeTheLookOfTheCharactersInfo) {
+    for (uint32_t n = 0; n < CONST_NPC_BANGS; ++n) {
+        const ConstNpcBang * bang = ConstGetNpcBang(n);
+        Keep("link_part_0", {bang->files[0], bang->files[1], bang->files[2]});
+    }
+    constexpr uint32_t MARKED = 0x4;  // the selection mask of marked characters
+    AvManagerSetTagMaskA(MARKED);
+    const uint32_t rows[][2] = {{0, 0}, {0x40, 1}, {0x80, 2}, {0xC0, 1}};
+    for (const auto & [info, look] : rows) {
+        SCOPED_TRACE(info);
+        Fresh();
+        CCharView * view = View(FIGHTER, 0, info);
+        for (uint32_t marker : {1u, 1u, 2u}) {
+            AvCharShowNpcMarker(FIGHTER, marker);
+            const auto links = Links(view);
+            ASSERT_EQ(links.size(), 1u);
+            EXPECT_EQ(links[0]->kind, 3u);
+            EXPECT_EQ(links[0]->key, marker);
+            EXPECT_EQ(links[0]->points[0], 0x8EBFu);
+            EXPECT_EQ(FileOf(links[0]->models[0]), Name(ConstGetNpcBang(marker)->files[look]));
+            EXPECT_TRUE(view->viewFlags & AV_CHAR_NPC_MARKER);
+            EXPECT_TRUE(view->flags & AV_VIEW_TAG_MASK_A);
+        }
+        {
+            CTestLogLines log(true);
+            AvCharShowNpcMarker(FIGHTER, CONST_NPC_BANGS);
+            EXPECT_TRUE(log.Has("NPC marker " + std::to_string(CONST_NPC_BANGS) + " unknown"));
+            ASSERT_EQ(Links(view).size(), 1u);
+            EXPECT_EQ(Links(view)[0]->key, 2u);
+        }
+        AvCharHideNpcMarker(FIGHTER);
+        EXPECT_TRUE(Links(view).empty());
+        EXPECT_FALSE(view->viewFlags & AV_CHAR_NPC_MARKER);
+        EXPECT_FALSE(view->flags & AV_VIEW_TAG_MASK_A);
+    }
+    // Without a character view: nothing.
+    AvCharShowNpcMarker(999, 1);
+    AvCharHideNpcMarker(999);
+    AvManagerSetTagMaskA(0);
+}
+
 TEST_F(AvCharLinkTest, RandomEquipsBundlesEffectsAndLinksLeaveNothingBehind) {
     std::vector<std::wstring> names;
     for (int i = 0; i < 20; ++i)
@@ -671,9 +981,27 @@ TEST_F(AvCharLinkTest, RandomEquipsBundlesEffectsAndLinksLeaveNothingBehind) {
     for (uint32_t id = 1; id <= 8; ++id)
         Item(ITEM_0 + id, types[id % std::size(types)]);
     std::vector<CCharView *> views = {View(FIGHTER), View(TARGET)};
+    for (uint32_t n = 0; n < CONST_NPC_BANGS; ++n)
+        for (uint32_t k = 0; k < 2; ++k)
+            Keep("link_part_" + std::to_string(n), {ConstGetNpcBang(n)->files[k]});
     for (int n = 0; n < 50000; ++n) {
         CCharView * view = views[pick(2)];
-        switch (pick(12)) {
+        switch (pick(14)) {
+        case 11:
+            if (pick(3))
+                view->ShowNpcMarker(pick(CONST_NPC_BANGS + 2));
+            else
+                view->ClearNpcMarker();
+            break;
+        case 12: {
+            // A ground ghost at a point of any plane, of any effect; now and then a point refused.
+            AgPosition point = {};
+            point.x = pick(20) ? float(pick(2000)) - 1000.0f : std::numeric_limits<float>::quiet_NaN();
+            point.y = float(pick(2000)) - 1000.0f;
+            point.plane = uint32_t(rng());
+            AvCharEffect10(&point, rng(), pick(4) ? rng() % 2200 : rng(), rng() % 400, rng());
+            break;
+        }
         case 0:
             Item(ITEM_0 + 1 + pick(8), types[pick(std::size(types))], pick(2) != 0);
             break;

@@ -371,3 +371,34 @@ TEST_F(AvSoundTest, CombatSoundEventsKeepTheirCategoriesAndExpire) {
     EXPECT_EQ(counts(), (Counts{0, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(AvMusicEventsFree(), AV_MUSIC_EVENTS);
 }
+
+// A player's emote (animation-state bit 0x2) is a combat music event of its sequence while it
+// plays, from the one emote slot to the other, and none once another slot takes over; an NPC's
+// emote is none.
+TEST_F(AvSoundTest, APlayersEmoteIsAMusicEventWhileItPlays) {
+    constexpr uint32_t EMOTE_ONCE = 12, EMOTE_LOOPING = 13, STANCE = 2;
+    constexpr uint32_t CHEER = 0x31939CBB;  // category 2
+    constexpr float    NATURAL = std::numeric_limits<float>::infinity();
+    SndSetMusicState(1, 0);
+    auto * player = new CCharView(40, 0, 1, 7);
+    auto * npc = new CCharView(41, 0, 1, 0);
+    for (CCharView * view : {player, npc}) {
+        view->position = {EYE.x + 100.0f, EYE.y, EYE.z};
+        ASSERT_TRUE(AvManagerRegisterView(view));
+    }
+    npc->PlayAnimation(EMOTE_ONCE, CHEER, AV_SEQ_NONE, NATURAL);
+    EXPECT_EQ(AvMusicEventsCount(2), 0u);
+    player->PlayAnimation(EMOTE_ONCE, CHEER, AV_SEQ_NONE, NATURAL);
+    EXPECT_EQ(AvMusicEventsCount(2), 1u);
+    player->PlayAnimation(EMOTE_LOOPING, CHEER, AV_SEQ_NONE, NATURAL);
+    EXPECT_EQ(AvMusicEventsCount(2), 1u);
+    player->PlayAnimation(STANCE, 0x12345678, AV_SEQ_NONE, NATURAL);
+    EXPECT_EQ(AvMusicEventsCount(2), 0u);
+    EXPECT_EQ(AvMusicEventsFree(), AV_MUSIC_EVENTS);
+    // Its view goes while it plays: the event goes too.
+    player->PlayAnimation(EMOTE_ONCE, CHEER, AV_SEQ_NONE, NATURAL);
+    EXPECT_EQ(AvMusicEventsCount(2), 1u);
+    AvManagerDestroyView(player);
+    AvManagerDestroyView(npc);
+    EXPECT_EQ(AvMusicEventsFree(), AV_MUSIC_EVENTS);
+}

@@ -1,6 +1,7 @@
 """What characters carry: two fighters with the attach points the character view links to (one
 at file scale 1.0, one at 1.5), a sword, and the sheathed-weapon and bundle parts at the file ids
-the program names. The sword's edge carries the streak key point pair. Each is a still box in the stand-in character's skin; the fighters keep the
+the program names, and the water splashes and wading ripples. The sword's edge carries the streak
+key point pair. Each is a still box in the stand-in character's skin; the fighters keep the
 action tests' sequences. Made after every other model, so that the others keep their file ids."""
 import char_models
 from model_catalogue import float_word
@@ -24,6 +25,11 @@ BUNDLE_FILES = (0x0105A8CF, 0x0105A8CE, 0x0105A8CB, 0x01003937, 0x01026DB9, 0x01
 DIRECTIONAL_FILES = (0x010024D3, 0x01045A74, 0x01013DCA)
 # The profession aura of characters without a profession.
 PROFESSION_AURA = 0x0102388B
+# Water entry by water kind: the splash that follows the character, and the wading ripple with its
+# two sequences (moving, standing).
+WATER_SPLASHES = (0x0100A922, 0x0101233E)
+WATER_RIPPLES = (0x0100A786, 0x0101233D, 0x010234AD)
+WADE, STILL_WATER = 0x58EF8DB8, 0xC45A93E0
 
 
 def _scaled(desc, scale):
@@ -50,4 +56,9 @@ def link_models(registry, skin_of):
     models.append(("link_sword", registry.file("model"), sword))
     for i, file_id in enumerate(SHEATHED_FILES + BUNDLE_FILES + DIRECTIONAL_FILES + (PROFESSION_AURA,)):
         models.append(("link_part_%d" % i, file_id, _scaled(box_model(skin, PART_HALF, [(0x10, 1000, [])]), 1.0)))
+    for i, file_id in enumerate(WATER_SPLASHES):
+        models.append(("water_splash_%d" % i, file_id, _scaled(box_model(skin, PART_HALF, [(0x10, 1000, [])]), 1.0)))
+    ripple = [(WADE, 1000, []), (STILL_WATER, 1000, [])]
+    for i, file_id in enumerate(WATER_RIPPLES):
+        models.append(("water_ripple_%d" % i, file_id, _scaled(box_model(skin, PART_HALF, ripple), 1.0)))
     return models

@@ -25,6 +25,9 @@ constexpr uint32_t MAX_CLOTH_TEX_SETS = 4;
 constexpr uint32_t MAX_CLOTH_PARTICLES = 0x10000;
 constexpr uint32_t CLOTH_DOUBLE_SIDED = 0x1;
 constexpr uint32_t MAX_CLOTH_STEPS = 31;
+// A trail keeps duration / spacing sections; past this the ring would be huge and the spacing
+// too fine for the emitter's float steps, which then never leave the loop.
+constexpr float    MAX_STREAK_SECTIONS = 65536.0f;
 constexpr uint32_t STAGE_NO_NAME = 0x200000;
 constexpr uint32_t STAGE_PROJECTED = 0x800;
 constexpr uint32_t VIS_KINDS = 6;
@@ -474,7 +477,8 @@ private:
         for (uint32_t i = 0; i < points; ++i) {
             MdlStreakPoint p;
             std::memcpy(&p, data + i * sizeof(p), sizeof(p));
-            if (p.streak >= count || !(p.duration > 0) || !(p.spacing > 0))
+            if (p.streak >= count || !(p.duration > 0) || !(p.spacing > 0) ||
+                !(p.duration / p.spacing <= MAX_STREAK_SECTIONS))
                 return false;
         }
         m_g->streakCount = count;
