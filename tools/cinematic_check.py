@@ -16,7 +16,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 import cinematic_script as cs  # noqa: E402
-from check_util import check, run_arguments, run_writer, summary  # noqa: E402
+from check_util import check, run_arguments, run_game_script, run_writer, summary  # noqa: E402
 
 SEED = 195
 NUMBER = re.compile(r'^-?\d+(\.\d+)?$')
@@ -134,6 +134,27 @@ def check_mutation(launcher, program, folder):
           'the mutation run failed')
 
 
+# Subtitles enough for three chunks, the camera key, and the wait that ends it at 0.5 s.
+LOOPBACK = {'header': 1, 'commands': [
+    camera(0, 350, 30, 25, 1)] + [
+    {'op': 34, 'group': 2, 'section': 1, 'ms': 100 * i, 'a': 'Line %d of the quiet harbour' % i, 'b': 3}
+    for i in range(40)] + [wait(500)]}
+
+
+def check_loopback(launcher, program):
+    data = cs.build(LOOPBACK)
+    chunks = [[262, [list(data[i:i + 1024])]] for i in range(0, len(data), 1024)]
+    rules = [{'on': 'ready', 'send': chunks + [[262, [[]]], [261, []], [258, [1]], [263, []]]},
+             {'on': 94, 'times': 1, 'send': [[245, [7, 1]]]}]
+    status, events, _ = run_game_script(launcher, program, 'CiCliLoopback.*', rules, 'OV_CINEMATIC_OUT')
+    check(status == 0, 'the loopback test failed (%d)' % status)
+    sent = [e for e in events if e['event'] == 'sent']
+    check(len(sent) == len(chunks) + 5, 'the server sent %d of %d messages' % (len(sent), len(chunks) + 5))
+    codes = [e['code'] for e in events if e['event'] == 'message' and e['code'] in (94, 105)]
+    check(codes == [105, 94], 'requests %s, expected the skip (105) once before the title request' % codes)
+    print('loopback: %d script bytes in %d chunks' % (len(data), len(chunks)))
+
+
 def main():
     args = run_arguments(sys.argv, __doc__)
     if not args:
@@ -143,6 +164,7 @@ def main():
         check_dumps(launcher, program, folder)
         check_edges(launcher, program, folder)
         check_mutation(launcher, program, folder)
+    check_loopback(launcher, program)
     return summary('cinematic client')
 
 
