@@ -3,11 +3,12 @@
 // back for comparison, the edge cases run as a table here, and damaged scripts go through random
 // message orders.
 #include "AvTestSupport.h"
+#include "CiCliTestSupport.h"
 #include "AgentView/Av.h"
 #include "AgentView/CiCli.h"
 #include "Engine/Frame/Frame.h"
-#include "Engine/Map/Map.h"
 
+#include "Support/TestHex.h"
 #include "Support/TestLog.h"
 
 #include <cstdlib>
@@ -18,13 +19,6 @@
 #include <sstream>
 
 namespace {
-
-std::vector<uint8_t> FromHex(const std::string & hex) {
-    std::vector<uint8_t> bytes;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        bytes.push_back(uint8_t(std::stoul(hex.substr(i, 2), nullptr, 16)));
-    return bytes;
-}
 
 // The script as the server sends it: chunks of at most 1,024 bytes, then the empty chunk.
 void Send(const std::vector<uint8_t> & script) {
@@ -62,7 +56,7 @@ protected:
         std::map<std::string, std::vector<uint8_t>> scripts;
         std::ifstream in(m_folder / name);
         for (std::string key, hex; in >> key >> hex;)
-            scripts[key] = FromHex(hex);
+            scripts[key] = TestFromHex(hex);
         return scripts;
     }
     // Frames of `step` seconds until `seconds` passed; the flags of each.
@@ -90,7 +84,7 @@ TEST_F(CiCliForPython, DISABLED_Dumps) {
     std::ifstream in(m_folder / "dumps.txt");
     std::ofstream out(m_folder / "dumps_out.txt", std::ios::binary);
     for (std::string hex; in >> hex;) {
-        Send(FromHex(hex == "-" ? "" : hex));
+        Send(TestFromHex(hex == "-" ? "" : hex));
         ASSERT_TRUE(CiCliIsCinematicRunning());
         out << CiCliDevDumpScript() << "end\n";
         CiCliReset();
@@ -164,7 +158,7 @@ TEST_F(CiCliForPython, DISABLED_Mutation) {
     uint32_t count = 0;
     const std::vector<uint8_t> flood(1024, 0x17);
     for (std::string hex; in >> hex; ++count) {
-        const std::vector<uint8_t> script = FromHex(hex == "-" ? "" : hex);
+        const std::vector<uint8_t> script = TestFromHex(hex == "-" ? "" : hex);
         Send(script);
         for (uint32_t step = 0; step < 12; ++step) {
             const uint32_t value = rng() % 300;
@@ -190,10 +184,7 @@ TEST_F(CiCliForPython, DISABLED_Mutation) {
             EXPECT_FALSE(CiCliIsCinematicRunning());
         }
         CiCliReset();
-        int32_t suspended = 0;
-        uint32_t update = 0;
-        MapDevGetStreaming(&suspended, &update);
-        ASSERT_EQ(suspended, 0) << "streaming suspended after script " << count;
+        ASSERT_EQ(CiCliTestStreaming(), 0) << "streaming suspended after script " << count;
         ASSERT_EQ(AvTestModeFlag(), 0u) << count;
     }
     std::printf("cinematic mutation: seed 195, %u scripts\n", count);

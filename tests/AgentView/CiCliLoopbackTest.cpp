@@ -5,13 +5,13 @@
 // cinematic waits and is asked for at its end; the skip goes to the server as 105 while the
 // cinematic runs and not after it.
 #include "AvTestSupport.h"
+#include "CiCliTestSupport.h"
 #include "Client/ClientLoopback.h"
 #include "AgentView/Av.h"
 #include "AgentView/AvItem.h"
 #include "AgentView/CiCli.h"
 #include "Client/Character/CharCli.h"
 #include "Engine/Frame/Frame.h"
-#include "Engine/Map/Map.h"
 #include "Exe/ExeTestSupport.h"
 #include "Net/Game/Download/Dn.h"
 
@@ -21,13 +21,6 @@ namespace {
 
 constexpr uint32_t TITLE = 0x10000064;
 std::vector<std::string> s_steps;
-
-int32_t Streaming() {
-    int32_t suspended = 0;
-    uint32_t update = 0;
-    MapDevGetStreaming(&suspended, &update);
-    return suspended;
-}
 
 // The request ids of the secondary list's tracked records.
 std::vector<uint32_t> TrackedRequests() {
@@ -44,7 +37,7 @@ void SeeBroadcast(uint32_t message, const void *) {
         s_steps.push_back("title");
     if (message == UI_MSG_CINEMATIC_BEGIN || message == UI_MSG_CINEMATIC_END)
         s_steps.push_back((message == UI_MSG_CINEMATIC_BEGIN ? "begin" : "end") + std::string(" streaming ") +
-                          std::to_string(Streaming()) + " mode " + std::to_string(AvTestModeFlag()));
+                          std::to_string(CiCliTestStreaming()) + " mode " + std::to_string(AvTestModeFlag()));
 }
 
 void SeeCall(const std::string & line) {

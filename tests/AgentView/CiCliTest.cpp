@@ -1,10 +1,10 @@
 // The cinematic client's begin and end: their side effects in order, once each.
 #include "AvTestSupport.h"
+#include "CiCliTestSupport.h"
 #include "AgentView/Av.h"
 #include "AgentView/AvItem.h"
 #include "AgentView/CiCli.h"
 #include "Engine/Frame/Frame.h"
-#include "Engine/Map/Map.h"
 
 #include <string>
 #include <vector>
@@ -13,13 +13,6 @@ namespace {
 
 std::vector<std::string> s_steps;
 
-int32_t Streaming() {
-    int32_t suspended = 0;
-    uint32_t update = 0;
-    MapDevGetStreaming(&suspended, &update);
-    return suspended;
-}
-
 // Each broadcast with the streaming count and the cinematic flag as they are when it goes out.
 void SeeBroadcast(uint32_t message, const void * record) {
     if (message == UI_MSG_CINEMATIC_GET_CAMERA)
@@ -27,7 +20,7 @@ void SeeBroadcast(uint32_t message, const void * record) {
     std::string line = "broadcast " + std::to_string(message - 0x10000000);
     if (message == UI_MSG_CINEMATIC_BEGIN)
         line += " flag " + std::to_string(*static_cast<const uint32_t *>(record));
-    s_steps.push_back(line + " streaming " + std::to_string(Streaming()) + " mode " + std::to_string(AvTestModeFlag()));
+    s_steps.push_back(line + " streaming " + std::to_string(CiCliTestStreaming()) + " mode " + std::to_string(AvTestModeFlag()));
 }
 
 void SeeCall(const std::string & line) {
@@ -45,7 +38,7 @@ protected:
         CiCliReset();
         AvDevSetHook(nullptr);
         FrTestSetBroadcastHook(nullptr);
-        EXPECT_EQ(Streaming(), 0);
+        EXPECT_EQ(CiCliTestStreaming(), 0);
     }
     CAvTestContext m_context;
 };
@@ -55,7 +48,7 @@ protected:
 TEST_F(CiCliTest, BeginAndEndInOrder) {
     CiCliOnMsg259(1);
     EXPECT_TRUE(CiCliIsCinematicRunning());
-    EXPECT_EQ(Streaming(), 1);
+    EXPECT_EQ(CiCliTestStreaming(), 1);
     CiCliOnMsg263();
     Vec3 eye, lookAt;
     float fov = 0.0f;
@@ -79,9 +72,9 @@ TEST_F(CiCliTest, ASecondBeginIsIgnored) {
     CiCliOnMsg262(0, nullptr);
     CiCliOnMsg261();
     CiCliOnMsg261();
-    EXPECT_EQ(Streaming(), 1);
+    EXPECT_EQ(CiCliTestStreaming(), 1);
     CiCliReset();
-    EXPECT_EQ(Streaming(), 0);
+    EXPECT_EQ(CiCliTestStreaming(), 0);
     EXPECT_EQ(AvTestModeFlag(), 0u);
 }
 
@@ -91,7 +84,7 @@ TEST_F(CiCliTest, AScriptThatNeverBeganEndsQuietly) {
     const uint8_t chunk[] = {0, 1};
     CiCliOnMsg262(2, chunk);
     EXPECT_FALSE(CiCliIsCinematicRunning());
-    EXPECT_EQ(Streaming(), 0);
+    EXPECT_EQ(CiCliTestStreaming(), 0);
     EXPECT_EQ(s_steps, std::vector<std::string>{"CiCliEnd(1)"});
 }
 
