@@ -36,31 +36,37 @@ struct CContext {
     bool                          overflow = false;
 };
 
-void * ContextCreate() {
-    AgRegisterKind(KIND_CINEMATIC, [](AgentId agent, uint32_t identity, uint32_t, AgKindEventFn * callback,
-                                      void ** record) {
-        ASSERT(callback && record);
-        *record = nullptr;
-        *callback = [](const AgEvent *) {};
-        if (identity) {
-            LogPrintA(LOG_LEVEL_ERROR, "Cinematic agent %u with identity %u refused", agent, identity);
-            return;
-        }
-        static_cast<CContext *>(PropGetSlot(PROP_SLOT))->agent = agent;
-        *callback = [](const AgEvent * event) {
-            auto * c = static_cast<CContext *>(PropGetSlot(PROP_SLOT));
-            if (event->type == AG_EVENT_CREATED)
-                c->agent = event->agent;
-            else if (event->type == AG_EVENT_REMOVED)
-                c->agent = 0;
-        };
-    });
+void CiCliAgentOnEvent(const AgEvent * event) {
+    auto * c = static_cast<CContext *>(PropGetSlot(PROP_SLOT));
+    if (event->type == AG_EVENT_CREATED)
+        c->agent = event->agent;
+    else if (event->type == AG_EVENT_REMOVED)
+        c->agent = 0;
+}
+
+void IgnoreEvent(const AgEvent *) {}
+
+// The factory of the cinematic actor's kind; the server gives it no identity.
+void CiCliAgentCreate(AgentId agent, uint32_t identity, uint32_t, AgKindEventFn * callback, void ** record) {
+    ASSERT(callback && record);
+    *record = nullptr;
+    if (identity) {
+        LogPrintA(LOG_LEVEL_ERROR, "Cinematic agent %u with identity %u refused", agent, identity);
+        *callback = IgnoreEvent;
+        return;
+    }
+    static_cast<CContext *>(PropGetSlot(PROP_SLOT))->agent = agent;
+    *callback = CiCliAgentOnEvent;
+}
+
+void * CiCliContextCreate() {
+    AgRegisterKind(KIND_CINEMATIC, CiCliAgentCreate);
     auto * context = new CContext;
     context->pending.reserve(256);
     return context;
 }
 
-void ContextDestroy(void * value) {
+void CiCliContextDestroy(void * value) {
     delete static_cast<CContext *>(value);
 }
 
@@ -81,7 +87,7 @@ CCiCliScript * Running(uint32_t message) {
     return script;
 }
 
-void Begin(CContext * c, uint32_t flag) {
+void CiCliBegin(CContext * c, uint32_t flag) {
     // A cinematic begins once: its suspensions are undone once at its end.
     if (c->script->IsPrepared()) {
         LogPrintA(LOG_LEVEL_ERROR, "Cinematic already begun: begin %u ignored", flag);
@@ -95,7 +101,7 @@ void Begin(CContext * c, uint32_t flag) {
     DnSuspend(true);
 }
 
-void End(CContext * c, bool notify) {
+void CiCliEnd(CContext * c, bool notify) {
     AvApiTrace("CiCliEnd(%u)", uint32_t(notify));
     // Only a cinematic that began suspended anything.
     const bool begun = c->script->IsPrepared();
@@ -118,7 +124,7 @@ void EndRunning(CContext * c) {
         return;
     LogPrintA(0, "Cinematic already running (map #%d)", int32_t(MapGetId()));
     c->script->Stop();
-    End(c, true);
+    CiCliEnd(c, true);
 }
 
 } // namespace
@@ -127,8 +133,8 @@ void EndRunning(CContext * c) {
 using namespace ICiCli;
 
 bool CiCliRegisterContextSlot() {
-    PropRegisterSlotCreate(PROP_SLOT, ContextCreate);
-    PropRegisterSlotDestroy(PROP_SLOT, ContextDestroy);
+    PropRegisterSlotCreate(PROP_SLOT, CiCliContextCreate);
+    PropRegisterSlotDestroy(PROP_SLOT, CiCliContextDestroy);
     return true;
 }
 
@@ -160,7 +166,7 @@ void CiCliOnMsg259(uint32_t noSkip) {
     c->script = std::make_unique<CCiCliScript>(0, nullptr);
     c->pending.clear();
     c->overflow = false;
-    Begin(c, 0);
+    CiCliBegin(c, 0);
     if (noSkip)
         FrBroadcastMessage(UI_MSG_CINEMATIC_NO_SKIP, nullptr, 0);
 }
@@ -174,7 +180,7 @@ void CiCliOnMsg260(uint32_t token, uint32_t agent, const wchar_t name[]) {
 void CiCliOnMsg261() {
     CCliCall("CiCliOnMsg261");
     if (Running(261))
-        Begin(Context(), 1);
+        CiCliBegin(Context(), 1);
 }
 
 void CiCliOnMsg262(uint32_t count, const uint8_t bytes[]) {
@@ -228,7 +234,7 @@ void CiCliGetCamera(Vec3 * eye, Vec3 * lookAt, float elapsed, float * fieldOfVie
     if (!done)
         return;
     *flags |= CICLI_CAMERA_ENDED;
-    End(c, true);
+    CiCliEnd(c, true);
 }
 
 bool CiCliGetStartCamera(CiCliCamera * camera, Vec3 * lookAt, float * fieldOfView) {
@@ -264,7 +270,7 @@ void CiCliReset() {
     CCliCall("CiCliReset");
     CContext * c = Context();
     if (c->script)
-        End(c, false);
+        CiCliEnd(c, false);
     std::vector<uint8_t>().swap(c->pending);
     c->overflow = false;
     c->agent = 0;
