@@ -25,7 +25,7 @@ from char_client_check import START, TEAM, create  # noqa: E402
 from check_util import check, ov_content, ov_map_files, summary  # noqa: E402
 from game_server import GameServer  # noqa: E402
 
-FRAMES = 240
+FRAMES = 360
 RUN_SECONDS = 280
 SCRIPT = {"header": 0, "commands": [
     {"op": 23, "section": 1, "ms": 0, "a": 300, "b": 90, "c": 30, "d": 0},
@@ -65,9 +65,13 @@ def check_trace(lines):
     check(any("AvBeginCinematic()" in line for line in lines[begin[0]:]), "the views never went into cinematic mode")
     check(any("cinematic begins (playing)" in line for line in lines), "the game view did not see the begin")
     check(len(ended) == 1, f"the end flag came {len(ended)} times")
-    check(cameras and all(dt > 0.0 for _, dt in cameras), "a camera call without elapsed time: two in one frame")
-    total = sum(dt for i, dt in cameras if not ended or i <= ended[0])
-    check(1.0 <= total < 1.5, f"the cinematic ended after {total:.3f} s of frames, its wait is 1 s")
+    if not check(cameras and all(dt > 0.0 for _, dt in cameras), "a camera call without elapsed time: two in one frame"):
+        return
+    # The end comes on the first frame whose time reaches the wait's 1 s, however long frames take.
+    times = [dt for i, dt in cameras if not ended or i <= ended[0]]
+    total = sum(times)
+    check(total >= 1.0 - 1e-3 and total - times[-1] < 1.0 + 1e-3,
+          f"the cinematic ended after {total:.4f} s of frames ({times}), its wait is 1 s")
     check(ended and refreshed and refreshed[0] > ended[0], "the views were not refreshed after the end")
     check(any("cinematic ended" in line for line in lines), "the game view did not see the end")
     check(not [i for i, _ in cameras if ended and i > ended[0]], "camera calls after the cinematic ended")
