@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Runs the cinematic client's checks against scripts built by tools/cinematic_script.py:
-200 random scripts (header 0 and not, every field encoding, position tokens redefined) and each
+200 random scripts (header 0 and not, every field encoding, position tokens redefined, character
+tokens defined and redefined by 260) and each
 cut at every byte of its last command give the dumps their descriptions give; the edge cases
 with their section pinning; 20,000 damaged scripts (seed 195) through random message orders.
 
@@ -39,6 +40,19 @@ def same_dump(got, want):
     return True
 
 
+def random_tokens(rng):
+    """Character tokens the server defines (260) after the script, some of them again."""
+    return [(rng.randrange(6), rng.randrange(1 << 16), cs.random_text(rng)) for _ in range(rng.randrange(4))]
+
+
+def with_tokens(dump, tokens):
+    """The dump with the character tokens: the last definition of each, by token."""
+    last = {token: (agent, name) for token, agent, name in tokens}
+    lines = dump.splitlines()
+    extra = ['character %d %d %s' % (t, last[t][0], cs.quoted(last[t][1])) for t in sorted(last)]
+    return '\n'.join(lines[:-1] + extra + lines[-1:]) + '\n'
+
+
 def truncated(description):
     """The script cut at every byte of its last command: each keeps the commands before it."""
     data = cs.build(description)
@@ -54,22 +68,27 @@ def check_dumps(launcher, program, folder):
         d = cs.random_script(rng)
         if n % 4 == 0:
             d['header'] = 0
-        cases.append((cs.build(d), cs.describe(d)))
+        tokens = random_tokens(rng)
+        cases.append((cs.build(d), tokens, with_tokens(cs.describe(d), tokens)))
         if n % 10 == 0:
-            cases += truncated(d)
+            cases += [(data, [], text) for data, text in truncated(d)]
     # A script of no bytes at all.
-    cases.append((b'', 'header 0\ntime 0.000000 flags 0\n'))
+    cases.append((b'', [], 'header 0\ntime 0.000000 flags 0\n'))
     with open(os.path.join(folder, 'dumps.txt'), 'w') as f:
-        f.write('\n'.join(data.hex() or '-' for data, _ in cases) + '\n')
+        for data, tokens, _ in cases:
+            words = [data.hex() or '-', str(len(tokens))]
+            for token, agent, name in tokens:
+                words += [str(token), str(agent), name.encode('utf-16-le').hex() or '-']
+            f.write(' '.join(words) + '\n')
     if not check(run_writer(launcher, program, '*CiCliForPython.DISABLED_Dumps', 'OV_CINEMATIC_DIR', folder),
                  'the dump run failed'):
         return
     with open(os.path.join(folder, 'dumps_out.txt')) as f:
         dumps = f.read().split('end\n')[:-1]
     check(len(dumps) == len(cases), '%d dumps for %d scripts' % (len(dumps), len(cases)))
-    wrong = [i for i, (got, (_, want)) in enumerate(zip(dumps, cases)) if not same_dump(got, want)]
+    wrong = [i for i, (got, (_, _, want)) in enumerate(zip(dumps, cases)) if not same_dump(got, want)]
     for i in wrong[:3]:
-        print('script %s\n--- got\n%s--- want\n%s' % (cases[i][0].hex(), dumps[i], cases[i][1]))
+        print('script %s\n--- got\n%s--- want\n%s' % (cases[i][0].hex(), dumps[i], cases[i][2]))
     check(not wrong, '%d of %d dumps differ from their descriptions' % (len(wrong), len(cases)))
     print('%d script dumps compared' % len(cases))
 

@@ -78,14 +78,29 @@ protected:
 
 } // namespace
 
-// Input "dumps.txt": one script per line (hex); output "dumps_out.txt": each script's dump, then
-// "end". Scripts truncated by the check come the same way.
+// Input "dumps.txt": one script per line (hex), then the count of character tokens the server
+// defines after it and each as token, agent and UTF-16 name (hex); output "dumps_out.txt": each
+// script's dump, then "end". Scripts truncated by the check come the same way.
 TEST_F(CiCliForPython, DISABLED_Dumps) {
     std::ifstream in(m_folder / "dumps.txt");
     std::ofstream out(m_folder / "dumps_out.txt", std::ios::binary);
-    for (std::string hex; in >> hex;) {
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string hex;
+        uint32_t tokens = 0;
+        ASSERT_TRUE(words >> hex >> tokens) << line;
         Send(TestFromHex(hex == "-" ? "" : hex));
         ASSERT_TRUE(CiCliIsCinematicRunning());
+        for (uint32_t i = 0; i < tokens; ++i) {
+            uint32_t token = 0, agent = 0;
+            std::string name;
+            ASSERT_TRUE(words >> token >> agent >> name) << line;
+            const std::vector<uint8_t> bytes = TestFromHex(name == "-" ? "" : name);
+            std::wstring text;
+            for (size_t b = 0; b + 1 < bytes.size(); b += 2)
+                text += wchar_t(bytes[b] | bytes[b + 1] << 8);
+            CiCliOnMsg260(token, agent, text.c_str());
+        }
         out << CiCliDevDumpScript() << "end\n";
         CiCliReset();
     }
