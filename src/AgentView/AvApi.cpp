@@ -2,6 +2,7 @@
 // the draw pass, each a fixed list of steps. A step whose module does not exist yet has no body:
 // the list still names it, so the order is kept (and seen by the development step hook).
 #include "AgentView/Av.h"
+#include "AgentView/AvApiEntry.h"
 #include "AgentView/AvChar.h"
 #include "AgentView/AvCharAction.h"
 #include "AgentView/AvCharData.h"
@@ -179,6 +180,7 @@ void AvDraw(ModelRenderList * list, uint32_t * before, float elapsed, uint32_t *
 }
 
 void AvBeginCinematic() {
+    AvApiTrace("AvBeginCinematic()");
     AvManagerSetModeFlags(AV_MODE_CINEMATIC);
     AvSuspendViews();
     IAvApi::s_savedShadows = AvShadowGetQuality();
@@ -187,6 +189,7 @@ void AvBeginCinematic() {
 }
 
 void AvRefreshViews() {
+    AvApiTrace("AvRefreshViews()");
     // Only the cinematic's own suspension is undone: another caller's stays.
     if (AvManagerTestModeFlags(AV_MODE_CINEMATIC)) {
         AvManagerClearModeFlags(AV_MODE_CINEMATIC);

@@ -7,6 +7,7 @@
 #include "AgentView/AvManager.h"
 #include "AgentView/AvTrigger.h"
 #include "AgentView/AvUtil.h"
+#include "AgentView/CiCli.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Rand.h"
 
@@ -151,6 +152,9 @@ void CCharView::LeaveAlert(bool fromTrigger) {
 
 void CCharView::ScheduleIdleVariation() {
     CancelTrigger(TRIGGER_IDLE);
+    // The script moves the characters of a cinematic.
+    if (CiCliIsCinematicRunning())
+        return;
     const float r = RandFloat();
     const float delay = player                                        ? 5.0f + 15.0f * r
                         : (infoFlags & AV_CHAR_INFO_IDLE_VARIATIONS) ? 60.0f + 340.0f * r
@@ -159,6 +163,8 @@ void CCharView::ScheduleIdleVariation() {
 }
 
 void CCharView::IdleVariation() {
+    if (CiCliIsCinematicRunning())
+        return;
     const CCharAnimData * anim = AnimData();
     if (slot == 1 || slot == 0) {
         PlaySlot(uint32_t(slot) + 4);

@@ -1,5 +1,6 @@
 // What the game-screen frame's files share: its module state.
 #pragma once
+#include "AgentView/CiCli.h"
 #include "Engine/Frame/Frame.h"
 #include "Ui/UiTravel.h"
 
@@ -11,8 +12,6 @@ struct PyCliReasonNotice;
 struct MsCliLoadNoticeRecord;
 struct MsCliTravelAnswer;
 struct UiChSummary;
-
-constexpr uint32_t UI_MSG_CINEMATIC_BEGIN = 0x10000075;
 
 namespace IUiGame {
 

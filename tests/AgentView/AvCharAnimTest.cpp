@@ -5,6 +5,7 @@
 #include "AgentView/Av.h"
 #include "AgentView/AvFootprint.h"
 #include "AgentView/AvUtil.h"
+#include "AgentView/CiCli.h"
 #include "Engine/Map/MapNav.h"
 
 #include "Support/TestLog.h"
@@ -468,4 +469,25 @@ TEST_F(AvCharAnimTest, LeavingTheSpecialStance) {
     for (int i = 0; i < 150 && later->slot == SLOT_SPECIAL; ++i)
         Frame(0.01f);
     EXPECT_EQ(later->slot, SLOT_STANCE);
+}
+
+// While a cinematic runs no idle variation is scheduled, and one already due plays nothing.
+TEST_F(AvCharAnimTest, NoIdleVariationsDuringACinematic) {
+    LoadModel("char_anim_idle");
+    CCharView * view = View(73);
+    ASSERT_TRUE(view->PlaySlot(2));
+    Step(view);
+    view->ScheduleIdleVariation();
+    ASSERT_EQ(Pending(view, 9).size(), 1u);
+    const float due = Pending(view, 9)[0]->due;
+    CiCliOnMsg262(0, nullptr);
+    ASSERT_TRUE(CiCliIsCinematicRunning());
+    AvTriggersUpdate(double(due) + 0.001);
+    EXPECT_EQ(view->slot, 2);
+    EXPECT_TRUE(Pending(view, 9).empty());
+    view->ScheduleIdleVariation();
+    EXPECT_TRUE(Pending(view, 9).empty());
+    CiCliReset();
+    view->ScheduleIdleVariation();
+    EXPECT_EQ(Pending(view, 9).size(), 1u);
 }

@@ -1,6 +1,7 @@
 // The game session's end (every game-model client's reset, in a fixed order) and the resume
 // record: archive file 11, written each minute of a resumable instance so that a client
 // restarted within ten minutes returns to it.
+#include "AgentView/CiCli.h"
 #include "Base/rtl/Crc.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/File.h"
@@ -8,7 +9,6 @@
 #include "Base/rtl/Time.h"
 #include "Client/Account/AcctCli.h"
 #include "Client/Character/CharCliModel.h"
-#include "Client/Cinematic/CiCli.h"
 #include "Client/Communication/CommCli.h"
 #include "Client/Guild/GuCli.h"
 #include "Client/Item/ItCliModel.h"

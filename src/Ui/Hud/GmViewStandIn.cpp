@@ -1,9 +1,11 @@
 // Stands in for the in-game view until it is built: while it exists it delivers whispers, does
 // the root's per-frame upkeep, tells the customise page it has no movable windows, shows the
 // mission status area and the blurb queue, and runs the agent view: one update and one draw pass
-// per drawn frame, from a fixed camera, or looking at the first character shown. It picks the agent
-// under the pointer each frame (hover) and selects the one under a left click.
+// per drawn frame, from a fixed camera, or looking at the first character shown, or from the
+// cinematic's camera while one runs. It picks the agent under the pointer each frame (hover) and
+// selects the one under a left click.
 #include "Ui/Hud/UiHud.h"
+#include "Ui/Hud/GmViewCinematic.h"
 #include "Ui/Hud/GmViewHosts.h"
 #include "AgentView/Av.h"
 #include "AgentView/AvChar.h"
@@ -92,6 +94,8 @@ void DrawAgents(const FrCacheDrawRecord & record) {
     GrDeviceClear(nullptr, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, CLEAR_COLOUR);
     Vec3 eye, lookAt;
     Camera(&eye, &lookAt);
+    float fov = FIELD_OF_VIEW;
+    GmViewCinematicCamera(&eye, &lookAt, &fov, s_elapsed);
     AvSetCamera(eye, lookAt);
     AvUpdate(s_elapsed);
     ModelRenderList list;
@@ -108,7 +112,7 @@ void DrawAgents(const FrCacheDrawRecord & record) {
         GrTransformPush(GR_TRANSFORM_VIEW);
         GrTransformLoadIdentity(GR_TRANSFORM_PROJECTION);
         GrTransformLoadIdentity(GR_TRANSFORM_VIEW);
-        GrTransformPerspective(GR_TRANSFORM_PROJECTION, GR_FOV_VERTICAL, FIELD_OF_VIEW, FAR_PLANE, aspect);
+        GrTransformPerspective(GR_TRANSFORM_PROJECTION, GR_FOV_VERTICAL, fov, FAR_PLANE, aspect);
         GrTransformLookAt(GR_TRANSFORM_VIEW, eye, lookAt, {0, 0, -1});
 #ifdef OV_DEV
         DevClick(wide, high);
@@ -138,6 +142,8 @@ void GmViewDevClick(float x, float y, uint32_t draw) {
 
 void GmViewProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     using namespace IGmView;
+    if (GmViewCinematicMessage(msg->message, data))
+        return;
     switch (msg->message) {
     case FR_MSG_PRECREATE: *reinterpret_cast<FrPrecreate *>(data)->style |= STYLE_CUSTOM_DRAW; break;
     case FR_MSG_CREATE:
@@ -147,6 +153,7 @@ void GmViewProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
         FrSetHiddenWithUi(msg->frame, 0);
         FrSubscribeMessage(msg->frame, FR_MSG_UPDATE);
         FrSubscribeMessage(msg->frame, UI_MSG_CUSTOMIZE_QUERY_WINDOWS);
+        GmViewCinematicSubscribe(msg->frame);
         CtChatLogSetWhisperDelivery(1);
         GmViewCreateHosts(msg->frame);
         break;

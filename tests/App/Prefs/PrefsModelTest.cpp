@@ -3,6 +3,7 @@
 #include "PrefsTestSupport.h"
 #include "Const/Const.h"
 #include "Support/TestCaseFile.h"
+#include "Support/TestHex.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -11,13 +12,6 @@
 class PrefsModel : public CPrefsTest {};
 
 namespace {
-
-std::vector<uint8_t> FromHex(const std::string & hex) {
-    std::vector<uint8_t> bytes;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        bytes.push_back(uint8_t(std::stoul(hex.substr(i, 2), nullptr, 16)));
-    return bytes;
-}
 
 float FloatFromHex(const std::string & hex) {
     const uint32_t bits = uint32_t(std::stoul(hex, nullptr, 16));
@@ -68,7 +62,7 @@ TEST_F(PrefsModel, BlobsOfRandomStates) {
             PrefSetWindow(Number(c[1]), placement);
         } else if (kind == "blob") {
             const uint32_t group = Number(c[1]);
-            const std::vector<uint8_t> expected = FromHex(c[2]);
+            const std::vector<uint8_t> expected = TestFromHex(c[2]);
             ASSERT_EQ(PrefsEncode(group), expected) << "state " << states << " group " << group;
             // The model's blob decodes to a state that writes the same blob again.
             ASSERT_TRUE(PrefsDecode(group, expected));

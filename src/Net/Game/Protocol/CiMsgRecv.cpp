@@ -1,5 +1,5 @@
 // The cinematic group's receive glue.
-#include "Client/Cinematic/CiCli.h"
+#include "AgentView/CiCli.h"
 #include "Net/Game/Protocol/CharMsgRecv.h"
 #include "Net/Game/Protocol/CiGdMsgRecv.h"
 
