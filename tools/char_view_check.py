@@ -416,10 +416,10 @@ def shot(wine_run, copy, folder, auth_port, frames, name, traces, options=(), la
 
 PICK_FRAMES = 180  # the click comes on the view's 30th drawn frame
 
-# The NPC's health bar: 27 units long, 2.25 times that on a selected character, 16 units above the
-# head (the model's size record 1: 40 units high at the class's scale 1); the generator's frame
-# outline covers 2 of the 252 texels the bar reads at each end.
-BAR_LENGTH, BAR_WIDE, BAR_RAISE, NPC_HEIGHT = 27.0, 2.25, 16.0, 40.0
+# The NPC's health bar (tools/agent_view_check.py's model of its quads), 2.25 times as large on a
+# selected character, 16 units above the head (the model's size record 1: 40 units high at the
+# class's scale 1); the generator's frame outline covers 2 of the 252 texels it reads at each end.
+BAR_WIDE, BAR_RAISE, NPC_HEIGHT = 2.25, 16.0, 40.0
 BAR_OUTLINE = 2.0 / 252.0
 BAR_SPAN_SHARE, BAR_FILL_TOLERANCE = 0.03, 2.0
 HALF_HEALTH = [[164, [HEALTH_STATE, NPC_AGENT, 0, f32_bits(-0.5)]]]
@@ -433,12 +433,18 @@ def check_bar(name, image, wide):
     if image is None:
         return
     h, w = image.shape[:2]
-    half = BAR_LENGTH * (BAR_WIDE if wide else 1.0) / 2
+    scale = BAR_WIDE if wide else 1.0
+    quads = agent_view_check.bar_quads(0.5, 1 if wide else 0)
+    # Along the bar: its ends, and the fill (quads 0-2) inside the frame's outline.
+    start = min(c[1] for q in quads for c in q)
+    end = max(c[1] for q in quads for c in q)
+    outline = BAR_OUTLINE * (end - start)
+    along = (start, end, start + outline, min(max(c[1] for q in quads[:3] for c in q), end - outline))
     z = -NPC_HEIGHT - BAR_RAISE
     # The bar faces the camera, which looks along +y: it runs along x.
-    px, py = project([(NPC_START[0] - half, NPC_START[1], z), (NPC_START[0] + half, NPC_START[1], z)],
-                     (0.0, 0.0, 0.0), w, h)
+    px, py = project([(NPC_START[0] + scale * v, NPC_START[1], z) for v in along], (0.0, 0.0, 0.0), w, h)
     projected = abs(px[1] - px[0])
+    fill = abs(px[3] - px[2])
     x0, x1 = int(min(px)) - 20, int(max(px)) + 20
     y = int(round(py.mean()))
     bright = image.max(axis=2) > 128
@@ -451,7 +457,6 @@ def check_bar(name, image, wide):
     if not check(len(columns) > 0 and filled > 0, f"run {name}: no bar drawn around row {y}, columns {x0}..{x1}"):
         return
     span = columns.max() - columns.min() + 1
-    fill = (0.5 - BAR_OUTLINE) * projected
     print(f"run {name}: the bar in row {row} (projected {y}) drawn over {span} px, projected {projected:.1f}; "
           f"{filled} px filled, {fill:.1f} wanted")
     check(abs(span - projected) <= BAR_SPAN_SHARE * projected, f"run {name}: the bar's span is not its projection")
