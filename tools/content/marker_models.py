@@ -2,11 +2,9 @@
 B the same band in eight arcs), as 32-bit TGAs beside the models, and the selection marker and
 the eight flag models, still boxes in the stand-in character's skin, each flag a little taller
 than the one before so that they tell apart. Made after every other model, so that the others
-keep their file ids.
-
-  marker_models.py --out DIR      writes the ring textures to DIR/models/<id>.tga
+keep their file ids. generate.py writes the textures (build) and model_catalogue.py takes the
+models (marker_models).
 """
-import argparse
 import math
 import os
 import sys
@@ -73,13 +71,3 @@ def marker_models(skin_of):
         models.append((f"select_flag_{i}", file_id, box_model(skin, half, still)))
     return models
 
-
-def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--out", required=True)
-    write(parser.parse_args().out)
-    return 0
-
-
-if __name__ == "__main__":
-    sys.exit(main())
