@@ -7,7 +7,6 @@
 
 namespace IAvSelectRing {
 
-
 HGrTexture s_textures[2];
 
 } // namespace IAvSelectRing

@@ -1,6 +1,6 @@
 // The overhead health bar on the system's Direct3D 9 (Wine's, under the virtual display), with the
-// generator's bar texture: read back, its drawn width against the projection of its 27 units (wide
-// while targeted) and its filled share against the fraction.
+// generator's bar and marker textures: read back, its drawn width against the projection of its 27
+// units (wide while targeted), its filled share against the fraction, and the marker over it.
 #include "AgentView/Av.h"
 #include "AgentView/AvAgent.h"
 #include "AgentView/AvCharBar.h"
@@ -62,6 +62,7 @@ protected:
         m_device = GrTestWineDevice(SIZE);
         ASSERT_TRUE(m_device);
         AvCharBarInitialize();
+        m_started = true;
         // The materials share the textures by name: complete them before the first frame.
         for (uint32_t file : {AV_CHAR_BAR_TEXTURE, AV_CHAR_MARKER_TEXTURE}) {
             wchar_t name[FILE_NAME_CHARS];
@@ -75,7 +76,8 @@ protected:
     void TearDown() override {
         for (HGrTexture texture : m_textures)
             HandleClose(texture);
-        AvCharBarShutdown();
+        if (m_started)
+            AvCharBarShutdown();
         if (m_device) {
             GrDevicePresent(m_device);
             HandleClose(m_device);
@@ -126,6 +128,7 @@ protected:
     CAvTestContext          m_context;
     CAvTestArchive          m_archive{"AvCharBarWine"};
     HGrDevice               m_device = nullptr;
+    bool                    m_started = false;  // the bar's module
     std::vector<HGrTexture> m_textures;
 };
 
