@@ -30,7 +30,10 @@ the player's look behind it and dresses it: its figure shows inside the box of t
 record scaled 2.5 times at that place.
 Two more runs of the first connection's scene click once (-devpick) through the in-game view's pick
 and select: at the NPC's pixel nearest the middle of its figure in the first shot, the trace names
-the NPC's agent as selected; at a pixel of the clear colour, none.
+the NPC's agent as selected; at a pixel of the clear colour, none. In both the server takes the NPC
+to half health (its health state): its health bar shows above its head, wide on the selected NPC
+and plain on the other, its drawn span its projected length within 3 % and its filled part half
+of it (but for the frame's outline) within 2 pixels.
 
   char_view_check.py WINE_RUN OV_EXE ARCHIVE_TOOL
 """
@@ -57,6 +60,9 @@ AUTH_HOST = "127.0.0.2"
 # travel does; -devgame names the address alone: the game server gets a loopback address of its own.
 GAME_HOST, GAME_PORT = "127.0.0.41", 6112
 PLAYER_AGENT, NPC_AGENT = 10, 11
+# The own player's number, in the instance's load notice as in its player entry and identity: the
+# character views tell the own character by it (no health bar over it).
+OWN_PLAYER = 1
 # Where the player stands: the generator's map is level ground in its north-west corner (terrain
 # samples 0-63 from the north and the west, 96 units apart), so the characters' ground is one
 # height and the camera sees them as on flat ground. The other places are relative to it.
@@ -111,11 +117,11 @@ def ready(word, monster, map_id, walk, item_model, skin=0, look=UNSCALED):
     stands still until WALKED)."""
     send = [
         [32, [START]],
-        [425, [6, 200, 1, 8, 4, 1, map_id, list(PLAYER_PLACE), 0, 128, 2, 'Vale', bytes(range(8)).hex()]],
+        [425, [OWN_PLAYER, 200, 1, 8, 4, 1, map_id, list(PLAYER_PLACE), 0, 128, 2, 'Vale', bytes(range(8)).hex()]],
         [243, [TEAM]],
         [86, [3, monster, skin, look, 0, 0x30, 5, 7, chr(0x105)]],
-        [89, [1, PLAYER_AGENT, word, 0, 0, 0, 'Ann']],
-        facing(create(PLAYER_AGENT, 0x30000001, *PLAYER_PLACE), (0.0, 1.0)),
+        [89, [OWN_PLAYER, PLAYER_AGENT, word, 0, 0, 0, 'Ann']],
+        facing(create(PLAYER_AGENT, 0x30000000 + OWN_PLAYER, *PLAYER_PLACE), (0.0, 1.0)),
         [35, [PLAYER_AGENT, 3]],
         [160, [0, PLAYER_AGENT, word]],
         [172, []],
@@ -410,6 +416,52 @@ def shot(wine_run, copy, folder, auth_port, frames, name, traces, options=(), la
 
 PICK_FRAMES = 180  # the click comes on the view's 30th drawn frame
 
+# The NPC's health bar (tools/agent_view_check.py's model of its quads), 2.25 times as large on a
+# selected character, 16 units above the head (the model's size record 1: 40 units high at the
+# class's scale 1); the generator's frame outline covers 2 of the 252 texels it reads at each end.
+BAR_WIDE, BAR_RAISE, NPC_HEIGHT = 2.25, 16.0, 40.0
+BAR_OUTLINE = 2.0 / 252.0
+BAR_SPAN_SHARE, BAR_FILL_TOLERANCE = 0.03, 2.0
+HALF_HEALTH = [[164, [HEALTH_STATE, NPC_AGENT, 0, f32_bits(-0.5)]]]
+
+
+def check_bar(name, image, wide):
+    """The NPC's bar at half health in the shot: of the rows around its projected middle, one with
+    the most of its filled part; there the drawn span from the first to the last pixel off the
+    clear colour around it, and the filled part (the bright pixels)."""
+    import numpy as np
+    if image is None:
+        return
+    h, w = image.shape[:2]
+    scale = BAR_WIDE if wide else 1.0
+    quads = agent_view_check.bar_quads(0.5, 1 if wide else 0)
+    # Along the bar: its ends, and the fill (quads 0-2) inside the frame's outline.
+    start = min(c[1] for q in quads for c in q)
+    end = max(c[1] for q in quads for c in q)
+    outline = BAR_OUTLINE * (end - start)
+    along = (start, end, start + outline, min(max(c[1] for q in quads[:3] for c in q), end - outline))
+    z = -NPC_HEIGHT - BAR_RAISE
+    # The bar faces the camera, which looks along +y: it runs along x.
+    px, py = project([(NPC_START[0] + scale * v, NPC_START[1], z) for v in along], (0.0, 0.0, 0.0), w, h)
+    projected = abs(px[1] - px[0])
+    fill = abs(px[3] - px[2])
+    x0, x1 = int(min(px)) - 20, int(max(px)) + 20
+    y = int(round(py.mean()))
+    bright = image.max(axis=2) > 128
+    drawn = image.max(axis=2) > 8
+    rows = range(max(0, y - 6), min(h, y + 7))
+    # Of the rows with the most, the one nearest the projection (the bar is several rows high).
+    row = max(rows, key=lambda r: (int(bright[r, max(0, x0):x1].sum()), -abs(r - y)))
+    columns = np.nonzero(drawn[row, max(0, x0):x1])[0]
+    filled = int(bright[row, max(0, x0):x1].sum())
+    if not check(len(columns) > 0 and filled > 0, f"run {name}: no bar drawn around row {y}, columns {x0}..{x1}"):
+        return
+    span = columns.max() - columns.min() + 1
+    print(f"run {name}: the bar in row {row} (projected {y}) drawn over {span} px, projected {projected:.1f}; "
+          f"{filled} px filled, {fill:.1f} wanted")
+    check(abs(span - projected) <= BAR_SPAN_SHARE * projected, f"run {name}: the bar's span is not its projection")
+    check(abs(filled - fill) <= BAR_FILL_TOLERANCE, f"run {name}: the bar's fill does not cover half")
+
 
 def npc_pixel(own):
     """The NPC's figure pixel (x, y) nearest the middle of its figure, and a pixel of the clear colour
@@ -478,8 +530,10 @@ def main():
                                  {"on": "ready", "conn": 3, "send": armed(word, fighter, map_id, sword, False)},
                                  {"on": "ready", "conn": 4, "send": armed(word, fighter, map_id, sword, True)},
                                  {"on": "ready", "conn": 5, "send": dressed(word, monster, map_id)},
-                                 {"on": "ready", "conn": 6, "send": ready(word, monster, map_id, False, item_model, skin, look)},
-                                 {"on": "ready", "conn": 7, "send": ready(word, monster, map_id, False, item_model, skin, look)}]).start()
+                                 {"on": "ready", "conn": 6,
+                                  "send": ready(word, monster, map_id, False, item_model, skin, look) + HALF_HEALTH},
+                                 {"on": "ready", "conn": 7,
+                                  "send": ready(word, monster, map_id, False, item_model, skin, look) + HALF_HEALTH}]).start()
         try:
             shots = [shot(wine_run, copy, folder, auth.port, frames, name, traces)
                      for frames, name in ((90, "a"), (WALK_FRAMES, "b"))]
@@ -495,7 +549,8 @@ def main():
                 x, y = npc_pixel(check_figures("a", shots[0], places)["npc"])
                 print(f"clicks at the NPC's pixel ({x}, {y}) and at (0, 0)")
                 for name, (px, py) in (("f", (x, y)), ("g", (0, 0))):
-                    shot(wine_run, copy, folder, auth.port, PICK_FRAMES, name, traces, ("-devpick", f"{px}.5,{py}.5"))
+                    bar = shot(wine_run, copy, folder, auth.port, PICK_FRAMES, name, traces, ("-devpick", f"{px}.5,{py}.5"))
+                    check_bar(name, bar, name == "f")
         finally:
             game.stop()
             auth.stop()

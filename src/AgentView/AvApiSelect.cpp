@@ -78,10 +78,12 @@ uint32_t AvSelectNextE(uint32_t mask) {
 }
 
 void AvSetSelectionMode(uint32_t on) {
+    AvApiTrace("AvSetSelectionMode(%u)", on);
     AvSelectSetModeA(on != 0);
 }
 
 void AvSetSelectionModeB(uint32_t on) {
+    AvApiTrace("AvSetSelectionModeB(%u)", on);
     AvSelectSetModeB(on != 0);
 }
 

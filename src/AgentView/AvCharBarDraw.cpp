@@ -42,7 +42,9 @@ HGrMaterial Material(uint32_t file) {
     FileIdToName(file, name);
     HGrTexture texture = GrTextureLoad(name, 0);
     HandleRec * const textures[2] = {texture, texture};
-    HGrMaterial material = GrMaterialCreate(2, textures, OPS, STAGE_FLAGS, COORD_SETS, nullptr, 0, 0);
+    // The camera-facing turn leaves the quads wound the other way round on screen: never culled.
+    HGrMaterial material =
+        GrMaterialCreate(2, textures, OPS, STAGE_FLAGS, COORD_SETS, nullptr, GR_MATERIAL_DISABLE_CULLING, 0);
     if (texture)
         HandleClose(texture);
     return material;

@@ -75,6 +75,9 @@ void    AvSelectReleaseRings();
 constexpr uint32_t AV_FLAG_MODELS[8] = {0x0101A2D0, 0x0101A2D1, 0x0101A2D2, 0x0101A2D3,
                                         0x0101A2D4, 0x0101A2D5, 0x0101A2D6, 0x0101A2D7};
 constexpr uint32_t AV_SELECT_MARKER_MODEL = 0x0101A2C3;
+// Ring textures A and B and the flags they load with.
+constexpr uint32_t AV_SELECT_RING_FILES[2] = {0x0101A2C1, 0x0101A2C2};
+constexpr uint32_t AV_SELECT_RING_TEXTURE_FLAGS = 32;
 
 // The marker ghost at the point (z from the map); nothing while views are suspended.
 void    AvSelectCreateMarker(const MapPosition & point);

@@ -7,10 +7,6 @@
 
 namespace IAvSelectRing {
 
-// Ring textures A and B.
-constexpr uint32_t RING_FILES[2] = {0x0101A2C1, 0x0101A2C2};
-constexpr uint32_t TEXTURE_FLAGS = 32;
-
 HGrTexture s_textures[2];
 
 } // namespace IAvSelectRing
@@ -19,8 +15,8 @@ void AvSelectLoadRings() {
     for (uint32_t i = 0; i < 2; ++i) {
         ASSERT(!IAvSelectRing::s_textures[i]);
         wchar_t name[FILE_NAME_CHARS];
-        FileIdToName(IAvSelectRing::RING_FILES[i], name);
-        IAvSelectRing::s_textures[i] = GrTextureLoad(name, IAvSelectRing::TEXTURE_FLAGS);
+        FileIdToName(AV_SELECT_RING_FILES[i], name);
+        IAvSelectRing::s_textures[i] = GrTextureLoad(name, AV_SELECT_RING_TEXTURE_FLAGS);
     }
 }
 

@@ -5,15 +5,19 @@
 #include "AvGadgetItemFixture.h"
 #include "AgentView/AvGhost.h"
 #include "AgentView/AvSelect.h"
+#include "Base/rtl/File.h"
 #include "Client/Mission/MsCliContext.h"
 #include "Engine/Gr/GrMatrix.h"
+#include "Engine/Gr/GrTexture.h"
 #include "Engine/Gr/GrTrans.h"
 
 #include "Support/TestLog.h"
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <string>
@@ -457,4 +461,38 @@ TEST_F(AvSelect, FlagsAndMarker) {
     AvCreateSelectionMarker(510.0f, 900.0f, 0);
     Frames(1, FRAME);
     EXPECT_EQ(AvGhostsLive(), before + 5);
+}
+
+// The generator's marker and flag models and ring textures at the ids the selection names: every
+// flag and the marker stand as ghosts without a warning (a damaged file writes one) and both rings
+// load.
+TEST_F(AvSelect, TheGeneratorsMarkerFlagsAndRings) {
+    const std::filesystem::path folder = AvTestCatalogueFolder();
+    for (uint32_t file : AV_FLAG_MODELS)
+        ASSERT_TRUE(AvTestPutFile(file, TestReadFile(folder / (std::to_string(file) + ".mdl")))) << file;
+    ASSERT_TRUE(AvTestPutFile(AV_SELECT_MARKER_MODEL,
+                      TestReadFile(folder / (std::to_string(AV_SELECT_MARKER_MODEL) + ".mdl"))));
+    for (uint32_t file : AV_SELECT_RING_FILES)
+        ASSERT_TRUE(AvTestPutFile(file, TestReadFile(folder / (std::to_string(file) + ".tga")))) << file;
+    const size_t before = AvGhostsLive();
+    CTestLogLines log;
+    // The rings as the selection loads them at its start, read now.
+    AvSelectReleaseRings();
+    AvSelectLoadRings();
+    for (uint32_t file : AV_SELECT_RING_FILES) {
+        wchar_t name[FILE_NAME_CHARS];
+        FileIdToName(file, name);
+        HGrTexture texture = GrTextureLoad(name, AV_SELECT_RING_TEXTURE_FLAGS);
+        GrTextureComplete(GrTextureRefFromHandle(texture));
+        // A missing archive file leaves it waiting for the file.
+        EXPECT_TRUE(GrTextureIsReady(GrTextureRefFromHandle(texture))) << file;
+        HandleClose(texture);
+    }
+    for (uint32_t i = 0; i < std::size(AV_FLAG_MODELS); ++i)
+        AvSetFlag(i, 500.0f + 20.0f * float(i), 900.0f, 0);
+    AvCreateSelectionMarker(500.0f, 950.0f, 0);
+    Frames(2, FRAME);
+    EXPECT_EQ(AvFlagCount(), std::size(AV_FLAG_MODELS));
+    EXPECT_EQ(AvGhostsLive(), before + std::size(AV_FLAG_MODELS) + 1);
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{});
 }

@@ -527,6 +527,9 @@ def catalogue(registry):
     # What characters carry: fighters with attach points, a sword, sheathed weapons and bundles.
     import link_models
     models += [(name, file_id, TYPE_MODEL, desc) for name, file_id, desc in link_models.link_models(registry, stand_in)]
+    # What the selection stands on the ground: its marker and the eight flags.
+    import marker_models
+    models += [(name, file_id, TYPE_MODEL, desc) for name, file_id, desc in marker_models.marker_models(stand_in)]
     return models
 
 

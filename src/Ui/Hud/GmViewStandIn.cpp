@@ -3,12 +3,13 @@
 // mission status area and the blurb queue, and runs the agent view: one update and one draw pass
 // per drawn frame, from a fixed camera, or looking at the first character shown, or from the
 // cinematic's camera while one runs. It picks the agent under the pointer each frame (hover) and
-// selects the one under a left click.
+// selects the one under a left click; the automatic candidate's two modes follow their preferences.
 #include "Ui/Hud/UiHud.h"
 #include "Ui/Hud/GmViewCinematic.h"
 #include "Ui/Hud/GmViewHosts.h"
 #include "AgentView/Av.h"
 #include "AgentView/AvChar.h"
+#include "App/PrApi.h"
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Log.h"
 #include "Client/Chat/Ct.h"
@@ -36,6 +37,8 @@ constexpr uint32_t STYLE_CUSTOM_DRAW = FR_STYLE_CLIP;
 constexpr int32_t FIRST_PLACE_ID = 135;  // the place handles' first child id
 // Characters of every class, gadgets and items.
 constexpr uint32_t PICK_MASK = 0x7FF;
+// The numeric preferences of the automatic candidate's modes A and B.
+constexpr PrefNumberId PREF_SELECTION_MODE = 57, PREF_SELECTION_MODE_B = 58;
 
 float s_elapsed;  // seconds since the last draw pass
 // The pointer in the view's client space (-1..1 each way), while it is over the view.
@@ -62,6 +65,13 @@ void DevClick(float width, float height) {
     }
 }
 #endif
+
+void SelectionMode(uint32_t preference, uint32_t value) {
+    if (preference == PREF_SELECTION_MODE)
+        AvSetSelectionMode(value);
+    else if (preference == PREF_SELECTION_MODE_B)
+        AvSetSelectionModeB(value);
+}
 
 // Under the camera's matrices: the hover pick, then the click's.
 void Pick() {
@@ -154,6 +164,9 @@ void GmViewProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
         FrSubscribeMessage(msg->frame, FR_MSG_UPDATE);
         FrSubscribeMessage(msg->frame, UI_MSG_CUSTOMIZE_QUERY_WINDOWS);
         GmViewCinematicSubscribe(msg->frame);
+        FrSubscribeMessage(msg->frame, UI_MSG_PREF_NUMBER_CHANGED);
+        for (PrefNumberId preference : {PREF_SELECTION_MODE, PREF_SELECTION_MODE_B})
+            SelectionMode(preference, PrefGetNumber(preference));
         CtChatLogSetWhisperDelivery(1);
         GmViewCreateHosts(msg->frame);
         break;
@@ -162,6 +175,11 @@ void GmViewProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
         const auto & update = *reinterpret_cast<const FrUpdateRecord *>(data);
         s_elapsed += update.raw;
         UiRootUpkeep(update);
+        break;
+    }
+    case UI_MSG_PREF_NUMBER_CHANGED: {
+        const auto * change = reinterpret_cast<const uintptr_t *>(data);
+        SelectionMode(uint32_t(change[0]), uint32_t(change[1]));
         break;
     }
     case UI_MSG_CUSTOMIZE_QUERY_WINDOWS: {

@@ -144,6 +144,34 @@ TEST_F(UiGameFrameTest, ScreenStateFollowsTheChildrenInOrder) {
     }
 }
 
+// The automatic candidate's modes A and B come from numeric preferences 57 and 58 when the view is
+// made, and follow them when they change; other preferences leave them alone.
+TEST_F(UiGameFrameTest, TheSelectionModesFollowTheirPreferences) {
+    static std::vector<std::string> s_modes;
+    s_modes.clear();
+    AvDevSetHook([](const std::string & line) {
+        if (line.rfind("AvSetSelectionMode", 0) == 0)
+            s_modes.push_back(line);
+    });
+    PrefSetNumber(57, 0);
+    PrefSetNumber(58, 1);
+    OpenGame();
+    const FrameId view = GameChild(UI_GAME_CHILD_VIEW, GmViewProc);
+    EXPECT_EQ(s_modes, (std::vector<std::string>{"AvSetSelectionMode(0)", "AvSetSelectionModeB(1)"}));
+    PrefSetNumber(57, 1);
+    PrefSetNumber(58, 0);
+    PrefSetNumber(59, 0);
+    EXPECT_EQ(s_modes, (std::vector<std::string>{"AvSetSelectionMode(0)", "AvSetSelectionModeB(1)",
+                                                 "AvSetSelectionMode(1)", "AvSetSelectionModeB(0)"}));
+    FrDestroy(view);
+    PrefSetNumber(57, 0);
+    EXPECT_EQ(s_modes.size(), 4u);
+    AvDevSetHook(nullptr);
+    // Back to their defaults.
+    for (uint32_t preference : {57u, 58u, 59u})
+        PrefSetNumber(preference, 1);
+}
+
 TEST_F(UiGameFrameTest, TheLoadingScreenBeingDestroyedNoLongerCounts) {
     OpenGame();
     const FrameId loading = GameChild(UI_GAME_CHILD_LOADING, LoadingProc);
