@@ -9,6 +9,7 @@
 #include "Text/Text.h"
 #include "Ui/Controls/UiCtlBtn.h"
 #include "Ui/Controls/UiCtlDlg.h"
+#include "Ui/Pregame/ActLoginDev.h"
 #include "Ui/Pregame/UiPregame.h"
 #include "Ui/UiServices.h"
 
@@ -17,6 +18,7 @@
 namespace IActDlgConciseSkillTextOffer {
 namespace {
 
+constexpr char     TRACE[] = "ActDlgConciseSkillTextOffer";
 constexpr uint32_t DIALOG_STYLE = FR_STYLE_MODAL | FR_STYLE_POPUP;
 constexpr uint32_t BUTTON_STYLE = 0x20300, QUESTION_STYLE = 0x300;
 constexpr TextId   TEXT_CONCISE = 81865, TEXT_FULL = 81866, TEXT_QUESTION = 81867, TEXT_CONCISE_FORM = 81868,
@@ -38,12 +40,16 @@ uintptr_t Form(TextId id, uint32_t description) {
 }
 
 void Create(FrameId frame) {
-    FrCreate(frame, BUTTON_STYLE, ACT_CONCISE_CHILD_CONCISE, UiCtlBtnProc, Encoded(TEXT_CONCISE), L"BtnConcise");
-    FrCreate(frame, BUTTON_STYLE, ACT_CONCISE_CHILD_FULL, UiCtlBtnProc, Encoded(TEXT_FULL), L"BtnFull");
-    FrCreate(frame, QUESTION_STYLE, ACT_CONCISE_CHILD_QUESTION, CtlTextMlProc, Encoded(TEXT_QUESTION), L"TxtQuestion");
-    FrCreate(frame, 0, ACT_CONCISE_CHILD_CONCISE_TEXT, CtlTextMlProc, Form(TEXT_CONCISE_FORM, DESCRIPTION_CONCISE),
-             L"TxtConcise");
-    FrCreate(frame, 0, ACT_CONCISE_CHILD_FULL_TEXT, CtlTextMlProc, Form(TEXT_FULL_FORM, DESCRIPTION_FULL), L"TxtFull");
+    ActLoginDevName(TRACE, L"ActDlgConciseSkillTextOffer", frame);
+    ActLoginDevCreate(TRACE, frame, BUTTON_STYLE, ACT_CONCISE_CHILD_CONCISE, UiCtlBtnProc, Encoded(TEXT_CONCISE),
+                      L"BtnConcise");
+    ActLoginDevCreate(TRACE, frame, BUTTON_STYLE, ACT_CONCISE_CHILD_FULL, UiCtlBtnProc, Encoded(TEXT_FULL), L"BtnFull");
+    ActLoginDevCreate(TRACE, frame, QUESTION_STYLE, ACT_CONCISE_CHILD_QUESTION, CtlTextMlProc, Encoded(TEXT_QUESTION),
+                      L"TxtQuestion");
+    ActLoginDevCreate(TRACE, frame, 0, ACT_CONCISE_CHILD_CONCISE_TEXT, CtlTextMlProc,
+                      Form(TEXT_CONCISE_FORM, DESCRIPTION_CONCISE), L"TxtConcise");
+    ActLoginDevCreate(TRACE, frame, 0, ACT_CONCISE_CHILD_FULL_TEXT, CtlTextMlProc, Form(TEXT_FULL_FORM, DESCRIPTION_FULL),
+                      L"TxtFull");
 }
 
 // Either answer ends the offer: it is made once.
