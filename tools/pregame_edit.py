@@ -34,9 +34,6 @@ CODE_6 = re.compile(r"^0 UiPregame: frame \d+ notified by frame \d+ child 1 code
 OFFER_PREF, CONCISE_PREF = 37, 50
 ACCOUNT_TYPE_QUILLA = 8
 SIZE_MESSAGE, CHUNK_MESSAGE = 33, 32
-# The wizard's and the offer's texts, and the selection's.
-TEXTS = (24, 28, 31, 136, 137, 138, 140, 149, 150, 151, 152, 153, 339, 348, 449, 41047, 47370, 81865, 81866, 81867,
-         81868, 81869, 97913)
 # Distinct colours a drawn rectangle shows at least.
 DRAWN_COLOURS = 4
 
@@ -88,14 +85,14 @@ def edit(screen, auth, pc):
     page = open_wizard(screen, pc)
     print(f"edit: the wizard opened on page {page}")
     check(page == 15, f"the default account type opened page {page}, not 15")
-    names = ["TopBarText", "TypePasswordBtn", "TypeAddressBtn", "TypeAccountNameBtn", "BtnCancel", "Border"]
+    names = ["TopBarText", "TypeExplainText", "TypePasswordBtn", "TypeAddressBtn", "TypeAccountNameBtn", "BtnCancel",
+             "Border"]
     places = ui_screen.settled(screen, "ActEdit", names)
     if not check(places, f"the wizard's children were not placed: {screen.places('ActEdit')}"):
         return
-    shot = screen.capture(lambda s: all(drawn(screen, s, places[n]) for n in ("TopBarText", "TypePasswordBtn")),
-                          "wizard")
-    check(all(drawn(screen, shot, places[n]) for n in ("TopBarText", "TypePasswordBtn", "TypeAddressBtn")),
-          "the wizard's title and topics do not show")
+    art = ("TypeExplainText", "Border", "TypeAccountNameBtn", "TypePasswordBtn", "TypeAddressBtn")
+    shot = screen.capture(lambda s: all(drawn(screen, s, places[n]) for n in art), "wizard")
+    check(all(drawn(screen, shot, places[n]) for n in art), "the wizard's explanation, border and topics do not show")
     check(shown(screen, pc, "ActEdit", "BtnNext") != "1", "BtnNext shows before a topic was chosen")
     screen.click(places["TypePasswordBtn"])
     if not check(wait_for(lambda: shown(screen, pc, "ActEdit", "BtnNext") == "1", 10),
@@ -137,11 +134,20 @@ def offer(screen, auth, pc):
         return
     if not check(wait_for(lambda: OFFER.search(screen.trace()), 90), "the offer did not come after the login"):
         return
-    places = ui_screen.settled(screen, "ActDlgConciseSkillTextOffer", ["BtnConcise", "BtnFull", "TxtConcise", "TxtFull"])
-    if not check(places, "the offer's children were not placed"):
+    # Laid out once its texts arrived: the two forms of the description take their lines.
+    names = ["ActDlgConciseSkillTextOffer", "BtnConcise", "BtnFull", "TxtQuestion", "TxtConcise", "TxtFull"]
+    places = {}
+
+    def laid_out():
+        places.update(screen.places("ActDlgConciseSkillTextOffer"))
+        return all(n in places and places[n][3] > 0 for n in names)
+    if not check(wait_for(laid_out, 60), f"the offer's children were not laid out: {places}"):
         return
-    shot = screen.capture(lambda s: all(drawn(screen, s, places[n]) for n in places), "offer")
-    check(all(drawn(screen, shot, places[n]) for n in places), "the offer does not show")
+    print(f"offer: {places['ActDlgConciseSkillTextOffer'][:4]}; full form {places['TxtFull'][:4]}, "
+          f"concise form {places['TxtConcise'][:4]}")
+    art = ("ActDlgConciseSkillTextOffer", "BtnConcise", "BtnFull")
+    shot = screen.capture(lambda s: all(drawn(screen, s, places[n]) for n in art), "offer")
+    check(all(drawn(screen, shot, places[n]) for n in art), "the offer does not show")
     uploads = len(messages(auth, SIZE_MESSAGE))
     screen.click(places["BtnConcise"])
     check(wait_for(lambda: len(messages(auth, SIZE_MESSAGE)) > uploads and messages(auth, CHUNK_MESSAGE)
@@ -156,7 +162,10 @@ def offer(screen, auth, pc):
     page = open_wizard(screen, pc)
     print(f"offer: the wizard of account type {ACCOUNT_TYPE_QUILLA} opened on page {page}")
     check(page == 21, f"account type 8 opened page {page}, not 21")
-    screen.capture(lambda s: True, "wizard-quilla")
+    places = ui_screen.settled(screen, "ActEdit", ["Border", "TypePasswordBtn"])
+    if check(places, "the wizard's page 21 was not placed"):
+        screen.capture(lambda s: all(drawn(screen, s, places[n]) for n in places), "wizard-quilla")
+    check(not pc.frame_of(screen.trace(), "ActEdit", "TypeAccountNameBtn"), "page 21 made TypeAccountNameBtn")
 
 
 def again(screen, pc):
@@ -171,7 +180,10 @@ def again(screen, pc):
 def run(exe, wine_run, tool, stand_in, pc, shots):
     """`pc` is pregame_check with its login helpers."""
     import pregame_validation
-    strings = pregame_validation.served_strings(exe, TEXTS)
+    from check_util import ov_content
+    # Every language 0 string file: the skill's name and descriptions are in the offer's texts.
+    folder = os.path.join(ov_content(exe), "strings", "0")
+    strings = [(int(n[:-4]), os.path.join(folder, n)) for n in sorted(os.listdir(folder)) if n.endswith(".str")]
     with ui_screen.login_session(exe, wine_run, tool, stand_in, pc.PASSWORD, ["-devurllog", URL_LOG], "account-edit",
                                  shots, served_more=strings) as (screen, auth):
         if screen is not None:

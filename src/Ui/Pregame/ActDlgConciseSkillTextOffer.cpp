@@ -62,7 +62,14 @@ void Choose(FrameId frame, bool concise) {
 }
 
 void ChildNotify(FrameId frame, const FrNotify & n) {
-    if (n.code != CTL_BTN_CLICKED || FrIsDestroying(frame))
+    if (FrIsDestroying(frame))
+        return;
+    // The texts arrive after the first layout.
+    if (n.code == CTL_TEXT_ML_DECODED && n.childId >= ACT_CONCISE_CHILD_QUESTION) {
+        FrInvalidateLayout(frame);
+        return;
+    }
+    if (n.code != CTL_BTN_CLICKED)
         return;
     if (n.childId == ACT_CONCISE_CHILD_CONCISE)
         Choose(frame, true);
