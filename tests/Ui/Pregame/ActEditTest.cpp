@@ -4,6 +4,7 @@
 #include "../Error/UiErrorSupport.h"
 
 #include "App/PrApi.h"
+#include "App/PrData.h"
 #include "Base/rtl/Url.h"
 #include "Const/ConstSkill.h"
 #include "Engine/Controls/CtlBtn.h"
@@ -316,13 +317,14 @@ TEST_F(ActConciseTest, GapsFollowTheTextHeight) {
 }
 
 // Random account types and creation styles: the wizard always starts on a page of the table. The
-// offer after random values of the preferences: either answer clears the offer.
+// offer after account blobs holding random values (some damaged): either answer clears the offer.
 TEST_F(ActConciseTest, RandomTypesAndPreferences) {
     const uint32_t seed = 0x214ED17;
     std::printf("seed %u\n", seed);
     std::mt19937 rng(seed);
     const std::set<std::wstring> titles{Encoded(339), Encoded(149), Encoded(47370), Encoded(151),
                                         Encoded(150), Encoded(152), Encoded(153)};
+    uint32_t offers = 0;
     for (int round = 0; round < 1000; ++round) {
         const uint32_t type = rng() % 2 ? rng() % 16 : uint32_t(rng());
         const uint32_t style = rng() % 4 == 0 ? ACT_EDIT_STYLE_PASSWORD_HELP : (rng() % 2 ? 0x4000 : 0);
@@ -335,18 +337,28 @@ TEST_F(ActConciseTest, RandomTypesAndPreferences) {
         if (rng() % 4 == 0 && W(button))
             Click(W(button));
         FrDestroy(m_wizard);
-        if (round % 10 != 0)
+        if (round % 4 != 0)
             continue;
-        PrefSetNumber(ACT_CONCISE_PREF_OFFER, rng());
-        PrefSetNumber(ACT_CONCISE_PREF_CONCISE, rng());
+        // The account's blob as a login brings it: the two numbers at any values, at times damaged.
+        PrefSetNumber(ACT_CONCISE_PREF_OFFER, rng() % 2 ? rng() : 0);
+        PrefSetNumber(ACT_CONCISE_PREF_CONCISE, rng() % 2 ? rng() : 0);
+        TArray<uint8_t> blob;
+        PrefEncodeBlob(0, &blob);
+        if (rng() % 4 == 0)
+            for (int n = 0; n < 4; ++n)
+                blob[rng() % blob.Count()] = uint8_t(rng());
+        PrefResetAll();
+        PrefImportServerData(uint32_t(blob.Count()), blob.Data());
         if (!PrefGetNumber(ACT_CONCISE_PREF_OFFER))
             continue;
+        ++offers;
         OpenOffer();
         const bool concise = rng() % 2;
         Click(O(concise ? ACT_CONCISE_CHILD_CONCISE : ACT_CONCISE_CHILD_FULL));
         EXPECT_EQ(PrefGetNumber(ACT_CONCISE_PREF_OFFER), 0u);
         EXPECT_EQ(PrefGetNumber(ACT_CONCISE_PREF_CONCISE) != 0, concise);
     }
+    EXPECT_GT(offers, 20u);
     TakeNotes();
 }
 
