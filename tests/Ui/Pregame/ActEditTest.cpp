@@ -33,7 +33,6 @@ namespace {
 
 const std::string FORMS = std::string("Z:") + OV_CONTENT_ROOT + "/forms/";
 constexpr uint32_t WIZARD_ID = 2, OFFER_ID = 7;
-std::vector<std::string> g_urls;
 
 std::wstring Encoded(TextId id) {
     return reinterpret_cast<const wchar_t *>(TextEncodeId(id));
@@ -53,14 +52,9 @@ protected:
             FrLoadFormFile(entry.path().wstring().c_str());
         IFrame::CycleWindowSize(800, 600);
         m_parent = Parent();
-        g_urls.clear();
-        FrTestSetBroadcastHook([](uint32_t message, const void * record) {
-            if (message == UI_MSG_OPEN_URL)
-                g_urls.emplace_back(static_cast<const char *>(record));
-        });
+        CatchUrls();
     }
     void TearDown() override {
-        FrTestSetBroadcastHook(nullptr);
         for (FrameId frame : {m_wizard, m_offer})
             if (FrIsValid(frame))
                 FrDestroy(frame);
@@ -165,7 +159,7 @@ TEST_F(ActEditTest, PasswordHelpPage) {
     EXPECT_TRUE(focus == notice || FrIsAncestor(notice, focus));
     Click(W(ACT_EDIT_CHILD_RESET));
     EXPECT_FALSE(Shown(ACT_EDIT_CHILD_RESET));
-    EXPECT_TRUE(g_urls.empty());
+    EXPECT_TRUE(Urls().empty());
 }
 
 // A topic shows "BtnNext"; each press opens the account page and the page stays. Before a topic
@@ -173,24 +167,24 @@ TEST_F(ActEditTest, PasswordHelpPage) {
 TEST_F(ActEditTest, TopicAndNextOpenTheAccountPageEachTime) {
     for (const uint32_t topic : {NAME, PASSWORD, ADDRESS}) {
         SCOPED_TRACE(topic);
-        g_urls.clear();
+        Urls().clear();
         Open(0, 0);
         EXPECT_FALSE(Shown(ACT_EDIT_CHILD_NEXT));
         Click(W(ACT_EDIT_CHILD_NEXT));
-        EXPECT_TRUE(g_urls.empty());
+        EXPECT_TRUE(Urls().empty());
         Click(W(topic));
         EXPECT_TRUE(Shown(ACT_EDIT_CHILD_NEXT));
         const std::vector<uint32_t> shown = ShownChildren();
         Click(W(ACT_EDIT_CHILD_NEXT));
         Click(W(ACT_EDIT_CHILD_NEXT));
-        EXPECT_EQ(g_urls, (std::vector<std::string>{Page(17), Page(17)}));
+        EXPECT_EQ(Urls(), (std::vector<std::string>{Page(17), Page(17)}));
         EXPECT_EQ(Title(), Encoded(149));
         EXPECT_EQ(ShownChildren(), shown);
         EXPECT_TRUE(TakeNotes().empty()) << "the wizard stays";
         FrNotifyParent(W(QUILLA), CTL_TEXT_ML_LINK_CLICKED, 2, 0);
         FrNotifyParent(W(QUILLA), CTL_TEXT_ML_LINK_CLICKED, ACT_EDIT_LINK_LOGIN_SERVICE, 0);
-        EXPECT_EQ(g_urls.size(), 3u);
-        EXPECT_EQ(g_urls.back(), Page(34));
+        EXPECT_EQ(Urls().size(), 3u);
+        EXPECT_EQ(Urls().back(), Page(34));
         FrDestroy(m_wizard);
     }
     // The login service's explanation carries the link.
