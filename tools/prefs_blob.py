@@ -9,6 +9,11 @@ OV_PREFS_MODEL.
 Case lines: "defkey SLOT ACTION" (the default key map the model assumes), "state N", then
 "number ID VALUE", "key SLOT ACTION", "string ID HEX-UNITS" (or "-" for empty),
 "value ID VALUE", "window ID FLAGS H1 V1 H2 V2" (float bits in hex), "blob GROUP HEX".
+
+  prefs_blob.py --account [ID=VALUE ...]   prints (hex) the account blob of the defaults with the
+                                           named numeric preferences set (by identifier)
+  prefs_blob.py --numbers HEX              prints "ID=VALUE" for each numeric preference of the
+                                           account group that the account blob holds
 """
 import math
 import random
@@ -267,5 +272,49 @@ def write_cases(path):
     return STATES
 
 
+def account_blob(numbers):
+    """The account blob of the defaults with the numbers {identifier: value} set."""
+    state = State()
+    for ident, value in numbers.items():
+        if not 0 <= ident < len(NUMBERS) or NUMBERS[ident][1] != 0:
+            raise ValueError(f"number {ident} is not one of the account group")
+        state.numbers[ident] = value
+    return encode(state, 0)
+
+
+def account_numbers(blob):
+    """{identifier: 0 or 1} of the account group's numbers an account blob holds; None when the
+    blob is not one (its version or its first record)."""
+    if len(blob) < 5 or struct.unpack_from("<H", blob)[0] != 8 or blob[2] != ord("f"):
+        return None
+    length = struct.unpack_from("<H", blob, 3)[0]
+    payload = blob[5:5 + length]
+    if not payload or len(payload) < 1 + 2 * payload[0]:
+        return None
+    n = payload[0]
+    present, on = payload[1:1 + n], payload[1 + n:1 + 2 * n]
+    found = {}
+    for ident, (bit, group) in enumerate(NUMBERS):
+        if group == 0 and bit // 8 < n and present[bit // 8] >> (bit % 8) & 1:
+            found[ident] = on[bit // 8] >> (bit % 8) & 1
+    return found
+
+
+def main(argv):
+    if argv[:1] == ["--account"]:
+        numbers = {int(k): int(v) for k, v in (a.split("=") for a in argv[1:])}
+        print(account_blob(numbers).hex())
+        return 0
+    if argv[:1] == ["--numbers"] and len(argv) == 2:
+        found = account_numbers(bytes.fromhex(argv[1]))
+        if found is None:
+            print("not an account blob", file=sys.stderr)
+            return 1
+        for ident, value in sorted(found.items()):
+            print(f"{ident}={value}")
+        return 0
+    return case_file.main(__doc__.splitlines()[0], write_cases, "OV_PREFS_MODEL", "PrefsModel", SEED)
+
+
 if __name__ == "__main__":
-    sys.exit(case_file.main(__doc__.splitlines()[0], write_cases, "OV_PREFS_MODEL", "PrefsModel", SEED))
+    sys.exit(main(sys.argv[1:]))

@@ -68,10 +68,13 @@ characters to the game server's preamble (tools/pregame_full.py says what each r
 "account-create": the account creation wizard from the login dialog (tools/pregame_account.py says
 what the run checks).
 
+"account-edit": the account management wizard from the selection and the concise skill description
+offer after a login (tools/pregame_edit.py says what the run checks).
+
 With OV_CTL_SHOTS set to a folder, each step's capture is written there as a PNG.
 
 Usage: pregame_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> <OvPortalStandIn.dll>
-       login|login-road|scene|licence|motd|select|validation|full|account-create
+       login|login-road|scene|licence|motd|select|validation|full|account-create|account-edit
 """
 import itertools
 import json
@@ -809,7 +812,7 @@ def select(exe, wine_run, tool, stand_in, shots):
 
 def main():
     if len(sys.argv) != 6 or sys.argv[5] not in ("login", "login-road", "scene", "licence", "motd", "select",
-                                                  "validation", "full", "account-create"):
+                                                  "validation", "full", "account-create", "account-edit"):
         print(__doc__, file=sys.stderr)
         return 2
     exe, wine_run, tool, stand_in, what = sys.argv[1:6]
@@ -834,6 +837,10 @@ def main():
         import pregame_account
         pregame_account.run(exe, wine_run, tool, stand_in, sys.modules[__name__], shots)
         return summary("account creation wizard on screen")
+    if what == "account-edit":
+        import pregame_edit
+        pregame_edit.run(exe, wine_run, tool, stand_in, sys.modules[__name__], shots)
+        return summary("account management wizard and concise offer on screen")
     if what == "licence":
         licence(exe, wine_run, tool, stand_in, shots)
         return summary("licence and matrix card on screen")

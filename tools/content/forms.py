@@ -32,6 +32,20 @@ MUTATIONS = 2000
 BIG_LINES = 70000
 CONTROLS_MAX = 0xFFFF
 
+# The account management wizard's band along the bottom, and an options page: the explanation
+# at the top, the topics in a column inside the border, the login service's explanation below.
+ACT_EDIT_BAR = [("BottomBar", "0,536,800,64,LRB"), ("BtnCancel", "150,553,130,30,B"), ("BtnNext", "520,553,130,30,B"),
+                ("BtnReset", "520,553,130,30,B")]
+
+
+def act_edit_options(account_name):
+    topics = (["TypeAccountNameBtn"] if account_name else []) + ["TypePasswordBtn", "TypeAddressBtn"]
+    return ([("TopBarText", "150,40,500,36,"), ("TypeExplainText", "140,84,520,140,"),
+             ("Border", "140,230,520,284,")]
+            + [(name, f"180,{250 + 40 * row},440,30,") for row, name in enumerate(topics)]
+            + [("QuillaExplain", "160,440,480,60,")] + ACT_EDIT_BAR)
+
+
 # (form, default size or None, [(control, values)]); the UI issues add their forms here.
 FORMS = [
     ("EdgeLT", (400, 300), [("Caption", "10,20,80,24,LT")]),
@@ -155,6 +169,16 @@ FORMS = [
         ("Email", "EmailVerify", "Password", "PasswordVerify"))]
      + [(f"Error{name}", f"30,{262 + 30 * row},460,26,LT") for row, name in enumerate(
         ("Email", "EmailVerify", "Password", "PasswordVerify"))]),
+    # The account management wizard: the page title, the page in the middle (the password help
+    # page's notice, or the options page's explanation behind its border and topics), the backdrop
+    # band with cancel at the left and next or reset at the right along the bottom.
+    ("ActEdit-Base", (800, 600), [("TopBarText", "150,40,500,36,"), ("PasswordReset", "140,84,520,430,"),
+                                  ("Border", "140,84,520,430,")] + ACT_EDIT_BAR),
+    ("ActEdit-TypeDefault", (800, 600), act_edit_options(True)),
+    ("ActEdit-TypePellixCoin", (800, 600), act_edit_options(False)),
+    ("ActEdit-TypeQuilla", (800, 600), act_edit_options(False)),
+    # The password help page's notice: its title at the top.
+    ("ActEditWeb", (520, 430), [("Title", "20,20,480,60,LT")]),
     # The re-authentication dialog: the title, the login control's host, the buttons along the
     # bottom.
     ("ActDlgAuth", (380, 340), [("TxtTitle", "10,10,360,28,LRT"), ("CtlLogin", "30,44,320,230,LT"),

@@ -16,6 +16,8 @@ FIXED_TEXTS = {
     335: "<a=1>Change the address</a>",
     336: "<a=1>Send the validation message again</a>",
     337: "<a=1>Continue without validating</a>",
+    # The account wizard's link to the login service's explanation.
+    41047: "#41047 <a=1>About the login service</a>",
 }
 
 
@@ -130,6 +132,8 @@ MODULE_ID_RANGES = [
 MODULE_ID_RANGES += [(27, 28), (31, 31), (43, 57), (75, 76), (78, 79), (129, 129), (162, 162), (447, 447)]
 # The item colour group's labels of the torso, legs, hands and feet.
 MODULE_ID_RANGES += [(386, 389)]
+# The account management wizard's titles and the concise offer's buttons.
+MODULE_ID_RANGES += [(149, 153), (339, 339), (47370, 47370), (81865, 81866)]
 
 # Ids whose texts take parameters: id -> slots.
 PARAMETER_SLOTS = {
@@ -151,6 +155,8 @@ PARAMETER_SLOTS = {
     81872: [10], 81873: [10], 31413: [10], 79423: [10, 1], 85985: [1], 1416: [10, 1],
     **{text_id: [1] for text_id in list(range(1316, 1332)) + [1333, 1334]},        # suspension hours
 }
+# The concise offer's two forms: the skill's name and one of its descriptions.
+PARAMETER_SLOTS.update({81868: [10, 11], 81869: [10, 11]})
 # The shortest password of the e-mail page's error.
 PARAMETER_SLOTS[297] = [1]
 

@@ -9,10 +9,10 @@
 #include "Engine/Controls/DlgMsg.h"
 #include "Net/Game/Auth/GcAuth.h"
 #include "Net/Game/Auth/GcAuthPayloads.h"
-#include "Ui/Controls/UiArt.h"
 #include "Ui/DlgNetCancel.h"
 #include "Ui/Pregame/ActLoginDev.h"
 #include "Ui/Pregame/ActPanel.h"
+#include "Ui/Pregame/ActWizard.h"
 #include "Ui/Pregame/UiPregame.h"
 #include "Ui/UiError.h"
 #include "Ui/UiInterfaceState.h"
@@ -33,28 +33,17 @@ constexpr uint32_t FADE_FLAGS = 1;
 constexpr float    FADE_SECONDS = 0.25f;
 constexpr uint32_t ALL_PAGES = (1u << ACT_CREATE_PAGES) - 1;
 
-// A named child: on which pages it shows, its order key, whether it takes the focus, shows only
-// while its page has a way forward, and draws the panel art.
-struct Row {
-    uint32_t        id;
-    const wchar_t * name;
-    FrameProc       proc;
-    uint32_t        pages;
-    int32_t         order;
-    bool            focus, nextOnly, art;
-};
-const Row ROWS[] = {
-    {ACT_CREATE_CHILD_ADDRESS, L"Address", ActCrAddressProc, 1u << PAGE_ADDRESS, 0, true, false, true},
-    {ACT_CREATE_CHILD_BOTTOM_BAR, L"BottomBar", ActBottomBarProc, ALL_PAGES, -1, false, false, false},
-    {ACT_CREATE_CHILD_EMAIL, L"Email", ActCrEmailProc, 1u << PAGE_EMAIL, 0, true, false, true},
-    {ACT_CREATE_CHILD_CANCEL, L"BtnCancel", ActBtnCancelProc, 1u << PAGE_START, 1, false, false, false},
-    {ACT_CREATE_CHILD_CREATE, L"BtnCreate", ActBtnCreateProc, 1u << PAGE_EMAIL, 1, false, true, false},
-    {ACT_CREATE_CHILD_START, L"Login", ActCreateStartProc, 1u << PAGE_START, 0, false, false, true},
-    {ACT_CREATE_CHILD_NEXT, L"BtnNext", ActBtnNextProc, (1u << PAGE_START) | (1u << PAGE_ADDRESS), 1, false, true,
-     false},
-    {ACT_CREATE_CHILD_PREV, L"BtnPrev", ActBtnPrevProc, (1u << PAGE_ADDRESS) | (1u << PAGE_EMAIL), 1, false, false,
-     false},
-    {ACT_CREATE_CHILD_TITLE, L"TopBarText", ActTopBarTextProc, ALL_PAGES, 1, false, false, false},
+constexpr uint32_t FOCUS = ACT_WIZARD_FOCUS, NEXT_ONLY = ACT_WIZARD_NEXT_ONLY;
+const ActWizardRow ROWS[] = {
+    {ACT_CREATE_CHILD_ADDRESS, L"Address", ActCrAddressProc, 1u << PAGE_ADDRESS, 0, FOCUS, true},
+    {ACT_CREATE_CHILD_BOTTOM_BAR, L"BottomBar", ActBottomBarProc, ALL_PAGES, -1, 0, false},
+    {ACT_CREATE_CHILD_EMAIL, L"Email", ActCrEmailProc, 1u << PAGE_EMAIL, 0, FOCUS, true},
+    {ACT_CREATE_CHILD_CANCEL, L"BtnCancel", ActBtnCancelProc, 1u << PAGE_START, 1, 0, false},
+    {ACT_CREATE_CHILD_CREATE, L"BtnCreate", ActBtnCreateProc, 1u << PAGE_EMAIL, 1, NEXT_ONLY, false},
+    {ACT_CREATE_CHILD_START, L"Login", ActCreateStartProc, 1u << PAGE_START, 0, 0, true},
+    {ACT_CREATE_CHILD_NEXT, L"BtnNext", ActBtnNextProc, (1u << PAGE_START) | (1u << PAGE_ADDRESS), 1, NEXT_ONLY, false},
+    {ACT_CREATE_CHILD_PREV, L"BtnPrev", ActBtnPrevProc, (1u << PAGE_ADDRESS) | (1u << PAGE_EMAIL), 1, 0, false},
+    {ACT_CREATE_CHILD_TITLE, L"TopBarText", ActTopBarTextProc, ALL_PAGES, 1, 0, false},
 };
 
 class CActCreate : public CActPanel {
@@ -160,40 +149,16 @@ private:
                m_state.GetNext() == int32_t(ACT_CREATE_PAGES);
     }
 
-    // Rows of the page are enabled (made the first time) and shown; the others disabled and
-    // hidden, never destroyed, so that their fields keep what was typed.
     void Refresh() {
         const int32_t page = m_state.GetCurrent();
-        const bool forward = m_state.GetNext() != -1;
-        for (const Row & row : ROWS) {
-            FrameId child = Child(row.id);
-            if (!(row.pages & (1u << page))) {
-                if (child) {
-                    FrEnable(child, 0);
-                    FrShow(child, 0);
-                }
-                continue;
-            }
-            if (!child) {
-                child = Make(TRACE, 0, row.id, row.proc, 0, row.name);
-                if (row.art)
-                    FrAttachProc(child, UiArtPanelProc, 0);
-                FrSetOrderKey(child, row.order);
-            } else {
-                FrEnable(child, 1);
-            }
-            FrShow(child, !m_hidden && (!row.nextOnly || forward));
-            const FrameId focus = FrGetFocus();
-            if (row.focus && !m_hidden && focus != child && !FrIsAncestor(child, focus))
-                FrSetFocus(child);
-        }
+        ActWizardShowRows(TRACE, m_frame, ROWS, page, m_state.GetNext() != -1, m_state.GetBack() != -1, m_hidden);
         CtlTextSetText(Child(ACT_CREATE_CHILD_TITLE), reinterpret_cast<const wchar_t *>(TextEncodeId(TITLES[page])));
         FrApplyForm(m_frame, FORM);
     }
 
     void HideChildren() {
         m_hidden = true;
-        for (const Row & row : ROWS)
+        for (const ActWizardRow & row : ROWS)
             if (const FrameId child = Child(row.id))
                 FrShow(child, 0);
     }
@@ -260,9 +225,7 @@ private:
 void ActCreateProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     using namespace IActCreate;
     if (msg->message == FR_MSG_PRECREATE) {
-        auto & precreate = *reinterpret_cast<FrPrecreate *>(data);
-        *precreate.style |= FR_STYLE_FILL;
-        precreate.baseProc = CtlDefFocusGroupProc;
+        ActWizardPrecreate(data);
         return;
     }
     UiCtlInstance<CActCreate>(msg, data, result);

@@ -32,13 +32,13 @@ struct CharCreatePlayRecord {
     const GcCharacterEntry * character;
     uint32_t                 map;
 };
-// Account creation (child 1) and editing (child 2) of the game-screen frame; creation notifies
-// 6 when it closes, editing 6 (closed) and 7 (open web page 48).
+// Account creation (child 1) and editing (child 2, ActEdit.h) of the game-screen frame; both
+// notify 6 when they close.
 void ActCreateProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
 void ActEditProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
 // The re-authentication dialog: notifies 6 when the new login succeeded, 7 when cancelled.
 void ActDlgAuthProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
-// The offer of concise skill texts: child 7 of the game-screen frame, style 0.
+// The offer of concise skill texts (ActEdit.h): child 7 of the game-screen frame, style 0.
 void ActDlgConciseSkillTextOfferProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
 
 // Child ids and notifications of the stand-ins' screens.

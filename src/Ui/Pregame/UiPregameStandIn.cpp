@@ -47,13 +47,3 @@ void CharCreateProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
         IUiPregameStandIn::CreateNameEntry(msg->frame);
     FrDefaultProc(msg, data, result);
 }
-
-void ActEditProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
-    UiPregameStandInRecord("ActEditProc", msg, data);
-    FrDefaultProc(msg, data, result);
-}
-
-void ActDlgConciseSkillTextOfferProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
-    UiPregameStandInRecord("ActDlgConciseSkillTextOfferProc", msg, data);
-    FrDefaultProc(msg, data, result);
-}

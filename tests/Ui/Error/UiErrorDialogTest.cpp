@@ -25,22 +25,12 @@ constexpr uint32_t ALL = 0xFFFFFFFF;
 // The message box's own style bits, without the framework's.
 constexpr uint32_t BOX_BITS = 0xFFFFF000;
 
-std::vector<std::string> g_urls;
 
 class UiErrorDialog : public CUiErrorTest {
 protected:
     void SetUp() override {
         CUiErrorTest::SetUp();
-        g_urls.clear();
-        FrTestSetBroadcastHook([](uint32_t message, const void * record) {
-            if (message == UI_MSG_OPEN_URL)
-                g_urls.emplace_back(static_cast<const char *>(record));
-        });
-    }
-
-    void TearDown() override {
-        FrTestSetBroadcastHook(nullptr);
-        CUiErrorTest::TearDown();
+        CatchUrls();
     }
 
     void Press(uint32_t key) {
@@ -104,7 +94,7 @@ TEST_F(UiErrorDialog, LinksOpenTheirPagesAndTheBoxStays) {
             UrlGet(pages[link - 1], sizeof url, url);
             expected.emplace_back(url);
         }
-        EXPECT_EQ(std::exchange(g_urls, {}), expected) << link;
+        EXPECT_EQ(std::exchange(Urls(), {}), expected) << link;
         EXPECT_TRUE(FrIsValid(dialog) && !FrIsDestroying(dialog)) << link;
     }
     EXPECT_TRUE(TakeNotes().empty());
@@ -127,7 +117,7 @@ TEST_F(UiErrorDialog, ConfirmBoxAcceptsWithEnterAndDismissesWithEsc) {
     // Its links open nothing.
     const FrameId dialog = UiShowErrorCode(parent, 4, 104);
     FrNotifyParent(FrGetChild(FrGetChild(dialog, 0), DLG_MSG_CHILD_TEXT), CTL_TEXT_ML_LINK_CLICKED, 1, 0);
-    EXPECT_TRUE(g_urls.empty());
+    EXPECT_TRUE(Urls().empty());
 }
 
 TEST_F(UiErrorDialog, CodeFourteenHostsTheReauthenticationDialog) {

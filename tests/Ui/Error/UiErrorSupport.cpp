@@ -10,6 +10,7 @@
 #include "Engine/Frame/FrCycle.h"
 #include "Engine/Frame/FrMsg.h"
 #include "Text/TextDecode.h"
+#include "Ui/UiServices.h"
 
 #include <cstring>
 
@@ -27,11 +28,26 @@ void CUiErrorTest::SetUp() {
 }
 
 void CUiErrorTest::TearDown() {
+    FrTestSetBroadcastHook(nullptr);
+    Urls().clear();
     CliTestRecord(false);
     m_strings.reset();
     CCtlKeyTest::TearDown();
     PrefTestReset();
     ParamTestReset();
+}
+
+std::vector<std::string> & CUiErrorTest::Urls() {
+    static std::vector<std::string> s_urls;
+    return s_urls;
+}
+
+void CUiErrorTest::CatchUrls() {
+    Urls().clear();
+    FrTestSetBroadcastHook([](uint32_t message, const void * record) {
+        if (message == UI_MSG_OPEN_URL)
+            Urls().emplace_back(static_cast<const char *>(record));
+    });
 }
 
 std::string CUiErrorTest::Decode(const uint16_t * text) {

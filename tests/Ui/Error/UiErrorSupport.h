@@ -27,6 +27,10 @@ protected:
     static std::string BoxText(FrameId box);
     // An application message as the UI's event handler gets it from the connection layer.
     void RaiseAppMessage(uint32_t id, uint32_t key, const std::vector<uint8_t> & data);
+    // From the call to the test's end, the addresses the root frame is asked to open
+    // (UI_MSG_OPEN_URL) are kept, in order.
+    static void CatchUrls();
+    static std::vector<std::string> & Urls();
 
     std::unique_ptr<CCtlTextStrings> m_strings;
     std::vector<std::string>         m_notes;

@@ -257,25 +257,19 @@ TEST_F(ActDlgLoginTest, LoginButtonFollowsReadiness) {
     EXPECT_EQ(FieldText(ACT_CTL_LOGIN_CHILD_ACCOUNT), L"");
 }
 
-std::vector<std::string> g_urls;
 
 // The links: the forgotten-password page, the support link's page; account creation goes to the
 // login frame.
 TEST_F(ActDlgLoginTest, LinksOpenPagesAndCreateGoesToTheLoginFrame) {
-    g_urls.clear();
-    FrTestSetBroadcastHook([](uint32_t message, const void * record) {
-        if (message == UI_MSG_OPEN_URL)
-            g_urls.emplace_back(static_cast<const char *>(record));
-    });
+    CatchUrls();
     Build();
     FrSendMessage(Child(ACT_DLG_LOGIN_CHILD_FORGOT), CTL_TEXT_BTN_CLICK, 0, 0);
     FrSendMessage(Child(ACT_DLG_LOGIN_CHILD_SUPPORT), CTL_TEXT_BTN_CLICK, 0, 0);
     FrSendMessage(Child(ACT_DLG_LOGIN_CHILD_CREATE), CTL_TEXT_BTN_CLICK, 0, 0);
-    FrTestSetBroadcastHook(nullptr);
     char forgot[URL_OPEN_BYTES], support[URL_OPEN_BYTES];
     UrlGet(11, sizeof forgot, forgot);
     UrlGet(17, sizeof support, support);
-    EXPECT_EQ(g_urls, (std::vector<std::string>{forgot, support}));
+    EXPECT_EQ(Urls(), (std::vector<std::string>{forgot, support}));
     EXPECT_EQ(TakeNotes(), std::vector<std::string>{"11 7 0"});
 }
 

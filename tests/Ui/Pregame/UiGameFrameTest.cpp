@@ -38,6 +38,7 @@
 #include "Base/rtl/Time.h"
 #include "Net/Game/Auth/GcAccount.h"
 #include "Ui/UiContext.h"
+#include "Ui/Pregame/UiPregame.h"
 
 #include <string>
 
@@ -388,8 +389,7 @@ TEST_F(UiGameFrameTest, LoginReplyStepsInOrder) {
         std::vector<std::string> created;
     };
     const Case cases[] = {
-        {"fresh account", uint32_t(-1), 0, 0, true, true,
-         {"ActEditProc(\"create\", 16384)", "ActDlgConciseSkillTextOfferProc(\"create\", 0)"}},
+        {"fresh account", uint32_t(-1), 0, 0, true, true, {"account editing", "concise offer"}},
         {"no territory, words", uint32_t(-1), 0, 1, false, false, {}},
         {"territory 3", 3, 3, 0, false, false, {}},
     };
@@ -422,9 +422,12 @@ TEST_F(UiGameFrameTest, LoginReplyStepsInOrder) {
         EXPECT_EQ(PrefGetValue(PREF_VALUE_TERRITORY), c.pref) << c.name;
         EXPECT_EQ(InGetTerritory(), int32_t(c.territory)) << c.name;
         std::vector<std::string> created;
-        for (const std::string & call : CliTestTakeCalls())
-            if (call.find("\"create\"") != std::string::npos && call.find("UiCh") == std::string::npos)
-                created.push_back(call);
+        const FrameId edit = FrGetChild(m_game, UI_GAME_CHILD_ACCOUNT_EDIT);
+        if (edit && FrHasProc(edit, ActEditProc))
+            created.push_back("account editing");
+        const FrameId offer = FrGetChild(m_game, UI_GAME_CHILD_CONCISE_OFFER);
+        if (offer && FrHasProc(offer, ActDlgConciseSkillTextOfferProc))
+            created.push_back("concise offer");
         EXPECT_EQ(created, c.created) << c.name;
         // The question at login comes without the countdown.
         const FrameId reconnect = FrGetChild(m_game, UI_GAME_CHILD_RECONNECT_LOGIN);

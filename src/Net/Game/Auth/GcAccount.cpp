@@ -218,4 +218,8 @@ void GcTestSetLoginCharacterName(const wchar_t name[]) {
 void GcTestSetAccountEmail(const wchar_t email[]) {
     IGcAccount::CopyText(TheState().email, GC_EMAIL_UNITS, email);
 }
+
+void GcTestSetAccountType(uint32_t type) {
+    TheState().accountType = type;
+}
 #endif

@@ -116,6 +116,7 @@ bool GcTestSetListingMarker(const wchar_t name[], uint32_t marker);
 bool GcTestSetPlayStatus(const wchar_t name[], uint32_t status);
 void GcTestSetExtraSlots(uint32_t slots);
 void GcTestSetLoginCharacterName(const wchar_t name[]);
-// The logged-in account's e-mail.
+// The logged-in account's e-mail and type.
 void GcTestSetAccountEmail(const wchar_t email[]);
+void GcTestSetAccountType(uint32_t type);
 #endif
