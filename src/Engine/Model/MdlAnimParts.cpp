@@ -4,6 +4,7 @@
 #include "Engine/Gr/GrLight.h"
 #include "Engine/Model/MdlAnimBones.h"
 #include "Engine/Model/MdlAnimKeys.h"
+#include "Engine/Model/MdlConvert.h"
 #include "Engine/Model/MdlLoadRead.h"
 
 #include <cstring>
@@ -176,7 +177,8 @@ void ModelAnimateLights(ModelInstance * m) {
         if (!handle)
             continue;
         GrLightSetColor(handle, colour, values[0]);
-        if (values[2] != 0)
+        // As at the build: only point lights have a range, whatever keys a file gives another kind.
+        if (values[2] != 0 && ModelConvertLightType(light.type) == GR_LIGHT_POINT)
             GrLightSetRange(handle, values[1], values[2]);
     }
 }
