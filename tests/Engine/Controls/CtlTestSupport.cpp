@@ -16,6 +16,8 @@
 #include "Text/TextContext.h"
 #include "Text/TextDecode.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -94,13 +96,23 @@ std::vector<std::string> CCtlKeyTest::FocusAfterSteps(const std::vector<std::str
 namespace {
 constexpr uint32_t STRING_FILES = 99, FIRST_STRING_FILE = 100000;
 
-// The program's own copy of the string files, removed when it ends.
+// The program's own copy of the string files, removed when it ends. A tool that imports the
+// originals holds each for a moment without sharing: the copy waits for it, within bounds.
 const CTestFolder & StringCopy() {
     static const CTestFolder s_copy("ovstrings");
     static const bool s_filled = [] {
         for (uint32_t i = 0; i < STRING_FILES; ++i) {
             const std::wstring name = std::to_wstring(FIRST_STRING_FILE + i) + L".str";
-            std::filesystem::copy_file(L"../content/strings/0/" + name, s_copy.Path(name));
+            const std::wstring from = L"../content/strings/0/" + name;
+            std::error_code error;
+            for (int tries = 0; tries < 2000; ++tries) {
+                if (std::filesystem::copy_file(from, s_copy.Path(name), std::filesystem::copy_options::overwrite_existing,
+                                               error))
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            EXPECT_FALSE(error) << "cannot copy string file " << std::string(name.begin(), name.end()) << ": "
+                                << error.message();
         }
         return true;
     }();
