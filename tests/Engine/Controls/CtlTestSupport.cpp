@@ -8,6 +8,7 @@
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrTexture.h"
 #include "Engine/Image/ImgFmt.h"
+#include "Support/TestFolder.h"
 
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Prop.h"
@@ -15,8 +16,11 @@
 #include "Text/TextContext.h"
 #include "Text/TextDecode.h"
 
-#include <chrono>
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <sstream>
 #include <thread>
@@ -91,6 +95,36 @@ std::vector<std::string> CCtlKeyTest::FocusAfterSteps(const std::vector<std::str
 
 namespace {
 constexpr uint32_t STRING_FILES = 99, FIRST_STRING_FILE = 100000;
+
+// The program's own copy of the string files, removed when it ends. A tool that imports the
+// originals holds each for a moment without sharing: the copy waits for it, within bounds.
+const CTestFolder & StringCopy() {
+    static const CTestFolder s_copy("ovstrings");
+    static const bool s_filled = [] {
+        for (uint32_t i = 0; i < STRING_FILES; ++i) {
+            const std::wstring name = std::to_wstring(FIRST_STRING_FILE + i) + L".str";
+            const std::wstring from = L"../content/strings/0/" + name;
+            std::error_code error;
+            for (int tries = 0; tries < 2000; ++tries) {
+                if (std::filesystem::copy_file(from, s_copy.Path(name), std::filesystem::copy_options::overwrite_existing,
+                                               error))
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            EXPECT_FALSE(error) << "cannot copy string file " << std::string(name.begin(), name.end()) << ": "
+                                << error.message();
+        }
+        return true;
+    }();
+    static_cast<void>(s_filled);
+    return s_copy;
+}
+
+void TickProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    if (msg->message == FR_MSG_UPDATE)
+        TextCacheTick(uint32_t(std::lround(reinterpret_cast<const FrUpdateRecord *>(data)->smoothed * 1000)));
+    FrDefaultProc(msg, data, result);
+}
 } // namespace
 
 CCtlTextStrings::CCtlTextStrings() {
@@ -98,9 +132,10 @@ CCtlTextStrings::CCtlTextStrings() {
     m_ownsContext = !PropGetSlot(TEXT_PROP_SLOT);
     if (m_ownsContext)
         PropSetSlot(TEXT_PROP_SLOT, TextContextCreate());
-    for (uint32_t i = 0; i < STRING_FILES; ++i)
-        m_paths.push_back(std::filesystem::absolute(L"../content/strings/0/" + std::to_wstring(FIRST_STRING_FILE + i) +
-                                                    L".str").wstring());
+    for (uint32_t i = 0; i < STRING_FILES; ++i) {
+        const std::wstring name = std::to_wstring(FIRST_STRING_FILE + i) + L".str";
+        m_paths.push_back(std::filesystem::absolute(StringCopy().Path(name)).wstring());
+    }
     for (const std::wstring & path : m_paths)
         m_names.push_back(path.c_str());
     TextSetFileCallback([](uint32_t) {}, TEXT_STRINGS_PER_FILE);
@@ -130,6 +165,11 @@ bool CCtlTextStrings::TickUntil(const std::function<bool()> & done) {
 
 void CCtlTextStrings::HoldFiles(bool held) {
     TextCacheSetCompleteCheck(held ? +[](HFile) { return false; } : nullptr);
+}
+
+void CCtlTextStrings::TickWithFrames(FrameId root) {
+    FrAttachProc(root, TickProc, 0);
+    FrSubscribeMessage(root, FR_MSG_UPDATE);
 }
 
 bool CtlReadQuad(FrameId frame, uint32_t layer, CtlDrawnQuad * quad) {

@@ -25,6 +25,9 @@ protected:
 // The content generator's string files of language 0 (from the build's content folder, beside
 // the tests' working folder) decode the encoded texts controls are given, through a text context
 // of the thread's property context for the object's life (the context's own when it has one).
+// The files are read from the test program's own copy: the string cache opens a file for reading
+// and writing without sharing, as the program opens its files, and the other test programs of
+// the Wine prefix (whose server keeps every opener's sharing) would lock each other out.
 class CCtlTextStrings {
 public:
     CCtlTextStrings();
@@ -39,6 +42,9 @@ public:
     // While held, the string files count as still arriving, so no text is decoded inside the call
     // that asks for it (a file read in the background may otherwise have finished by then).
     static void HoldFiles(bool held);
+    // A stand-in for the UI root ticks the string cache with each frame's update, as the root
+    // does: a file read that ends after the last text request is then still served.
+    static void TickWithFrames(FrameId root);
 
 private:
     std::vector<std::wstring>     m_paths;

@@ -91,6 +91,7 @@ protected:
         Frames(1);
     }
     void TearDown() override {
+        CCtlTextStrings::HoldFiles(false);
         UiOptionsLastPage = 0;
         CUiShellTest::TearDown();
     }
@@ -157,6 +158,8 @@ protected:
 TEST_F(DlgCustomizeTest, OpeningAndClosingLeavesEveryPlacementAndTheHandlesGo) {
     StoreWhereTheWindowsAre();
     const PrefWindowPlacement before[] = {Stored(SLOT_CHECKED), Stored(SLOT_UNCHECKED), Stored(SLOT_ABSENT)};
+    // The string files are still being read while the page opens, as on a busy machine.
+    CCtlTextStrings::HoldFiles(true);
     ASSERT_TRUE(Open());
     // A handle for every window, the absent one's too; a check box for the first only.
     for (uint32_t i = 0; i < 3; ++i)
@@ -166,14 +169,17 @@ TEST_F(DlgCustomizeTest, OpeningAndClosingLeavesEveryPlacementAndTheHandlesGo) {
     EXPECT_EQ(Checked(FrGetChild(CheckBoxes(), SLOT_CHECKED)), PrefIsWindowVisible(SLOT_CHECKED) ? 1u : 0u);
     EXPECT_TRUE(Enabled(DLG_CUSTOMIZE_RESET));
     EXPECT_FALSE(Enabled(DLG_CUSTOMIZE_UNDO));
-    // The texts, decoded after the first layout (later on a busy machine), are laid out at their
-    // height once they arrive.
+    // The texts, decoded after the first layout, are laid out at their height once they arrive
+    // with a later frame: no other text is asked for by then.
     const auto laidOut = [&] {
         for (const uint32_t id : {DLG_CUSTOMIZE_HEADER, DLG_CUSTOMIZE_TEXT_PLACE, DLG_CUSTOMIZE_TEXT_SHOW})
             if (!(ScreenRect(Part(id)).y1 - ScreenRect(Part(id)).y0 > 0))
                 return false;
         return true;
     };
+    Frames(2);
+    EXPECT_FALSE(laidOut());
+    CCtlTextStrings::HoldFiles(false);
     EXPECT_TRUE(ExeTestWaitFor([&] {
         Frames(1);
         return laidOut();

@@ -60,6 +60,7 @@ void CUiShellTest::SetUp() {
         FrSubscribeMessage(listener, message);
     m_root = FrCreate(0, FR_STYLE_FILL, 0, FrDefaultProc, 0, L"Root");
     FrAttachProc(m_root, UiScreenProc, 0);
+    CCtlTextStrings::TickWithFrames(m_root);
     Frames(1);
 }
 

@@ -1,6 +1,7 @@
 // The shell's screen keys and options window on a stand-in root: a full-screen frame with the
-// screen procedure attached, a frame answering the screen state and recording what the shell
-// broadcasts, the default key map, preferences loaded fresh for each test.
+// screen procedure attached that ticks the string cache each frame, a frame answering the screen
+// state and recording what the shell broadcasts, the default key map, preferences loaded fresh
+// for each test.
 #pragma once
 #include "../../Engine/Controls/CtlTestSupport.h"
 

@@ -5,6 +5,7 @@
 
 #include "../Pregame/UiPregameSetFiles.h"
 #include "Base/rtl/Rand.h"
+#include "Exe/ExeFile.h"
 #include "GmSkillSupport.h"
 
 #include <gtest/gtest.h>
@@ -150,6 +151,11 @@ TEST_F(GmDollTest, ADestroyedDollReleasesWhatItsBuildOpened) {
         Word();
         Steps(5);
         ASSERT_TRUE(d->ready);
+        // The texture reads still in flight end and their files close first: the loader looks at
+        // a pending file once in ten frames, so one read late (a busy machine) would close later,
+        // inside the count below.
+        ExeFileWaitIdle();
+        Steps(12);
         FrDestroy(std::exchange(m_doll, 0));
         Steps(2);
         if (before)
