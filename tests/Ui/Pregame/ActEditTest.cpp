@@ -191,9 +191,11 @@ TEST_F(ActEditTest, TopicAndNextOpenTheAccountPageEachTime) {
     Open(0, 8);
     const FrameId quilla = W(QUILLA);
     std::wstring decoded;
+    // The link button comes with the layout after the text is decoded.
     ASSERT_TRUE(CCtlTextStrings::TickUntil([&] {
+        Frames(0.1f);
         CtlTextMlSendMsg73(quilla, &decoded);
-        return !decoded.empty();
+        return !decoded.empty() && FrGetChild(quilla, CTL_TEXT_ML_CHILD_LINK);
     }));
     EXPECT_NE(FrGetChild(quilla, CTL_TEXT_ML_CHILD_LINK), 0u) << std::string(decoded.begin(), decoded.end());
 }
