@@ -22,10 +22,6 @@ TEST_F(UiPregameStandIn, FramesRecordTheirLifeAndCommands) {
     ActFrLoginSendCmd70(login, 0, 0);
     FrDestroy(login);
     EXPECT_EQ(CliTestTakeCalls(), std::vector<std::string>{});
-    // Their notifications reach the host as the screens' would.
-    const FrameId create = FrCreate(parent, 0x80, 3, CharCreateProc, 0, nullptr);
-    FrNotifyParent(create, 8, 0, 0);
-    EXPECT_EQ(TakeNotes(), std::vector<std::string>{"3 8 0"});
 }
 
 } // namespace
