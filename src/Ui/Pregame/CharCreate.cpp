@@ -389,7 +389,9 @@ private:
         if (const FrameId dialog = Child(CHAR_CREATE_CHILD_REFUSED))
             FrDestroy(dialog);
         UiErrorCreate(m_frame, CHAR_CREATE_CHILD_REFUSED, code, name);
-        ActLoginDevTraceBox(TRACE, CHAR_CREATE_CHILD_REFUSED, CHAR_CREATE_ERROR_REFUSED, code, nullptr);
+#ifdef OV_DEV
+        LogPrintA(0, "%s: creation of '%ls' refused with code %u", TRACE, name, code);
+#endif
     }
 
     void Selected(uint32_t result, const void * reply) {

@@ -36,8 +36,7 @@ enum : uint32_t {
     CHAR_CREATE_NOTIFY_PLAY = 8,   // data: CharCreatePlayRecord (UiPregame.h)
 };
 
-// The error kinds of the refused creation and of the failed selection.
-constexpr uint32_t CHAR_CREATE_ERROR_REFUSED = 17;
+// The error kind of the failed selection (the selection result's application message).
 constexpr uint32_t CHAR_CREATE_ERROR_SELECT = 35;
 
 // The camera help of the name step (`CameraHelp`): child 0 its text, child 1 its picture.
