@@ -245,7 +245,7 @@ def check_game(folder):
 
 
 def check_creation(folder):
-    """Both servers in this process: a travel without a character starts creation; refused and
+    """Both servers in this process: a travel to no map starts creation; refused and
     taken names get 400, a new one 397 and a place on the account that the selection finds."""
     from auth_server import AuthServer
     auth = AuthServer(limit=30).start()
@@ -260,14 +260,14 @@ def check_creation(folder):
         pair = struct.pack('<II', 0x5A17C3, 0)
 
         played = client.Client('127.0.0.1', game.port, *MISSION)
-        played.start(preamble.game_preamble([0] * 6, ACCOUNT_ID, bytes.fromhex('c1000000000000000000000000000001')))
+        played.start(preamble.game_preamble([11, START_MAP, 0, 0, 0, 0], ACCOUNT_ID, bytes(16)))
         played.send(145, ['Tessa Vane', pair])
-        check(played.receive().values == [CODE_REFUSED], 'creation: refused on a travel with a character')
+        check(played.receive().values == [CODE_REFUSED], 'creation: refused on a travel to a map')
         played.close()
 
         g = client.Client('127.0.0.1', game.port, *MISSION)
-        g.start(preamble.game_preamble([0] * 6, ACCOUNT_ID, bytes(16)))
-        check(g.receive().code == 399, 'creation: a travel without a character starts it')
+        g.start(preamble.game_preamble([11, 0, 0, 0, 0, 0], ACCOUNT_ID, bytes.fromhex('c1' + '0' * 30)))
+        check(g.receive().code == 399, 'creation: a travel to no map starts it')
         for name, code in (('Tessa Marrow', CODE_REFUSED), ('tessa marrow', CODE_REFUSED), ('Ada Quill', CODE_TAKEN)):
             g.send(145, [name, pair])
             answer = g.receive()

@@ -1,7 +1,8 @@
 """The game server's character creation scene.
 
-A travel without a character (the game preamble's character record all zeros) starts creation:
-once the key exchange is done the server sends mission message 399. A creation request (mission
+A travel to no map (the game preamble's map value 0: the pre-game screen's default redirect, which
+the play-mode page of a new character asks for) starts creation: once the key exchange is done
+the server sends mission message 399. A creation request (mission
 request 145: the name, then the appearance word and 0 as a blob of 8 bytes) is refused with
 mission message 400 and a code when the name is on the refusal list (CODE_REFUSED) or already
 one of any account's characters on the auth server (CODE_TAKEN); otherwise it is accepted with
@@ -27,7 +28,8 @@ SUMMARY_BYTES = 64
 
 
 def is_creation_travel(preamble):
-    return preamble.get('ok') and preamble.get('character') == bytes(16).hex()
+    values = preamble.get('values') or [None, None]
+    return bool(preamble.get('ok')) and values[1] == 0
 
 
 def new_record(name):
@@ -41,8 +43,10 @@ def summary(appearance):
 
 
 class CreationScene:
-    def __init__(self, game, auth, refused=(), start_map=START_MAP):
+    def __init__(self, game, auth, refused=(), start_map=START_MAP, data=None):
+        """data: the summary data every new character gets (default: its appearance word's)."""
         self.game, self.auth = game, auth
+        self.data = None if data is None else list(data)
         self.refused = {n.lower() for n in refused}
         self.start_map = start_map
         game.scenes.append(self)
@@ -76,7 +80,7 @@ class CreationScene:
             conn.send(REFUSED, [code])
             return
         record = new_record(name)
-        data = summary(appearance)
+        data = summary(appearance) if self.data is None else list(self.data)
         with self.auth.changed:
             account['characters'].append({'name': name, 'record': record.hex(), 'data': data})
         conn.state['creation'] = False
