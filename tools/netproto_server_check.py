@@ -15,15 +15,15 @@ import time
 
 import game_server
 from check_util import check, summary
-from netproto import auth_tables, client, codec, crypto, game_tables, mission_tables, preamble
+from netproto import auth_tables, char_tables, client, codec, crypto, game_tables, mission_tables, preamble
 from netproto.creation_scene import CODE_REFUSED, CODE_TAKEN, START_MAP, CreationScene
 
 TOOLS = os.path.dirname(os.path.abspath(__file__))
 DATA = os.path.join(TOOLS, 'netproto', 'accounts.json')
 AUTH = codec.Table(auth_tables.CLIENT), codec.Table(auth_tables.SERVER)
 GAME = codec.Table(game_tables.CLIENT), codec.Table(game_tables.SERVER)
-MISSION = (codec.Table(game_tables.CLIENT, mission_tables.CLIENT),
-           codec.Table(game_tables.SERVER, mission_tables.SERVER))
+MISSION = (codec.Table(game_tables.CLIENT, char_tables.CLIENT, mission_tables.CLIENT),
+           codec.Table(game_tables.SERVER, char_tables.SERVER, mission_tables.SERVER))
 ACCOUNT_ID = bytes.fromhex('a1a2a3a4a5a6a7a8a9aaabacadaeaf10')
 started = []
 
@@ -268,6 +268,9 @@ def check_creation(folder):
         g = client.Client('127.0.0.1', game.port, *MISSION)
         g.start(preamble.game_preamble([11, 0, 0, 0, 0, 0], ACCOUNT_ID, bytes.fromhex('c1' + '0' * 30)))
         check(g.receive().code == 399, 'creation: a travel to no map starts it')
+        check(g.receive().values == [64, 7, 0], 'creation: the creation character named')
+        g.send(102, [1, 4])
+        check(g.receive().values == [7, 4, 0, 0], 'creation: the outfit request answered with its profession')
         for name, code in (('Tessa Marrow', CODE_REFUSED), ('tessa marrow', CODE_REFUSED), ('Ada Quill', CODE_TAKEN)):
             g.send(145, [name, pair])
             answer = g.receive()

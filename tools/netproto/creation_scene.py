@@ -2,7 +2,9 @@
 
 A travel to no map (the game preamble's map value 0: the pre-game screen's default redirect, which
 the play-mode page of a new character asks for) starts creation: once the key exchange is done
-the server sends mission message 399. A creation request (mission
+the server sends mission message 399 and names its creation character (character message 160,
+value type 64), whose profession it reports (character message 184) for every outfit request
+(character request 102 {campaign, profession}). A creation request (mission
 request 145: the name, then the appearance word and 0 as a blob of 8 bytes) is refused with
 mission message 400 and a code when the name is on the refusal list (CODE_REFUSED) or already
 one of any account's characters on the auth server (CODE_TAKEN); otherwise it is accepted with
@@ -24,6 +26,8 @@ CODE_TAKEN = 29     # the name is some character's already
 CODE_REFUSED = 31   # the name is not allowed
 START_MAP = 877     # where a new character starts
 CREATE_REQUEST, STARTED, ACCEPTED, REFUSED = 145, 399, 397, 400
+OUTFIT_REQUEST, AGENT_VALUE, PROFESSION = 102, 160, 184
+CREATION_AGENT, VALUE_CREATION_AGENT = 7, 64
 SUMMARY_BYTES = 64
 
 
@@ -51,12 +55,20 @@ class CreationScene:
         self.start_map = start_map
         game.scenes.append(self)
         game.handlers[CREATE_REQUEST] = self.on_create
+        game.handlers[OUTFIT_REQUEST] = self.on_outfit
 
     def on_ready(self, conn):
         if is_creation_travel(conn.preamble):
             conn.state['creation'] = True
             conn.log('creation_started')
             conn.send(STARTED, [])
+            conn.send(AGENT_VALUE, [VALUE_CREATION_AGENT, CREATION_AGENT, 0])
+
+    def on_outfit(self, conn, msg, rule):
+        """The creation character takes the profession asked for."""
+        if conn.state.get('creation'):
+            _campaign, profession = msg.values
+            conn.send(PROFESSION, [CREATION_AGENT, profession, 0, 0])
 
     def account(self, conn):
         wanted = conn.preamble.get('account_id')

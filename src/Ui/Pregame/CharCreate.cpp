@@ -194,7 +194,7 @@ public:
         case CR_MSG_STEP_CHANGED: ApplyStep(); return;
         case CR_MSG_READY_CHANGED:
             if (const FrameId create = Child(CHAR_CREATE_CHILD_CREATE))
-                FrShow(create, CrContextIsReady(m_context) ? 1 : 0);
+                FrShow(create, Showing(CHAR_CREATE_CHILD_CREATE) ? 1 : 0);
             return;
         case UI_MSG_PROFESSION_CHANGED: {
             const auto & notice = *reinterpret_cast<const CProfessionNotice *>(data);
@@ -238,20 +238,25 @@ private:
         return child;
     }
 
+    // Rows of the step are enabled (made on the first visit) and shown unless the controls are
+    // hidden for a request; the others disabled and hidden, never destroyed.
     void ApplyStep() {
         const uint32_t step = CrContextGetStep(m_context);
         ASSERT(step < CR_STEPS);
         for (uint32_t row = 0; row < CHAR_CREATE_ROWS; ++row) {
             FrameId child = Child(row);
-            if (!(ROWS[row].steps & Step(step))) {
-                if (child)
+            if (!InStep(row)) {
+                if (child) {
                     FrEnable(child, 0);
+                    FrShow(child, 0);
+                }
                 continue;
             }
             if (child)
                 FrEnable(child, 1);
             else
                 child = Make(row);
+            FrShow(child, Showing(row) ? 1 : 0);
             if (ROWS[row].focusGroup)
                 FrSetFocus(child);
             if (row == CHAR_CREATE_CHILD_TITLE)
@@ -260,10 +265,19 @@ private:
         FrApplyForm(m_frame, FORMS[step]);
     }
 
+    bool InStep(uint32_t row) const { return (ROWS[row].steps & Step(CrContextGetStep(m_context))) != 0; }
+    // The create button follows the ready state even while the others are hidden.
+    bool Showing(uint32_t row) const {
+        if (row == CHAR_CREATE_CHILD_CREATE)
+            return InStep(row) && CrContextIsReady(m_context);
+        return InStep(row) && !m_hidden;
+    }
+
     void ShowAll(bool show) {
+        m_hidden = !show;
         for (uint32_t row = 0; row < CHAR_CREATE_ROWS; ++row)
             if (const FrameId child = Child(row))
-                FrShow(child, show && (row != CHAR_CREATE_CHILD_CREATE || CrContextIsReady(m_context)) ? 1 : 0);
+                FrShow(child, show && Showing(row) ? 1 : 0);
     }
 
     void Next() {
@@ -421,6 +435,7 @@ private:
 
     CCrContext *                m_context = nullptr;
     uint32_t                    m_flags = 0;
+    bool                        m_hidden = false;  // the controls are hidden while a request waits
     wchar_t                     m_name[GC_NAME_UNITS + 1] = {};
     CCreated                    m_created{};
     std::optional<std::wstring> m_slotOrder;  // SlotOrder before the submission waiting for its answer

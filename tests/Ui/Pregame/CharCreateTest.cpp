@@ -285,8 +285,8 @@ protected:
     FrameId                       m_host = 0, m_creationPregame = 0, m_wizard = 0;
 };
 
-// Each step enables its rows only; a control is made on its step's first visit and is the
-// same frame on every later one; the title follows the step.
+// Each step enables and shows its rows only; a control is made on its step's first visit and is
+// the same frame on every later one; the title follows the step.
 TEST_F(CharCreateTest, EachStepEnablesItsRowsAndKeepsTheirFrames) {
     Open();
     EXPECT_NE(C(CHAR_CREATE_CHILD_DOLL), 0u) << "the doll comes at once";
@@ -302,6 +302,8 @@ TEST_F(CharCreateTest, EachStepEnablesItsRowsAndKeepsTheirFrames) {
             if (frames[row]) {
                 EXPECT_EQ(C(row), frames[row]) << "row " << row << " made again";
             }
+            // Another step's controls are hidden as well: no name yet, no create button.
+            EXPECT_EQ(Shown(row), (STEP_ROWS[step] >> row & 1) && row != CHAR_CREATE_CHILD_CREATE) << "row " << row;
             frames[row] = C(row);
         }
         std::wstring title;
