@@ -273,11 +273,16 @@ private:
         return InStep(row) && !m_hidden;
     }
 
+    // Shown again, the step is applied again: its focus row takes the keyboard back.
     void ShowAll(bool show) {
         m_hidden = !show;
+        if (show) {
+            ApplyStep();
+            return;
+        }
         for (uint32_t row = 0; row < CHAR_CREATE_ROWS; ++row)
             if (const FrameId child = Child(row))
-                FrShow(child, show && Showing(row) ? 1 : 0);
+                FrShow(child, 0);
     }
 
     void Next() {

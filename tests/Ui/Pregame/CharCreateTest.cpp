@@ -463,9 +463,11 @@ TEST_F(CharCreateTest, ARefusalResubmitsOrReturnsToTheSteps) {
     EXPECT_EQ(SlotOrder(), (std::wstring{3, 5, 1}));
     EXPECT_FALSE(Shown(CHAR_CREATE_CHILD_NAME));
     ASSERT_TRUE(Feed(Msg400(29)));
+    FrSetFocus(m_wizard);
     FrNotifyParent(C(CHAR_CREATE_CHILD_REFUSED), 6, 0, 0);
     EXPECT_EQ(g_created.size(), 2u);
     EXPECT_TRUE(Shown(CHAR_CREATE_CHILD_NAME));
+    EXPECT_TRUE(FrIsAncestor(C(CHAR_CREATE_CHILD_NAME), FrGetFocus())) << "the name takes the keys again";
     EXPECT_TRUE(Shown(CHAR_CREATE_CHILD_CREATE));
     EXPECT_EQ(Step(), uint32_t(CR_STEP_NAME));
     EXPECT_TRUE(g_told.empty());
