@@ -12,7 +12,8 @@ tools/game_server.py with its creation scene (tools/netproto/creation_scene.py) 
   Return closes the dialog: the name step's controls come back.
 - "Tessa Vane" typed and "StateCreate": request 145 with it and the appearance word the scene
   logs, the new character on the auth server's account, the selection request 10 with the name,
-  then the game entry: the game server's second preamble carries the new character's record.
+  then the game entry: the travel to the new character's map asked of the game server (party
+  request 184; the scene does not answer it yet, so the run ends there).
 """
 import re
 import time
@@ -20,10 +21,11 @@ import time
 import ui_screen
 from check_util import check
 from frame_input_check import wait_for
+from netproto.creation_scene import START_MAP
 
 REFUSED_NAME, NEW_NAME = "Tessa Marrow", "Tessa Vane"
 GAME_HOST = "127.0.0.43"
-SELECT_MESSAGE, CREATE_REQUEST = 10, 145
+SELECT_MESSAGE, CREATE_REQUEST, TRAVEL_REQUEST = 10, 145, 184
 OWNER = "CharCreate"
 REFUSAL = re.compile(r"^0 CharCreate: creation of '(.+)' refused with code (\d+)$", re.M)
 PAGE_STATE = re.compile(r"^0 UiPregameScene: screen state 3$", re.M)
@@ -114,15 +116,19 @@ def create(screen, auth, game, places):
     time.sleep(1.5)
     type_name(screen, NEW_NAME)
     screen.click(button["StateCreate"])
-    created = wait_for(lambda: game_entries(game, "created"), 30)
+    wait_for(lambda: game_entries(game, "created"), 30)
+    created = game_entries(game, "created")
     check(created and created[0]["name"] == NEW_NAME, f"{NEW_NAME}: not created: {game_entries(game, 'created')}")
     if not created:
         return
     check(wait_for(lambda: [f for f in auth_messages(auth, SELECT_MESSAGE) if NEW_NAME in f], 30),
           f"no request 10 for {NEW_NAME}: {auth_messages(auth, SELECT_MESSAGE)}")
-    record = created[0]["record"]
-    entered = wait_for(lambda: [p for p in game_entries(game, "preamble") if p.get("character") == record], 90)
-    check(entered, f"the game entry's preamble does not carry the new record {record}")
+    # The entry asks the game server for the travel to the new character's map (party request
+    # 184), which the scene does not answer yet.
+    wait_for(lambda: game_entries(game, "message", code=TRAVEL_REQUEST), 60)
+    travels = game_entries(game, "message", code=TRAVEL_REQUEST)
+    print(f"travel requests: {[t['fields'] for t in travels]}")
+    check(travels and travels[0]["fields"][0] == START_MAP, f"no travel to map {START_MAP} asked for")
     screen.capture(lambda s: True, "create-entered")
 
 

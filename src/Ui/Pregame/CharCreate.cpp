@@ -184,9 +184,10 @@ public:
             LogPrintA(LOG_LEVEL_ERROR, "%s: a selection result of %u bytes ignored", TRACE, event.bytes);
             return;
         }
-        uint32_t result = 0;
-        std::memcpy(&result, event.data, sizeof result);
-        Selected(result, event.data);
+        // The error dialog reads a whole record: a short one is read as far as it goes.
+        GcSelectPayload reply{};
+        std::memcpy(&reply, event.data, std::min<size_t>(event.bytes, sizeof reply));
+        Selected(reply.result, &reply);
     }
 
     void OnMessage(uint32_t message, uintptr_t data, uintptr_t result) {
@@ -398,6 +399,10 @@ private:
     }
 
     void Refused(uint32_t code) {
+        if (m_flags & FLAG_WAITING) {
+            LogPrintA(LOG_LEVEL_ERROR, "%s: a refusal (code %u) after the acceptance ignored", TRACE, code);
+            return;
+        }
         if (m_slotOrder) {
             PrefSetString(PREF_STRING_SLOT_ORDER, m_slotOrder->c_str());
             m_slotOrder.reset();

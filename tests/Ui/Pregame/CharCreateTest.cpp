@@ -535,8 +535,9 @@ TEST_F(CharCreateTest, AcceptanceAndTheSelectionResults) {
     }
 }
 
-// A record's data above 64 bytes is cut to 64; a second acceptance while the first is selected
-// changes nothing; a selection result before any acceptance is not heard.
+// A record's data above 64 bytes is cut to 64; a second acceptance or a refusal while the first is
+// selected changes nothing; a selection result before any acceptance is not heard; a short one
+// shows the error.
 TEST_F(CharCreateTest, LongRecordsAndAnswersOutOfTurn) {
     Open();
     Reply35(0, L"Tessa Vane");
@@ -550,10 +551,22 @@ TEST_F(CharCreateTest, LongRecordsAndAnswersOutOfTurn) {
     Accept(L"Tessa Other", {1});
     EXPECT_EQ(C(CHAR_CREATE_CHILD_WAIT), wait);
     EXPECT_EQ(g_sessions.size(), 1u);
+    // The server refusing what it took already changes nothing either.
+    ASSERT_TRUE(Feed(Msg400(31)));
+    EXPECT_EQ(C(CHAR_CREATE_CHILD_REFUSED), 0u);
+    EXPECT_FALSE(Shown(CHAR_CREATE_CHILD_NAME));
+    EXPECT_EQ(C(CHAR_CREATE_CHILD_WAIT), wait);
     Reply35(0, L"Tessa Vane");
     ASSERT_EQ(Told(), std::vector<uint32_t>{CHAR_CREATE_NOTIFY_PLAY});
     EXPECT_EQ(g_told[0].entry.length, 64u);
     EXPECT_EQ(Bytes(g_told[0].entry.data, g_told[0].entry.data + 64), Bytes(data.begin(), data.begin() + 64));
+    FrDestroy(m_wizard);
+    Open();
+    Submit(L"Tessa Vane");
+    Accept(L"Tessa Vane");
+    RaiseAppMessage(GC_APP_SELECTED, 0, GmdU32(77));
+    EXPECT_NE(C(CHAR_CREATE_CHILD_SELECT_FAILED), 0u);
+    EXPECT_EQ(C(CHAR_CREATE_CHILD_WAIT), 0u);
 }
 
 // A name the connection layer cannot select (one without room for its end) shows the selection
