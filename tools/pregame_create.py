@@ -12,8 +12,8 @@ tools/game_server.py with its creation scene (tools/netproto/creation_scene.py) 
   Return closes the dialog: the name step's controls come back.
 - "Tessa Vane" typed and "StateCreate": request 145 with it and the appearance word the scene
   logs, the new character on the auth server's account, the selection request 10 with the name,
-  then the game entry: the travel to the new character's map asked of the game server (party
-  request 184; the scene does not answer it yet, so the run ends there).
+  then the game entry: the travel to the map of the new character's summary asked of the game
+  server (party request 184; the scene does not answer it yet, so the run ends there).
 """
 import re
 import time
@@ -21,7 +21,6 @@ import time
 import ui_screen
 from check_util import check
 from frame_input_check import wait_for
-from netproto.creation_scene import START_MAP
 
 REFUSED_NAME, NEW_NAME = "Tessa Marrow", "Tessa Vane"
 GAME_HOST = "127.0.0.43"
@@ -99,7 +98,7 @@ def pc_frame(screen, name):
     return re.search(rf"^0 {OWNER}: {name} is frame \d+$", screen.trace(), re.M)
 
 
-def create(screen, auth, game, places):
+def create(screen, auth, game, places, mission):
     type_name(screen, REFUSED_NAME)
     button = ui_screen.settled(screen, OWNER, ["StateCreate"], 30)
     if not check(button, "StateCreate was not placed"):
@@ -123,12 +122,13 @@ def create(screen, auth, game, places):
         return
     check(wait_for(lambda: [f for f in auth_messages(auth, SELECT_MESSAGE) if NEW_NAME in f], 30),
           f"no request 10 for {NEW_NAME}: {auth_messages(auth, SELECT_MESSAGE)}")
-    # The entry asks the game server for the travel to the new character's map (party request
-    # 184), which the scene does not answer yet.
+    # The entry asks the game server for the travel to the map of the new character's summary
+    # (the record's map value is the "none" map), party request 184, which the scene does not
+    # answer yet.
     wait_for(lambda: game_entries(game, "message", code=TRAVEL_REQUEST), 60)
     travels = game_entries(game, "message", code=TRAVEL_REQUEST)
     print(f"travel requests: {[t['fields'] for t in travels]}")
-    check(travels and travels[0]["fields"][0] == START_MAP, f"no travel to map {START_MAP} asked for")
+    check(travels and travels[0]["fields"][0] == mission, f"no travel to map {mission} asked for")
     screen.capture(lambda s: True, "create-entered")
 
 
@@ -141,7 +141,8 @@ def run(exe, wine_run, tool, stand_in, pc, shots):
     from game_server import GameServer
     from netproto.creation_scene import CreationScene
     from ui_shell_check import CLIENT_PORT, session_map
-    chars = pregame_full.characters(session_map(exe))[1:]
+    mission = session_map(exe)
+    chars = pregame_full.characters(mission)[1:]
     folder = tempfile.mkdtemp(prefix="ov-create-")
     game = GameServer(host=GAME_HOST, port=CLIENT_PORT, log_path=os.path.join(folder, "game.log"), limit=280).start()
     try:
@@ -157,7 +158,7 @@ def run(exe, wine_run, tool, stand_in, pc, shots):
             if places:
                 found = steps(screen, places)
                 if found:
-                    create(screen, auth, game, found)
+                    create(screen, auth, game, found, mission)
             if shots:
                 with open(os.path.join(shots, "create-trace.txt"), "w", encoding="utf-8") as out:
                     out.write(screen.trace())

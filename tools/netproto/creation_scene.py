@@ -24,7 +24,7 @@ import struct
 
 CODE_TAKEN = 29     # the name is some character's already
 CODE_REFUSED = 31   # the name is not allowed
-START_MAP = 877     # where a new character starts
+START_MAP = 877     # the "none" map: a new character starts where its summary says
 CREATE_REQUEST, STARTED, ACCEPTED, REFUSED = 145, 399, 397, 400
 OUTFIT_REQUEST, AGENT_VALUE, PROFESSION = 102, 160, 184
 CREATION_AGENT, VALUE_CREATION_AGENT = 7, 64
