@@ -6,7 +6,8 @@ every received message decoded, one JSON line per event, to --log. By default it
 client's leave message (9) by closing the connection and logs the frame rates (11) it gets.
 Through the API (or "send" rules of a script file) it asks for the frame rate (12), reports a
 round-trip time (13), sends a notice (14), answers a request (10) or ends the connection with a
-reason (11). tools/netproto/server.py describes the rules of a script file.
+reason (11). tools/netproto/server.py describes the rules of a script file. Scenes add what a
+kind of travel gets (tools/netproto/creation_scene.py: character creation).
 
   game_server.py --port 6113 --log game.log            serve until the time limit
   game_server.py --port 0 --run wine test.exe ...      serve while the command runs; the
@@ -33,6 +34,11 @@ class GameServer(MsgServer):
     def __init__(self, **kwargs):
         super().__init__(**kwargs)
         self.handlers = {9: self.on_leave}
+        self.scenes = []   # each gets on_ready(conn) once a connection's key exchange is done
+
+    def on_ready(self, conn, rule):
+        for scene in self.scenes:
+            scene.on_ready(conn)
 
     def parse_preamble(self, data):
         return preamble.parse_game(data)

@@ -15,12 +15,16 @@ import time
 
 import game_server
 from check_util import check, summary
-from netproto import auth_tables, client, codec, crypto, game_tables, preamble
+from netproto import auth_tables, char_tables, client, codec, crypto, game_tables, mission_tables, preamble
+from netproto.creation_scene import CODE_REFUSED, CODE_TAKEN, START_MAP, CreationScene
 
 TOOLS = os.path.dirname(os.path.abspath(__file__))
 DATA = os.path.join(TOOLS, 'netproto', 'accounts.json')
 AUTH = codec.Table(auth_tables.CLIENT), codec.Table(auth_tables.SERVER)
 GAME = codec.Table(game_tables.CLIENT), codec.Table(game_tables.SERVER)
+MISSION = (codec.Table(game_tables.CLIENT, char_tables.CLIENT, mission_tables.CLIENT),
+           codec.Table(game_tables.SERVER, char_tables.SERVER, mission_tables.SERVER))
+ACCOUNT_ID = bytes.fromhex('a1a2a3a4a5a6a7a8a9aaabacadaeaf10')
 started = []
 
 
@@ -240,6 +244,55 @@ def check_game(folder):
         api.stop()
 
 
+def check_creation(folder):
+    """Both servers in this process: a travel to no map starts creation; refused and
+    taken names get 400, a new one 397 and a place on the account that the selection finds."""
+    from auth_server import AuthServer
+    auth = AuthServer(limit=30).start()
+    game = game_server.GameServer(limit=30).start()
+    CreationScene(game, auth, refused=['Tessa Marrow'])
+    try:
+        a, _ = client.Client('127.0.0.1', auth.port, *AUTH), None
+        a.start(preamble.auth_preamble())
+        greet(a)
+        a.send(56, [7, bytes(15) + b'\x01', bytes(16), 'Ada Quill', ''])
+        check(a.receive(27).values[3] == 0, 'creation: logged in')
+        pair = struct.pack('<II', 0x5A17C3, 0)
+
+        played = client.Client('127.0.0.1', game.port, *MISSION)
+        played.start(preamble.game_preamble([11, START_MAP, 0, 0, 0, 0], ACCOUNT_ID, bytes(16)))
+        played.send(145, ['Tessa Vane', pair])
+        check(played.receive().values == [CODE_REFUSED], 'creation: refused on a travel to a map')
+        played.close()
+
+        g = client.Client('127.0.0.1', game.port, *MISSION)
+        g.start(preamble.game_preamble([11, 0, 0, 0, 0, 0], ACCOUNT_ID, bytes.fromhex('c1' + '0' * 30)))
+        check(g.receive().code == 399, 'creation: a travel to no map starts it')
+        check(g.receive().values == [64, 7, 0], 'creation: the creation character named')
+        g.send(102, [1, 4])
+        check(g.receive().values == [7, 4, 0, 0], 'creation: the outfit request answered with its profession')
+        for name, code in (('Tessa Marrow', CODE_REFUSED), ('tessa marrow', CODE_REFUSED), ('Ada Quill', CODE_TAKEN)):
+            g.send(145, [name, pair])
+            answer = g.receive()
+            check(answer.code == 400 and answer.values == [code], f'creation: {name} gets 400 {code}: {answer}')
+        g.send(145, ['Tessa Vane', pair])
+        accepted = g.receive()
+        check(accepted.code == 397 and accepted.values[1:3] == ['Tessa Vane', START_MAP] and
+              accepted.values[3][:4] == list(pair[:4]), f'creation: accepted {accepted}')
+        created = game.wait_for(event='created')
+        check(created and created['name'] == 'Tessa Vane' and created['appearance'] == 0x5A17C3, 'creation logged')
+        g.send(145, ['Tessa Vane', pair])
+        check(g.receive().values == [CODE_REFUSED], 'creation: one character per creation travel')
+        a.send(10, [8, 'Tessa Vane'])
+        check(a.receive(17).values[6] == accepted.values[0], 'creation: the selection sends the new record')
+        check(a.receive(3).values == [8, 0], 'creation: the new character is selected')
+        g.close()
+        a.close()
+    finally:
+        game.stop()
+        auth.stop()
+
+
 def check_stopping(folder):
     srv = Server(folder, 'auth_server')
     c, _ = srv.auth_client()
@@ -271,7 +324,8 @@ def check_stopping(folder):
 def run():
     try:
         with tempfile.TemporaryDirectory(prefix='netproto-') as folder:
-            for case in (check_login, check_data_file, check_rules, check_key_exchange, check_game, check_stopping):
+            for case in (check_login, check_data_file, check_rules, check_key_exchange, check_game, check_creation,
+                         check_stopping):
                 case(folder)
     finally:
         for proc in started:

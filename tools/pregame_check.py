@@ -65,6 +65,8 @@ one whose connection drops: one error dialog of kind 35, the list not built agai
 "full": the pre-game road in one server run, from the login screen through renaming and deleting
 characters to the game server's preamble (tools/pregame_full.py says what each run checks).
 
+"create": character creation over loopback (tools/pregame_create.py says what the run checks).
+
 "account-create": the account creation wizard from the login dialog (tools/pregame_account.py says
 what the run checks).
 
@@ -74,7 +76,7 @@ offer after a login (tools/pregame_edit.py says what the run checks).
 With OV_CTL_SHOTS set to a folder, each step's capture is written there as a PNG.
 
 Usage: pregame_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> <OvPortalStandIn.dll>
-       login|login-road|scene|licence|motd|select|validation|full|account-create|account-edit
+       login|login-road|scene|licence|motd|select|validation|full|account-create|account-edit|create
 """
 import itertools
 import json
@@ -812,7 +814,8 @@ def select(exe, wine_run, tool, stand_in, shots):
 
 def main():
     if len(sys.argv) != 6 or sys.argv[5] not in ("login", "login-road", "scene", "licence", "motd", "select",
-                                                  "validation", "full", "account-create", "account-edit"):
+                                                  "validation", "full", "account-create", "account-edit",
+                                                  "create"):
         print(__doc__, file=sys.stderr)
         return 2
     exe, wine_run, tool, stand_in, what = sys.argv[1:6]
@@ -833,6 +836,10 @@ def main():
         import pregame_validation
         pregame_validation.run(exe, wine_run, tool, stand_in, sys.modules[__name__], shots)
         return summary("login road's panels on screen")
+    if what == "create":
+        import pregame_create
+        pregame_create.run(exe, wine_run, tool, stand_in, sys.modules[__name__], shots)
+        return summary("character creation over loopback")
     if what == "account-create":
         import pregame_account
         pregame_account.run(exe, wine_run, tool, stand_in, sys.modules[__name__], shots)

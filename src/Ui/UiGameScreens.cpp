@@ -35,11 +35,6 @@ constexpr uint32_t MAP_TYPE_NO_REGION_A = 4, MAP_TYPE_NO_REGION_B = 19;
 constexpr PrefValueId PREF_DISTRICT_LANGUAGE = 3, PREF_DISTRICT_TERRITORY = 4;
 constexpr PrefValueId PREF_NATIONAL_LANGUAGE = 5, PREF_NATIONAL_TERRITORY = 6;
 
-struct CharCreateRecord {
-    uint32_t withCharacter;
-    FrameId  pregame;
-};
-
 FrameId Pregame() {
     return FrGetChild(s_state.frame, UI_GAME_CHILD_PREGAME);
 }
@@ -174,7 +169,7 @@ void OnCharacterCreation() {
     SendPregame(UI_PREGAME_CREATION_START, 0);
     ASSERT(!FrGetChild(s_state.frame, UI_GAME_CHILD_CHAR_CREATE));
     ASSERT(UiGetScreenState() == UI_SCREEN_PLAY_MODE);
-    const CharCreateRecord record{(s_state.flags & UI_GAME_FLAG_WITH_CHARACTER) ? 1u : 0u, Pregame()};
+    const CharCreateParam record{(s_state.flags & UI_GAME_FLAG_WITH_CHARACTER) ? 1u : 0u, Pregame()};
     const FrameId creation = FrCreate(s_state.frame, FR_STYLE_FILL, UI_GAME_CHILD_CHAR_CREATE, CharCreateProc,
                                       reinterpret_cast<uintptr_t>(&record), nullptr);
     FrSetOrderKey(creation, 1);

@@ -164,10 +164,10 @@ void OnSessionEnded(uint32_t reason) {
     UiIconCacheTrim();
     UiDistrictCountsPurge();
     UiGameEndSession();
-    if (CreationAnswers(UI_MSG_CHAR_CREATE_FLAG1) || MsCliIsGameFlag220())
+    if (CreationAnswers(UI_MSG_CHAR_CREATE_QUERY_WAITING) || MsCliIsGameFlag220())
         return;
     LogPrintA(0, "trace ui game session ended reason %u", reason);
-    if (CreationAnswers(UI_MSG_CHAR_CREATE_FLAG0)) {
+    if (CreationAnswers(UI_MSG_CHAR_CREATE_QUERY_LEAVING)) {
         const FrameId creation = FrGetChild(s_state.frame, UI_GAME_CHILD_CHAR_CREATE);
         const FrameId pregame = FrGetChild(s_state.frame, UI_GAME_CHILD_PREGAME);
         if (creation)
@@ -226,7 +226,7 @@ void OnSummaryChanged(const uint32_t words[3]) {
 
 void UiGameEndSession() {
     using namespace IUiGame;
-    if (!(s_state.flags & UI_GAME_FLAG_ENTERING) && !CreationAnswers(UI_MSG_CHAR_CREATE_FLAG0))
+    if (!(s_state.flags & UI_GAME_FLAG_ENTERING) && !CreationAnswers(UI_MSG_CHAR_CREATE_QUERY_LEAVING))
         UiGameUpdateSummary(CONST_MAP_NONE, 2, 0);
     CpsSetActivePlayer(nullptr);
     CloseMap();

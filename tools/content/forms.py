@@ -107,6 +107,17 @@ FORMS = [
                                                   ("ShowHead", "0,82,220,20,LT")]),
     ("CharCreate-ItemColorNoHelmColor", (220, 80), [("ItemIcon", "0,8,64,64,LT"), ("ShowHead", "72,30,148,20,LT"),
                                                     ("Colors", "216,8,0,0,LT")]),
+    # The creation wizard, one form per step: the title and the step bar across the top, the step's
+    # panel between them and the buttons (cancel or back in the lower left corner, next or create in
+    # the lower right); the doll and the colour group fill the screen and place their own parts.
+    ("CharCreate-StateChapterSelection", (1024, 768), [("StateTitle", "212,16,600,40,T"), ("State", "212,60,600,48,T"), ("Chapter", "0,110,1024,590,LRTB"), ("StateCancel", "20,714,132,34,LB"), ("StateNext", "872,714,132,34,RB")]),
+    ("CharCreate-StateProfession", (1024, 768), [("StateTitle", "212,16,600,40,T"), ("State", "212,60,600,48,T"), ("Profession", "0,110,1024,590,LRTB"), ("StatePrev", "20,714,132,34,LB"), ("StateNext", "872,714,132,34,RB")]),
+    ("CharCreate-StateSex", (1024, 768), [("StateTitle", "212,16,600,40,T"), ("State", "212,60,600,48,T"), ("Sex", "0,110,1024,590,LRTB"), ("StatePrev", "20,714,132,34,LB"), ("StateNext", "872,714,132,34,RB")]),
+    ("CharCreate-StateAppearance", (1024, 768), [("StateTitle", "212,16,600,40,T"), ("State", "212,60,600,48,T"), ("Doll", "0,0,1024,768,LRTB"), ("Appearance", "0,110,1024,590,LRTB"), ("StatePrev", "20,714,132,34,LB"), ("StateNext", "872,714,132,34,RB")]),
+    ("CharCreate-StateBody", (1024, 768), [("StateTitle", "212,16,600,40,T"), ("State", "212,60,600,48,T"), ("Doll", "0,0,1024,768,LRTB"), ("BodyScale", "0,110,1024,590,LRTB"), ("ItemColor", "0,0,1024,768,LRTB"), ("StatePrev", "20,714,132,34,LB"), ("StateNext", "872,714,132,34,RB")]),
+    ("CharCreate-StateName", (1024, 768), [("StateTitle", "212,16,600,40,T"), ("State", "212,60,600,48,T"), ("Doll", "0,0,1024,768,LRTB"), ("Name", "352,620,320,60,B"), ("CameraHelp", "704,120,300,200,RT"), ("StatePrev", "20,714,132,34,LB"), ("StateCreate", "872,714,132,34,RB")]),
+    # The name step's camera help: its line of text over the picture.
+    ("CharCreate-CameraHelp", (300, 200), [("TxtHelp", "10,10,280,40,LRT"), ("ImgHelp", "22,60,256,128,T")]),
     # The login control: account, remember box, password, then the optional security name.
     ("ActCtlLogin", (320, 210), [("TxtAccount", "0,188,320,20,LRT"), ("EditAccount", "0,160,320,26,LRT"),
                                  ("BtnRemember", "0,136,320,20,LT"), ("TxtPassword", "0,112,320,20,LRT"),

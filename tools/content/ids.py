@@ -75,6 +75,8 @@ UI_ART_FILES |= {134732}
 UI_ART_FILES |= {164457, 164459, 164461, 164463}
 # The creation doll's download icons.
 UI_ART_FILES |= {122641}
+# The creation wizard's camera help picture.
+UI_ART_FILES |= {175120}
 # Character creation's appearance pickers: border, label band, figure frame and slider marker.
 UI_ART_FILES |= {164465, 164467, 164491, 164493}
 # What the root frame reads as it is created: the message boxes' icons, the window buttons and the

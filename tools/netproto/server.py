@@ -55,6 +55,7 @@ class Connection:
         self.send_lock = threading.RLock()   # RC4 order is the order on the wire
         self.closed = threading.Event()
         self.state = {}   # what the default handlers keep per connection
+        self.preamble = {}   # parsed once read
 
     def log(self, event, **fields):
         self.server.log(event, conn=self.number, **fields)
@@ -161,7 +162,8 @@ class Connection:
         try:
             self.apply('connect')
             data = self.read_exact(self.server.preamble_size)
-            self.log('preamble', **self.server.parse_preamble(data))
+            self.preamble = self.server.parse_preamble(data)
+            self.log('preamble', **self.preamble)
             self.apply('preamble')
             if not self.key_exchange():
                 self.wait_close()

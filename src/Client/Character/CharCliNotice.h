@@ -111,6 +111,7 @@ struct CharCliLocation151 {
     uint32_t         f1;
 };
 
+struct CharCliLocationTag;  // CharCliMapModel.h
 struct CharCliLocationTags {
     const wchar_t *            data;
     uint32_t                   count;

@@ -16,12 +16,6 @@ constexpr TextId   CAPTION_CANCEL = 24, CAPTION_PREV = 27, CAPTION_NEXT = 28, CA
 constexpr uint32_t TITLE_STYLE = 0x24000;
 constexpr uint32_t LAYER = 0;
 
-void Member(const FrameMsg * msg, uintptr_t data, uintptr_t result, uint32_t style, TextId caption) {
-    if (msg->message == FR_MSG_PRECREATE)
-        *reinterpret_cast<FrPrecreate *>(data)->style |= style;
-    ActButtonProc(msg, data, result, caption);
-}
-
 } // namespace
 } // namespace IActButton
 
@@ -43,29 +37,35 @@ void ActButtonProc(const FrameMsg * msg, uintptr_t data, uintptr_t result, TextI
     FrDefaultProc(msg, data, result);
 }
 
+void ActButtonStyledProc(const FrameMsg * msg, uintptr_t data, uintptr_t result, uint32_t style, TextId caption) {
+    if (msg->message == FR_MSG_PRECREATE)
+        *reinterpret_cast<FrPrecreate *>(data)->style |= style;
+    ActButtonProc(msg, data, result, caption);
+}
+
 void ActBtnCancelProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     using namespace IActButton;
-    Member(msg, data, result, CTL_BTN_CANCEL, CAPTION_CANCEL);
+    ActButtonStyledProc(msg, data, result, CTL_BTN_CANCEL, CAPTION_CANCEL);
 }
 
 void ActBtnPrevProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     using namespace IActButton;
-    Member(msg, data, result, CTL_BTN_CANCEL, CAPTION_PREV);
+    ActButtonStyledProc(msg, data, result, CTL_BTN_CANCEL, CAPTION_PREV);
 }
 
 void ActBtnNextProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     using namespace IActButton;
-    Member(msg, data, result, CTL_BTN_DEFAULT, CAPTION_NEXT);
+    ActButtonStyledProc(msg, data, result, CTL_BTN_DEFAULT, CAPTION_NEXT);
 }
 
 void ActBtnCreateProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     using namespace IActButton;
-    Member(msg, data, result, CTL_BTN_DEFAULT, CAPTION_CREATE);
+    ActButtonStyledProc(msg, data, result, CTL_BTN_DEFAULT, CAPTION_CREATE);
 }
 
 void ActBtnResetProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     using namespace IActButton;
-    Member(msg, data, result, CTL_BTN_DEFAULT, CAPTION_RESET);
+    ActButtonStyledProc(msg, data, result, CTL_BTN_DEFAULT, CAPTION_RESET);
 }
 
 void ActTopBarTextProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {

@@ -9,6 +9,8 @@
 
 // The wizard buttons: ActButtonProc with the caption; each member adds its style bits first.
 void ActButtonProc(const FrameMsg * msg, uintptr_t data, uintptr_t result, TextId caption);
+// ActButtonProc adding the style bits at its pre-create message.
+void ActButtonStyledProc(const FrameMsg * msg, uintptr_t data, uintptr_t result, uint32_t style, TextId caption);
 void ActBtnCancelProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
 void ActBtnPrevProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
 void ActBtnNextProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);

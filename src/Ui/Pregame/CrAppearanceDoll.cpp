@@ -30,7 +30,7 @@ uint32_t         s_dolls;
 
 bool WaitingForCharacter() {
     uint32_t answer = 0;
-    FrBroadcastMessage(UI_MSG_CHAR_CREATE_FLAG1, nullptr, reinterpret_cast<uintptr_t>(&answer));
+    FrBroadcastMessage(UI_MSG_CHAR_CREATE_QUERY_WAITING, nullptr, reinterpret_cast<uintptr_t>(&answer));
     return answer != 0;
 }
 

@@ -17,14 +17,18 @@ void ActFrLoginSendCmd70(FrameId login, uintptr_t value, uint32_t unused);
 // The character selection: child 1 of the pre-game frame; notifies 6-16; answers message 70
 // with its selected slot (-1: none), takes messages 72 and 73.
 void UiChSelectProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
-// Character creation: child 3 of the game-screen frame; notifies 6 (log out), 7 (cancelled),
-// 8 (play the new character).
+// Character creation (CharCreate.h): child 3 of the game-screen frame, created with a
+// CharCreateParam; notifies 6 (log out), 7 (cancelled), 8 (play the new character).
 void CharCreateProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
-// Broadcasts answered by character creation with 1 in the result word: it holds the game session
-// itself (FLAG1), or it was started by entering a game (FLAG0).
+struct CharCreateParam {
+    uint32_t noCampaign;  // the entry's request carried a character: no campaign to choose
+    FrameId  pregame;     // the pre-game frame, which shows the character being made
+};
+// Queries answered by character creation in the result word (it stays 0 with no creation
+// alive): 1 once the player cancelled it, or while the new character is being selected.
 enum : uint32_t {
-    UI_MSG_CHAR_CREATE_FLAG0 = 0x10000167,
-    UI_MSG_CHAR_CREATE_FLAG1 = 0x10000168,
+    UI_MSG_CHAR_CREATE_QUERY_LEAVING = 0x10000167,
+    UI_MSG_CHAR_CREATE_QUERY_WAITING = 0x10000168,
 };
 // Character creation's notification 8: the new character and the map it starts in.
 struct GcCharacterEntry;

@@ -72,10 +72,10 @@ uint32_t s_creationFlags[2];
 
 void CreationProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     if (msg->message == FR_MSG_CREATE) {
-        FrSubscribeMessage(msg->frame, UI_MSG_CHAR_CREATE_FLAG0);
-        FrSubscribeMessage(msg->frame, UI_MSG_CHAR_CREATE_FLAG1);
-    } else if (msg->message == UI_MSG_CHAR_CREATE_FLAG0 || msg->message == UI_MSG_CHAR_CREATE_FLAG1) {
-        *reinterpret_cast<uint32_t *>(result) = s_creationFlags[msg->message - UI_MSG_CHAR_CREATE_FLAG0];
+        FrSubscribeMessage(msg->frame, UI_MSG_CHAR_CREATE_QUERY_LEAVING);
+        FrSubscribeMessage(msg->frame, UI_MSG_CHAR_CREATE_QUERY_WAITING);
+    } else if (msg->message == UI_MSG_CHAR_CREATE_QUERY_LEAVING || msg->message == UI_MSG_CHAR_CREATE_QUERY_WAITING) {
+        *reinterpret_cast<uint32_t *>(result) = s_creationFlags[msg->message - UI_MSG_CHAR_CREATE_QUERY_LEAVING];
         return;
     }
     FrDefaultProc(msg, data, result);

@@ -1,5 +1,4 @@
-// The login screens' stand-in frames: what they record (the login frame's message of the day
-// among them) and the login frame's dialog.
+// The login frame's dialog: the frame brings it, and without it the login command goes nowhere.
 #include "UiErrorSupport.h"
 
 #include "Client/CliRecord.h"
@@ -8,9 +7,9 @@
 
 namespace {
 
-using UiPregameStandIn = CUiErrorTest;
+using ActFrLoginDialog = CUiErrorTest;
 
-TEST_F(UiPregameStandIn, FramesRecordTheirLifeAndCommands) {
+TEST_F(ActFrLoginDialog, ComesWithTheFrameAndTheCommandNeedsIt) {
     const FrameId parent = Parent();
     CliTestTakeCalls();
     const FrameId login = FrCreate(parent, 0x80, 0, ActFrLoginProc, 0, nullptr);
@@ -22,10 +21,6 @@ TEST_F(UiPregameStandIn, FramesRecordTheirLifeAndCommands) {
     ActFrLoginSendCmd70(login, 0, 0);
     FrDestroy(login);
     EXPECT_EQ(CliTestTakeCalls(), std::vector<std::string>{});
-    // Their notifications reach the host as the screens' would.
-    const FrameId create = FrCreate(parent, 0x80, 3, CharCreateProc, 0, nullptr);
-    FrNotifyParent(create, 8, 0, 0);
-    EXPECT_EQ(TakeNotes(), std::vector<std::string>{"3 8 0"});
 }
 
 } // namespace

@@ -1,0 +1,100 @@
+"""The game server's character creation scene.
+
+A travel to no map (the game preamble's map value 0: the pre-game screen's default redirect, which
+the play-mode page of a new character asks for) starts creation: once the key exchange is done
+the server sends mission message 399 and names its creation character (character message 160,
+value type 64), whose profession it reports (character message 184) for every outfit request
+(character request 102 {campaign, profession}). A creation request (mission
+request 145: the name, then the appearance word and 0 as a blob of 8 bytes) is refused with
+mission message 400 and a code when the name is on the refusal list (CODE_REFUSED) or already
+one of any account's characters on the auth server (CODE_TAKEN); otherwise it is accepted with
+mission message 397 {the new character's record, the name, the map, the summary data} and the
+character joins the account of the preamble's account identifier on the auth server (both
+servers run in one Python process), so that the selection request (10) with the new name
+succeeds there.
+
+    game = GameServer(...).start(); auth = AuthServer(...).start()
+    scene = CreationScene(game, auth, refused=["Tessa Marrow"])
+
+The scene logs "creation_started", "creation_refused" {name, code} and "created" {name,
+appearance, record} in the game server's log.
+"""
+import hashlib
+import struct
+
+CODE_TAKEN = 29     # the name is some character's already
+CODE_REFUSED = 31   # the name is not allowed
+START_MAP = 877     # the "none" map: a new character starts where its summary says
+CREATE_REQUEST, STARTED, ACCEPTED, REFUSED = 145, 399, 397, 400
+OUTFIT_REQUEST, AGENT_VALUE, PROFESSION = 102, 160, 184
+CREATION_AGENT, VALUE_CREATION_AGENT = 7, 64
+SUMMARY_BYTES = 64
+
+
+def is_creation_travel(preamble):
+    values = preamble.get('values') or [None, None]
+    return bool(preamble.get('ok')) and values[1] == 0
+
+
+def new_record(name):
+    """The new character's 16-byte record: the name's digest, so runs repeat."""
+    return hashlib.sha256(name.encode('utf-16-le')).digest()[:16]
+
+
+def summary(appearance):
+    """Summary data of a new character: the appearance word, then zeros."""
+    return list(struct.pack('<I', appearance) + bytes(SUMMARY_BYTES - 4))
+
+
+class CreationScene:
+    def __init__(self, game, auth, refused=(), start_map=START_MAP, data=None):
+        """data: the summary data every new character gets (default: its appearance word's)."""
+        self.game, self.auth = game, auth
+        self.data = None if data is None else list(data)
+        self.refused = {n.lower() for n in refused}
+        self.start_map = start_map
+        game.scenes.append(self)
+        game.handlers[CREATE_REQUEST] = self.on_create
+        game.handlers[OUTFIT_REQUEST] = self.on_outfit
+
+    def on_ready(self, conn):
+        if is_creation_travel(conn.preamble):
+            conn.state['creation'] = True
+            conn.log('creation_started')
+            conn.send(STARTED, [])
+            conn.send(AGENT_VALUE, [VALUE_CREATION_AGENT, CREATION_AGENT, 0])
+
+    def on_outfit(self, conn, msg, rule):
+        """The creation character takes the profession asked for."""
+        if conn.state.get('creation'):
+            _campaign, profession = msg.values
+            conn.send(PROFESSION, [CREATION_AGENT, profession, 0, 0])
+
+    def account(self, conn):
+        wanted = conn.preamble.get('account_id')
+        for account in self.auth.data.get('accounts', []):
+            if account.get('account_id') == wanted:
+                return account
+        return None
+
+    def on_create(self, conn, msg, rule):
+        name, pair = msg.values
+        appearance, _zero = struct.unpack('<II', bytes(pair))
+        account = self.account(conn)
+        code = rule.get('result', 0)
+        if not code:
+            if not conn.state.get('creation') or account is None or name.lower() in self.refused:
+                code = CODE_REFUSED
+            elif self.auth.name_taken(name):
+                code = CODE_TAKEN
+        if code:
+            conn.log('creation_refused', name=name, code=code)
+            conn.send(REFUSED, [code])
+            return
+        record = new_record(name)
+        data = summary(appearance) if self.data is None else list(self.data)
+        with self.auth.changed:
+            account['characters'].append({'name': name, 'record': record.hex(), 'data': data})
+        conn.state['creation'] = False
+        conn.log('created', name=name, appearance=appearance, record=record.hex())
+        conn.send(ACCEPTED, [record, name, self.start_map, data])

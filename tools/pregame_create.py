@@ -1,0 +1,167 @@
+"""pregame_check.py's "create" run: character creation over loopback, tools/auth_server.py and
+tools/game_server.py with its creation scene (tools/netproto/creation_scene.py) in this process
+(tools/ui_screen.py's login session with the portal's stand-in).
+
+- The typed login reaches the selection of two characters and one free slot; "CharCreate" opens
+  the play-mode page, whose "Next" (Return) travels to no map (the default redirect): the scene
+  sends mission message 399 and the game screen makes the creation
+  wizard (its traced children); the capture shows the campaign cards in the "Chapter" rectangle.
+- "StateNext" steps through the campaign, profession, sex, appearance and body steps (each
+  step's panel traced as made); at the name step the name typed is "Tessa Marrow", which the
+  scene refuses: request 145 with that name, the refusal traced with the server's code (capture).
+  Return closes the dialog: the name step's controls come back.
+- "Tessa Vane" typed and "StateCreate": request 145 with it and the appearance word the scene
+  logs, the new character on the auth server's account, the selection request 10 with the name,
+  then the game entry: the travel to the map of the new character's summary asked of the game
+  server (party request 184; the scene does not answer it yet, so the run ends there).
+"""
+import re
+import time
+
+import ui_screen
+from check_util import check
+from frame_input_check import wait_for
+
+REFUSED_NAME, NEW_NAME = "Tessa Marrow", "Tessa Vane"
+GAME_HOST = "127.0.0.43"
+SELECT_MESSAGE, CREATE_REQUEST, TRAVEL_REQUEST = 10, 145, 184
+OWNER = "CharCreate"
+REFUSAL = re.compile(r"^0 CharCreate: creation of '(.+)' refused with code (\d+)$", re.M)
+PAGE_STATE = re.compile(r"^0 UiPregameScene: screen state 3$", re.M)
+STEP_PANELS = ["Chapter", "Profession", "Sex", "Appearance", "BodyScale", "Name"]
+
+
+def auth_messages(auth, code):
+    return [e["fields"] for e in auth.entries if e.get("event") == "message" and e.get("code") == code]
+
+
+def game_entries(game, event, **match):
+    return [e for e in game.entries if e.get("event") == event and all(e.get(k) == v for k, v in match.items())]
+
+
+def type_name(screen, name):
+    """Replaces the name entry's text (the name step keeps the keyboard focus)."""
+    ui_screen.xdotool("windowfocus", "--sync", screen.current())
+    ui_screen.xdotool("key", "--delay", "40", *(["BackSpace"] * 24))
+    ui_screen.xdotool("type", "--delay", "60", name)
+    time.sleep(1)
+
+
+def open_wizard(screen, pc, game):
+    buttons = ui_screen.settled(screen, "UiChSelect", ["CharCreate"])
+    if not check(buttons, "the create button was not placed"):
+        return None
+    time.sleep(2)
+    screen.capture(lambda s: True, "create-select")
+    # The free slot's card picked, whose Return is the create button's.
+    for _ in range(2):
+        screen.key("Right")
+        time.sleep(1.5)
+    print(f"selected: {pc.SELECTED.findall(screen.trace())[-2:]}")
+    screen.key("Return")
+    if not wait_for(lambda: PAGE_STATE.search(screen.trace()), 15):
+        screen.click(buttons["CharCreate"])
+        wait_for(lambda: PAGE_STATE.search(screen.trace()), 15)
+    if not check(PAGE_STATE.search(screen.trace()), "the play-mode page did not open"):
+        return None
+    time.sleep(2)
+    screen.capture(lambda s: True, "create-page")
+    screen.key("Return")  # the page's Next
+    started = wait_for(lambda: game_entries(game, "creation_started"), 90)
+    preambles = game_entries(game, "preamble")
+    print(f"game server preambles: {[(p.get('ok'), p.get('character')) for p in preambles]}")
+    if not check(started, "no creation travel reached the game server"):
+        return None
+    places = ui_screen.settled(screen, OWNER, ["Chapter", "State", "StateNext", "StateCancel"], 60)
+    if not check(places, "the creation wizard's first step was not placed"):
+        return None
+    time.sleep(2)
+    shot = screen.capture(lambda s: len(pc.colours(s, places["Chapter"])) > 16, "create-campaign")
+    check(len(pc.colours(shot, places["Chapter"])) > 16, "the campaign cards do not show")
+    return places
+
+
+def steps(screen, places):
+    """Next through the five steps before the name; the name step's places, or None."""
+    for step, panel in enumerate(STEP_PANELS[1:], 1):
+        screen.click(places["StateNext"])
+        if not check(wait_for(lambda: pc_frame(screen, panel), 30), f"step {step}: no {panel} panel"):
+            return None
+        time.sleep(1.5)
+        screen.capture(lambda s: True, f"create-step-{step}")
+    found = ui_screen.settled(screen, OWNER, ["Name", "StatePrev", "CameraHelp"], 30)
+    check(found, "the name step was not placed")
+    return found
+
+
+def pc_frame(screen, name):
+    return re.search(rf"^0 {OWNER}: {name} is frame \d+$", screen.trace(), re.M)
+
+
+def create(screen, auth, game, places, mission):
+    type_name(screen, REFUSED_NAME)
+    button = ui_screen.settled(screen, OWNER, ["StateCreate"], 30)
+    if not check(button, "StateCreate was not placed"):
+        return
+    screen.click(button["StateCreate"])
+    refused = wait_for(lambda: REFUSAL.search(screen.trace()), 30)
+    print(f"refusals: {REFUSAL.findall(screen.trace())}")
+    check(refused and REFUSAL.findall(screen.trace())[0] == (REFUSED_NAME, "31"),
+          f"{REFUSED_NAME}: no refusal with the scene's code")
+    requests = [e for e in game_entries(game, "message", code=CREATE_REQUEST)]
+    check(requests and requests[0]["fields"][0] == REFUSED_NAME, f"request 145: {requests[:1]}")
+    screen.capture(lambda s: True, "create-refused")
+    screen.key("Return")
+    time.sleep(1.5)
+    type_name(screen, NEW_NAME)
+    screen.click(button["StateCreate"])
+    wait_for(lambda: game_entries(game, "created"), 30)
+    created = game_entries(game, "created")
+    check(created and created[0]["name"] == NEW_NAME, f"{NEW_NAME}: not created: {game_entries(game, 'created')}")
+    if not created:
+        return
+    check(wait_for(lambda: [f for f in auth_messages(auth, SELECT_MESSAGE) if NEW_NAME in f], 30),
+          f"no request 10 for {NEW_NAME}: {auth_messages(auth, SELECT_MESSAGE)}")
+    # The entry asks the game server for the travel to the map of the new character's summary
+    # (the record's map value is the "none" map), party request 184, which the scene does not
+    # answer yet.
+    wait_for(lambda: game_entries(game, "message", code=TRAVEL_REQUEST), 60)
+    travels = game_entries(game, "message", code=TRAVEL_REQUEST)
+    print(f"travel requests: {[t['fields'] for t in travels]}")
+    check(travels and travels[0]["fields"][0] == mission, f"no travel to map {mission} asked for")
+    screen.capture(lambda s: True, "create-entered")
+
+
+def run(exe, wine_run, tool, stand_in, pc, shots):
+    import os
+    import shutil
+    import tempfile
+
+    import pregame_full
+    from game_server import GameServer
+    from netproto.creation_scene import CreationScene
+    from ui_shell_check import CLIENT_PORT, session_map
+    mission = session_map(exe)
+    chars = pregame_full.characters(mission)[1:]
+    folder = tempfile.mkdtemp(prefix="ov-create-")
+    game = GameServer(host=GAME_HOST, port=CLIENT_PORT, log_path=os.path.join(folder, "game.log"), limit=280).start()
+    try:
+        with ui_screen.login_session(exe, wine_run, tool, stand_in, pc.PASSWORD, [], "create", shots,
+                                     characters=chars, extra_slots=1, status=0) as (screen, auth):
+            if screen is None:
+                return
+            auth.data["game_server"] = {"host": GAME_HOST, "port": CLIENT_PORT}
+            CreationScene(game, auth, refused=[REFUSED_NAME], data=chars[0]["data"])
+            if pc.selection_up(screen, 3) is None:
+                return
+            places = open_wizard(screen, pc, game)
+            if places:
+                found = steps(screen, places)
+                if found:
+                    create(screen, auth, game, found, mission)
+            if shots:
+                with open(os.path.join(shots, "create-trace.txt"), "w", encoding="utf-8") as out:
+                    out.write(screen.trace())
+    finally:
+        game.stop()
+        shutil.rmtree(folder, ignore_errors=True)
