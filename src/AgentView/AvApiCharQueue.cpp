@@ -108,7 +108,7 @@ void AvCharAction8(uint32_t agent, uint32_t value, uint32_t w) {
 
 void AvCharAction9(uint32_t agent, uint32_t slot, uint32_t item) {
     AvApiTrace("AvCharAction9(%u, %u, %u)", agent, slot, item);
-    if (auto * view = static_cast<CCharView *>(AvApiRequireView("AvCharAction9", agent, AV_KIND_CHAR))) {
+    if (auto * view = AvCharViewOf(AvApiRequireView("AvCharAction9", agent, AV_KIND_CHAR))) {
         const uint32_t params[6] = {slot, item, 0, 0, 0, 0};
         AvCharQueueTyped(view, 9, params);
     }
@@ -175,7 +175,7 @@ void AvCharAction25(uint32_t agent, uint32_t index, uint32_t value) {
 
 void AvCharAction27(uint32_t agent, uint32_t slot) {
     AvApiTrace("AvCharAction27(%u, %u)", agent, slot);
-    if (auto * view = static_cast<CCharView *>(AvApiRequireView("AvCharAction27", agent, AV_KIND_CHAR))) {
+    if (auto * view = AvCharViewOf(AvApiRequireView("AvCharAction27", agent, AV_KIND_CHAR))) {
         const uint32_t params[6] = {slot, 0, 0, 0, 0, 0};
         AvCharQueueTyped(view, 27, params);
     }

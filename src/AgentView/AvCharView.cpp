@@ -74,7 +74,7 @@ void Create(uint32_t agent, uint32_t identity, uint32_t player) {
 }
 
 CCharView * Required(const char entry[], uint32_t agent) {
-    return static_cast<CCharView *>(AvApiRequireView(entry, agent, AV_KIND_CHAR));
+    return AvCharViewOf(AvApiRequireView(entry, agent, AV_KIND_CHAR));
 }
 
 } // namespace IAvCharView
@@ -231,14 +231,19 @@ void AvCharEndGhost(CCharView * view) {
         AvGhostEndAfter(ghost, 0.0f);
 }
 
+CCharView * AvCharViewOf(CAgentView * view) {
+    // The kind alone is no proof: other views may take it (the manager's own test views do), and
+    // a character view's fields written into one land past its end.
+    return view && view->kind == AV_KIND_CHAR ? dynamic_cast<CCharView *>(view) : nullptr;
+}
+
 CCharView * AvCharFindView(uint32_t agent) {
-    CAgentView * view = AvManagerFindView(agent);
-    return view && view->kind == AV_KIND_CHAR ? static_cast<CCharView *>(view) : nullptr;
+    return AvCharViewOf(AvManagerFindView(agent));
 }
 
 void AvCharHighlight(CAgentView * view, bool on) {
-    if (view && view->kind == AV_KIND_CHAR)
-        static_cast<CCharView *>(view)->SetHighlighted(on);
+    if (CCharView * character = AvCharViewOf(view))
+        character->SetHighlighted(on);
 }
 
 CCharView * AvCharGetDummyView() {

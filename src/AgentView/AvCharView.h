@@ -356,6 +356,8 @@ void        AvCharAddCarriedItem(uint32_t item, uint32_t carrier);
 void        AvCharCarriedShutdown();
 // A level-2 line naming the character the character client knows, else by its agent.
 void        AvCharLogLine(const CCharView * view, const wchar_t line[]);
+// The view as a character view: null unless it is one, whatever its kind says.
+CCharView * AvCharViewOf(CAgentView * view);
 // The agent's character view (kind 219), or null.
 CCharView * AvCharFindView(uint32_t agent);
 // The manager's player or observed agent changed: a character view (or null) gains or loses its

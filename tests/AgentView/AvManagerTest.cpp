@@ -4,6 +4,7 @@
 // and random calls with values from outside.
 #include "AgentView/Av.h"
 #include "AgentView/AvAgent.h"
+#include "AgentView/AvCharView.h"
 #include "AgentView/AvManager.h"
 #include "AgentView/AvProj.h"
 #include "AgentView/AvTrigger.h"
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <set>
@@ -305,6 +307,34 @@ TEST_F(AvManagerFixture, PlayerAndObserverSwitchModeAndFocus) {
     AvManagerSetObservedAgent(99);
     EXPECT_EQ(AvManagerGetFocusPoint().x, 300.0f);
     AgRemoveAllAgents(1);
+}
+
+// A view of the character kind that is no character view, as this file's views are: becoming
+// the player or the observed agent leaves its bytes alone (a character view's highlight once went
+// into them, past the end of the smaller object, corrupting whatever lay there).
+class CCharKindView : public CAgentView {
+public:
+    explicit CCharKindView(AgentId id) : CAgentView(id, AV_KIND_CHAR) { std::memset(m_tail, TAIL, sizeof(m_tail)); }
+    bool Animate(bool, float, ModelRenderList *) override { return false; }
+    bool TailWhole() const {
+        return std::all_of(std::begin(m_tail), std::end(m_tail), [](uint8_t b) { return b == TAIL; });
+    }
+
+private:
+    static constexpr uint8_t TAIL = 0x5A;
+    // Room for every field a character view adds.
+    uint8_t m_tail[sizeof(CCharView)];
+};
+
+TEST_F(AvManagerFixture, PlayerAndObserverLeaveViewsThatAreNoCharacterViewsAlone) {
+    auto * view = new CCharKindView(7);
+    ASSERT_TRUE(AvManagerRegisterView(view));
+    AvManagerSetPlayerAgent(7);
+    AvManagerSetPlayerAgent(0);
+    AvManagerSetObservedAgent(7);
+    AvManagerSetObservedAgent(0);
+    EXPECT_TRUE(view->TailWhole());
+    EXPECT_EQ(AvCharFindView(7), nullptr);
 }
 
 TEST_F(AvManagerFixture, TagMasksFollowTheMaskAndRegistration) {
