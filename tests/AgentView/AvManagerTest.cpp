@@ -277,8 +277,7 @@ TEST_F(AvManagerFixture, MapsOfPartCellsStillDrawTheirViews) {
 
 TEST_F(AvManagerFixture, PlayerAndObserverSwitchModeAndFocus) {
     constexpr AgentId OWN = 0;  // the character client has no own agent here
-    // A gadget's: the manager highlights a player of the character kind as a character view.
-    Add(6, AV_KIND_GADGET);
+    Add(6);
     AvManagerSetPlayerAgent(6);
     EXPECT_EQ(AvManagerGetPlayerAgent(), 6u);
     EXPECT_TRUE(AvManagerTestModeFlags(AV_MODE_OBSERVER));
@@ -502,9 +501,7 @@ TEST_F(AvManagerFixture, RandomCallsKeepEveryViewWholeOrGone) {
         default: return AgentId(random() % 64);
         }
     };
-    // Not the character kind: the manager takes a view of that kind for a character view (it
-    // highlights the observed one as such), which these recording views are not.
-    const uint32_t kinds[] = {AV_KIND_GADGET, AV_KIND_ITEM};
+    const uint32_t kinds[] = {AV_KIND_CHAR, AV_KIND_GADGET, AV_KIND_ITEM};
     // Also sets the clock that failed model loads stamp their log lines with.
     CCatalogueModel box("plain_box");
     int suspended = 0;
