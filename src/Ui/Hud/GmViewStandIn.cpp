@@ -2,17 +2,22 @@
 // the root's per-frame upkeep, tells the customise page it has no movable windows, shows the
 // mission status area and the blurb queue, and runs the agent view: one update and one draw pass
 // per drawn frame, from a fixed camera, or looking at the first character shown. It picks the agent
-// under the pointer each frame (hover) and selects the one under a left click.
+// under the pointer each frame (hover) and selects the one under a left click. The map under the
+// agents is drawn only on request (-devground): the view's checks find figures on its clear colour.
 #include "Ui/Hud/UiHud.h"
 #include "Ui/Hud/GmViewHosts.h"
 #include "AgentView/Av.h"
 #include "AgentView/AvChar.h"
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Log.h"
+#ifdef OV_DEV
+#include "App/MainDev.h"
+#endif
 #include "Client/Chat/Ct.h"
 #include "Engine/Gr/GrDevice.h"
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrTrans.h"
+#include "Engine/Map/Map.h"
 #include "Ui/DlgCustomize.h"
 #include "Ui/UiRoot.h"
 
@@ -97,6 +102,7 @@ void DrawAgents(const FrCacheDrawRecord & record) {
     ModelRenderList list;
     uint32_t before = 0, added = 0;
     AvDraw(&list, &before, s_elapsed, &added);
+    const float elapsed = s_elapsed;
     s_elapsed = 0.0f;
     const uint32_t width = GrDeviceGetOption(nullptr, GR_OPT_WIDTH);
     const uint32_t height = GrDeviceGetOption(nullptr, GR_OPT_HEIGHT);
@@ -114,6 +120,14 @@ void DrawAgents(const FrCacheDrawRecord & record) {
         DevClick(wide, high);
 #endif
         Pick();
+#ifdef OV_DEV
+        if (MainDevGround()) {
+            MapUpdate(eye);
+            MapDraw(elapsed);
+        }
+#else
+        (void)elapsed;
+#endif
         if (!list.empty())
             GrModelsBindView(uint32_t(list.size()), list.data());
         GrTransformPop(GR_TRANSFORM_VIEW, 1);
