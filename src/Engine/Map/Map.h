@@ -179,8 +179,8 @@ struct MapDevOverlayState {
 MapDevOverlayState MapDevGetOverlay(HMapOverlay overlay);
 // The overlays of the map.
 uint32_t           MapDevLiveOverlays();
-// Test seams of the stand-in's terrain: its height (null: flat at 0), the ground's normal and
-// type, water, and the light of index 0.
+// Test seams of the stand-in's terrain: its height (null: the open map's, flat at 0 without one),
+// the ground's normal and type, water, and the light of index 0.
 using MapDevTerrainProc = float (*)(float x, float y);
 void MapDevSetTerrain(MapDevTerrainProc proc);
 void MapDevSetGround(const Vec3 & normal, uint32_t type);
@@ -192,7 +192,7 @@ void MapDevGetStreaming(int32_t * suspended, uint32_t * terrainUpdate);
 // queries; null closes it again.
 using MapDevSightProc = bool (*)(const Vec3 & from, const Vec3 & to, uint32_t flags, float * fraction);
 void MapDevSetSight(MapDevSightProc proc);
-// Test seams of the altitude queries: the procedure answers them (null: flat ground at 0 with
+// Test seams of the altitude queries: the procedure answers them (null: the terrain's height with
 // the normal straight up).
 using MapDevAltitudeProc = bool (*)(float x, float y, uint32_t plane, float * altitude, Vec3 * normal);
 void MapDevSetAltitude(MapDevAltitudeProc proc);

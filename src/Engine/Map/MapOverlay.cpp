@@ -44,7 +44,9 @@ void BuildMaterial(COverlay * overlay) {
     const uint32_t count = uint32_t(overlay->layers.size());
     std::vector<HandleRec *> textures(count);
     std::vector<uint32_t> ops(count), stageFlags(count);
-    std::vector<int32_t> transforms(count);
+    // The geometry has positions only: coordinates from the view position (-1), which the layer's
+    // texture transform takes back to the ground.
+    std::vector<int32_t> coords(count, -1), transforms(count);
     for (uint32_t i = 0; i < count; ++i) {
         const Layer & layer = overlay->layers[i];
         if (!layer.texture)
@@ -54,7 +56,7 @@ void BuildMaterial(COverlay * overlay) {
         stageFlags[i] = layer.flags & MAP_OVERLAY_ALT_BLEND ? STAGE_ALT_BLEND : STAGE_PLAIN;
         transforms[i] = int32_t(i);
     }
-    overlay->material = GrMaterialCreate(count, textures.data(), ops.data(), stageFlags.data(), nullptr,
+    overlay->material = GrMaterialCreate(count, textures.data(), ops.data(), stageFlags.data(), coords.data(),
                                          transforms.data(), MATERIAL_CREATION, MATERIAL_SORT);
 }
 

@@ -1,6 +1,6 @@
 // Stands in for the current map's queries until the world map is built: a map is open while its
 // terrain is (MapOpenWithProgress) or a test names a procedure that answers the sight queries;
-// flat terrain without water.
+// the open map's terrain (flat without one) without water.
 #include "Base/rtl/EdError.h"
 #include "Engine/Gr/GrBuild.h"
 #include "Engine/Map/Map.h"
@@ -28,14 +28,13 @@ HandleRec * s_defaultCube;  // the cube map of a map without samples
 constexpr uint32_t DEFAULT_CUBE_ARGB = 0xFF808080;
 uint32_t    s_terrainUpdate;
 
+// The open map's terrain (level at 0 without one), where a test gives no height of its own.
 float TerrainAt(float x, float y) {
 #ifdef OV_DEV
     if (s_terrain)
         return s_terrain(x, y);
-#else
-    (void)x, (void)y;
 #endif
-    return 0.0f;
+    return MapGetOpenAltitude(x, y);
 }
 
 } // namespace
@@ -147,13 +146,13 @@ bool MapQueryLineOfSight(const Vec3 & from, const Vec3 & to, uint32_t flags, flo
 bool MapQueryAltitude(float x, float y, uint32_t plane, float radius, float * altitude, Vec3 * normal) {
     ASSERT(altitude && normal);
     (void)radius;
-    *altitude = 0.0f;
+    *altitude = TerrainAt(x, y);
     *normal = {0.0f, 0.0f, -1.0f};
 #ifdef OV_DEV
     if (s_altitude)
         return s_altitude(x, y, plane, altitude, normal);
 #else
-    (void)x, (void)y, (void)plane;
+    (void)plane;
 #endif
     return true;
 }
