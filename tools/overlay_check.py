@@ -80,7 +80,7 @@ def main():
     dark = image.max(axis=2) <= DARK
     terrain = ~dark & ~boxes
     print(f"{int(terrain.sum())} of {int((~boxes).sum())} pixels outside the boxes light (the terrain)")
-    check(terrain.mean() > 0.95, "the terrain is not drawn around the figures")
+    check(terrain[~boxes].mean() > 0.95, "the terrain is not drawn around the figures")
     px, py = shadow_disc(npc_size, w, h)
     disc = inside_polygon(px, py, w, h)
     shadow, stray = dark & disc, dark & ~disc & ~boxes
