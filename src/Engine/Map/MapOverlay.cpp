@@ -236,7 +236,6 @@ void MapOverlaySetOpacity(HMapOverlay handle, uint8_t alpha) {
 void MapOverlaySetTextureScale(HMapOverlay handle, float factor) {
     COverlay * overlay = From(handle);
     ASSERT(factor <= 1.0f);
-    overlay->scaleGiven = factor;
     overlay->scaleDivisor = 1.0f / factor;
     overlay->flags |= FLAG_REBUILD;
 }
@@ -272,7 +271,7 @@ void MapOverlaySetPosition(HMapOverlay handle, const MapPosition & position, con
 MapDevOverlayState MapDevGetOverlay(HMapOverlay handle) {
     const COverlay & o = *From(handle);
     MapDevOverlayState state = {uint32_t(o.layers.size()), o.radius, o.color, o.position, o.direction, {},
-                                o.scaleGiven, 0, (o.flags & FLAG_HIDDEN) != 0, (o.flags & FLAG_DISC) != 0,
+                                1.0f / o.scaleDivisor, 0, (o.flags & FLAG_HIDDEN) != 0, (o.flags & FLAG_DISC) != 0,
                                 (o.flags & FLAG_REBUILD) != 0, o.model != nullptr};
     std::copy_n(o.rect, 4, state.rect);
     for (const Layer & layer : o.layers)

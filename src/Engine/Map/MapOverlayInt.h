@@ -47,7 +47,6 @@ public:
     float              rect[4] = {};
     Vec2               textureFactors = {};  // (su, sv)
     float              scaleDivisor = 1.0f;
-    float              scaleGiven = 1.0f;   // the factor last given, for the test seam
     COverlay *         prev = nullptr;
     COverlay *         next = nullptr;
 
