@@ -270,4 +270,22 @@ TEST_F(MapOverlay, EmptyRectanglesFromContentAreWidened) {
     EXPECT_FALSE(Drawn(shadow));
 }
 
+// The map closes while a creator still holds its overlay: the terrain's geometry goes (logged),
+// the overlay stays usable and finds ground again on the next map's draw.
+TEST_F(MapOverlay, AnOverlayOutlivingItsMapLosesOnlyItsGeometry) {
+    HMapOverlay disc = Disc(100);
+    Place(disc, 2.3f);
+    ASSERT_TRUE(Drawn(disc));
+    Draw(0.25f);
+    EXPECT_GT(List().time, 0.0);
+    MapOverlaysMapClosed();
+    EXPECT_EQ(Logged().size(), 1u);
+    const MapDevOverlayState closed = MapDevGetOverlay(disc);
+    EXPECT_FALSE(closed.hasModel);
+    EXPECT_TRUE(closed.rebuild);
+    EXPECT_EQ(List().time, 0.0);
+    EXPECT_EQ(From(disc)->geometry, nullptr);
+    EXPECT_TRUE(Drawn(disc));
+}
+
 } // namespace
