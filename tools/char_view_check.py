@@ -206,11 +206,18 @@ MANNEQUIN_SCALE = 2.5
 MANNEQUIN_PLACE_MESSAGE, MANNEQUIN_DRESS_MESSAGE = 137, 135
 
 
-def dressed(word, monster, map_id):
-    """The messages of a ready connection with the player alone and a mannequin of its look."""
+def level_ground(content):
+    """The z of the map's level corner, where the characters stand: its first height sample."""
+    with open(os.path.join(content, "terrain", "map.heights"), "rb") as f:
+        return struct.unpack("<f", f.read(4))[0]
+
+
+def dressed(word, monster, map_id, ground):
+    """The messages of a ready connection with the player alone and a mannequin of its look, on the
+    ground at z `ground` (the server places it; the agents stand on the terrain)."""
     send = ready(word, monster, map_id, False, 0)[:9]
     x, y = on_map(MANNEQUIN_PLACE)
-    send.append([MANNEQUIN_PLACE_MESSAGE, [0, (f32_bits(x), f32_bits(y), f32_bits(0.0)), (0.0, 1.0)]])
+    send.append([MANNEQUIN_PLACE_MESSAGE, [0, (f32_bits(x), f32_bits(y), f32_bits(ground)), (0.0, 1.0)]])
     send.append([MANNEQUIN_DRESS_MESSAGE, [0, word, 0] + [0] * 15])
     return send
 
@@ -529,7 +536,7 @@ def main():
                                  {"on": 12, "conn": 2, "send": WALKED},
                                  {"on": "ready", "conn": 3, "send": armed(word, fighter, map_id, sword, False)},
                                  {"on": "ready", "conn": 4, "send": armed(word, fighter, map_id, sword, True)},
-                                 {"on": "ready", "conn": 5, "send": dressed(word, monster, map_id)},
+                                 {"on": "ready", "conn": 5, "send": dressed(word, monster, map_id, level_ground(content))},
                                  {"on": "ready", "conn": 6,
                                   "send": ready(word, monster, map_id, False, item_model, skin, look) + HALF_HEALTH},
                                  {"on": "ready", "conn": 7,

@@ -29,14 +29,16 @@ void AvSelectReleaseRings() {
 }
 
 HMapOverlay AvSelectCreateRing(uint32_t kind, float radius) {
+    // Kind 0's band turns; the other kinds' layers do not animate.
+    static const MapOverlayParam TURN[] = {{0, 6, 1.0f}};
     struct Ring {
-        uint32_t layers, texture, value, settings;
-    } const rings[] = {{1, 1, 18, 1}, {2, 0, 0, 5}, {1, 0, 2, 0}};
+        uint32_t layers, texture, flags, paramCount;
+    } const rings[] = {{1, 1, 18, 1}, {2, 0, 0, 0}, {1, 0, 2, 0}};
     const Ring & ring = rings[kind < 3 ? kind : 2];
     HGrTexture texture = IAvSelectRing::s_textures[ring.texture];
     HandleRec * const textures[2] = {texture, texture};
-    const uint32_t values[2] = {ring.value, ring.value};
-    HMapOverlay overlay = MapOverlayCreate(ring.layers, textures, radius, values);
-    MapOverlaySetLayerParams(overlay, ring.value, ring.settings);
+    const uint32_t flags[2] = {ring.flags, ring.flags};
+    HMapOverlay overlay = MapOverlayCreate(ring.layers, textures, radius, flags);
+    MapOverlaySetLayerParams(overlay, ring.paramCount, TURN);
     return overlay;
 }

@@ -76,6 +76,7 @@ enum : uint32_t {
     SLOT_DLG_SOUND = 128,
     SLOT_PLAIN_FOOTPRINTS = 129,
     SLOT_PICK = 130,
+    SLOT_GROUND = 131,
 };
 
 const CmdOption OPTIONS[] = {
@@ -114,6 +115,7 @@ const CmdOption OPTIONS[] = {
     {CMD_TYPE_FLAG, L"devdlgsound", SLOT_DLG_SOUND},
     {CMD_TYPE_FLAG, L"devplainfootprints", SLOT_PLAIN_FOOTPRINTS},
     {CMD_TYPE_STRING, L"devpick", SLOT_PICK},
+    {CMD_TYPE_FLAG, L"devground", SLOT_GROUND},
 };
 
 uint32_t s_quitFrames;
@@ -138,6 +140,7 @@ bool s_uiDemo;
 bool s_drawnCursor;
 bool s_perfOverlay;
 bool s_dlgText;
+bool s_ground;
 bool s_dlgSound;
 wchar_t s_tracePath[260];
 wchar_t s_prefValues[260];
@@ -366,6 +369,9 @@ void MainDevParse() {
         case SLOT_DLG_TEXT:
             s_dlgText = entry->value != 0;
             break;
+        case SLOT_GROUND:
+            s_ground = entry->value != 0;
+            break;
         case SLOT_DLG_SOUND:
             s_dlgSound = entry->value != 0;
             break;
@@ -512,6 +518,7 @@ void MainDevReset() {
     FrDevForceDrawnCursor(false);
     IMainDev::s_perfOverlay = false;
     IMainDev::s_dlgText = false;
+    IMainDev::s_ground = false;
     IMainDev::s_dlgSound = false;
     OsSignatureAllowUnsigned(false);
 }
@@ -550,6 +557,10 @@ bool MainDevPerfOverlay() {
 
 bool MainDevDlgText() {
     return IMainDev::s_dlgText;
+}
+
+bool MainDevGround() {
+    return IMainDev::s_ground;
 }
 
 bool MainDevDlgSound() {

@@ -115,7 +115,7 @@ void DrawFirstFrame(const Vec3 & eye, const Vec3 & target) {
         GrTransformPerspective(GR_TRANSFORM_PROJECTION, GR_FOV_VERTICAL, START_FIELD_OF_VIEW, START_FAR_PLANE,
                                float(width) / float(height));
         GrTransformLookAt(GR_TRANSFORM_VIEW, eye, target, {0, 0, -1});
-        MapDraw();
+        MapDraw(0.0f);
         GrTransformPop(GR_TRANSFORM_VIEW, 1);
         GrTransformPop(GR_TRANSFORM_PROJECTION, 1);
     }

@@ -32,8 +32,9 @@ bool     MapGetOpenRect(float rect[4]);
 float    MapGetOpenAltitude(float x, float y);
 // The map follows a view from `eye`: its terrain window and what it draws next.
 void     MapUpdate(const Vec3 & eye);
-// Renders what the last update chose, with the current transforms.
-void     MapDraw();
+// Renders what the last update chose and the overlays, with the current transforms; `elapsed`
+// seconds since the last draw drive the overlays' animation.
+void     MapDraw(float elapsed);
 // One still frame of the map from that camera, with the current transforms: updated for the
 // camera and drawn into `texture` (a render target, cleared first) or, without one, into the
 // current scene. The camera of the last update is updated for again afterwards.
@@ -108,53 +109,78 @@ void     MapSetTerrainUpdate(uint32_t flag);
 void     MapSuspendStreaming();
 void     MapResumeStreaming();
 
-// Overlays: textured shapes laid on the ground, drawn while not concealed and their alpha byte
-// is not 0.
-struct MapOverlay;
-using HMapOverlay = MapOverlay *;
-// A square of `halfSize` (values not above 1 become 1) with `layers` layers.
-HMapOverlay MapOverlayCreate(uint32_t layers, HandleRec * const textures[], float halfSize, const uint32_t values[]);
-// A rectangle {x0, y0, x1, y1} (not empty).
+// Overlays: decals laid on the ground under a point, a disc or a turned rectangle of the terrain's
+// triangles (or of a prop's, on a prop plane), with any number of texture layers. They are drawn
+// with the map while not hidden and their opacity byte is not 0. A handle is a reference: the
+// overlay goes with its last one (HandleClose or MapOverlayDestroy).
+using HMapOverlay = HandleRec *;
+// Layer flags: the alpha pulse, the alternative blend, the scale pulse, a texture flag for the
+// material, the rotation.
+enum : uint32_t {
+    MAP_OVERLAY_ALPHA_PULSE = 0x1,
+    MAP_OVERLAY_ALT_BLEND = 0x2,
+    MAP_OVERLAY_SCALE_PULSE = 0x4,
+    MAP_OVERLAY_TEXTURE_FLAG = 0x8,
+    MAP_OVERLAY_ROTATION = 0x10,
+};
+// A disc of `radius` (values not above 1 become 1) with `layers` layers; `flags` may be null.
+HMapOverlay MapOverlayCreate(uint32_t layers, HandleRec * const textures[], float radius, const uint32_t flags[]);
+// A rectangle {x0, y0, x1, y1} around the position, each side widened to at least 1 unit (an empty
+// one, which comes from content, is logged and widened too).
 HMapOverlay MapOverlayCreateAt(const float rect[4], uint32_t layers, HandleRec * const textures[],
-                               const uint32_t values[]);
+                               const uint32_t flags[]);
+// Closes the creator's reference.
 void        MapOverlayDestroy(HMapOverlay overlay);
 // A new reference to the layer's texture (null: none).
 HandleRec * MapOverlayGetTexture(HMapOverlay overlay, uint32_t layer);
 void        MapOverlaySetLayerTexture(HMapOverlay overlay, uint32_t layer, HandleRec * texture);
-void        MapOverlaySetLayerParams(HMapOverlay overlay, uint32_t value, uint32_t settings);
+// The animation fields of the layers: 0 alpha depth, 1 alpha phase, 2 alpha frequency, 3 scale
+// depth, 4 scale phase, 5 scale frequency, 6 rotation speed (radians a second). Afterwards every
+// alpha-pulsing layer has a depth in (0, 1] and a frequency >= 0, all of them the same three
+// values, and every scale-pulsing layer a depth in (0, 1] and a frequency >= 0.
+struct MapOverlayParam {
+    uint32_t layer;
+    uint32_t field;
+    float    value;
+};
+static_assert(sizeof(MapOverlayParam) == 12);
+void        MapOverlaySetLayerParams(HMapOverlay overlay, uint32_t count, const MapOverlayParam params[]);
 // Colour bytes blue, green, red, alpha.
 void        MapOverlaySetColor(HMapOverlay overlay, uint32_t color);
 // The colour's alpha byte; 0 is not drawn.
 void        MapOverlaySetOpacity(HMapOverlay overlay, uint8_t alpha);
-// The texture's size factor, at most 1.
+// The texture's size factor, at most 1: the texture covers that share of the shape.
 void        MapOverlaySetTextureScale(HMapOverlay overlay, float factor);
-// A square of that half-size, or a rectangle of its own.
-void        MapOverlaySetRadius(HMapOverlay overlay, float halfSize);
+// A disc of that radius, or a rectangle of its own (widened as at creation).
+void        MapOverlaySetRadius(HMapOverlay overlay, float radius);
 void        MapOverlaySetRect(HMapOverlay overlay, const float rect[4]);
 void        MapOverlayHide(HMapOverlay overlay);
 void        MapOverlayShow(HMapOverlay overlay);
-// On `position`'s plane, turned by (sine, cosine).
+// On `position`'s plane, turned by (sine, cosine): a point (x, y) of the shape lies at position +
+// (cosine x - sine y, sine x + cosine y).
 void        MapOverlaySetPosition(HMapOverlay overlay, const MapPosition & position, const Vec2 & rotation);
 
 #ifdef OV_DEV
-// Test seam of the stand-in: what an overlay was last given.
+// Test seam of the overlays: what an overlay holds.
 struct MapDevOverlayState {
     uint32_t    layers;
-    float       halfSize;
-    uint32_t    value;
-    uint32_t    settings;
+    float       halfSize;  // the radius: the disc's, or half the rectangle's diagonal
     uint32_t    color;
     MapPosition position;
     Vec2        rotation;
     float       rect[4];
-    float       textureScale;
+    float       textureScale;  // the factor last given
     uint32_t    textureCount;  // layers with a texture
     bool        hidden;
+    bool        disc;
+    bool        rebuild;   // the geometry is rebuilt at the next draw
+    bool        hasModel;
 };
 MapDevOverlayState MapDevGetOverlay(HMapOverlay overlay);
+// The overlays of the map.
 uint32_t           MapDevLiveOverlays();
-// Test seams of the stand-in's terrain: its height (null: flat at 0), the ground's normal and
-// type, water, and the light of index 0.
+// Test seams of the stand-in's terrain: its height (null: the open map's, flat at 0 without one),
+// the ground's normal and type, water, and the light of index 0.
 using MapDevTerrainProc = float (*)(float x, float y);
 void MapDevSetTerrain(MapDevTerrainProc proc);
 void MapDevSetGround(const Vec3 & normal, uint32_t type);
@@ -166,7 +192,7 @@ void MapDevGetStreaming(int32_t * suspended, uint32_t * terrainUpdate);
 // queries; null closes it again.
 using MapDevSightProc = bool (*)(const Vec3 & from, const Vec3 & to, uint32_t flags, float * fraction);
 void MapDevSetSight(MapDevSightProc proc);
-// Test seams of the altitude queries: the procedure answers them (null: flat ground at 0 with
+// Test seams of the altitude queries: the procedure answers them (null: the terrain's height with
 // the normal straight up).
 using MapDevAltitudeProc = bool (*)(float x, float y, uint32_t plane, float * altitude, Vec3 * normal);
 void MapDevSetAltitude(MapDevAltitudeProc proc);

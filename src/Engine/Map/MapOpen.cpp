@@ -1,11 +1,13 @@
 // The current map while only its terrain and mission load: the terrain of the opened file, its
-// rectangle and id, the terrain window following the view and the chunks it draws.
+// rectangle and id, the terrain window following the view and the chunks it draws, and the
+// overlays on it.
 #include "Engine/Map/Map.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
 #include "Engine/Gr/GrDevice.h"
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Map/MapMission.h"
+#include "Engine/Map/MapOverlayInt.h"
 #include "Engine/Map/MapTerrainFile.h"
 #include "Engine/Terrain/Terrain.h"
 #include "Engine/Terrain/TrnQuery.h"
@@ -36,11 +38,11 @@ void UpdateFor(const Vec3 & eye) {
     TrnDraw(s_map.terrain, 0, &s_map.drawn);
 }
 
-void Draw() {
-    if (s_map.drawn.empty())
+void Render(const std::vector<HandleRec *> & models) {
+    if (models.empty())
         return;
-    GrModelsBindView(uint32_t(s_map.drawn.size()), s_map.drawn.data());
-    GrDeviceRenderModels(nullptr, uint32_t(s_map.drawn.size()), s_map.drawn.data(), 0);
+    GrModelsBindView(uint32_t(models.size()), models.data());
+    GrDeviceRenderModels(nullptr, uint32_t(models.size()), models.data(), 0);
 }
 
 } // namespace
@@ -79,6 +81,7 @@ void MapClose() {
     if (!s_map.terrain)
         return;
     LogPrintA(0, "trace map close %u", s_map.id);
+    MapOverlaysMapClosed();
     TrnDestroyTerrain(s_map.terrain);
     MapReleaseCubeMaps();
     s_map = {};
@@ -113,13 +116,20 @@ void MapUpdate(const Vec3 & eye) {
     using namespace IMapOpen;
     if (!s_map.terrain)
         return;
+    if (!s_map.updated || eye.x != s_map.eye.x || eye.y != s_map.eye.y || eye.z != s_map.eye.z)
+        MapOverlaysCameraChanged();
     s_map.eye = eye;
     s_map.updated = true;
     UpdateFor(eye);
 }
 
-void MapDraw() {
-    IMapOpen::Draw();
+void MapDraw(float elapsed) {
+    using namespace IMapOpen;
+    std::vector<HandleRec *> models;
+    if (s_map.terrain)
+        MapOverlaysDraw(s_map.terrain, elapsed, &models);
+    models.insert(models.end(), s_map.drawn.begin(), s_map.drawn.end());
+    Render(models);
 }
 
 void MapRenderScene(const Vec3 & eye, const Vec3 &, const Vec3 &, HandleRec * texture) {
@@ -129,11 +139,11 @@ void MapRenderScene(const Vec3 & eye, const Vec3 &, const Vec3 &, HandleRec * te
     if (texture) {
         GrDeviceSetRenderTarget(nullptr, texture, true);
         GrDeviceClear(nullptr, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, 0);
-        Draw();
+        Render(s_map.drawn);
         GrDeviceEndScene(nullptr);
         GrDeviceSetRenderTarget(nullptr, nullptr, true);
     } else {
-        Draw();
+        Render(s_map.drawn);
     }
     // The frame's own view comes back as it was.
     if (s_map.updated)

@@ -1,12 +1,10 @@
 // Stands in for the current map's queries until the world map is built: a map is open while its
 // terrain is (MapOpenWithProgress) or a test names a procedure that answers the sight queries;
-// flat terrain without water; overlays keep what they are given.
+// the open map's terrain (flat without one) without water.
 #include "Base/rtl/EdError.h"
 #include "Engine/Gr/GrBuild.h"
 #include "Engine/Map/Map.h"
 
-#include <algorithm>
-#include <array>
 #include <cmath>
 
 namespace {
@@ -30,14 +28,13 @@ HandleRec * s_defaultCube;  // the cube map of a map without samples
 constexpr uint32_t DEFAULT_CUBE_ARGB = 0xFF808080;
 uint32_t    s_terrainUpdate;
 
+// The open map's terrain (level at 0 without one), where a test gives no height of its own.
 float TerrainAt(float x, float y) {
 #ifdef OV_DEV
     if (s_terrain)
         return s_terrain(x, y);
-#else
-    (void)x, (void)y;
 #endif
-    return 0.0f;
+    return MapGetOpenAltitude(x, y);
 }
 
 } // namespace
@@ -149,144 +146,18 @@ bool MapQueryLineOfSight(const Vec3 & from, const Vec3 & to, uint32_t flags, flo
 bool MapQueryAltitude(float x, float y, uint32_t plane, float radius, float * altitude, Vec3 * normal) {
     ASSERT(altitude && normal);
     (void)radius;
-    *altitude = 0.0f;
+    *altitude = TerrainAt(x, y);
     *normal = {0.0f, 0.0f, -1.0f};
 #ifdef OV_DEV
     if (s_altitude)
         return s_altitude(x, y, plane, altitude, normal);
 #else
-    (void)x, (void)y, (void)plane;
+    (void)plane;
 #endif
     return true;
 }
 
-struct MapOverlay {
-    uint32_t                  layers;
-    float                     halfSize;
-    std::array<float, 4>      rect;
-    std::array<HandleRec *, 2> textures = {};
-    uint32_t                  value = 0;
-    uint32_t                  settings = 0;
-    uint32_t                  color = 0xFFFFFFFF;
-    MapPosition               position = {};
-    Vec2                      rotation = {0.0f, 1.0f};
-    float                     textureScale = 1.0f;
-    bool                      hidden = false;
-
-    MapOverlay(uint32_t count, HandleRec * const layerTextures[], float half, std::array<float, 4> shape)
-        : layers(count), halfSize(half), rect(shape) {
-        for (uint32_t i = 0; i < std::min<uint32_t>(count, 2); ++i)
-            textures[i] = layerTextures[i] ? HandleDuplicate(layerTextures[i]) : nullptr;
-    }
-    ~MapOverlay() {
-        for (HandleRec * texture : textures) {
-            if (texture)
-                HandleClose(texture);
-        }
-    }
-};
-
-namespace {
-
-uint32_t s_liveOverlays;
-
-} // namespace
-
-HMapOverlay MapOverlayCreate(uint32_t layers, HandleRec * const textures[], float halfSize, const uint32_t values[]) {
-    ASSERT(layers && textures && values);
-    ++s_liveOverlays;
-    const float half = halfSize > 1.0f ? halfSize : 1.0f;
-    return new MapOverlay(layers, textures, half, {-half, -half, half, half});
-}
-
-HMapOverlay MapOverlayCreateAt(const float rect[4], uint32_t layers, HandleRec * const textures[],
-                               const uint32_t values[]) {
-    ASSERT(rect && rect[0] < rect[2] && rect[1] < rect[3]);
-    ASSERT(layers && textures && values);
-    ++s_liveOverlays;
-    return new MapOverlay(layers, textures, 0.0f, {rect[0], rect[1], rect[2], rect[3]});
-}
-
-HandleRec * MapOverlayGetTexture(HMapOverlay overlay, uint32_t layer) {
-    ASSERT(overlay && layer < overlay->layers && layer < 2);
-    HandleRec * texture = overlay->textures[layer];
-    return texture ? HandleDuplicate(texture) : nullptr;
-}
-
-void MapOverlaySetLayerTexture(HMapOverlay overlay, uint32_t layer, HandleRec * texture) {
-    ASSERT(overlay && layer < overlay->layers && layer < 2);
-    HandleRec *& slot = overlay->textures[layer];
-    if (slot)
-        HandleClose(slot);
-    slot = texture ? HandleDuplicate(texture) : nullptr;
-}
-
-void MapOverlaySetOpacity(HMapOverlay overlay, uint8_t alpha) {
-    ASSERT(overlay);
-    overlay->color = (overlay->color & 0x00FFFFFF) | uint32_t(alpha) << 24;
-}
-
-void MapOverlaySetTextureScale(HMapOverlay overlay, float factor) {
-    ASSERT(overlay && factor <= 1.0f);
-    overlay->textureScale = factor;
-}
-
-void MapOverlaySetRadius(HMapOverlay overlay, float halfSize) {
-    ASSERT(overlay);
-    overlay->halfSize = halfSize;
-    overlay->rect = {-halfSize, -halfSize, halfSize, halfSize};
-}
-
-void MapOverlaySetRect(HMapOverlay overlay, const float rect[4]) {
-    ASSERT(overlay && rect);
-    overlay->rect = {rect[0], rect[1], rect[2], rect[3]};
-}
-
-void MapOverlayHide(HMapOverlay overlay) {
-    ASSERT(overlay);
-    overlay->hidden = true;
-}
-
-void MapOverlayShow(HMapOverlay overlay) {
-    ASSERT(overlay);
-    overlay->hidden = false;
-}
-
-void MapOverlayDestroy(HMapOverlay overlay) {
-    ASSERT(overlay);
-    --s_liveOverlays;
-    delete overlay;
-}
-
-void MapOverlaySetLayerParams(HMapOverlay overlay, uint32_t value, uint32_t settings) {
-    ASSERT(overlay);
-    overlay->value = value;
-    overlay->settings = settings;
-}
-
-void MapOverlaySetColor(HMapOverlay overlay, uint32_t color) {
-    ASSERT(overlay);
-    overlay->color = color;
-}
-
-void MapOverlaySetPosition(HMapOverlay overlay, const MapPosition & position, const Vec2 & rotation) {
-    ASSERT(overlay);
-    overlay->position = position;
-    overlay->rotation = rotation;
-}
-
 #ifdef OV_DEV
-MapDevOverlayState MapDevGetOverlay(HMapOverlay overlay) {
-    ASSERT(overlay);
-    MapDevOverlayState state = {overlay->layers, overlay->halfSize, overlay->value, overlay->settings,
-                                overlay->color,  overlay->position, overlay->rotation, {},
-                                overlay->textureScale, 0, overlay->hidden};
-    std::copy(overlay->rect.begin(), overlay->rect.end(), state.rect);
-    for (HandleRec * texture : overlay->textures)
-        state.textureCount += texture != nullptr;
-    return state;
-}
-
 void MapDevSetTerrain(MapDevTerrainProc proc) {
     s_terrain = proc;
 }
@@ -308,10 +179,6 @@ void MapDevSetLighting(const MapLighting & current) {
 void MapDevGetStreaming(int32_t * suspended, uint32_t * terrainUpdate) {
     *suspended = s_streamingSuspended;
     *terrainUpdate = s_terrainUpdate;
-}
-
-uint32_t MapDevLiveOverlays() {
-    return s_liveOverlays;
 }
 
 void MapDevSetAltitude(MapDevAltitudeProc proc) {

@@ -4,6 +4,8 @@
 // per drawn frame, from a fixed camera, or looking at the first character shown, or from the
 // cinematic's camera while one runs. It picks the agent under the pointer each frame (hover) and
 // selects the one under a left click; the automatic candidate's two modes follow their preferences.
+// The map under the agents is drawn only on request (-devground): the view's checks find figures
+// on its clear colour.
 #include "Ui/Hud/UiHud.h"
 #include "Ui/Hud/GmViewCinematic.h"
 #include "Ui/Hud/GmViewHosts.h"
@@ -12,10 +14,14 @@
 #include "App/PrApi.h"
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Log.h"
+#ifdef OV_DEV
+#include "App/MainDev.h"
+#endif
 #include "Client/Chat/Ct.h"
 #include "Engine/Gr/GrDevice.h"
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrTrans.h"
+#include "Engine/Map/Map.h"
 #include "Ui/DlgCustomize.h"
 #include "Ui/UiRoot.h"
 
@@ -111,6 +117,7 @@ void DrawAgents(const FrCacheDrawRecord & record) {
     ModelRenderList list;
     uint32_t before = 0, added = 0;
     AvDraw(&list, &before, s_elapsed, &added);
+    const float elapsed = s_elapsed;
     s_elapsed = 0.0f;
     const uint32_t width = GrDeviceGetOption(nullptr, GR_OPT_WIDTH);
     const uint32_t height = GrDeviceGetOption(nullptr, GR_OPT_HEIGHT);
@@ -128,6 +135,14 @@ void DrawAgents(const FrCacheDrawRecord & record) {
         DevClick(wide, high);
 #endif
         Pick();
+#ifdef OV_DEV
+        if (MainDevGround()) {
+            MapUpdate(eye);
+            MapDraw(elapsed);
+        }
+#else
+        (void)elapsed;
+#endif
         if (!list.empty())
             GrModelsBindView(uint32_t(list.size()), list.data());
         GrTransformPop(GR_TRANSFORM_VIEW, 1);

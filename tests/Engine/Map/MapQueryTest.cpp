@@ -1,5 +1,5 @@
 // The map queries' stand-in: rays against scripted terrain, ground facts, light, streaming,
-// what overlays keep and the default cube map.
+// and the default cube map.
 #include "Base/rtl/Prop.h"
 #include "Engine/Gr/GrTexture.h"
 #include "Engine/Map/Map.h"
@@ -95,35 +95,6 @@ TEST_F(MapQuery, GroundWaterLightAndStreaming) {
     const uint32_t * cells = MapVisGetLevelCells(1, 2, &end);
     ASSERT_EQ(end - cells, 100 * 4);
     EXPECT_EQ(end[-1], 0xFFFFFFFFu);
-}
-
-TEST_F(MapQuery, OverlaysKeepWhatTheyAreGiven) {
-    HandleRec * const none[2] = {};
-    const uint32_t values[2] = {18, 18};
-    HMapOverlay square = MapOverlayCreate(1, none, 0.5f, values);
-    EXPECT_FLOAT_EQ(MapDevGetOverlay(square).halfSize, 1);  // not below 1
-    MapOverlaySetColor(square, 0xFF102030);
-    MapOverlaySetOpacity(square, 0x40);
-    EXPECT_EQ(MapDevGetOverlay(square).color, 0x40102030u);
-    MapOverlaySetRadius(square, 25);
-    EXPECT_FLOAT_EQ(MapDevGetOverlay(square).rect[2], 25);
-    MapOverlayHide(square);
-    EXPECT_TRUE(MapDevGetOverlay(square).hidden);
-    MapOverlayShow(square);
-    EXPECT_FALSE(MapDevGetOverlay(square).hidden);
-    MapOverlaySetTextureScale(square, 0.5f);
-    EXPECT_ASSERTS(MapOverlaySetTextureScale(square, 1.5f));
-    EXPECT_EQ(MapOverlayGetTexture(square, 0), nullptr);
-
-    const float rect[4] = {10, 20, 30, 40};
-    HMapOverlay box = MapOverlayCreateAt(rect, 2, none, values);
-    EXPECT_FLOAT_EQ(MapDevGetOverlay(box).rect[3], 40);
-    const float empty[4] = {10, 20, 10, 40};
-    EXPECT_ASSERTS(MapOverlayCreateAt(empty, 1, none, values));
-    EXPECT_EQ(MapDevLiveOverlays(), 2u);
-    MapOverlayDestroy(square);
-    MapOverlayDestroy(box);
-    EXPECT_EQ(MapDevLiveOverlays(), 0u);
 }
 
 } // namespace

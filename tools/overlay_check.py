@@ -1,0 +1,107 @@
+#!/usr/bin/env python3
+"""Ground overlays on screen, under Wine: the character milestone's scene (tools/char_view_check.py:
+the loopback game server's player and NPC on the generated map's level corner) with the in-game
+view drawing the map under the agents (-devground). The shot shows the terrain (not the clear
+colour) around the figures, and the NPC's blob shadow, a map overlay on the terrain's triangles
+under it: dark pixels (the terrain's colours are light) on the ground around the NPC's feet, inside
+the projection of a disc of twice its widened size-record radius (the blob's radius is three
+quarters of the record's), and no dark pixel elsewhere outside the figures' boxes.
+
+  overlay_check.py WINE_RUN OV_EXE ARCHIVE_TOOL
+"""
+import math
+import os
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "content"))
+
+import char_view_check as cv  # noqa: E402
+from auth_server import AuthServer  # noqa: E402
+from check_util import check, ov_content, ov_map_files, summary  # noqa: E402
+from game_server import GameServer  # noqa: E402
+
+DISC_REACH = 2.0  # the shadow's projected disc: this many widened size-record radii around the NPC's feet
+DARK = 70         # a shadow pixel: no channel above this (the terrain's are far lighter)
+MIN_SHADOW_PIXELS = 50
+
+
+def inside_polygon(px, py, w, h):
+    """The pixels whose centres lie inside the polygon (even-odd rule)."""
+    import numpy as np
+    ys, xs = np.mgrid[0:h, 0:w]
+    inside = np.zeros((h, w), bool)
+    n = len(px)
+    j = n - 1
+    for i in range(n):
+        cond = ((py[i] > ys) != (py[j] > ys)) & (xs < (px[j] - px[i]) * (ys - py[i]) / (py[j] - py[i] + 1e-12) + px[i])
+        inside ^= cond
+        j = i
+    return inside
+
+
+def main():
+    import numpy as np
+    import composite_check
+    import composites
+    wine_run, exe, tool = sys.argv[1:4]
+    content = ov_content(exe)
+    word, textures, skeleton = cv.player_pieces(content)
+    _, monster, skin, look = next(c for c in composites.monster_classes(content) if c[0] == "tinted")
+    item_model = composite_check.model_id(content, "item_pouch")
+    traces = {}
+    with tempfile.TemporaryDirectory(prefix="ov-ovl-") as folder:
+        map_id, map_files = ov_map_files(exe)
+        skin_file = (skin, os.path.join(content, "composites", f"{skin}.dds"))
+        copy = composite_check.display_copy(wine_run, exe, tool, folder, textures, list(map_files) + [skin_file])
+        if copy is None:
+            return summary("ground overlays")
+        auth = AuthServer(host=cv.AUTH_HOST, port=0, log_path=os.path.join(folder, "auth.log"), limit=400).start()
+        scene = cv.ready(word, monster, map_id, False, item_model, skin, look)
+        game = GameServer(host=cv.GAME_HOST, port=cv.GAME_PORT, log_path=os.path.join(folder, "game.log"), limit=400,
+                          rules=[{"on": "ready", "conn": 1, "send": scene}]).start()
+        try:
+            image = cv.shot(wine_run, copy, folder, auth.port, 90, "ground", traces, ("-devground",), label="overlay")
+        finally:
+            game.stop()
+            auth.stop()
+    if image is None:
+        return summary("ground overlays")
+    h, w = image.shape[:2]
+    npc_size = cv.model_size(content, monster)
+    places = {"player": cv.bounds((0.0, 0.0), cv.model_size(content, skeleton), w, h),
+              "npc": cv.bounds(cv.NPC_START, npc_size, w, h),
+              "item": cv.bounds(cv.ITEM_PLACE, cv.model_size(content, item_model), w, h)}
+    boxes = np.zeros((h, w), bool)
+    for x0, y0, x1, y1 in places.values():
+        boxes[y0:y1, x0:x1] = True
+    dark = image.max(axis=2) <= DARK
+    terrain = ~dark & ~boxes
+    print(f"{int(terrain.sum())} of {int((~boxes).sum())} pixels outside the boxes light (the terrain)")
+    check(terrain[~boxes].mean() > 0.95, "the terrain is not drawn around the figures")
+    px, py = shadow_disc(npc_size, w, h)
+    disc = inside_polygon(px, py, w, h)
+    shadow, stray = dark & disc, dark & ~disc & ~boxes
+    ys, xs = np.nonzero(shadow)
+    where = f"x {xs.min()}-{xs.max()}, y {ys.min()}-{ys.max()}" if len(xs) else "none"
+    print(f"shadow: {int(shadow.sum())} dark pixels around the NPC's feet ({where}; the disc x {int(px.min())}-"
+          f"{int(px.max())}, y {int(py.min())}-{int(py.max())}), {int(stray.sum())} elsewhere outside the boxes")
+    check(shadow.sum() >= MIN_SHADOW_PIXELS, "no blob shadow on the ground around the NPC's feet")
+    check(stray.sum() == 0, "dark pixels on the ground away from the characters")
+    return summary("ground overlays")
+
+
+def shadow_disc(npc_size, w, h):
+    """The projected outline (x, y arrays) of the NPC's ground disc of DISC_REACH widened radii."""
+    import numpy as np
+    r = npc_size[0] * cv.BOUNDS_WIDEN * DISC_REACH
+    x0, y0 = cv.NPC_START
+    angles = np.linspace(0, 2 * math.pi, 64, endpoint=False)
+    points = [(x0 + r * math.cos(a), y0 + r * math.sin(a), 0.0) for a in angles]
+    return cv.project(points, (0.0, 0.0, 0.0), w, h)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
