@@ -76,19 +76,22 @@ def states(trace):
 
 
 def play(window, trace_path, shots):
-    _, place, geometry, width, height = base.settle(window, trace_path, "names")
+    _, _, geometry, width, height = base.settle(window, trace_path, "names")
+
+    def line(r):
+        """A rule line's last traced place: the lines move down once the texts above them arrive."""
+        return base.layout(read(trace_path))[f"rule-{r}"][2]
 
     def icons_show(shot, expected):
-        return all(icon_pixels(shot, place[f"rule-{r}"], width, height, cell) >= MIN_ICON_PIXELS
-                   for r, cell in expected.items())
+        return all(icon_pixels(shot, line(r), width, height, cell) >= MIN_ICON_PIXELS for r, cell in expected.items())
 
     # The rule icons come from an image list loaded in the background: a busy machine takes a while.
     empty = base.capture_when(geometry, width, height, lambda s: icons_show(s, EMPTY), shots, "names-empty", 100)
     for r, cell in EMPTY.items():
-        n = icon_pixels(empty, place[f"rule-{r}"], width, height, cell)
+        n = icon_pixels(empty, line(r), width, height, cell)
         print(f"names: empty, rule {r} icon cell {cell}: {n} pixels")
         check(n >= MIN_ICON_PIXELS, f"names: rule {r}'s line does not show icon cell {cell} for the empty name")
-    check(red_pixels(empty, place["edit"], width, height) < MIN_MARK_PIXELS, "names: the empty edit shows a mark")
+    check(red_pixels(empty, edit_place(trace_path), width, height) < MIN_MARK_PIXELS, "names: the empty edit shows a mark")
 
     xdotool("type", "--window", window, "--delay", "60", TYPED)
     typed = {0: MET, 1: MET, 4: MET, 2: BROKEN}
