@@ -134,8 +134,6 @@ MODULE_ID_RANGES += [(27, 28), (31, 31), (43, 57), (75, 76), (78, 79), (129, 129
 MODULE_ID_RANGES += [(386, 389)]
 # The account management wizard's titles and the concise offer's buttons.
 MODULE_ID_RANGES += [(149, 153), (339, 339), (47370, 47370), (81865, 81866)]
-# The keys' names the key bindings page shows for a captured key (slots without a typed character).
-MODULE_ID_RANGES += [(1521, 1591)]
 
 # Ids whose texts take parameters: id -> slots.
 PARAMETER_SLOTS = {

@@ -82,6 +82,8 @@ class DlgKeyTest : public CUiShellTest {
 protected:
     void SetUp() override {
         CUiShellTest::SetUp();
+        // As the program starts: secured key names encode as no text, whatever their records hold.
+        TextSetSecureStrings(CONST_SECURE_STRING_IDS, ConstGetSecureStringMask());
         UiOptionsLastPage = 0;
         SetScreenState(UI_SCREEN_IN_GAME);
     }
