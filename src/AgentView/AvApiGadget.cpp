@@ -15,12 +15,12 @@
 namespace IAvApiGadget {
 
 CGadgetView * View(const char entry[], uint32_t agent) {
-    return static_cast<CGadgetView *>(AvApiRequireView(entry, agent, AV_KIND_GADGET));
+    return AvGadgetViewOf(AvApiRequireView(entry, agent, AV_KIND_GADGET));
 }
 
 // The entries that ignore a missing view.
 CGadgetView * ViewIfAny(const char entry[], uint32_t agent) {
-    return AvApiAgentValid(entry, agent) ? static_cast<CGadgetView *>(AvManagerFindGadgetView(agent)) : nullptr;
+    return AvApiAgentValid(entry, agent) ? AvGadgetViewOf(AvManagerFindGadgetView(agent)) : nullptr;
 }
 
 } // namespace IAvApiGadget

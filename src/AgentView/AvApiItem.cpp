@@ -14,7 +14,7 @@
 namespace IAvApiItem {
 
 CItemView * View(const char entry[], uint32_t agent) {
-    return AvApiAgentValid(entry, agent) ? static_cast<CItemView *>(AvManagerFindItemView(agent)) : nullptr;
+    return AvApiAgentValid(entry, agent) ? AvItemViewOf(AvManagerFindItemView(agent)) : nullptr;
 }
 
 } // namespace IAvApiItem
@@ -63,7 +63,7 @@ void AvItemPickedUp(uint32_t agent, uint32_t picker) {
 
 void AvItemCollect(uint32_t picker) {
     for (AgentId agent : AvItemPickedUpPairs().TakeHeldBy(picker)) {
-        auto * view = static_cast<CItemView *>(AvManagerFindItemView(agent));
+        auto * view = AvItemViewOf(AvManagerFindItemView(agent));
         if (!view)
             continue;
         if (picker && picker == AvManagerGetPlayerAgent()) {
@@ -117,7 +117,7 @@ void AvItemExpectRelease(uint32_t item, uint32_t holder) {
 
 void AvItemsRefresh() {
     for (size_t agent = 0; agent < AvManagerTableSize(); ++agent) {
-        auto * view = static_cast<CItemView *>(AvManagerFindItemView(AgentId(agent)));
+        auto * view = AvItemViewOf(AvManagerFindItemView(AgentId(agent)));
         if (view && (view->flags & AV_ITEM_SHOWN))
             view->UpdateProximity();
     }

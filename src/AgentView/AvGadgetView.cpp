@@ -277,3 +277,8 @@ void AvGadgetsShutdown() {
 void AvGadgetHeldItemsShutdown() {
     AvGadgetHeldItems().Clear();
 }
+
+CGadgetView * AvGadgetViewOf(CAgentView * view) {
+    // The kind alone is no proof: a gadget view's fields written into another view land past its end.
+    return view && view->kind == AV_KIND_GADGET ? dynamic_cast<CGadgetView *>(view) : nullptr;
+}

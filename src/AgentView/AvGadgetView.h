@@ -57,6 +57,9 @@ public:
     uint32_t  gadgetFlags = 0;
 };
 
+// The view as a gadget view: null unless it is one, whatever its kind says.
+CGadgetView * AvGadgetViewOf(CAgentView * view);
+
 // The gadget client's record; null for a number it has not announced.
 struct GdCliGadget;
 const GdCliGadget * AvGadgetRecord(uint32_t gadget);

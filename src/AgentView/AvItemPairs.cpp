@@ -44,6 +44,6 @@ void CAvItemPairs::Clear() {
 void AvItemReleaseHeld(CAvItemPairs * pairs, AgentId holder) {
     // Taken first: showing an item may reach these lists again.
     for (AgentId item : pairs->TakeHeldBy(holder))
-        if (CAgentView * view = AvManagerFindItemView(item))
-            AvItemShow(static_cast<CItemView *>(view), true);
+        if (CItemView * view = AvItemViewOf(AvManagerFindItemView(item)))
+            AvItemShow(view, true);
 }

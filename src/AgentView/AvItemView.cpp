@@ -284,3 +284,8 @@ bool CItemView::Animate(bool culled, float elapsed, ModelRenderList * models) {
     flags |= AV_VIEW_ANIMATED;
     return true;
 }
+
+CItemView * AvItemViewOf(CAgentView * view) {
+    // The kind alone is no proof: an item view's fields written into another view land past its end.
+    return view && view->kind == AV_KIND_ITEM ? dynamic_cast<CItemView *>(view) : nullptr;
+}

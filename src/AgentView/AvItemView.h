@@ -71,6 +71,8 @@ constexpr uint32_t AV_ITEM_FLAG_NO_GLOW = 0x2000;
 uint32_t AvItemDropSound(uint32_t type);
 uint32_t AvItemPickUpSound(uint32_t type);
 
+// The view as an item view: null unless it is one, whatever its kind says.
+CItemView * AvItemViewOf(CAgentView * view);
 // Makes the item appear, on its carrier with `withDrop`.
 void AvItemShow(CItemView * view, bool withDrop);
 // After registration: shown at once unless a holder lets it go later.

@@ -5,6 +5,7 @@
 #include "AgentView/Av.h"
 #include "AgentView/AvAgent.h"
 #include "AgentView/AvCharView.h"
+#include "AgentView/AvItemView.h"
 #include "AgentView/AvManager.h"
 #include "AgentView/AvProj.h"
 #include "AgentView/AvTrigger.h"
@@ -308,12 +309,14 @@ TEST_F(AvManagerFixture, PlayerAndObserverSwitchModeAndFocus) {
     AgRemoveAllAgents(1);
 }
 
-// A view of the character kind that is no character view, as this file's views are: becoming
-// the player or the observed agent leaves its bytes alone (a character view's highlight once went
-// into them, past the end of the smaller object, corrupting whatever lay there).
+// A view of the character or item kind that is not of that class, as this file's views are:
+// what the manager does with views of the kind leaves its bytes alone (a character view's
+// highlight once went into them, past the end of the smaller object, corrupting whatever lay there).
 class CCharKindView : public CAgentView {
 public:
-    explicit CCharKindView(AgentId id) : CAgentView(id, AV_KIND_CHAR) { std::memset(m_tail, TAIL, sizeof(m_tail)); }
+    explicit CCharKindView(AgentId id, uint32_t kind = AV_KIND_CHAR) : CAgentView(id, kind) {
+        std::memset(m_tail, TAIL, sizeof(m_tail));
+    }
     bool Animate(bool, float, ModelRenderList *) override { return false; }
     bool TailWhole() const {
         return std::all_of(std::begin(m_tail), std::end(m_tail), [](uint8_t b) { return b == TAIL; });
@@ -321,8 +324,8 @@ public:
 
 private:
     static constexpr uint8_t TAIL = 0x5A;
-    // Room for every field a character view adds.
-    uint8_t m_tail[sizeof(CCharView)];
+    // Room for every field a character or item view adds.
+    uint8_t m_tail[std::max(sizeof(CCharView), sizeof(CItemView))];
 };
 
 TEST_F(AvManagerFixture, PlayerAndObserverLeaveViewsThatAreNoCharacterViewsAlone) {
@@ -334,6 +337,18 @@ TEST_F(AvManagerFixture, PlayerAndObserverLeaveViewsThatAreNoCharacterViewsAlone
     AvManagerSetObservedAgent(0);
     EXPECT_TRUE(view->TailWhole());
     EXPECT_EQ(AvCharFindView(7), nullptr);
+}
+
+// The refresh of shown items reads an item view's owner: from another view of the kind it would
+// read past the view's end and hide its tag on what lies there.
+TEST_F(AvManagerFixture, ItemRefreshLeavesViewsThatAreNoItemViewsAlone) {
+    auto * view = new CCharKindView(8, AV_KIND_ITEM);
+    ASSERT_TRUE(AvManagerRegisterView(view));
+    AvViewSetFlags(view, AV_ITEM_SHOWN, true);
+    AvItemsRefresh();
+    EXPECT_FALSE(view->flags & AV_VIEW_NO_NEAR_TAG);
+    EXPECT_TRUE(view->TailWhole());
+    EXPECT_EQ(AvItemViewOf(view), nullptr);
 }
 
 TEST_F(AvManagerFixture, TagMasksFollowTheMaskAndRegistration) {
