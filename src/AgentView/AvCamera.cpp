@@ -14,7 +14,8 @@ struct Camera {
     Vec2 direction2D;
 };
 
-Camera s_camera = {{}, {}, {0.0f, 1.0f, 0.0f}, {0.0f, 1.0f}};
+constexpr Camera NO_FRAME = {{}, {}, {0.0f, 1.0f, 0.0f}, {0.0f, 1.0f}};
+Camera           s_camera = NO_FRAME;
 
 } // namespace IAvCamera
 
@@ -44,4 +45,8 @@ float AvGetCameraDistance(const Vec3 & point) {
     const Vec3 & e = IAvCamera::s_camera.eye;
     const float dx = point.x - e.x, dy = point.y - e.y, dz = point.z - e.z;
     return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+void AvResetCamera() {
+    IAvCamera::s_camera = IAvCamera::NO_FRAME;
 }

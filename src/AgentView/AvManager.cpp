@@ -211,6 +211,7 @@ void AvManagerShutdown() {
     s.hover.clear();
     s.scratch.clear();
     PartitionInit(&s.partition, ListMemberOffset(&CAgentView::cell));
+    AvResetCamera();
 }
 
 bool AvManagerRegisterView(CAgentView * view) {

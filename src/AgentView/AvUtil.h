@@ -56,6 +56,8 @@ Vec3     AvGetCameraEye();
 // The view direction's x, y part, normalised.
 Vec2     AvGetCameraDir2D();
 float    AvGetCameraDistance(const Vec3 & point);
+// Back to the camera of no frame yet: a new start of the agent view keeps none of the last one's.
+void     AvResetCamera();
 
 // The log at `level`; AvLogAgent prefixes the agent's display name once the text is decoded.
 void     AvLogPrintf(uint32_t level, const wchar_t format[], ...);

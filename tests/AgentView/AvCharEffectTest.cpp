@@ -3,6 +3,7 @@
 // value arrives and the view when the effect applies, the state byte, the knockdown's timing, the
 // health numbers the windows are told of, and a long random run of every effect type.
 #include "AvCharAnimFixture.h"
+#include "AgentView/Av.h"
 #include "AgentView/AvChar.h"
 #include "AgentView/AvCharAction.h"
 #include "AgentView/AvCharEffect.h"
@@ -111,6 +112,9 @@ protected:
         for (CCharView * view : std::vector<CCharView *>(m_views))
             Remove(view);
         AvTriggersReset();
+        // The numbers float only within range of the camera, which the agent view keeps from
+        // whatever set it last: look at the views from nearby.
+        AvSetCamera({0.0f, -300.0f, -200.0f}, {0.0f, 0.0f, 0.0f});
         g_posts.clear();
         g_impacts = 0;
         m_fighter = View(FIGHTER);

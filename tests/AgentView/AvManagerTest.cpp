@@ -9,6 +9,7 @@
 #include "AgentView/AvManager.h"
 #include "AgentView/AvProj.h"
 #include "AgentView/AvTrigger.h"
+#include "AgentView/AvUtil.h"
 #include "Engine/Agent/AgAgent.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapNav.h"
@@ -362,6 +363,19 @@ TEST_F(AvManagerFixture, TagMasksFollowTheMaskAndRegistration) {
     EXPECT_EQ(later->flags & (AV_VIEW_TAG_MASK_A | AV_VIEW_TAG_MASK_B), AV_VIEW_TAG_MASK_A);
     AvManagerSetTagMaskA(0);
     EXPECT_FALSE(gadget->flags & AV_VIEW_TAG_MASK_A);
+}
+
+// The camera of the last frame goes with the agent view: a new start sees none until a frame gives it.
+TEST_F(AvManagerFixture, ShutDownForgetsTheCamera) {
+    AvSetCamera({4000.0f, 4000.0f, 0.0f}, {4001.0f, 4000.0f, 1.0f});
+    AvManagerShutdown();
+    AvManagerInit();
+    const Vec3 eye = AvGetCameraEye();
+    EXPECT_EQ(eye.x, 0.0f);
+    EXPECT_EQ(eye.y, 0.0f);
+    EXPECT_EQ(eye.z, 0.0f);
+    EXPECT_EQ(AvGetCameraDir2D().x, 0.0f);
+    EXPECT_EQ(AvGetCameraDir2D().y, 1.0f);
 }
 
 TEST_F(AvManagerFixture, EngagedCountAndAssertion) {

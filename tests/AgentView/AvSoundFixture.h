@@ -37,9 +37,12 @@ protected:
     static constexpr float MAP_SIZE = 16384.0f;
     static constexpr Vec3  EYE = {4000.0f, 4000.0f, 0.0f};
 
+    // The camera the game screen gives each frame; a start of the agent view has none before it.
+    static void LookFromEye() { AvSetCamera(EYE, {EYE.x + 1.0f, EYE.y, EYE.z + 1.0f}); }
+
     CAvSoundFixture() {
         MapDevSetRect(0.0f, 0.0f, MAP_SIZE, MAP_SIZE);
-        AvSetCamera(EYE, {EYE.x + 1.0f, EYE.y, EYE.z + 1.0f});
+        LookFromEye();
         SndDevSetKindDevice(SND_DEVICE_DSOUND, &m_device);
         SndSetDeviceKind(SND_DEVICE_DSOUND);
         SndResetOptions();

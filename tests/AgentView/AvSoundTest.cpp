@@ -26,6 +26,7 @@ protected:
     static void Restart() {
         AvShutdown();
         AvInitialize();
+        LookFromEye();
     }
     // Hits of kind 2 at the same moment until the crowd sound is asked for; its count of hits.
     static uint32_t HitsUntilCrowd(uint32_t most) {
