@@ -95,6 +95,7 @@ TEST_F(AvSoundForPython, DISABLED_Fight) {
                 AvManagerRemoveEngaged();
             AvShutdown();
             AvInitialize();
+            LookFromEye();
             SndSetMusicState(0, 0);
             for (uint32_t key : {AV_MUSIC_VAR_BOSS, AV_MUSIC_VAR_OUTNUMBERED, AV_MUSIC_VAR_COMBAT})
                 SndVarSet(key, 99);
