@@ -26,6 +26,8 @@ appearance, record} and "travel" {map} in the game server's log.
 import hashlib
 import struct
 
+from netproto import codec
+
 CODE_TAKEN = 29     # the name is some character's already
 CODE_REFUSED = 31   # the name is not allowed
 START_MAP = 877     # the "none" map: a new character starts where its summary says
@@ -54,7 +56,8 @@ def summary(appearance):
 class CreationScene:
     def __init__(self, game, auth, refused=(), start_map=START_MAP, data=None, entry=()):
         """data: the summary data every new character gets (default: its appearance word's);
-        entry: the (code, values) messages a connection travelling to the map asked for gets."""
+        entry: the (code, values) messages, in the script files' form, that a connection travelling
+        to the map asked for gets."""
         self.game, self.auth = game, auth
         self.entry = list(entry)
         self.travels = set()
@@ -74,7 +77,7 @@ class CreationScene:
             conn.send(AGENT_VALUE, [VALUE_CREATION_AGENT, CREATION_AGENT, 0])
         elif conn.preamble.get('ok') and conn.preamble['values'][1] in self.travels:
             for code, values in self.entry:
-                conn.send(code, values)
+                conn.send(code, codec.from_json(self.game.server_table[code].fields, values))
 
     def on_travel(self, conn, msg, rule):
         """The travel to the map asked for, on this server: its address, travel value 0, the
