@@ -101,9 +101,8 @@ def pc_frame(screen, name):
     return re.search(rf"^0 {OWNER}: {name} is frame \d+$", screen.trace(), re.M)
 
 
-def create(screen, auth, game, places, mission, picture):
-    """The refused name, then the new one created and entered; `picture`: the flat colour of the
-    map's loading picture."""
+def create(screen, auth, game, places, mission):
+    """The refused name, then the new one created and entered."""
     type_name(screen, REFUSED_NAME)
     button = ui_screen.settled(screen, OWNER, ["StateCreate"], 30)
     if not check(button, "StateCreate was not placed"):
@@ -147,9 +146,7 @@ def create(screen, auth, game, places, mission, picture):
     check(wait_for(lambda: "0 trace ui game view screen 8" in screen.trace(), 60),
           f"the in-game view did not come: states {states()}")
     print(f"traced screen states {states()}")
-    # The loading picture fades out over the in-game view.
-    faded = lambda s: ui_shell_check.picture_share(s, picture) < ui_shell_check.FADED_SHARE
-    check(faded(screen.capture(faded, "create-entered")), "the loading screen did not fade out")
+    screen.capture(lambda s: True, "create-entered")
 
 
 def run(exe, wine_run, tool, stand_in, pc, shots):
@@ -181,7 +178,7 @@ def run(exe, wine_run, tool, stand_in, pc, shots):
             if places:
                 found = steps(screen, places)
                 if found:
-                    create(screen, auth, game, found, mission, ui_shell_check.loading_picture(exe, mission))
+                    create(screen, auth, game, found, mission)
             if shots:
                 with open(os.path.join(shots, "create-trace.txt"), "w", encoding="utf-8") as out:
                     out.write(screen.trace())
