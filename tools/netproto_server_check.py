@@ -15,15 +15,16 @@ import time
 
 import game_server
 from check_util import check, summary
-from netproto import auth_tables, char_tables, client, codec, crypto, game_tables, mission_tables, preamble
+from netproto import (auth_tables, char_tables, client, codec, crypto, game_tables, mission_tables, party_tables,
+                      preamble)
 from netproto.creation_scene import CODE_REFUSED, CODE_TAKEN, START_MAP, CreationScene
 
 TOOLS = os.path.dirname(os.path.abspath(__file__))
 DATA = os.path.join(TOOLS, 'netproto', 'accounts.json')
 AUTH = codec.Table(auth_tables.CLIENT), codec.Table(auth_tables.SERVER)
 GAME = codec.Table(game_tables.CLIENT), codec.Table(game_tables.SERVER)
-MISSION = (codec.Table(game_tables.CLIENT, char_tables.CLIENT, mission_tables.CLIENT),
-           codec.Table(game_tables.SERVER, char_tables.SERVER, mission_tables.SERVER))
+MISSION = (codec.Table(game_tables.CLIENT, char_tables.CLIENT, mission_tables.CLIENT, party_tables.CLIENT),
+           codec.Table(game_tables.SERVER, char_tables.SERVER, mission_tables.SERVER, party_tables.SERVER))
 ACCOUNT_ID = bytes.fromhex('a1a2a3a4a5a6a7a8a9aaabacadaeaf10')
 started = []
 
@@ -247,10 +248,10 @@ def check_game(folder):
 def check_creation(folder):
     """Both servers in this process: a travel to no map starts creation; refused and
     taken names get 400, a new one 397 and a place on the account that the selection finds."""
-    from auth_server import AuthServer
+    from auth_server import AuthServer, net_address
     auth = AuthServer(limit=30).start()
     game = game_server.GameServer(limit=30).start()
-    CreationScene(game, auth, refused=['Tessa Marrow'])
+    CreationScene(game, auth, refused=['Tessa Marrow'], entry=[(403, [])])
     try:
         a, _ = client.Client('127.0.0.1', auth.port, *AUTH), None
         a.start(preamble.auth_preamble())
@@ -286,6 +287,17 @@ def check_creation(folder):
         a.send(10, [8, 'Tessa Vane'])
         check(a.receive(17).values[6] == accepted.values[0], 'creation: the selection sends the new record')
         check(a.receive(3).values == [8, 0], 'creation: the new character is selected')
+        # The entry's party travel is answered with the travel to this server; the connection
+        # for that map gets the entry messages.
+        g.send(184, [START_MAP, 253, 0, 0, 1])
+        travel = g.receive()
+        check(travel.code == 426 and travel.values == [net_address('127.0.0.1', game.port), 0, 0, START_MAP, 0, 0],
+              f'creation: the party travel answered with the travel here: {travel}')
+        check(game.wait_for(event='travel') is not None, 'creation: the travel logged')
+        entry = client.Client('127.0.0.1', game.port, *MISSION)
+        entry.start(preamble.game_preamble([11, START_MAP, 0, 0, 0, 0], ACCOUNT_ID, accepted.values[0]))
+        check(entry.receive().code == 403, 'creation: the entry connection gets the entry messages')
+        entry.close()
         g.close()
         a.close()
     finally:

@@ -13,12 +13,15 @@ tools/game_server.py with its creation scene (tools/netproto/creation_scene.py) 
 - "Tessa Vane" typed and "StateCreate": request 145 with it and the appearance word the scene
   logs, the new character on the auth server's account, the selection request 10 with the name,
   then the game entry: the travel to the map of the new character's summary asked of the game
-  server (party request 184; the scene does not answer it yet, so the run ends there).
+  server (party request 184), which the scene answers with the travel to itself (426); the new
+  connection for that map gets the clock and the instance's load notice, the loading screen
+  (screen state 7) comes, and the agent model's report brings the in-game view (screen state 8).
 """
 import re
 import time
 
 import ui_screen
+import ui_shell_check
 from check_util import check
 from frame_input_check import wait_for
 
@@ -99,6 +102,7 @@ def pc_frame(screen, name):
 
 
 def create(screen, auth, game, places, mission):
+    """The refused name, then the new one created and entered."""
     type_name(screen, REFUSED_NAME)
     button = ui_screen.settled(screen, OWNER, ["StateCreate"], 30)
     if not check(button, "StateCreate was not placed"):
@@ -123,12 +127,25 @@ def create(screen, auth, game, places, mission):
     check(wait_for(lambda: [f for f in auth_messages(auth, SELECT_MESSAGE) if NEW_NAME in f], 30),
           f"no request 10 for {NEW_NAME}: {auth_messages(auth, SELECT_MESSAGE)}")
     # The entry asks the game server for the travel to the map of the new character's summary
-    # (the record's map value is the "none" map), party request 184, which the scene does not
-    # answer yet.
+    # (the record's map value is the "none" map), party request 184; the scene answers it.
     wait_for(lambda: game_entries(game, "message", code=TRAVEL_REQUEST), 60)
     travels = game_entries(game, "message", code=TRAVEL_REQUEST)
     print(f"travel requests: {[t['fields'] for t in travels]}")
-    check(travels and travels[0]["fields"][0] == mission, f"no travel to map {mission} asked for")
+    if not check(travels and travels[0]["fields"][0] == mission, f"no travel to map {mission} asked for"):
+        return
+    states = lambda: ui_shell_check.screen_states(screen.trace())
+    loading = wait_for(lambda: 7 in states(), 120)
+    entries = [p for p in game_entries(game, "preamble") if (p.get("values") or [0, 0])[1] == mission]
+    print(f"entry preambles: {[(p.get('ok'), p.get('values')) for p in entries]}")
+    if not check(loading, f"no loading screen after the travel: states {states()}"):
+        return
+    entry = game.connection()
+    if not check(entry and entry.preamble.get("values", [0, 0])[1] == mission, "the entry connection closed"):
+        return
+    entry.send(*ui_shell_check.AGENT_INIT_REPORTING)
+    check(wait_for(lambda: "0 trace ui game view screen 8" in screen.trace(), 60),
+          f"the in-game view did not come: states {states()}")
+    print(f"traced screen states {states()}")
     screen.capture(lambda s: True, "create-entered")
 
 
@@ -140,18 +157,21 @@ def run(exe, wine_run, tool, stand_in, pc, shots):
     import pregame_full
     from game_server import GameServer
     from netproto.creation_scene import CreationScene
-    from ui_shell_check import CLIENT_PORT, session_map
+    from check_util import ov_map_files
+    from ui_shell_check import CLIENT_PORT, CLOCK_START, load_notice, session_map
     mission = session_map(exe)
+    map_id, map_files = ov_map_files(exe)
     chars = pregame_full.characters(mission)[1:]
     folder = tempfile.mkdtemp(prefix="ov-create-")
     game = GameServer(host=GAME_HOST, port=CLIENT_PORT, log_path=os.path.join(folder, "game.log"), limit=280).start()
     try:
         with ui_screen.login_session(exe, wine_run, tool, stand_in, pc.PASSWORD, [], "create", shots,
-                                     characters=chars, extra_slots=1, status=0) as (screen, auth):
+                                     characters=chars, extra_slots=1, status=0, more=map_files) as (screen, auth):
             if screen is None:
                 return
             auth.data["game_server"] = {"host": GAME_HOST, "port": CLIENT_PORT}
-            CreationScene(game, auth, refused=[REFUSED_NAME], data=chars[0]["data"])
+            CreationScene(game, auth, refused=[REFUSED_NAME], data=chars[0]["data"],
+                          entry=[CLOCK_START, load_notice(map_id)])
             if pc.selection_up(screen, 3) is None:
                 return
             places = open_wizard(screen, pc, game)

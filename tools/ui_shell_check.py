@@ -1006,6 +1006,11 @@ def entered(exe, wine_run, tool, stand_in, shots, name, mission, game_rules):
             yield screen, auth, game, map_id
 
 
+def load_notice(map_id):
+    """The instance's load notice (mission message 425) of the generator's map."""
+    return [425, [6, 200, 1, 8, 4, 1, map_id, list(MAP_START), 0, 128, 2, "Vale", bytes(range(8)).hex()]]
+
+
 @contextlib.contextmanager
 def loopback_servers(exe, mission, game_rules):
     """The authentication and game servers on loopback for the session's account, its character
@@ -1013,7 +1018,7 @@ def loopback_servers(exe, mission, game_rules):
     from auth_server import AuthServer
     from game_server import GameServer
     map_id, _ = ov_map_files(exe)
-    load = [425, [6, 200, 1, 8, 4, 1, map_id, list(MAP_START), 0, 128, 2, "Vale", bytes(range(8)).hex()]]
+    load = load_notice(map_id)
     with tempfile.TemporaryDirectory(prefix="ov-session-") as folder:
         auth = AuthServer(host=AUTH_HOST, port=CLIENT_PORT, log_path=os.path.join(folder, "auth.log"), limit=280,
                           data_path=session_accounts(folder, mission)).start()

@@ -11,22 +11,29 @@ one of any account's characters on the auth server (CODE_TAKEN); otherwise it is
 mission message 397 {the new character's record, the name, the map, the summary data} and the
 character joins the account of the preamble's account identifier on the auth server (both
 servers run in one Python process), so that the selection request (10) with the new name
-succeeds there.
+succeeds there. The game entry that follows asks for the travel through the party (party request
+184: the summary's map), which the scene answers as the game server answers a travel, mission
+message 426 with this server's address and the map asked for; once the new connection's key
+exchange for that map is done it gets the scene's `entry` messages (the session runs' clock start
+and the instance's load notice).
 
     game = GameServer(...).start(); auth = AuthServer(...).start()
     scene = CreationScene(game, auth, refused=["Tessa Marrow"])
 
 The scene logs "creation_started", "creation_refused" {name, code} and "created" {name,
-appearance, record} in the game server's log.
+appearance, record} and "travel" {map} in the game server's log.
 """
 import hashlib
 import struct
+
+from netproto import codec
 
 CODE_TAKEN = 29     # the name is some character's already
 CODE_REFUSED = 31   # the name is not allowed
 START_MAP = 877     # the "none" map: a new character starts where its summary says
 CREATE_REQUEST, STARTED, ACCEPTED, REFUSED = 145, 399, 397, 400
 OUTFIT_REQUEST, AGENT_VALUE, PROFESSION = 102, 160, 184
+PARTY_TRAVEL, TRAVEL = 184, 426   # party request 184 (client to server), mission message 426
 CREATION_AGENT, VALUE_CREATION_AGENT = 7, 64
 SUMMARY_BYTES = 64
 
@@ -47,15 +54,20 @@ def summary(appearance):
 
 
 class CreationScene:
-    def __init__(self, game, auth, refused=(), start_map=START_MAP, data=None):
-        """data: the summary data every new character gets (default: its appearance word's)."""
+    def __init__(self, game, auth, refused=(), start_map=START_MAP, data=None, entry=()):
+        """data: the summary data every new character gets (default: its appearance word's);
+        entry: the (code, values) messages, in the script files' form, that a connection travelling
+        to the map asked for gets."""
         self.game, self.auth = game, auth
+        self.entry = list(entry)
+        self.travels = set()
         self.data = None if data is None else list(data)
         self.refused = {n.lower() for n in refused}
         self.start_map = start_map
         game.scenes.append(self)
         game.handlers[CREATE_REQUEST] = self.on_create
         game.handlers[OUTFIT_REQUEST] = self.on_outfit
+        game.handlers[PARTY_TRAVEL] = self.on_travel
 
     def on_ready(self, conn):
         if is_creation_travel(conn.preamble):
@@ -63,6 +75,20 @@ class CreationScene:
             conn.log('creation_started')
             conn.send(STARTED, [])
             conn.send(AGENT_VALUE, [VALUE_CREATION_AGENT, CREATION_AGENT, 0])
+        elif conn.preamble.get('ok') and conn.preamble['values'][1] in self.travels:
+            for code, values in self.entry:
+                conn.send(code, codec.from_json(self.game.server_table[code].fields, values))
+
+    def on_travel(self, conn, msg, rule):
+        """The travel to the map asked for, on this server: its address, travel value 0, the
+        territory asked for, the map, not resumable, value E 0."""
+        from auth_server import net_address
+        map_id, territory = msg.values[0], msg.values[1]
+        if territory >= 0x80:   # a relative one (the current territory): the default
+            territory = 0
+        self.travels.add(map_id)
+        conn.log('travel', map=map_id)
+        conn.send(TRAVEL, [net_address(self.game.host, self.game.port), 0, territory, map_id, 0, 0])
 
     def on_outfit(self, conn, msg, rule):
         """The creation character takes the profession asked for."""
