@@ -6,12 +6,13 @@
 #include "BenchUtil.h"
 #include "GrBenchDevice.h"
 #include "UiChBench.h"
+#include "App/PrApi.h"
 #include "Base/rtl/Rand.h"
-#include "Base/rtl/Time.h"
 #include "Engine/Events/Evt.h"
 #include "Engine/Frame/FrCycle.h"
 #include "Engine/Frame/Frame.h"
 #include "Engine/Sound/Snd.h"
+#include "Text/TextDecode.h"
 #include "Ui/Pregame/CrAppearance.h"
 #include "Ui/Pregame/CrContext.h"
 
@@ -33,8 +34,6 @@ int main() {
     int exitCode = 0;
     if (!catalogue.Open("cr_appearance_previews", &exitCode))
         return exitCode;
-    TimeSetThreadClock(5000, TIME_EPOCH_FILETIME);
-    TimeUseThreadClocks();
     RandSeed(1, 2);
     if (!UiChBenchParseComposites(catalogue, FACES, HAIR_STYLES))
         return 1;
@@ -46,6 +45,13 @@ int main() {
     FrInitialize(device);
     {
         const FrameId root = FrCreate(0, FR_STYLE_FILL, 1, FrDefaultProc, 0, L"PreviewsBench");
+        // The pickers' labels ask for their strings: a language of one string file, never read.
+        const wchar_t * strings[] = {L"Z:\\nonexistent\\0.str"};
+        TextSetFileCallback(nullptr, TEXT_STRINGS_PER_FILE);
+        TextSetLanguageFiles(0, 1, strings);
+        TextSetLanguage(0);
+        // The context keeps its choices in the preferences.
+        PrefLoad();
         CCrContext * context = CrContextCreate(root);
         CrContextSetSex(context, 0);
         CrContextSetStep(context, CR_STEP_APPEARANCE);
@@ -66,6 +72,9 @@ int main() {
         std::vector<HCompositePlayer> composites;
         for (uint32_t i = 0; i < CR_PICK_MAX_CHOICES; ++i)
             composites.push_back(CpsCreatePlayer(CHOICE_KIND, 0, words[0][i], {0, 0, 0}, nullptr, nullptr));
+        for (uint32_t i = 0; i < CR_PICK_MAX_CHOICES; ++i)
+            if (!composites[i])
+                return std::printf("no player composite for the word %08x\n", words[0][i]), 1;
         CpsUpdatePending(0);
         const auto frame = [] {
             IFrame::CycleTick(FRAME_MS);
