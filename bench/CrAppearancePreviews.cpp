@@ -1,8 +1,9 @@
 // An appearance picker's previews: the hair-style picker of a creation context at the appearance
 // step, opened, loads its sixteen figures (of twenty styles) one per timer tick through the frame
 // cycle after another field changed, against sixteen CpsPlayerBuildModel calls on composites of
-// the same kind for the same appearance words (target 0.8x). Each frame also works off the
-// pending builds, as the pre-game scene does; the device's back end only counts what it is sent.
+// the same kind showing the same parts for the same appearance words (target 0.8x). Each frame
+// also works off the pending builds, as the pre-game scene does; the device's back end only
+// counts what it is sent.
 #include "BenchUtil.h"
 #include "GrBenchDevice.h"
 #include "UiChBench.h"
@@ -21,11 +22,16 @@
 namespace {
 
 constexpr uint32_t HAIR_STYLES = 20, FACES = 2;
+// The first option set offers this sex of the benches' profession ten hair styles of its own; the
+// shown choices past them are the second set's styles, which the data file must hold too.
+constexpr uint32_t SEX = 1, RACES = 2;
 // A frame a little longer than the preview timer: one preview each.
 constexpr uint32_t FRAME_MS = 32;
 // The choices' kind: the alternative skeletons, model flags 0x110 and held items once loaded.
 constexpr uint32_t CHOICE_KIND = 7;
 constexpr uint32_t HAIR_FRAMING = 5, HAIR_LABEL = 419;
+// The parts a choice shows: the picker hides all others.
+constexpr uint32_t HEAD_ONLY = 0xF;
 
 } // namespace
 
@@ -35,7 +41,7 @@ int main() {
     if (!catalogue.Open("cr_appearance_previews", &exitCode))
         return exitCode;
     RandSeed(1, 2);
-    if (!UiChBenchParseComposites(catalogue, FACES, HAIR_STYLES))
+    if (!UiChBenchParseComposites(catalogue, RACES, FACES, HAIR_STYLES))
         return 1;
     HGrDevice device = BenchCreateCountingDevice();
     if (!device)
@@ -53,7 +59,7 @@ int main() {
         // The context keeps its choices in the preferences.
         PrefLoad();
         CCrContext * context = CrContextCreate(root);
-        CrContextSetSex(context, 0);
+        CrContextSetSex(context, SEX);
         CrContextSetStep(context, CR_STEP_APPEARANCE);
         const CrPickParam param{context, CR_FIELD_HAIR_STYLE, HAIR_FRAMING, HAIR_LABEL};
         const FrameId picker = FrCreate(root, 0, 0, CrAppearancePickProc, reinterpret_cast<uintptr_t>(&param), L"HairStyle");
@@ -72,9 +78,12 @@ int main() {
         std::vector<HCompositePlayer> composites;
         for (uint32_t i = 0; i < CR_PICK_MAX_CHOICES; ++i)
             composites.push_back(CpsCreatePlayer(CHOICE_KIND, 0, words[0][i], {0, 0, 0}, nullptr, nullptr));
-        for (uint32_t i = 0; i < CR_PICK_MAX_CHOICES; ++i)
+        for (uint32_t i = 0; i < CR_PICK_MAX_CHOICES; ++i) {
             if (!composites[i])
                 return std::printf("no player composite for the word %08x\n", words[0][i]), 1;
+            // The choices show only the head, as the picker's figures do.
+            CpsPlayerSetFlags(composites[i], HEAD_ONLY, ~0u, HEAD_ONLY, ~0u);
+        }
         CpsUpdatePending(0);
         const auto frame = [] {
             IFrame::CycleTick(FRAME_MS);

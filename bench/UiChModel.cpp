@@ -4,7 +4,6 @@
 // archive (OV_BENCH_MODELS); the composite data file is made here from its parts.
 #include "BenchUtil.h"
 #include "UiChBench.h"
-#include "Base/rtl/Time.h"
 #include "Client/Character/CharCli.h"
 #include "Base/rtl/HandleArray.h"
 #include "Ui/Pregame/UiChModel.h"
@@ -28,8 +27,6 @@ int main() {
     int exitCode = 0;
     if (!catalogue.Open("ui_chmodel_tick", &exitCode))
         return exitCode;
-    // This thread's context needs a started clock (the catalogue's event state turns them on).
-    TimeSetThreadClock(5000, TIME_EPOCH_FILETIME);
     if (!UiChBenchParseComposites(catalogue))
         return 1;
     std::vector<UiChModel *> models;

@@ -37,7 +37,6 @@ int main() {
     int exitCode = 0;
     if (!catalogue.Open("ui_chselector_portraits", &exitCode))
         return exitCode;
-    TimeSetThreadClock(5000, TIME_EPOCH_FILETIME);
     TimeUseThreadClocks();
     if (!UiChBenchParseComposites(catalogue))
         return 1;
