@@ -11,7 +11,8 @@ copy's archive. With the pointer resting in a corner:
 4. A click on step button 5 moves the pre-game camera to framing 3 in one message.
 5. Campaign 1 (its card clicked at step 0, profession 2 kept) and sex 0 (its card clicked at
    step 2) offer twenty hair styles: at step 3 the hair-style picker loads sixteen figures in order,
-   one per timer tick (the capture is kept for a look); Right and Down move the choice with the
+   one per timer tick, and a capture shows figure points in each of the sixteen cells (colours
+   neither of the picker's flat art nor a blend of two); Right and Down move the choice with the
    picker's wrap, the traced change and the context's word carrying it.
 6. At step 4 the body scale slider stands B - T + 32 high for the figure's extent the stand-in
    pre-game screen reports (-0.5 to 0.25 of the screen's height).
@@ -22,6 +23,8 @@ import os
 import re
 import tempfile
 import time
+
+import numpy as np
 
 import card_arc
 import ctl_screen_check as base
@@ -37,8 +40,10 @@ FRAMES = (("chapter", "profession", "sex", "name", "state", "appearance", "bodys
           + tuple(f"step-{i}" for i in range(6)) + tuple(f"pick-{i}" for i in range(4)))
 PREVIEW = re.compile(r"UiCtlGallery: crsteps preview (\d+) of (\d+) round (\d+)")
 CHANGED = re.compile(r"UiCtlGallery: crsteps appearance changed (\d+) word ([0-9A-F]+) choice (\d+)")
+STEP = re.compile(r"UiCtlGallery: crsteps step (\d+) word ([0-9A-F]+)")
 SLIDER = re.compile(r"UiCtlGallery: crsteps body slider valid (\d) at (\S+) (\S+) size (\S+) (\S+)")
 FIELD_HAIR_STYLE, SHOWN = 2, 16
+HAIR_STYLE_SHIFT, HAIR_STYLE_MASK = 24, 0x3F  # the field's place in the appearance word
 FIGURE_EXTENT = (-0.5, 0.25)
 BACKDROP_ARGB = 0xFF101418
 CAMPAIGN = ((0.5, 0.5, 0.0, 0.5, 1.0, 5), 3)
@@ -50,6 +55,12 @@ SEX_PICTURES = (164433, 164435)
 GRID = [(fx / 10, fy / 10) for fx in range(-6, 7, 2) for fy in range(-8, 9, 2)]
 FINE = [(fx / 20, fy / 20) for fx in range(-16, 17) for fy in range(-18, 19)]
 MIN_PICTURE, MIN_FIGURE, FAR = 0.6, 8, 16
+# The hair-style picker's art (border, the choices' frame, the label band) and its grid: the cells
+# of 68 at a pitch of 73, from 8 in and 23 below the top; the figures' points kept clear of the
+# frames' edges.
+PICK_BORDER, CHOICE_FRAME, LABEL_BAND = 164465, 164491, 164467
+PICK_PITCH, PICK_LEFT, PICK_LOWER, CHOICE_SIZE, CELL_INSET = 73, 8, 23, 68, 6
+MIN_SHOWING = 20  # points of a flat colour in a cell that make it one of the cell's own
 
 
 def ready(trace):
@@ -83,6 +94,28 @@ def share(pixels, colour):
 def figure(pixels, flat):
     """Points far from every flat colour (the clear target, the backdrop, the fallback picture)."""
     return sum(1 for p in pixels if all(max(abs(a - b) for a, b in zip(p, c)) > FAR for c in flat))
+
+
+def cell_figures(shot, place, flat):
+    """Per shown choice of a picker at the traced place, the points inside its cell that are
+    neither one of the flat colours showing there nor a blend of two of them (the art's filtered
+    seams, the edges of its index digits and of the frames): the figure's."""
+    x, y, w, h, sw, sh = place
+    found = []
+    for i in range(SHOWN):
+        cell = [x + (i % 4) * PICK_PITCH + PICK_LEFT, y + h - (i // 4 + 1) * PICK_PITCH - PICK_LOWER,
+                CHOICE_SIZE, CHOICE_SIZE, sw, sh]
+        top, bottom, left, right = base.box(cell, shot.shape[1], shot.shape[0], CELL_INSET)
+        pixels = shot[top:bottom, left:right].reshape(-1, 3).astype(float)
+        here = np.array([c for c in flat if (np.abs(pixels - c).max(axis=1) <= 2).sum() >= MIN_SHOWING], float)
+        nearest = np.full(len(pixels), np.inf)
+        for n, a in enumerate(here):
+            nearest = np.minimum(nearest, np.abs(pixels - a).max(axis=1))
+            for b in here[n + 1:]:
+                t = np.clip((pixels - a) @ (b - a) / ((b - a) @ (b - a)), 0, 1)
+                nearest = np.minimum(nearest, np.abs(pixels - (a + t[:, None] * (b - a))).max(axis=1))
+        found.append(int((nearest > FAR).sum()))
+    return found
 
 
 def play(window, trace_path, shots):
@@ -173,24 +206,36 @@ def play(window, trace_path, shots):
     check(loaded, "crsteps: the hair-style picker did not load its sixteen figures in order")
     time.sleep(1)  # the last figure fades in over half a second
     place = base.layout(read(trace_path))["pick-0"][2]
-    # Kept for a look: each cell shows its small figure around the head point the framing aims at,
-    # but the picker's tinted nine-piece art behind it cannot be told from the figure by colour.
-    base.capture_when(geometry, width, height, lambda s: True, shots, "crsteps-hair-styles", tries=1)
+    flat = [base.art(PICK_BORDER, c) for c in range(9)] + [base.art(CHOICE_FRAME, c) for c in range(4)] + [
+        base.art(LABEL_BAND, 0), (0, 0, 0), (255, 255, 255), backdrop]
+    shot = base.capture_when(geometry, width, height,
+                             lambda s: min(cell_figures(s, place, flat)) >= MIN_FIGURE, shots, "crsteps-hair-styles")
+    if check(shot is not None and shot.shape[:2] == (height, width), "crsteps: no capture of the hair styles"):
+        found = cell_figures(shot, place, flat)
+        print(f"crsteps: the hair-style cells show {found} figure points")
+        check(min(found) >= MIN_FIGURE, f"crsteps: the hair-style cells show {found} figure points")
 
-    # Right, then Down: the choice moves by one, then by a row with the wrap.
+    # Right, then Down: the choice moves by one, then by a row with the wrap, from the hair style the
+    # word held when the step began (the first option set stores a choice as it is).
+    steps = [w for n, w in STEP.findall(read(trace_path)) if n == "3"]
+    start = int(steps[-1], 16) >> HAIR_STYLE_SHIFT & HAIR_STYLE_MASK if steps else None
     changes = len(CHANGED.findall(read(trace_path)))
     base.xdotool("key", "--window", window, "Right")
     wait_for(lambda: len(CHANGED.findall(read(trace_path))) > changes, 5)
     base.xdotool("key", "--window", window, "Down")
     wait_for(lambda: len(CHANGED.findall(read(trace_path))) > changes + 1, 5)
     moved = CHANGED.findall(read(trace_path))[changes:]
-    print(f"crsteps: changes after Right and Down {moved}")
+    print(f"crsteps: changes after Right and Down from {start}: {moved}")
     if check(len(moved) == 2 and all(f == str(FIELD_HAIR_STYLE) for f, _, _ in moved),
              f"crsteps: Right and Down changed {moved}, not the hair style twice"):
         first, second = int(moved[0][2]), int(moved[1][2])
+        right = start + 1 if start is not None and start + 1 < SHOWN else 0
+        check(start is not None and first == right,
+              f"crsteps: Right moved the hair style from {start} to {first}, not {right}")
         wanted = first + 4 if first + 4 < SHOWN else first % 4
         check(second == wanted, f"crsteps: Down moved the hair style from {first} to {second}, not {wanted}")
-        check(int(moved[1][1], 16) != int(moved[0][1], 16), "crsteps: the context's word kept its hair style")
+        words = [int(w, 16) >> HAIR_STYLE_SHIFT & HAIR_STYLE_MASK for _, w, _ in moved]
+        check(words == [first, second], f"crsteps: the context's word holds the hair styles {words}, not {first}, {second}")
 
     # 6. The body scale slider beside the figure: placed while the panel waited hidden, or now.
     step(4)

@@ -100,7 +100,11 @@ void HostProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
             CrContextSetProfession(s_context, std::exchange(s_reported, CR_PROFESSION_NONE));
         CrContextTick(s_context);
         break;
-    case CR_MSG_STEP_CHANGED: ShowStep(msg->frame); break;
+    case CR_MSG_STEP_CHANGED:
+        LogPrintA(0, "%s: crsteps step %u word %08X", TRACE, CrContextGetStep(s_context),
+                  CrContextGetAppearance(s_context));
+        ShowStep(msg->frame);
+        break;
     case CR_MSG_APPEARANCE_CHANGED: {
         const uint32_t field = *reinterpret_cast<const uint32_t *>(data);
         const uint32_t word = CrContextGetAppearance(s_context);
