@@ -117,10 +117,6 @@ int main() {
         CrContextDestroy(context);
         FrDestroy(root);
     }
-    FrShutdown();
-    SndShutdown();
-    HandleClose(device);
-    CpsDataParse(nullptr, 0);
-    CpsShutdown();
+    UiChBenchCloseScreens(device);
     return 0;
 }

@@ -4,6 +4,10 @@
 #include "MdlBench.h"
 #include "AgentView/CpsFileBuilder.h"
 #include "AgentView/CpsPlayer.h"
+#include "Base/rtl/Handle.h"
+#include "Engine/Gr/GrDevice.h"
+#include "Engine/Frame/Frame.h"
+#include "Engine/Sound/Snd.h"
 
 #include <array>
 #include <cstdio>
@@ -41,4 +45,14 @@ inline bool UiChBenchParseComposites(const CMdlBenchCatalogue & catalogue, uint3
     if (!CpsDataParse(data.data(), data.size()))
         return std::printf("the composite data file does not parse\n"), false;
     return true;
+}
+
+// The end of a benchmark of screens: the frames, the silent sound device, the graphics device and
+// the composite data.
+inline void UiChBenchCloseScreens(HGrDevice device) {
+    FrShutdown();
+    SndShutdown();
+    HandleClose(device);
+    CpsDataParse(nullptr, 0);
+    CpsShutdown();
 }

@@ -120,10 +120,6 @@ int main() {
         HandleArrayClose(uint32_t(backdrops.size()), backdrops.data());
         HandleArrayClose(uint32_t(targets.size()), targets.data());
     }
-    FrShutdown();
-    SndShutdown();
-    HandleClose(device);
-    CpsDataParse(nullptr, 0);
-    CpsShutdown();
+    UiChBenchCloseScreens(device);
     return 0;
 }
