@@ -282,6 +282,11 @@ std::string CiCliDevDumpScript() {
     return script ? script->DevDump() : std::string();
 }
 
+uint32_t CiCliDevEventCount() {
+    const CCiCliScript * script = Context()->script.get();
+    return script ? script->DevEventCount() : 0;
+}
+
 uint32_t CiCliDevPendingBytes() {
     return uint32_t(Context()->pending.size());
 }
