@@ -165,6 +165,8 @@ private:
     std::vector<uint32_t>  m_loopAgents;
     std::vector<HSound>    m_sounds;
     std::vector<uint16_t>  m_speech;  // encoded, ended by 0; empty: none
+    uint32_t               m_repeated = 0;  // events the group repeats added
+    bool                   m_eventsFull = false;  // events were dropped (logged once)
     // The camera last given with a distance other than 0.
     Vec3                   m_shownEye = {};
     Vec3                   m_shownLookAt = {};

@@ -26,6 +26,9 @@ namespace {
 // The events a script may have waiting: groups that trigger themselves more than once grow
 // without end otherwise.
 constexpr size_t MAX_EVENTS = 4096;
+// The events group repeats may add over a script's life: a group with two repeats of its own
+// doubles at every turn.
+constexpr uint32_t MAX_REPEATED = 16384;
 // The sounds it keeps for its end; the oldest is stopped for a new one beyond.
 constexpr size_t MAX_SOUNDS = 256;
 constexpr uint32_t SOUND_STOP_MS = 500;
@@ -121,8 +124,10 @@ const uint16_t * CCiCliScript::Text(uint32_t offset) const {
 // After the events of equal or earlier time, searching on from `*from`, which becomes the new one.
 void CCiCliScript::InsertEvent(std::list<CiCliTimed>::iterator * from, const CiCliTimed & event) {
     if (m_events.size() >= MAX_EVENTS) {
-        LogPrintA(LOG_LEVEL_ERROR, "Cinematic event %u at %g s dropped: %zu events wait", event.opcode,
-                  double(event.time), m_events.size());
+        if (!m_eventsFull)
+            LogPrintA(LOG_LEVEL_ERROR, "Cinematic event %u at %g s dropped: %zu events wait", event.opcode,
+                      double(event.time), m_events.size());
+        m_eventsFull = true;
         return;
     }
     auto at = *from;
@@ -136,6 +141,14 @@ void CCiCliScript::TriggerGroup(float time, uint32_t group, uint32_t value) {
     for (const CiCliCommand & c : m_commands) {
         if (c.group != group || std::find(std::begin(REPEATABLE), std::end(REPEATABLE), c.opcode) == std::end(REPEATABLE))
             continue;
+        if (m_repeated >= MAX_REPEATED) {
+            if (!m_eventsFull)
+                LogPrintA(LOG_LEVEL_ERROR, "Cinematic group %u: no more repeats (%u events repeated)", group,
+                          m_repeated);
+            m_eventsFull = true;
+            return;
+        }
+        ++m_repeated;
         CiCliTimed event = {time + c.time, c.opcode, c.group, c.a, c.b, c.c, c.d, {}};
         if (c.opcode == OP_GROUP_REPEAT)
             event.a = value;

@@ -177,7 +177,6 @@ void CCiCliScript::Stop() {
     m_fovKeys.clear();
     m_events.clear();
     m_lookAtKeys.clear();
-    m_speech.clear();
     m_camera = m_startCamera;
     m_fov = m_startFov;
     m_lookAt = m_startLookAt;

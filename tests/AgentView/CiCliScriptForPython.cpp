@@ -42,12 +42,6 @@ public:
     bool Animate(bool, float, ModelRenderList *) override { return false; }
 };
 
-void Send(const std::vector<uint8_t> & script) {
-    for (size_t at = 0; at < script.size(); at += 1024)
-        CiCliOnMsg262(uint32_t(std::min<size_t>(1024, script.size() - at)), script.data() + at);
-    CiCliOnMsg262(0, nullptr);
-}
-
 std::string Hex(const void * data, size_t bytes) {
     std::string out;
     char byte[4];
@@ -157,13 +151,7 @@ protected:
         m_views[agent] = view;
         return view;
     }
-    std::map<std::string, std::vector<uint8_t>> Named(const char name[]) {
-        std::map<std::string, std::vector<uint8_t>> scripts;
-        std::ifstream in(m_folder / name);
-        for (std::string key, hex; in >> key >> hex;)
-            scripts[key] = TestFromHex(hex);
-        return scripts;
-    }
+    std::map<std::string, std::vector<uint8_t>> Named(const char name[]) { return CiCliTestNamed(m_folder / name); }
 
     std::filesystem::path            m_folder;
     std::map<AgentId, CScriptView *> m_views;
@@ -200,7 +188,7 @@ TEST_F(CiCliScriptForPython, DISABLED_CameraPaths) {
         words >> count;
         for (uint32_t i = 0, frame = 0, section = 0; i < count && words >> frame >> section; ++i)
             starts.insert({frame, section});
-        Send(TestFromHex(hex));
+        CiCliTestSend(TestFromHex(hex));
         CiCliOnMsg261();
         words >> count;
         for (uint32_t i = 0, token = 0, agent = 0; i < count && words >> token >> agent; ++i)
@@ -397,7 +385,7 @@ TEST_F(CiCliScriptForPython, DISABLED_Commands) {
         CSndTestEntry entry(soundName.c_str(), 5000);
         CTestLogLines log;
         Appear(21, character, 50.0f);
-        Send(scripts[row.name]);
+        CiCliTestSend(scripts[row.name]);
         CiCliOnMsg261();
         CiCliOnMsg260(1, 21, L"Orlen");
         CiCliOnMsg260(2, 22, L"Bey");
@@ -439,11 +427,12 @@ TEST_F(CiCliScriptForPython, DISABLED_Mutation) {
     std::mt19937 rng(196);
     uint32_t count = 0, most = 0;
     for (std::string hex; in >> hex; ++count) {
-        Send(TestFromHex(hex == "-" ? "" : hex));
+        CiCliTestSend(TestFromHex(hex == "-" ? "" : hex));
         CiCliOnMsg261();
         for (uint32_t token = 0; token < 6; ++token)
             CiCliOnMsg260(token, std::array<uint32_t, 4>{21, 22, 0, 65535}[rng() % 4], L"Vell");
         for (uint32_t step = 0; step < 24 && CiCliIsCinematicRunning(); ++step) {
+            s_seen.clear();
             switch (rng() % 8) {
             case 0: CiCliOnMsg258(rng() % 4); break;
             case 1:
