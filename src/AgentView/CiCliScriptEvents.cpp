@@ -139,7 +139,8 @@ void CCiCliScript::InsertEvent(std::list<CiCliTimed>::iterator * from, const CiC
 void CCiCliScript::TriggerGroup(float time, uint32_t group, uint32_t value) {
     auto from = m_events.begin();
     for (const CiCliCommand & c : m_commands) {
-        if (c.group != group || std::find(std::begin(REPEATABLE), std::end(REPEATABLE), c.opcode) == std::end(REPEATABLE))
+        const bool repeatable = std::find(std::begin(REPEATABLE), std::end(REPEATABLE), c.opcode) != std::end(REPEATABLE);
+        if (c.group != group || !repeatable)
             continue;
         if (m_repeated >= MAX_REPEATED) {
             if (!m_eventsFull)
@@ -295,7 +296,8 @@ void CCiCliScript::ExecuteSound(const CiCliTimed & e) {
     const bool plain = e.opcode == OP_SOUND || e.opcode == OP_SOUND_KIND3 || e.opcode == OP_SOUND_KIND4;
     const uint32_t file = plain ? e.a : e.b;
     const uint32_t volume = plain ? e.b : e.c;
-    const uint32_t kind = e.opcode == OP_SOUND_KIND3 ? 3 : e.opcode == OP_SOUND_KIND4 || e.opcode == OP_SOUND_LOOP ? 4 : 1;
+    const bool kind4 = e.opcode == OP_SOUND_KIND4 || e.opcode == OP_SOUND_LOOP;
+    const uint32_t kind = e.opcode == OP_SOUND_KIND3 ? 3 : kind4 ? 4 : 1;
     const bool atCharacter = e.opcode == OP_SOUND_AT_CHARACTER || e.opcode == OP_SOUND_LOOP;
     if (!file)
         return;

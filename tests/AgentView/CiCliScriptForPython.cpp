@@ -224,9 +224,9 @@ TEST_F(CiCliScriptForPython, DISABLED_CameraPaths) {
             for (const std::string & s : s_seen)
                 subtitles += s.rfind("subtitle", 0) == 0;
             char text[200];
-            std::snprintf(text, sizeof text, "%.6f %.6f %.6f %.6f %.6f %.6f %.8f %u %zu\n", double(eye.x), double(eye.y),
-                          double(eye.z), double(lookAt.x), double(lookAt.y), double(lookAt.z), double(fov), flags,
-                          subtitles);
+            std::snprintf(text, sizeof text, "%.6f %.6f %.6f %.6f %.6f %.6f %.8f %u %zu\n", double(eye.x),
+                          double(eye.y), double(eye.z), double(lookAt.x), double(lookAt.y), double(lookAt.z),
+                          double(fov), flags, subtitles);
             out << text;
         }
         out << "end\n";
