@@ -158,13 +158,7 @@ def check_orbit(name, image, lines, sizes):
                 min(w, int(max(px)) + 1 + ORBIT_MARGIN), min(h, int(max(py)) + 1 + ORBIT_MARGIN))
 
     places = {"npc": box(V.NPC_START, sizes["npc"]), "player": box((0.0, 0.0), sizes["player"])}
-    # Nothing but the figures draws over the screen's clear colour: the shot's commonest colour.
-    colours, counts = np.unique(image.reshape(-1, 3), axis=0, return_counts=True)
-    figure = np.any(image != colours[counts.argmax()], axis=2)
-    masks = {}
-    for who, (x0, y0, x1, y1) in places.items():
-        masks[who] = np.zeros((h, w), bool)
-        masks[who][y0:y1, x0:x1] = True
+    figure, masks = V.figure_masks(image, places)
     outside = figure & ~(masks["npc"] | masks["player"])
     own = figure & masks["npc"] & ~masks["player"]
     # The monster is a ball standing on the ground: its figure's middle is its middle's projection.
