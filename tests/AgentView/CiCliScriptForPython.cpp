@@ -4,7 +4,6 @@
 // a table; damaged scripts run with characters that come and go.
 #include "AvSoundFixture.h"
 #include "CiCliTestSupport.h"
-#include "AgentView/AvApiEntry.h"
 #include "AgentView/AvItem.h"
 #include "AgentView/CiCli.h"
 #include "Client/Character/CharCliNotice.h"
@@ -19,13 +18,11 @@
 
 #include <array>
 #include <bit>
-#include <cinttypes>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
-#include <memory>
 #include <random>
 #include <sstream>
 
