@@ -256,6 +256,8 @@ COMMAND_ROWS = {
     'height_from_character': [command(27, a=1)],
     'height_missing_agent': [command(27, a=2)],
     'height_reset': [command(27, a=1), dict(command(28), ms=700)],
+    'camera_distance_0': [dict(command(23, a=0, b=30, c=20, d=0))],
+    'fov_0': [command(25, a=0, b=0)],
     'subtitle': [command(34, a='Hi', b=3)],
     'opacity': [command(37, a=1, b=40, c=300)],
     'opacity_undefined': [command(37, a=9, b=40, c=300)],

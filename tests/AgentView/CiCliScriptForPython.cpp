@@ -307,6 +307,10 @@ TEST_F(CiCliScriptForPython, DISABLED_Commands) {
         {"height_from_character", {}, eyeZ(-500.0f + 30.0f), nullptr},
         {"height_missing_agent", {}, eyeZ(-500.0f), "Character token 2 invalid agent"},
         {"height_reset", {}, eyeZ(-500.0f), nullptr},
+        // Decisions on values from the server: a camera of distance 0 keeps the one before, a
+        // field of view of 0 is dropped.
+        {"camera_distance_0", {}, eyeZ(-500.0f), "Cinematic Camera: mission="},
+        {"fov_0", {}, {}, "Cinematic field of view 0 at 0.5 s dropped"},
         {"subtitle", {"subtitle 72.105 3000"}, {}, nullptr},
         {"opacity", {"AvCharSetOpacity(21, 300, 0.4000)"}, {}, nullptr},
         {"opacity_undefined", {}, {}, nullptr},
