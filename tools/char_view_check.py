@@ -302,18 +302,26 @@ def bounds(position, size, width, height):
             min(width, int(px.max()) + 1 + BOUNDS_MARGIN), min(height, int(py.max()) + 1 + BOUNDS_MARGIN))
 
 
-def check_figures(name, image, places):
-    """Figure pixels (off the clear colour) inside every character's rectangle and nowhere else;
-    the figure pixels of each rectangle's own part (outside the others), by name."""
+def figure_masks(image, places):
+    """The shot's figure pixels (off the clear colour: nothing but the figures draws over the
+    screen's clear colour, the shot's commonest colour) and each rectangle's mask, by name."""
     import numpy as np
     h, w = image.shape[:2]
-    # Nothing but the figures draws over the screen's clear colour: the shot's commonest colour.
     colours, counts = np.unique(image.reshape(-1, 3), axis=0, return_counts=True)
     figure = np.any(image != colours[counts.argmax()], axis=2)
     masks = {}
     for who, (x0, y0, x1, y1) in places.items():
         masks[who] = np.zeros((h, w), bool)
         masks[who][y0:y1, x0:x1] = True
+    return figure, masks
+
+
+def check_figures(name, image, places):
+    """Figure pixels (off the clear colour) inside every character's rectangle and nowhere else;
+    the figure pixels of each rectangle's own part (outside the others), by name."""
+    import numpy as np
+    h, w = image.shape[:2]
+    figure, masks = figure_masks(image, places)
     inside = np.logical_or.reduce(list(masks.values()))
     print(f"shot {name}: {w} x {h}, rectangles {places}, {int(figure[inside].sum())} figure pixels inside, "
           f"{int(figure[~inside].sum())} outside")

@@ -17,6 +17,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 import cinematic_script as cs  # noqa: E402
+import cinematic_script_check as scripts  # noqa: E402
 from check_util import check, run_arguments, run_game_script, run_writer, summary  # noqa: E402
 
 SEED = 195
@@ -183,6 +184,10 @@ def main():
         check_dumps(launcher, program, folder)
         check_edges(launcher, program, folder)
         check_mutation(launcher, program, folder)
+    with tempfile.TemporaryDirectory() as folder:
+        scripts.check_paths(launcher, program, folder)
+        scripts.check_commands(launcher, program, folder)
+        scripts.check_mutation(launcher, program, folder)
     check_loopback(launcher, program)
     return summary('cinematic client')
 

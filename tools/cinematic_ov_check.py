@@ -7,6 +7,13 @@ finishing. The trace shows the begin, one camera per drawn frame (each with its 
 time: a second call in a frame would see none), the end flag once after the wait, the views
 refreshed and the in-game view's notices; the program exits 0.
 
+Two more runs play a cinematic that orbits the generator's monster (the NPC of
+tools/char_view_check.py's runs): the look-at point a position token on the ground beside it, the
+camera turning 170 degrees round it. Each run's shot is taken at a different time of the
+cinematic; the traced camera of the shot's frame equals the builder's camera model at the traced
+time, and the figures in the shot lie in the boxes the model's camera projects around the monster
+and the player (3 pixels of margin), the monster's with figure pixels in it.
+
   cinematic_ov_check.py WINE_RUN OV_EXE ARCHIVE_TOOL
 """
 import os
@@ -32,6 +39,37 @@ SCRIPT = {"header": 0, "commands": [
     {"op": 1, "section": 1, "ms": 1000, "a": 0},
 ]}
 CAMERA = re.compile(r"CiCliGetCamera\(([0-9.]+)\)")
+CAMERA_LINE = re.compile(r"CiCliGetCamera\(([0-9.]+)\) eye \(([-0-9., ]+)\) lookAt \(([-0-9., ]+)\) fov ([0-9.]+)")
+
+# The orbit: the look-at point on the ground 80 units east of the monster, the camera 350 units
+# away turning from yaw 0 to 170 degrees over 30 s (long enough for both shots on a slow or a
+# fast machine); shots after these frames.
+ORBIT_TOKEN, ORBIT_OFFSET = 7, (80.0, 0.0)
+ORBIT_MS = 30000
+ORBIT_FRAMES = (200, 330)
+ORBIT_MARGIN = 3  # pixels
+
+
+def orbit_script():
+    x, y = V.on_map((V.NPC_START[0] + ORBIT_OFFSET[0], V.NPC_START[1] + ORBIT_OFFSET[1]))
+    return {"header": 0, "commands": [
+        {"op": 9, "token": ORBIT_TOKEN, "x": int(x), "y": int(y)},
+        {"op": 30, "section": 1, "ms": 0, "a": ORBIT_TOKEN, "b": 0},
+        {"op": 23, "section": 1, "ms": 0, "a": 350, "b": 0, "c": 25, "d": 0},
+        {"op": 23, "section": 1, "ms": ORBIT_MS, "a": 350, "b": 170, "c": 25, "d": 1},
+        {"op": 1, "section": 1, "ms": 2 * ORBIT_MS, "a": 0},
+    ]}
+
+
+def script_messages(description):
+    data = cs.build(description)
+    return [[262, [list(data[i:i + 1024])]] for i in range(0, len(data), 1024)] + [[262, [[]]]]
+
+
+def orbit_messages(word, monster, map_id, skin, look):
+    """The character milestone's scene up to the NPC's arrival, then the orbit begun at once."""
+    return V.ready(word, monster, map_id, False, 0, skin, look)[:10] + script_messages(orbit_script()) + [
+        [260, [1, V.NPC_AGENT, 'Grath']], [261, []], [258, [1]]]
 
 
 def messages(word, map_id):
@@ -77,27 +115,97 @@ def check_trace(lines):
     check(not [i for i, _ in cameras if ended and i > ended[0]], "camera calls after the cinematic ended")
 
 
+def orbit_cameras(lines):
+    """(elapsed, eye, look-at point, field of view) of each traced camera."""
+    out = []
+    for line in lines:
+        m = CAMERA_LINE.search(line)
+        if m:
+            out.append((float(m.group(1)), [float(v) for v in m.group(2).split(",")],
+                        [float(v) for v in m.group(3).split(",")], float(m.group(4))))
+    return out
+
+
+def check_orbit(name, image, lines, sizes):
+    """The shot's camera against the model at the cinematic's time; the figures where it projects."""
+    import numpy as np
+    import pregame_camera as P
+    cameras = orbit_cameras(lines)
+    if not check(image is not None and len(cameras) > 1, f"orbit {name}: no shot or no cinematic cameras"):
+        return
+    # The position token's ground: the look-at point the traced camera resolved.
+    ground = cameras[-1][2][2]
+    model = cs.CameraModel(orbit_script(), cameras[0][1], cameras[0][2],
+                           terrain=lambda x, y: ground)
+    model.start_section(1)
+    for elapsed, _, _, _ in cameras:
+        model.advance(elapsed)
+    eye, look, fov, _ = model.get_camera()
+    _, traced_eye, traced_look, traced_fov = cameras[-1]
+    off = max(max(abs(a - b) for a, b in zip(eye, traced_eye)), max(abs(a - b) for a, b in zip(look, traced_look)))
+    print(f"orbit {name}: t {model.t:.4f} s, model eye {[round(v, 2) for v in eye]}, traced {traced_eye}, "
+          f"off {off:.4f}")
+    check(off < 0.02 and abs(fov - traced_fov) < 1e-3, f"orbit {name}: the traced camera is not the model's")
+    h, w = image.shape[:2]
+    eye, look = np.array(eye), np.array(look)
+
+    def box(place, size):
+        x, y = V.on_map(place)
+        r, top = (v * V.BOUNDS_WIDEN for v in size)
+        points = [np.array([x + dx, y + dy, ground + dz]) for dx in (-r, r) for dy in (-r, r) for dz in (-top, top)]
+        px, py = zip(*(P.project(eye, look, fov, w, h, p) for p in points))
+        return (max(0, int(min(px)) - ORBIT_MARGIN), max(0, int(min(py)) - ORBIT_MARGIN),
+                min(w, int(max(px)) + 1 + ORBIT_MARGIN), min(h, int(max(py)) + 1 + ORBIT_MARGIN))
+
+    places = {"npc": box(V.NPC_START, sizes["npc"]), "player": box((0.0, 0.0), sizes["player"])}
+    figure, masks = V.figure_masks(image, places)
+    outside = figure & ~(masks["npc"] | masks["player"])
+    own = figure & masks["npc"] & ~masks["player"]
+    # The monster is a ball standing on the ground: its figure's middle is its middle's projection.
+    x, y = V.on_map(V.NPC_START)
+    middle = P.project(eye, look, fov, w, h, np.array([x, y, ground - sizes["npc"][1] / 2]))
+    ys, xs = np.nonzero(own)
+    found = (xs.mean(), ys.mean()) if len(xs) else (-1.0, -1.0)
+    print(f"orbit {name}: {w} x {h}, boxes {places}, {len(xs)} monster pixels, {int(outside.sum())} figure "
+          f"pixels outside; its middle at ({found[0]:.1f}, {found[1]:.1f}), "
+          f"projected ({middle[0]:.1f}, {middle[1]:.1f})")
+    check(not outside.any(), f"orbit {name}: figure pixels outside the projected boxes")
+    check(len(xs) > 20 and abs(found[0] - middle[0]) <= ORBIT_MARGIN and abs(found[1] - middle[1]) <= ORBIT_MARGIN,
+          f"orbit {name}: the monster is not where the camera model projects it")
+    return found
+
+
 def main():
     import composite_check
+    import composites
     wine_run, exe, tool = sys.argv[1:4]
     content = ov_content(exe)
-    word, textures, _ = V.player_pieces(content)
+    word, textures, skeleton = V.player_pieces(content)
+    _, monster, skin, look = next(c for c in composites.monster_classes(content) if c[0] == "tinted")
+    sizes = {"npc": V.model_size(content, monster), "player": V.model_size(content, skeleton)}
     with tempfile.TemporaryDirectory(prefix="ov-ci-") as folder:
         map_id, map_files = ov_map_files(exe)
-        copy = composite_check.display_copy(wine_run, exe, tool, folder, textures, list(map_files))
+        skin_file = (skin, os.path.join(content, "composites", f"{skin}.dds"))
+        copy = composite_check.display_copy(wine_run, exe, tool, folder, textures, list(map_files) + [skin_file])
         if copy is None:
             return summary("cinematic in Ov.exe")
         auth = AuthServer(host=V.AUTH_HOST, port=0, log_path=os.path.join(folder, "auth.log"), limit=400).start()
-        rules = [{"on": "ready", "conn": 1, "send": messages(word, map_id)}]
+        rules = [{"on": "ready", "conn": 1, "send": messages(word, map_id)}] + [
+            {"on": "ready", "conn": 2 + i, "send": orbit_messages(word, monster, map_id, skin, look)}
+            for i in range(len(ORBIT_FRAMES))]
         game = GameServer(host=V.GAME_HOST, port=V.GAME_PORT, log_path=os.path.join(folder, "game.log"), limit=400,
                           rules=rules).start()
         traces = {}
         try:
             V.shot(wine_run, copy, folder, auth.port, FRAMES, "cinematic", traces, (), "cinematic", RUN_SECONDS)
+            orbit = [V.shot(wine_run, copy, folder, auth.port, frames, f"orbit{i}", traces, (), "cinematic",
+                            RUN_SECONDS) for i, frames in enumerate(ORBIT_FRAMES)]
         finally:
             game.stop()
             auth.stop()
     check_trace(traces.get("cinematic", []))
+    found = [check_orbit(str(i), image, traces.get(f"orbit{i}", []), sizes) for i, image in enumerate(orbit)]
+    check(None not in found and found[0] != found[1], "the two shots show the monster at the same place")
     return summary("cinematic in Ov.exe")
 
 

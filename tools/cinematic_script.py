@@ -231,6 +231,239 @@ def damage(rng, data, description):
     return bytes(rng.randrange(256) for _ in range(rng.randrange(0, 200)))
 
 
+# ---- the interpreter's camera model ----------------------------------------------------------
+# The camera keys, field-of-view keys and look-at keys of the started sections moved to each
+# frame's time in single precision as the client keeps it: times and the clock as 32-bit floats
+# (a jump key falls on the frame it falls on there), values within rounding.
+
+DEFAULT_FOV = f32(1.3089969)
+MIN_FOV, MAX_KEY_FOV, MAX_CAMERA_FOV = f32(0.5235988), f32(3.1415927), f32(2.3561945)
+TWO_PI = f32(2.0 * math.pi)
+EASE_IN, YAW_DOWN, YAW_UP, EASE_OUT, FOLLOW, INTERPOLATE, CHARACTER, RESOLVED = 1, 2, 4, 8, 0x10, 0x20, 0x40, 0x80
+
+
+def ease_flags(mode):
+    ease = (mode >> 3) & 3
+    return EASE_IN if ease == 1 else EASE_OUT if ease else 0
+
+
+def camera_mode_flags(mode):
+    if not mode:
+        return 0
+    turn = (mode >> 1) & 3
+    return INTERPOLATE | (YAW_DOWN if turn == 1 else YAW_UP if turn else 0) | ease_flags(mode)
+
+
+def mode_flags(mode):
+    return INTERPOLATE | ease_flags(mode) if mode else 0
+
+
+def start_camera(eye, look):
+    """The game camera's eye and look-at point as distance, yaw and pitch."""
+    dx, dy, dz = (eye[i] - look[i] for i in range(3))
+    distance = math.sqrt(dx * dx + dy * dy + dz * dz)
+    yaw = math.atan2(dy, dx) if dx or dy else 0.0
+    pitch = math.asin(max(-1.0, min(1.0, -dz / distance))) if distance > 0 else 0.0
+    return [f32(distance), f32(yaw), f32(pitch), 0]
+
+
+class Key:
+    def __init__(self, time, op, flags, a=0, b=0, c=0, d=0, point=None):
+        self.time, self.op, self.flags, self.a, self.b, self.c, self.d = f32(time), op, flags, a, b, c, d
+        self.point = point
+
+
+def fraction(k0, k1, t):
+    """In single precision, as the client computes it: a turn of several radians magnifies the
+    rounding at the eye."""
+    e = 1.0 if k1.time == k0.time else f32(f32(t - k0.time) / f32(k1.time - k0.time))
+    if k1.flags & EASE_IN:
+        return f32(f32(e * e) * e)
+    if k1.flags & EASE_OUT:
+        return f32(e ** f32(0.333))
+    return e
+
+
+def mix(a, b, e):
+    return f32(a + f32(e * f32(b - a)))
+
+
+class CameraModel:
+    """The script's camera from a description. `views(agent, t)` answers (position, height) of
+    the agent's view at the clock's time, or None while it has none; character tokens are
+    {token: agent}; the game camera gives `eye` and `look` at preparation."""
+
+    def __init__(self, description, eye, look, characters=None, views=lambda agent, t: None,
+                 terrain=lambda x, y: 0.0):
+        self.commands, self.positions, sections = [], {}, []
+        for c in description['commands']:
+            if c['op'] in POSITION_OPS:
+                x, y = f32(c['x']), f32(c['y'])
+                self.positions[c['token'] & 0xFF] = (x, y, f32(c['z']) if c['op'] == 8 else f32(terrain(x, y)))
+                continue
+            self.commands.append(c)
+        self.sections = {}
+        for i, c in enumerate(self.commands):
+            s = c.get('section', 0)
+            if i == 0 or s != self.commands[i - 1].get('section', 0):
+                self.sections[s] = [i, 0]
+            self.sections[s][1] = i + 1 - self.sections[s][0]
+        self.count = max([c.get('section', 0) for c in self.commands], default=-1) + 1
+        self.characters, self.views = dict(characters or {}), views
+        self.eye, self.look = eye, look
+        self.t = f32(0.0)
+        self.height = 0.0
+        self.moving = False
+        self.cameras, self.fovs, self.lookats = [], [], []
+        self.prepare()
+
+    def take_start(self):
+        self.start = start_camera(self.eye, self.look)
+        self.start_look = tuple(f32(v) for v in self.look)
+        self.fov = self.start_fov = DEFAULT_FOV
+        self.camera = list(self.start)
+        self.lookat = self.start_look
+
+    def prepare(self):
+        self.take_start()
+
+    def start_section(self, n):
+        if n >= self.count:
+            return
+        if n == 1:
+            self.t = f32(0.0)
+            self.take_start()
+        if n > 0:
+            self.cameras.append(Key(self.t, 23, 0, *self.camera))
+            self.fovs.append(Key(self.t, 25, 0, self.fov))
+            self.lookats.append(Key(self.t, 30, RESOLVED, point=self.lookat))
+        if n not in self.sections:
+            return
+        first, count = self.sections[n]
+        for c in self.commands[first:first + count]:
+            at = f32(self.t + f32(c.get('ms', 0) * 0.001))
+            op = c['op']
+            if op == 23:
+                self.cameras.append(Key(at, 23, camera_mode_flags(c['d']), f32(c['a'] & 0xFFFF), radians(c['b']),
+                                        radians(c['c']), c['d']))
+            elif op == 24:
+                self.cameras.append(Key(at, 24, camera_mode_flags(c['d']), d=c['d']))
+            elif op == 25:
+                if radians(c['a']) != 0.0:
+                    self.fovs.append(Key(at, 25, mode_flags(c['b']), radians(c['a'])))
+            elif op == 26:
+                self.fovs.append(Key(at, 26, mode_flags(c['b'])))
+            elif op == 29:
+                self.lookats.append(Key(at, 29, CHARACTER | mode_flags(c['b']), c['a']))
+            elif op in (30, 31, 32):
+                self.lookats.append(Key(at, op, mode_flags(c['b']), c.get('a', 0), c['b'], c.get('c', 0)))
+            elif op == 33:
+                self.lookats.append(Key(at, 33, CHARACTER | FOLLOW, c['a']))
+
+    @staticmethod
+    def move_to(keys, t):
+        if not keys or keys[0].time > t:
+            return False
+        while len(keys) > 1 and keys[1].time <= t:
+            keys.pop(0)
+        return True
+
+    @staticmethod
+    def next_move(keys):
+        return keys[1] if len(keys) > 1 and keys[1].flags & INTERPOLATE else None
+
+    def resolve_camera(self, k):
+        if k.op == 24:
+            k.op, k.a, k.b, k.c = 23, self.start[0], self.start[1], self.start[2]
+
+    def resolve_fov(self, k):
+        if k.op == 26:
+            k.op, k.a = 25, self.start_fov
+
+    def view(self, token):
+        agent = self.characters.get(token)
+        return None if agent is None else self.views(agent, self.t)
+
+    def resolve_lookat(self, k):
+        k.point = self.lookat
+        if k.op in (29, 33):
+            v = self.view(k.a)
+            if v:
+                (x, y, z), h = v
+                k.point, k.flags = (f32(x), f32(y), f32(f32(z) - f32(0.75 * f32(h)))), k.flags | RESOLVED
+        elif k.op in (30, 31):
+            p = self.positions.get(k.a)
+            if p is None:
+                return
+            if k.op == 30:
+                k.point, k.flags = p, k.flags | RESOLVED
+                return
+            v = self.view(k.c)
+            if v:
+                k.point, k.flags = (p[0], p[1], f32(p[2] - f32(v[1]))), k.flags | RESOLVED
+        elif k.op == 32:
+            k.point, k.flags = self.start_look, k.flags | RESOLVED
+
+    def advance(self, elapsed):
+        self.t = f32(self.t + f32(elapsed))
+        t = self.t
+        keys = self.cameras
+        if self.move_to(keys, t):
+            k0 = keys[0]
+            self.resolve_camera(k0)
+            k1 = self.next_move(keys)
+            if not k1:
+                self.camera = [k0.a, k0.b, k0.c, k0.d]
+            else:
+                self.resolve_camera(k1)
+                y0, y1 = f32(math.remainder(k0.b, TWO_PI)), f32(math.remainder(k1.b, TWO_PI))
+                if not k1.flags & (YAW_DOWN | YAW_UP):
+                    up = y1 - y0
+                    k1.flags |= YAW_UP if (0 < up < math.pi) or -up > math.pi else YAW_DOWN
+                if k1.flags & YAW_UP and y1 < y0:
+                    y1 = f32(y1 + TWO_PI)
+                elif k1.flags & YAW_DOWN and y1 > y0:
+                    y1 = f32(y1 - TWO_PI)
+                e = fraction(k0, k1, t)
+                self.camera = [mix(k0.a, k1.a, e), mix(y0, y1, e), mix(k0.c, k1.c, e), k1.d]
+        keys = self.fovs
+        if self.move_to(keys, t):
+            k0 = keys[0]
+            self.resolve_fov(k0)
+            fov = k0.a
+            k1 = self.next_move(keys)
+            if k1:
+                self.resolve_fov(k1)
+                fov = mix(fov, k1.a, fraction(k0, k1, t))
+            self.fov = DEFAULT_FOV if fov < MIN_FOV or fov > MAX_KEY_FOV else fov
+        keys = self.lookats
+        if self.move_to(keys, t):
+            k0 = keys[0]
+            if not k0.flags & RESOLVED or k0.flags & (CHARACTER | FOLLOW) == CHARACTER | FOLLOW:
+                self.resolve_lookat(k0)
+            k1 = self.next_move(keys)
+            if not k1 or k0.flags & FOLLOW:
+                self.moving = False
+                self.lookat = k0.point
+            else:
+                if not k1.flags & RESOLVED or k1.flags & CHARACTER:
+                    self.resolve_lookat(k1)
+                self.moving = True
+                e = fraction(k0, k1, t)
+                self.lookat = tuple(mix(k0.point[i], k1.point[i], e) for i in range(3))
+
+    def get_camera(self):
+        """(eye, look-at point, field of view, moving); None for a camera of distance 0."""
+        distance, yaw, pitch, _ = self.camera
+        if distance == 0:
+            return None
+        across = math.cos(pitch) * distance
+        x, y, z = self.lookat
+        eye = (x + across * math.cos(yaw), y + across * math.sin(yaw), z - distance * math.sin(pitch) - self.height)
+        fov = DEFAULT_FOV if self.fov < MIN_FOV or self.fov > MAX_CAMERA_FOV else self.fov
+        return eye, self.lookat, fov, self.moving
+
+
 def main():
     if len(sys.argv) == 4 and sys.argv[1] == 'build':
         with open(sys.argv[2]) as f:

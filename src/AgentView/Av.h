@@ -29,6 +29,12 @@ struct AvObservedRecord {
 };
 static_assert(sizeof(AvObservedRecord) == 20);
 
+// View queries of any kind: whether the agent has a view the agent model still holds; the
+// view's position and height (the agent must have a view).
+bool  AvAgentExists(uint32_t agent);
+Vec3  AvGetViewPosition(uint32_t agent);
+float AvGetViewHeight(uint32_t agent);
+
 // Entry points refuse agents at or above the id limit with a level-2 line; nothing changes.
 // Selection and the player's highlight. Selecting or locking an agent without a view is refused.
 // The selected agent; AvSetTargetAgent sets the word without selecting.

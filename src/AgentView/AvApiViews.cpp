@@ -1,9 +1,12 @@
-// The agent-view API's entry points about the views as a whole: the observed agent and the
-// manager's target agent, which follows the selection.
+// The agent-view API's entry points about the views as a whole: the observed agent, the
+// manager's target agent, which follows the selection, and the views' positions and heights.
 #include "AgentView/Av.h"
 #include "AgentView/AvApiEntry.h"
+#include "AgentView/AvAgent.h"
 #include "AgentView/AvManager.h"
+#include "Base/rtl/EdError.h"
 #include "Client/Character/CharCliMapModel.h"
+#include "Engine/Agent/Agent.h"
 #include "Engine/Frame/Frame.h"
 
 #include <bit>
@@ -39,4 +42,20 @@ void AvSetTargetAgent(uint32_t agent) {
 
 uint32_t AvGetTargetAgent() {
     return IAvApiViews::s_target;
+}
+
+bool AvAgentExists(uint32_t agent) {
+    return agent < AG_AGENT_ID_LIMIT && AvManagerFindView(agent) && AgIsAgentPresent(agent);
+}
+
+Vec3 AvGetViewPosition(uint32_t agent) {
+    const CAgentView * view = agent < AG_AGENT_ID_LIMIT ? AvManagerFindView(agent) : nullptr;
+    ASSERT(view);
+    return view->position;
+}
+
+float AvGetViewHeight(uint32_t agent) {
+    const CAgentView * view = agent < AG_AGENT_ID_LIMIT ? AvManagerFindView(agent) : nullptr;
+    ASSERT(view);
+    return view->Height();
 }

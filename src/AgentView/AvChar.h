@@ -119,6 +119,22 @@ void AvCharSetEffectRange(uint32_t agent, uint32_t value);
 void AvGadgetTriggerA(uint32_t agent, const AgPosition * point, uint32_t a, uint32_t b, uint32_t c, uint32_t d);
 void AvGadgetTriggerB(uint32_t agent, uint32_t a, uint32_t b);
 
+// The cinematic scripts' character calls. Opacity 0-1 over `ms`; equipment shown from the
+// character client (flag 0) or put away (1); script animations by id (a variant of 0 picks at
+// random) and their end; model sequences by id played, looked up (0 without a view) and weighted;
+// the character's looping sound (the view keeps its own handle) and its stop.
+struct HandleRec;
+using HSound = HandleRec *;
+void    AvCharSetOpacity(uint32_t agent, uint32_t ms, float opacity);
+void    AvCharEquip(uint32_t agent, uint32_t flag);
+void    AvCharFindAnimation(uint32_t agent, uint32_t id, uint32_t looping, uint32_t variant);
+void    AvCharApplyScriptPose(uint32_t agent);
+void    AvCharPlaySequence(uint32_t agent, uint32_t id, uint32_t looping);
+int32_t AvCharQuerySequence(uint32_t agent, uint32_t id);
+void    AvCharSetSequenceParam(uint32_t agent, uint32_t id, float weight);
+void    AvCharSetLoopSound(uint32_t agent, HSound sound);
+void    AvCharStopLoopSound(uint32_t agent);
+
 // Re-evaluates the party marker of the agent's character view, or of every view.
 void AvCharUpdatePartyMark(uint32_t agent);
 void AvCharUpdatePartyMarks();

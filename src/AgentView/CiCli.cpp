@@ -228,7 +228,7 @@ void CiCliGetCamera(Vec3 * eye, Vec3 * lookAt, float elapsed, float * fieldOfVie
     c->script->Advance(elapsed);
     c->script->GetCamera(eye, lookAt, fieldOfView, flags);
     const bool done = c->script->IsDone();
-    AvApiTrace("CiCliGetCamera(%.4f) eye (%.2f, %.2f, %.2f) lookAt (%.2f, %.2f, %.2f) fov %.4f%s", double(elapsed),
+    AvApiTrace("CiCliGetCamera(%.7f) eye (%.2f, %.2f, %.2f) lookAt (%.2f, %.2f, %.2f) fov %.4f%s", double(elapsed),
                double(eye->x), double(eye->y), double(eye->z), double(lookAt->x), double(lookAt->y),
                double(lookAt->z), double(*fieldOfView), done ? " ended" : "");
     if (!done)
@@ -280,6 +280,11 @@ void CiCliReset() {
 std::string CiCliDevDumpScript() {
     const CCiCliScript * script = Context()->script.get();
     return script ? script->DevDump() : std::string();
+}
+
+uint32_t CiCliDevEventCount() {
+    const CCiCliScript * script = Context()->script.get();
+    return script ? script->DevEventCount() : 0;
 }
 
 uint32_t CiCliDevPendingBytes() {

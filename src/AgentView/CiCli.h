@@ -12,6 +12,41 @@ constexpr uint32_t UI_MSG_CINEMATIC_SKIP_VOTES = 0x10000074;  // CiCliSkipVotes
 constexpr uint32_t UI_MSG_CINEMATIC_BEGIN = 0x10000075;       // uint32_t flag: 0 loading, 1 playing
 constexpr uint32_t UI_MSG_CINEMATIC_END = 0x10000079;         // none
 constexpr uint32_t UI_MSG_CINEMATIC_NO_SKIP = 0x1000007A;     // none
+// The script's commands.
+constexpr uint32_t UI_MSG_CINEMATIC_VIEW_VALUES = 0x10000071;  // CiCliViewValues
+constexpr uint32_t UI_MSG_CINEMATIC_SUBTITLE = 0x10000076;     // CiCliSubtitle
+constexpr uint32_t UI_MSG_CINEMATIC_CAPTION = 0x10000077;      // CiCliCaption
+constexpr uint32_t UI_MSG_CINEMATIC_FADE_IN = 0x1000007B;      // float: seconds
+constexpr uint32_t UI_MSG_CINEMATIC_FADE_OUT = 0x1000007C;     // CiCliFadeOut
+// The character client's shake notification (UI_MSG_CHAR_VALUES69) as the script sends it.
+struct CiCliShake {
+    float magnitude;
+    float seconds;
+};
+
+struct CiCliViewValues {
+    float a;
+    float b;
+    float seconds;
+};
+
+// Texts are encoded strings, valid during the broadcast.
+struct CiCliSubtitle {
+    const uint16_t * text;
+    uint32_t         ms;
+};
+
+struct CiCliCaption {
+    const uint16_t * title;
+    const uint16_t * body;
+    uint32_t         ms;
+};
+
+struct CiCliFadeOut {
+    float    seconds;
+    uint32_t argb;
+    uint32_t mode;  // how the colour covers the screen
+};
 
 // The game camera fills the three values in.
 struct CiCliCameraQuery {
@@ -65,4 +100,6 @@ void CiCliReset();
 std::string CiCliDevDumpScript();
 // The bytes of script data waiting for their empty chunk.
 uint32_t    CiCliDevPendingBytes();
+// The running script's events waiting for their time.
+uint32_t    CiCliDevEventCount();
 #endif

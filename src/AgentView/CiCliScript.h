@@ -3,8 +3,10 @@
 #pragma once
 #include "AgentView/CiCli.h"
 
+#include <bit>
 #include <cstdint>
 #include <deque>
+#include <list>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -42,6 +44,21 @@ constexpr uint32_t CISCRIPT_FINISHING = 0x10;
 
 constexpr float CISCRIPT_DEFAULT_FOV = 1.3089969f;  // 75 degrees
 
+// Opcodes of the keys.
+enum : uint32_t {
+    CIOP_CAMERA = 23, CIOP_CAMERA_START = 24, CIOP_FOV = 25, CIOP_FOV_START = 26,
+    CIOP_LOOK_CHARACTER = 29, CIOP_LOOK_POSITION = 30, CIOP_LOOK_RELATIVE = 31, CIOP_LOOK_START = 32,
+    CIOP_LOOK_TRACK = 33,
+};
+
+inline float CiCliFromBits(uint32_t bits) {
+    return std::bit_cast<float>(bits);
+}
+
+inline uint32_t CiCliBits(float value) {
+    return std::bit_cast<uint32_t>(value);
+}
+
 // A timed key or event: its time, the command's opcode, its flags (an event's: the group) and
 // a-d; a look-at key also its resolved point.
 struct CiCliTimed {
@@ -59,6 +76,9 @@ struct CiCliSection {
     uint32_t first;
     uint32_t count;
 };
+
+struct HandleRec;
+using HSound = HandleRec *;
 
 struct CiCliCharToken {
     uint32_t agent;
@@ -79,7 +99,12 @@ public:
     void StartSection(uint32_t section);
     void DefineToken(uint32_t token, uint32_t agent, const wchar_t name[]);
     void Advance(float elapsed);
-    void GetCamera(Vec3 * eye, Vec3 * lookAt, float * fieldOfView, uint32_t * flags) const;
+    // A camera of distance 0 gives the previous frame's camera again.
+    void GetCamera(Vec3 * eye, Vec3 * lookAt, float * fieldOfView, uint32_t * flags);
+    // Inserts the group's repeatable commands as events at `time` plus their own times.
+    void TriggerGroup(float time, uint32_t group, uint32_t value);
+    // The speech line a voiced character line stored: the voice-line callback shows it.
+    void ShowSpeechLine();
     void Stop();
     void MarkFinishing() { m_flags |= CISCRIPT_FINISHING; }
     // Finishing, and no timed event left.
@@ -87,6 +112,7 @@ public:
     void RestoreSound();
 #ifdef OV_DEV
     std::string DevDump() const;
+    uint32_t    DevEventCount() const { return uint32_t(m_events.size()); }
 #endif
 
 private:
@@ -95,11 +121,24 @@ private:
     void BuildSections();
     uint32_t AddString(const wchar_t text[], size_t units);
     void TakeStartCamera();
-    void Schedule(const CiCliCommand & command, float at);
+    void Schedule(const CiCliCommand & command, float at, std::list<CiCliTimed>::iterator * from);
+    void StartCamera();
     void AdvanceCamera();
     void AdvanceFov();
     void AdvanceLookAt();
     void ResolveLookAt(CiCliTimed * key) const;
+    void ResolveCamera(CiCliTimed * key) const;
+    void ResolveFov(CiCliTimed * key) const;
+    void InsertEvent(std::list<CiCliTimed>::iterator * from, const CiCliTimed & event);
+    void Execute(const CiCliTimed & event);
+    void ExecuteSound(const CiCliTimed & event);
+    void ExecuteCharacter(const CiCliTimed & event, uint32_t agent);
+    void ExecuteText(const CiCliTimed & event);
+    // With the fade scripts' sounds end with, closed.
+    static void StopSound(HSound sound);
+    // The agent of a defined character token.
+    bool Agent(uint32_t token, uint32_t * agent) const;
+    const uint16_t * Text(uint32_t offset) const;
 
     float                 m_heightOffset = 0.0f;
     CiCliCamera           m_camera = {};
@@ -115,7 +154,7 @@ private:
     // The first of each list is its current key.
     std::deque<CiCliTimed> m_cameraKeys;
     std::deque<CiCliTimed> m_fovKeys;
-    std::deque<CiCliTimed> m_events;
+    std::list<CiCliTimed>  m_events;  // in time order
     std::deque<CiCliTimed> m_lookAtKeys;
     uint32_t               m_flags = 0;
     float                  m_savedVolumes[5] = {};
@@ -123,4 +162,13 @@ private:
     float                  m_t = 0.0f;
     std::unordered_map<uint32_t, CiCliCharToken> m_charTokens;
     std::unordered_map<uint32_t, Vec3>           m_posTokens;
+    std::vector<uint32_t>  m_loopAgents;
+    std::vector<HSound>    m_sounds;
+    std::vector<uint16_t>  m_speech;  // encoded, ended by 0; empty: none
+    uint32_t               m_repeated = 0;  // events the group repeats added
+    bool                   m_eventsFull = false;  // events were dropped (logged once)
+    // The camera last given with a distance other than 0.
+    Vec3                   m_shownEye = {};
+    Vec3                   m_shownLookAt = {};
+    bool                   m_zeroLogged = false;
 };

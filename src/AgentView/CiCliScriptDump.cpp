@@ -105,10 +105,19 @@ std::string CCiCliScript::DevDump() const {
         AppendText(&out, &m_strings[t.name]);
         out += '\n';
     }
-    const std::deque<CiCliTimed> * lists[4] = {&m_cameraKeys, &m_fovKeys, &m_lookAtKeys, &m_events};
+    std::vector<const CiCliTimed *> keys[4];
+    for (const CiCliTimed & k : m_cameraKeys)
+        keys[0].push_back(&k);
+    for (const CiCliTimed & k : m_fovKeys)
+        keys[1].push_back(&k);
+    for (const CiCliTimed & k : m_lookAtKeys)
+        keys[2].push_back(&k);
+    for (const CiCliTimed & k : m_events)
+        keys[3].push_back(&k);
     const char * names[4] = {"camera", "fov", "lookat", "event"};
     for (uint32_t l = 0; l < 4; ++l) {
-        for (const CiCliTimed & k : *lists[l]) {
+        for (const CiCliTimed * key : keys[l]) {
+            const CiCliTimed & k = *key;
             out += std::string("key ") + names[l];
             AppendFloat(&out, k.time);
             AppendWord(&out, k.opcode);

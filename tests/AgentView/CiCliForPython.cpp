@@ -20,13 +20,6 @@
 
 namespace {
 
-// The script as the server sends it: chunks of at most 1,024 bytes, then the empty chunk.
-void Send(const std::vector<uint8_t> & script) {
-    for (size_t at = 0; at < script.size(); at += 1024)
-        CiCliOnMsg262(uint32_t(std::min<size_t>(1024, script.size() - at)), script.data() + at);
-    CiCliOnMsg262(0, nullptr);
-}
-
 std::vector<std::pair<uint32_t, std::string>> s_broadcasts;
 
 void SeeBroadcast(uint32_t message, const void *) {
@@ -52,13 +45,7 @@ protected:
         CiCliReset();
         FrTestSetBroadcastHook(nullptr);
     }
-    std::map<std::string, std::vector<uint8_t>> Named(const char name[]) {
-        std::map<std::string, std::vector<uint8_t>> scripts;
-        std::ifstream in(m_folder / name);
-        for (std::string key, hex; in >> key >> hex;)
-            scripts[key] = TestFromHex(hex);
-        return scripts;
-    }
+    std::map<std::string, std::vector<uint8_t>> Named(const char name[]) { return CiCliTestNamed(m_folder / name); }
     // Frames of `step` seconds until `seconds` passed; the flags of each.
     static std::vector<uint32_t> Frames(float seconds, float step) {
         std::vector<uint32_t> flags;
@@ -89,7 +76,7 @@ TEST_F(CiCliForPython, DISABLED_Dumps) {
         std::string hex;
         uint32_t tokens = 0;
         ASSERT_TRUE(words >> hex >> tokens) << line;
-        Send(TestFromHex(hex == "-" ? "" : hex));
+        CiCliTestSend(TestFromHex(hex == "-" ? "" : hex));
         ASSERT_TRUE(CiCliIsCinematicRunning());
         for (uint32_t i = 0; i < tokens; ++i) {
             uint32_t token = 0, agent = 0;
@@ -112,7 +99,7 @@ TEST_F(CiCliForPython, DISABLED_EdgeCases) {
     ASSERT_EQ(scripts.size(), 3u);
 
     // 257 before the cinematic has begun shows no votes; after 261 it does.
-    Send(scripts["wait1"]);
+    CiCliTestSend(scripts["wait1"]);
     CiCliOnMsg257(2, 5);
     EXPECT_EQ(Count(UI_MSG_CINEMATIC_SKIP_VOTES), 0u);
     CiCliOnMsg261();
@@ -133,7 +120,7 @@ TEST_F(CiCliForPython, DISABLED_EdgeCases) {
 
     // After 263 the cinematic runs until its last event (1 s) has passed; flag bit 0 once.
     s_broadcasts.clear();
-    Send(scripts["wait1"]);
+    CiCliTestSend(scripts["wait1"]);
     CiCliOnMsg261();
     CiCliOnMsg258(1);
     CiCliOnMsg263();
@@ -147,7 +134,7 @@ TEST_F(CiCliForPython, DISABLED_EdgeCases) {
     EXPECT_EQ(Count(UI_MSG_CINEMATIC_END), 1u);
 
     // 256 ends the cinematic on the next camera call, its events still pending (5 s).
-    Send(scripts["wait5"]);
+    CiCliTestSend(scripts["wait5"]);
     CiCliOnMsg261();
     CiCliOnMsg258(1);
     EXPECT_EQ(Frames(0.5f, 0.1f), std::vector<uint32_t>(5, 0u));
@@ -156,7 +143,7 @@ TEST_F(CiCliForPython, DISABLED_EdgeCases) {
     EXPECT_FALSE(CiCliIsCinematicRunning());
 
     // Section 2 after section 1 pins the camera where it is at t: its keys move on from there.
-    Send(scripts["sections"]);
+    CiCliTestSend(scripts["sections"]);
     CiCliOnMsg261();
     CiCliOnMsg258(1);
     Frames(1.5f, 0.5f);
@@ -174,7 +161,7 @@ TEST_F(CiCliForPython, DISABLED_Mutation) {
     const std::vector<uint8_t> flood(1024, 0x17);
     for (std::string hex; in >> hex; ++count) {
         const std::vector<uint8_t> script = TestFromHex(hex == "-" ? "" : hex);
-        Send(script);
+        CiCliTestSend(script);
         for (uint32_t step = 0; step < 12; ++step) {
             const uint32_t value = rng() % 300;
             switch (rng() % 10) {
@@ -184,7 +171,7 @@ TEST_F(CiCliForPython, DISABLED_Mutation) {
             case 3: CiCliOnMsg259(value & 1); break;
             case 4: CiCliOnMsg260(value % 8, value, L"Quen"); break;
             case 5: CiCliOnMsg261(); break;
-            case 6: Send(script); break;
+            case 6: CiCliTestSend(script); break;
             case 7: CiCliOnMsg263(); break;
             default: Frames(0.5f * float(value % 8), 0.25f); break;
             }

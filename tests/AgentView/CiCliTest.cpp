@@ -63,7 +63,7 @@ TEST_F(CiCliTest, BeginAndEndInOrder) {
         "CiCliEnd(1)", "AvRefreshViews()", "broadcast 121 streaming 0 mode 0",
     };
     EXPECT_EQ(s_steps, want);
-    EXPECT_EQ(s_steps[4].rfind("CiCliGetCamera(0.1000)", 0), 0u) << s_steps[4];
+    EXPECT_EQ(s_steps[4].rfind("CiCliGetCamera(0.1000000)", 0), 0u) << s_steps[4];
     EXPECT_NE(s_steps[4].find(" ended"), std::string::npos);
 }
 

@@ -365,6 +365,17 @@ PostProcTestOutputs PostProcTestGetOutputs() {
             m.requests};
 }
 
+PostProcTestTargets PostProcTestGetTargets() {
+    const Manager & m = s_manager;
+    return {m.blend.target[0],
+            m.blend.smoothing,
+            m.bloom.target[0],
+            {m.motion.target[0], m.motion.target[1]},
+            {m.grade.target[0], m.grade.target[1]},
+            {m.tint.target[0], m.tint.target[1], m.tint.target[2]},
+            m.active};
+}
+
 HGrModel PostProcTestOverlayModel() {
     return s_manager.overlay;
 }

@@ -43,5 +43,16 @@ struct PostProcTestOutputs {
     uint32_t requests;
 };
 PostProcTestOutputs PostProcTestGetOutputs();
+// The targets the setters left and the blend's.
+struct PostProcTestTargets {
+    float    blend;
+    float    blendSmoothing;
+    float    bloom;
+    float    motion[2];
+    float    grade[2];
+    float    tint[3];
+    uint32_t active;
+};
+PostProcTestTargets PostProcTestGetTargets();
 HGrModel            PostProcTestOverlayModel();
 #endif
