@@ -10,6 +10,7 @@ Two shots at set times of the agent-view clock after the streak was made (-devsh
   bright, outside the characters' boxes) lie along the arc the edge has swept so far, projected:
   many, and none away from it;
 - 0.2 s after the swing's end (the trail's time): no such pixel is left.
+In both the sword's pixels (bright, outside the boxes) lie where the swing puts it at that time.
 The arc is the generator's swing evaluated as the bone pass does (tools/model_anim_check.py's
 bone and placement), at the times the trace gives the shots, seen by tools/char_view_check.py's
 camera. The trace names the attack's sequence (the swing's) and the one streak, of kind 1 for
