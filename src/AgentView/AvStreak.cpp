@@ -1,6 +1,7 @@
 // The streak list: creation on a model's streak key point pair with the kind's texture and
 // material, the per-frame sampling into new segments, and the end of a streak once its segments
 // have faded.
+#include "AgentView/AvItem.h"
 #include "AgentView/AvStreakObject.h"
 #include "AgentView/AvUtil.h"
 #include "Base/rtl/EdError.h"
@@ -12,6 +13,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace IAvStreak {
 
@@ -150,6 +152,9 @@ HStreak AvStreakCreate(uint32_t kind, HModel model, float duration, uint32_t fla
     streak->prevP1 = streak->lastP1 = points[0];
     streak->prevP2 = streak->lastP2 = points[1];
     streak->source = HandleDuplicate(model);
+#ifdef OV_DEV
+    AvDevCall("AvStreakCreate(" + std::to_string(kind) + ", " + std::to_string(duration) + ")");
+#endif
     BuildModel(streak);
     streak->AddRef();
     ListLink(&s_list, streak, LIST_LINK_AFTER, nullptr);

@@ -77,6 +77,7 @@ enum : uint32_t {
     SLOT_PLAIN_FOOTPRINTS = 129,
     SLOT_PICK = 130,
     SLOT_GROUND = 131,
+    SLOT_SHOT_AFTER = 132,
 };
 
 const CmdOption OPTIONS[] = {
@@ -116,6 +117,7 @@ const CmdOption OPTIONS[] = {
     {CMD_TYPE_FLAG, L"devplainfootprints", SLOT_PLAIN_FOOTPRINTS},
     {CMD_TYPE_STRING, L"devpick", SLOT_PICK},
     {CMD_TYPE_FLAG, L"devground", SLOT_GROUND},
+    {CMD_TYPE_STRING, L"devshotafter", SLOT_SHOT_AFTER},
 };
 
 uint32_t s_quitFrames;
@@ -180,6 +182,7 @@ void WriteLine(uint32_t level, const wchar_t text[]) {
 
 // The agent view's calls and animation slots, as the stand-ins and views name them.
 void WriteAgentViewLine(const std::string & line) {
+    MainDevShotAfterSee(line);
     COsLock hold(s_traceLock);
     if (s_trace)
         std::fprintf(s_trace, "0 %s\n", line.c_str());
@@ -396,6 +399,11 @@ void MainDevParse() {
         case SLOT_SCENE_SHOT:
             std::wcsncpy(s_sceneShotPath, entry->string.c_str(), std::size(s_sceneShotPath) - 1);
             break;
+        case SLOT_SHOT_AFTER:
+            if (!MainDevShotAfterSet(entry->string.c_str()))
+                LogPrintW(LOG_LEVEL_ERROR, L"-devshotafter %ls: not text@seconds[,seconds...] ascending",
+                          entry->string.c_str());
+            break;
         case SLOT_CTL_GALLERY:
             std::wcsncpy(s_ctlGallery, entry->string.c_str(), std::size(s_ctlGallery) - 1);
             break;
@@ -507,6 +515,7 @@ void MainDevReset() {
     IMainDev::s_prefValues[0] = 0;
     IMainDev::s_shotPath[0] = 0;
     IMainDev::s_sceneShotPath[0] = 0;
+    MainDevShotAfterReset();
     IMainDev::s_ctlGallery[0] = 0;
     IMainDev::s_urlPage = 0;
     if (IMainDev::s_urlLog[0])

@@ -4,6 +4,7 @@
 #ifdef OV_DEV
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // Reads the development option table from the process command line:
@@ -39,6 +40,10 @@
 //   -devgame <a.b.c.d>      the game screen travels to the game server there at once (on the client
 //                           port, as every travel), and the stand-in camera follows the first
 //                           character it shows
+//   -devshotafter <text@s1,s2,...> with -devshot and -devtrace: also the frames drawn once the agent-view
+//                           clock has passed s1, s2, ... seconds since the start of the frame of the
+//                           first agent-view call whose trace line begins with the text, as
+//                           <shot>-1.tga, <shot>-2.tga, ...
 //   -devpick <x,y>          one left click in the game view at that pixel (from the upper-left
 //                           corner) on its 30th drawn frame: the agent under it is selected
 // Runs before the named options' parse, which then reads past these options wherever they
@@ -59,6 +64,13 @@ void MainDevTrace(const char what[]);
 uint32_t MainDevQuitFrames();
 // The -devshot file; null without one.
 const wchar_t * MainDevShotPath();
+// -devshotafter: false for a text that is not text@seconds[,seconds...] ascending.
+bool MainDevShotAfterSet(const wchar_t spec[]);
+// Each agent-view call line: the first that begins with the text sets the clock's start.
+void MainDevShotAfterSee(const std::string & line);
+// At the end of every drawn frame: the next timed shot's file when its time has come (once each).
+bool MainDevShotAfterDue(std::wstring * path);
+void MainDevShotAfterReset();
 // The -devurl page, asked for once the root frame exists; 0 without one.
 uint32_t MainDevUrlPage();
 // The -devctls gallery name; null without one.

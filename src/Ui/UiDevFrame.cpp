@@ -15,6 +15,7 @@
 #include "Ui/UiTerrainView.h"
 
 #include <cwchar>
+#include <string>
 #include <vector>
 
 namespace IUiDevFrame {
@@ -98,13 +99,7 @@ void BindView(uint32_t width, uint32_t height) {
     GrTransformPop(GR_TRANSFORM_PROJECTION, 1);
 }
 
-// The shot is taken on every drawn frame of a run that ends by itself, so that it holds the last
-// one: the frames the smoothed frame time gives no time are not drawn, and after a slow start
-// those can be the run's last.
-void WriteShot(HGrDevice device, uint32_t width, uint32_t height) {
-    const wchar_t * path = MainDevShotPath();
-    if (!path || !MainDevQuitFrames())
-        return;
+void WriteShot(HGrDevice device, uint32_t width, uint32_t height, const wchar_t path[]) {
     std::vector<uint32_t> pixels(size_t(width) * height);
     GrDeviceReadBackBuffer(device, IMG_ARGB_8888, {width, height}, pixels.data());
     ImgBuffer levels[2] = {reinterpret_cast<uint8_t *>(pixels.data()), nullptr};
@@ -160,8 +155,16 @@ void UiDevFrameRelease() {
 void UiDevShotWrite() {
     const uint32_t width = GrDeviceGetOption(nullptr, GR_OPT_WIDTH);
     const uint32_t height = GrDeviceGetOption(nullptr, GR_OPT_HEIGHT);
-    if (width && height)
-        IUiDevFrame::WriteShot(nullptr, width, height);
+    if (!width || !height)
+        return;
+    // The shot is taken on every drawn frame of a run that ends by itself, so that it holds the
+    // last one: the frames the smoothed frame time gives no time are not drawn, and after a slow
+    // start those can be the run's last.
+    if (const wchar_t * path = MainDevShotPath(); path && MainDevQuitFrames())
+        IUiDevFrame::WriteShot(nullptr, width, height, path);
+    std::wstring timed;
+    if (MainDevShotAfterDue(&timed))
+        IUiDevFrame::WriteShot(nullptr, width, height, timed.c_str());
 }
 #endif
 

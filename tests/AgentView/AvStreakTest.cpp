@@ -9,6 +9,7 @@
 #include "AgentView/AvTrigger.h"
 #include "Engine/Gr/GrDdi.h"
 #include "Engine/Gr/GrDyn.h"
+#include "Engine/Gr/GrTexture.h"
 #include "Engine/Gr/GrView.h"
 #include "Engine/Gr/Support/GrTestDevice.h"
 
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -113,6 +115,39 @@ TEST_F(AvStreakTest, CreationRefusesWhatCannotMakeARibbon) {
     EXPECT_EQ(AvStreaksLive(), 2u);
     HandleClose(streak);
     EXPECT_EQ(AvStreaksLive(), 2u);
+}
+
+// The textured kinds take the generator's pictures (white, fading to both edges of the ribbon,
+// the striped one at half alpha between its stripes); the others the solid colour, opaque.
+std::vector<HGrTexture> g_adjusted;
+
+void KeepAdjusted(HGrTexture texture, const float[5]) {
+    g_adjusted.push_back(GrTextureAddHandle(texture));
+}
+
+TEST_F(AvStreakTest, EachKindTakesItsPictureOrTheSolidColour) {
+    for (const char * file : {"9192.tga", "85014.tga"})
+        ASSERT_TRUE(AvTestPutFile(uint32_t(std::stoul(file)), TestReadFile(AvTestCatalogueFolder() / file)));
+    Place({0, 0, 0});
+    GrTextureTestSetAdjustHook(KeepAdjusted);
+    struct Row {
+        uint32_t kind;
+        uint32_t edge, middle, between;  // alpha in the edge row, and in the middle on and off a stripe
+    };
+    const Row rows[] = {{1, 255, 255, 255},  {4, 255, 255, 255},  {5, 13, 255, 255},  {6, 13, 255, 255},
+                        {7, 13, 255, 127},   {8, 13, 255, 127},   {9, 13, 255, 255},  {10, 255, 255, 255},
+                        {11, 13, 255, 255}};
+    for (const Row & row : rows) {
+        g_adjusted.clear();
+        EXPECT_EQ(AvStreakCreate(row.kind, m_sword.model, 0.5f, AV_STREAK_NO_HANDLE), nullptr);
+        ASSERT_EQ(g_adjusted.size(), 1u) << row.kind;
+        HGrTexture texture = g_adjusted[0];
+        EXPECT_NEAR(double(GrTextureSampleAlpha(texture, 0.0f, 0.0f, 0)), row.edge, 1.0) << row.kind;
+        EXPECT_NEAR(double(GrTextureSampleAlpha(texture, 0.0f, 0.5f, 0)), row.middle, 1.0) << row.kind;
+        EXPECT_NEAR(double(GrTextureSampleAlpha(texture, 0.5f / 64 * 3, 0.5f, 0)), row.between, 1.0) << row.kind;
+        HandleClose(texture);
+    }
+    GrTextureTestSetAdjustHook(nullptr);
 }
 
 // Kind 1 (128 segments, fade 0.1 s from 32) over 0.5 s in frames of 1/40 s: 6.4 segments a frame,

@@ -1,4 +1,5 @@
 #include "App/MainDev.h"
+#include "AgentView/AvTrigger.h"
 #include "App/MainSlots.h"
 #include "App/Param.h"
 #include "Exe/ExeAddr.h"
@@ -6,6 +7,9 @@
 #include "Os/OsPath.h"
 #include "Os/OsSignature.h"
 #include "Support/TestAssert.h"
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -95,6 +99,28 @@ TEST_F(MainDevTest, GameServersAreAnAddressWithoutAPort) {
         ExeAddrToString(server, text, std::size(text), EXE_ADDR_FORMAT_IP);
         EXPECT_STREQ(text, c.address);
     }
+}
+
+// Timed shots count the agent-view clock from the start of the frame of the first call whose line
+// begins with the text (the call comes after the frame's clock update here), each shot once, named
+// after the shot file; a list that is not text@seconds ascending is refused.
+TEST_F(MainDevTest, TimedShotsFollowTheFirstMatchingCall) {
+    Parse(L"Ov.exe -devquitframes 90 -devshot a.tga -devshotafter AvStreakCreate@0.25,0.5");
+    AvTriggersReset();
+    std::vector<std::wstring> shots;
+    for (int frame = 1; frame <= 8; ++frame) {
+        AvTriggersUpdate(0.1);
+        MainDevShotAfterSee("AvCharPlaySlot(11, 41, 7)");
+        if (frame == 2 || frame == 5)
+            MainDevShotAfterSee("AvStreakCreate(1, 0.500000)");
+        std::wstring path;
+        if (MainDevShotAfterDue(&path))
+            shots.push_back(std::to_wstring(frame) + L" " + path);
+    }
+    EXPECT_EQ(shots, (std::vector<std::wstring>{L"4 a-1.tga", L"6 a-2.tga"}));
+    for (const wchar_t * spec : {L"AvStreakCreate", L"@0.5", L"x@", L"x@0.5,0.25", L"x@-1", L"x@0.5;", L"x@0.5,"})
+        EXPECT_FALSE(MainDevShotAfterSet(spec)) << testing::PrintToString(std::wstring(spec));
+    EXPECT_TRUE(MainDevShotAfterSet(L"a@b@0,0,2.5"));
 }
 
 // The named options' parse reads past development options; those after a fault in a response

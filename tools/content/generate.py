@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Makes all content of the program: C++ of the constant tables, string files, data/*.json and the
-model files of models/ (models.py) with the health bar's art (bar_art.py), the selection rings (marker_models.py) and the blob shadow texture
+model files of models/ (models.py) with the health bar's art (bar_art.py), the selection rings (marker_models.py), the streak
+textures (streak_art.py) and the blob shadow texture
 (pictures.py), the composite data file, the tabard art and the monster classes of composites/
 (composites.py), the model-effects files of effects/ (qmet.py), the sound categories file of sounds/ (sounds.py),
 the form file of forms/ (forms.py), the footprint atlas of footprints/ (footprints.py), the UI controls' art of uiart/ (uiart.py), the licence texts of
@@ -19,6 +20,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import bar_art  # noqa: E402
 import marker_models  # noqa: E402
+import streak_art  # noqa: E402
 import composites  # noqa: E402
 import eula  # noqa: E402
 import footprints  # noqa: E402
@@ -73,6 +75,7 @@ def main():
     model_ids = models.build(ctx, args.out)
     bar_art.build(ctx, args.out)
     marker_models.build(ctx, args.out)
+    streak_art.build(ctx, args.out)
     pictures.build(ctx, args.out)
     composites.build(ctx, args.out, model_ids)
     composites.build_tabards(ctx, args.out)
