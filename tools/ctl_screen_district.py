@@ -46,8 +46,14 @@ def run(exe, wine_run, tool, shots):
 
 
 def rows(trace, since):
-    """{value: (x, y)} of the pop-up's rows traced after offset `since`, the last of each."""
-    return {int(m[2], 16): (float(m[3]), float(m[4])) for m in ROW.finditer(trace[since:])}
+    """{value: (x, y)} of the rows the last pop-up traced after offset `since` and after its last
+    placement (the gallery traces them again whenever they change), the last of each."""
+    trace = trace[since:]
+    popups = [m[2] for m in base.NAMED.finditer(trace) if m[1] == "popup"]
+    if not popups:
+        return {}
+    placed = [m.end() for m in re.finditer(rf"UiCtlGallery: frame {popups[-1]} at ", trace)]
+    return {int(m[2], 16): (float(m[3]), float(m[4])) for m in ROW.finditer(trace[placed[-1] if placed else 0:])}
 
 
 def play(window, trace_path, name, shots):
@@ -77,15 +83,19 @@ def play(window, trace_path, name, shots):
     def click_ui(point):
         click_at(int(point[0] / screen[0] * width), int(height - point[1] / screen[1] * height))
 
-    def open_list():
+    def open_list(wanted, what):
         start = len(read(trace_path))
         click("district-list")
-        if not check(wait_for(lambda: rows(read(trace_path), start), 10), f"{name}: no pop-up rows traced after the click"):
+        if not check(wait_for(lambda: wanted(rows(read(trace_path), start)), 10),
+                     f"{name}: no pop-up row of {what} traced after the click"):
             print("\n".join(line for line in read(trace_path)[start:].splitlines() if "UiCtlGallery" in line)[-2000:])
         return rows(read(trace_path), start)
 
+    def dialog_rows(found):
+        return [v for v in found if (v >> 12) & 0xF == DIALOG_KIND]
+
     # Unknown counts: one request, the answer, and the pop-up opens by itself.
-    found = open_list()
+    found = open_list(lambda r: DISTRICT_2 in r, "district 2")
     trace = read(trace_path)
     check(trace.count(ASKED) == 1 and ANSWERED in trace, f"{name}: the counts were not asked once and answered")
     print(f"{name}: rows {[(hex(v), p) for v, p in found.items()]}")
@@ -115,12 +125,11 @@ def play(window, trace_path, name, shots):
 
     # The dialog entry: three lists with the field art; OK reports 70 with the choice.
     time.sleep(0.5)
-    found = open_list()
+    found = open_list(dialog_rows, "the dialog entry")
     check(read(trace_path).count(ASKED) == 1, f"{name}: fresh counts were asked for again")
-    dialog_rows = [v for v in found if (v >> 12) & 0xF == DIALOG_KIND]
-    if not check(dialog_rows, f"{name}: no row of the dialog entry"):
+    if not check(dialog_rows(found), f"{name}: no row of the dialog entry"):
         return
-    click_ui(found[dialog_rows[0]])
+    click_ui(found[dialog_rows(found)[0]])
     lists = ("dialog-region", "dialog-language", "dialog-number")
     # Sized twice: at its creation, and once its texts arrived.
     check(wait_for(lambda: read(trace_path).count("UiCtlGallery: dialog sized") >= 2, 10),

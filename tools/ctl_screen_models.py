@@ -87,6 +87,10 @@ def box_pixels(shot, background):
     return np.abs(shot.astype(int) - np.array(background)).max(axis=2) > 8
 
 
+def corner(shot):
+    return tuple(int(v) for v in shot[2, 2])
+
+
 def centroid(mask):
     rows, cols = np.nonzero(mask)
     return (float(cols.mean()), float(rows.mean())) if len(cols) else (None, None)
@@ -97,18 +101,31 @@ def play(window, trace_path, shots, box_id):
     trace = read(trace_path)
     shown = FILE.search(trace)
     check(shown and int(shown[1]) == box_id, f"the view shows file {shown and shown[1]}, the box is {box_id}")
-    background = tuple(int(v) for v in client_capture(geometry)[2, 2])
     top, bottom, left, right = base.box(places["view"], width, height, 0)
 
-    def view_mask(shot):
-        mask = box_pixels(shot, background)
+    # The backdrop's colour from the capture itself: one taken before the gallery's first frame
+    # was presented shows another colour, and everything would count as the box.
+    def view_mask(shot, background=None):
+        mask = box_pixels(shot, background or corner(shot))
         outside = mask.copy()
         outside[top:bottom, left:right] = False
         inside = mask.copy()
         inside[outside] = False
         return inside, outside
 
-    shot = base.capture_when(geometry, width, height, lambda s: view_mask(s)[0].sum() > 500, shots, "models-box")
+    def face_colours(shot, inside):
+        area = shot[top:bottom, left:right][inside[top:bottom, left:right]]
+        counts = Counter(tuple(int(v) for v in p) for p in area)
+        return [(c, n) for c, n in counts.most_common() if n >= COMMON]
+
+    def two_faces(shot):
+        inside = view_mask(shot)[0]
+        return inside.sum() > 500 and len(face_colours(shot, inside)) >= 2 * len(C.SKIN_QUARTERS)
+
+    # The box turns: at some of its poses one face hides the others, so the capture waits for two
+    # faces in view (a busy machine draws the frames at other moments of the animation).
+    shot = base.capture_when(geometry, width, height, two_faces, shots, "models-box")
+    background = corner(shot)
     inside, outside = view_mask(shot)
     # Texts lie outside the view: only the area right of and around it counts as outside here.
     near = np.zeros_like(outside)
@@ -119,9 +136,7 @@ def play(window, trace_path, shots, box_id):
     check((outside & near).sum() == 0, "the view draws outside its rectangle")
 
     main, second = light_of(trace)
-    area = shot[top:bottom, left:right][inside[top:bottom, left:right]]
-    counts = Counter(tuple(int(v) for v in p) for p in area)
-    faces = [(c, n) for c, n in counts.most_common() if n >= COMMON]
+    faces = face_colours(shot, inside)
     shares = []
     for colour, n in faces:
         residual, k, quarter = fit(colour, main, second)
@@ -140,7 +155,7 @@ def play(window, trace_path, shots, box_id):
     xdotool("click", "1")
     check(wait_for(lambda: MOVED.search(read(trace_path)), 10), "move: no new target traced")
     time.sleep(0.5)
-    moved = view_mask(client_capture(geometry))[0]
+    moved = view_mask(client_capture(geometry), background)[0]
     after = centroid(moved)
     print(f"models: box centre {before} before the move, {after} after")
     check(after[0] is not None and after[0] < before[0] - 10, "the camera's turn did not move the box left")

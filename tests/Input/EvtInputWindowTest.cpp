@@ -51,6 +51,15 @@ protected:
         return TestTickInputEvents(m_context, ++m_now);
     }
 
+    // The centre of the clip rectangle (the screen) lies outside this small window: while the
+    // cursor is held there, the platform's leave tracking reports the mouse gone on a timer of
+    // its own, in whichever tick that timer fires (on a busy machine, within this test).
+    std::vector<TestRaised> TickWithoutLeaves() {
+        std::vector<TestRaised> raised = Tick();
+        std::erase_if(raised, [](const TestRaised & r) { return r.type == EVT_MOUSE_LEFT; });
+        return raised;
+    }
+
     static std::vector<uint32_t> Types(const std::vector<TestRaised> & raised) {
         std::vector<uint32_t> types;
         for (const TestRaised & r : raised)
@@ -139,13 +148,13 @@ TEST_F(EvtInputWindowTest, HeldButtonTakesTheMouseIntoRelativeMode) {
     Post(WM_RBUTTONDOWN, MK_RBUTTON, Point(200, 150));
     ASSERT_EQ(Types(Tick()), (std::vector<uint32_t>{EVT_MOUSE_DOWN}));
     TestInContext(m_context, [] { EvtCaptureInput(2); });
-    std::vector<TestRaised> raised = Tick();
+    std::vector<TestRaised> raised = TickWithoutLeaves();
     ASSERT_FALSE(raised.empty());
     EXPECT_EQ(raised[0].type, uint32_t(EVT_CAPTURE_CHANGED));
     EXPECT_EQ(TestWord(raised[0]), 0u);
     // Centring the cursor may itself move the mouse: by nothing, relative to the centre.
     for (size_t i = 1; i < raised.size(); ++i) {
-        EXPECT_EQ(raised[i].type, uint32_t(EVT_MOUSE_RELATIVE));
+        ASSERT_EQ(raised[i].type, uint32_t(EVT_MOUSE_RELATIVE));
         EXPECT_EQ(Mouse(raised[i]).x, 0.0f);
         EXPECT_EQ(Mouse(raised[i]).y, 0.0f);
     }
@@ -157,7 +166,7 @@ TEST_F(EvtInputWindowTest, HeldButtonTakesTheMouseIntoRelativeMode) {
     Post(WM_MOUSEMOVE, MK_RBUTTON, Point(moved.x, moved.y));
     Post(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);  // no wheel in relative mode
     Post(WM_RBUTTONUP, 0, Point(moved.x, moved.y));
-    raised = Tick();
+    raised = TickWithoutLeaves();
     // Leaving relative mode puts the cursor back where it was: that may come as an absolute move.
     if (raised.size() == 4 && raised[3].type == EVT_MOUSE_MOVE)
         raised.pop_back();
@@ -169,7 +178,7 @@ TEST_F(EvtInputWindowTest, HeldButtonTakesTheMouseIntoRelativeMode) {
     EXPECT_EQ(Mouse(raised[2]).button, 2);
     // Back to absolute motion: the first move raises an event wherever it goes.
     Post(WM_MOUSEMOVE, 0, Point(200, 150));
-    EXPECT_EQ(Types(Tick()), (std::vector<uint32_t>{EVT_MOUSE_MOVE}));
+    EXPECT_EQ(Types(TickWithoutLeaves()), (std::vector<uint32_t>{EVT_MOUSE_MOVE}));
 }
 
 TEST_F(EvtInputWindowTest, QuitMessageEndsTheContext) {

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <map>
+#include <vector>
 
 namespace IUiCtlGalleryDistrict {
 namespace {
@@ -27,8 +28,9 @@ constexpr int32_t  TERRITORY = 2;
 // Wide enough for a row of the pop-up on one line.
 constexpr float    CONTROL_X = 120, CONTROL_Y = 420, CONTROL_WIDTH = 720, CONTROL_HEIGHT = 40;
 constexpr uint32_t ANSWER_TIMER = 1, ABORT_TIMER = 2, ROWS_TIMER = 3, DIALOG_TIMER = 4;
-// The rows are traced once the pop-up has been laid out and drawn, the dialog sized once its
-// texts arrived.
+// The pop-up's rows are looked at while it lives and traced whenever they changed (its rows and
+// their places come as its texts arrive, later on a busy machine), the dialog sized once its texts
+// arrived.
 constexpr float    ANSWER_SECONDS = 0.5f, ABORT_SECONDS = 0.5f, ROWS_SECONDS = 0.3f, DIALOG_SECONDS = 0.5f;
 const uint32_t     LANGUAGES_2[] = {0, 2, 3};
 const uint32_t     LANGUAGES_OTHER[] = {0};
@@ -39,6 +41,13 @@ FrameId g_popup = 0;
 FrameId g_dialog = 0;
 std::map<std::pair<uint32_t, int32_t>, uint32_t> g_answered;  // (map, territory) -> 0 asked, 1 answered
 std::pair<uint32_t, int32_t> g_asked;
+struct TracedRow {
+    int32_t  row;
+    uint32_t value;
+    float    x, y;
+    bool     operator==(const TracedRow &) const = default;
+};
+std::vector<TracedRow> g_tracedRows;  // the pop-up's rows as last traced
 
 int32_t Territory() { return TERRITORY; }
 bool Compatible(int32_t account, int32_t territory) {
@@ -85,8 +94,10 @@ void ServiceProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
             if (g_dialog && FrIsValid(g_dialog) && !FrIsDestroying(g_dialog))
                 SizeDialog(g_dialog);
         } else if (timer == ROWS_TIMER) {
-            if (g_popup && FrIsValid(g_popup) && !FrIsDestroying(g_popup))
+            if (g_popup && FrIsValid(g_popup) && !FrIsDestroying(g_popup)) {
                 TraceRows(g_popup);
+                FrSetTimer(g_service, ROWS_TIMER, ROWS_SECONDS);
+            }
         } else if (timer == ANSWER_TIMER) {
             g_answered[g_asked] = 1;
             LogPrintA(0, "%s: district counts answered", TRACE);
@@ -107,7 +118,7 @@ void ServiceProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
 
 void Named(const char name[], FrameId frame, uint32_t argb);
 
-// The rows of the pop-up: the centre of each on the screen and its value.
+// The rows of the pop-up: the centre of each on the screen and its value, when they changed.
 void TraceRows(FrameId popup) {
     Vec2 size;
     FrGetRect(popup, nullptr, &size, nullptr, nullptr);
@@ -122,11 +133,16 @@ void TraceRows(FrameId popup) {
         it->second.second = std::max(it->second.second, y);
     }
     const FrameId list = FrGetParent(popup);
+    std::vector<TracedRow> rows;
     for (const auto & [row, span] : spans) {
         const Vec2 centre = FrMapPoint(popup, {size.x / 2, (span.first + span.second) / 2}, 0);
-        LogPrintA(0, "%s: district row %d value %08X at %.1f %.1f", TRACE, row,
-                  uint32_t(CtlDropListGetItemValue(list, row)), double(centre.x), double(centre.y));
+        rows.push_back({row, uint32_t(CtlDropListGetItemValue(list, row)), centre.x, centre.y});
     }
+    if (rows == g_tracedRows)
+        return;
+    g_tracedRows = rows;
+    for (const TracedRow & r : rows)
+        LogPrintA(0, "%s: district row %d value %08X at %.1f %.1f", TRACE, r.row, r.value, double(r.x), double(r.y));
 }
 
 void TraceProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
@@ -176,6 +192,7 @@ void ChildWatchProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
         Named("popup", notify.frame, 0);
         FrAttachProc(notify.frame, TraceProc, 0);
         g_popup = notify.frame;
+        g_tracedRows.clear();
         FrKillTimer(g_service, ROWS_TIMER);
         FrSetTimer(g_service, ROWS_TIMER, ROWS_SECONDS);
     } else if (notify.childId == UI_DISTRICT_CHILD_BOX) {

@@ -8,6 +8,7 @@
 #include "SndTestFixture.h"
 #include "Support/TestCaseFile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -41,6 +42,10 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
     uint32_t Random(uint32_t below) { return RandMinStdUnsigned(&m_random) % below; }
+    // A fixture file another program holds reads as nothing, which no damage can be made of.
+    static bool Readable(const std::string (&sources)[3]) {
+        return std::none_of(std::begin(sources), std::end(sources), [](const std::string & s) { return s.empty(); });
+    }
 
     // Flipped bits in the first kilobyte (headers and side information), a cut, and
     // sometimes trims of 0, the data's size or 0xFFFFFFFF in front.
@@ -71,6 +76,7 @@ protected:
 TEST_F(SndCacheMutation, DamagedDataDecodesWholeAndStreamedOrGivesNoSound) {
     Start(SND_DEVICE_MUTE);
     const std::string sources[] = {Bytes("tone1s_mono.mp3"), Bytes("tone1s_stereo.mp3"), Bytes("cut40001.mp3")};
+    ASSERT_TRUE(Readable(sources));
     CSndDevice * device = SndGetDevice();
     for (uint32_t i = 0; i < 2000; ++i) {
         const std::string damaged = Damage(sources[i % 3]);
@@ -114,6 +120,7 @@ TEST_F(SndCacheMutation, RandomRunLeavesNothingBehind) {
     const uint32_t handlesBefore = HandleTestOpenCount();
     Start(SND_DEVICE_MUTE);
     const std::string sources[] = {Bytes("tone1s_mono.mp3"), Bytes("tone1s_stereo.mp3"), Bytes("cut40001.mp3")};
+    ASSERT_TRUE(Readable(sources));
     std::vector<std::wstring> names;
     for (uint32_t i = 0; i < 20; ++i) {
         names.push_back(m_folder.Path(L"damaged" + std::to_wstring(i) + L".mp3"));
