@@ -4,7 +4,7 @@ its archive holding the generated start-up files, the UI's files and (by default
 optionally with downloads from tools/file_server.py on 127.0.0.1 in a Wine prefix of its own;
 the program started with a trace, its window found, captures of its client area, the named
 frames' placements its development trace gives, keys and clicks through xdotool, and the end of
-the run with its exit code.
+the run with its exit code; a run whose trace warns of a secured text id fails.
 
     with ui_screen.session(exe, wine_run, tool, ["-devurl", "17"]) as screen:
         shot = screen.capture(lambda s: ...)
@@ -28,6 +28,8 @@ from ov_window_check import find_window, titled_windows, xdotool  # noqa: E402
 import file_server  # noqa: E402
 
 PORT = 6112  # the file servers' port of -devlocal
+# The text system's warning for an id the secured-string mask covers: id 0's text shows instead.
+SECURED_TEXT = re.compile(r"Text: Encoding encrypted string \((\d+)\)")
 OWN_BUILD = 379779  # the program's own build: nothing to update
 SERVED = 48  # files of the start-up list served, as scripts/run.sh serves them
 
@@ -176,6 +178,9 @@ def session(exe, wine_run, tool, args, name="ui", art=True, served=False, window
             if program.poll() is None:
                 program.kill()
                 program.wait()
+            secured = sorted({int(n) for n in SECURED_TEXT.findall(read(os.path.join(game, "t.txt")))})
+            check(not secured, f"{name}: the program encoded the secured text ids {secured} "
+                               "(tools/content/named_ids.py leaves the ids the code names clear)")
             if server:
                 server.kill()
                 server.wait()

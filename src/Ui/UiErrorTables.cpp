@@ -12,11 +12,12 @@ namespace IUiError {
 namespace {
 
 struct CodeText {
-    uint32_t code, text;
+    uint32_t code;
+    TextId   text;
 };
 
-constexpr uint32_t TEXT_UNKNOWN_CODE = 1272;
-constexpr uint32_t TEXT_GENERAL = 1262;
+constexpr TextId TEXT_UNKNOWN_CODE = 1272;
+constexpr TextId TEXT_GENERAL = 1262;
 
 constexpr CodeText CODE_TEXTS[] = {
     {3, TEXT_GENERAL}, {4, TEXT_GENERAL}, {10, TEXT_GENERAL}, {13, TEXT_GENERAL}, {15, TEXT_GENERAL},
@@ -35,13 +36,15 @@ constexpr CodeText CODE_TEXTS[] = {
 
 // Codes whose text embeds another.
 struct EmbeddingText {
-    uint32_t code, text, embedded;
+    uint32_t code;
+    TextId   text, embedded;
 };
 constexpr EmbeddingText EMBEDDING_TEXTS[] = {{128, 81872, 81862}, {167, 31413, 31412}};
 
 // Runs of sub-codes whose texts rise with them.
 struct SubCodeRun {
-    uint32_t first, last, text;
+    uint32_t first, last;
+    TextId   text;
 };
 constexpr SubCodeRun SUB_CODE_RUNS[] = {
     {1001, 1008, 39379}, {1009, 1021, 39388}, {1022, 1022, 38529}, {1131, 1131, 38529},
@@ -62,21 +65,23 @@ constexpr uint64_t PERMANENT_HOURS = 8760;
 
 // Runs of reasons whose texts rise with them.
 struct ReasonText {
-    uint32_t first, last, text;
+    uint32_t first, last;
+    TextId   text;
 };
 constexpr ReasonText PERMANENT_TEXTS[] = {
     {4, 4, 1315}, {5, 5, 1309}, {6, 6, 1308}, {7, 7, 1307}, {16, 19, 1311}, {20, 20, 81870},
     {26, 26, 81875}, {27, 27, 81874}, {29, 29, 88053}, {30, 30, 88053},
 };
-constexpr uint32_t PERMANENT_OTHER = 1310;
+constexpr TextId PERMANENT_OTHER = 1310;
 constexpr ReasonText TIMED_TEXTS[] = {
     {1, 1, 1319}, {2, 2, 1321}, {4, 4, 1322}, {5, 5, 1318}, {6, 6, 1317}, {7, 7, 1316}, {10, 10, 1320},
     {12, 19, 1324}, {21, 21, 1333}, {22, 22, 1334}, {28, 28, 85985}, {29, 29, 88053}, {30, 30, 88053},
 };
-constexpr uint32_t TIMED_OTHER = 1323;
+constexpr TextId TIMED_OTHER = 1323;
 // Reason 25 names its cause (text 81877) before the hours.
-constexpr uint32_t REASON_CAUSED = 25, TEXT_CAUSED = 79423, TEXT_CAUSE = 81877;
-constexpr uint32_t TEXT_NOT_SUSPENDED = 1271;
+constexpr uint32_t REASON_CAUSED = 25;
+constexpr TextId   TEXT_CAUSED = 79423, TEXT_CAUSE = 81877;
+constexpr TextId   TEXT_NOT_SUSPENDED = 1271;
 
 template <size_t N>
 uint32_t ReasonTextId(const ReasonText (&table)[N], uint32_t reason, uint32_t other) {

@@ -92,6 +92,22 @@ TEST_F(ConstKey, DocumentedNames) {
     TextRecycleBuffers();
 }
 
+// With the secured-string mask installed as at start-up, no key's or action's name is one the
+// client may not encode (it would show id 0's text in its place).
+TEST_F(ConstKey, NoNameIsSecured) {
+    TextSetSecureStrings(CONST_SECURE_STRING_IDS, ConstGetSecureStringMask());
+    const uint16_t none = Id(0).front();
+    for (uint32_t code = 0; code <= CONST_KEY_ACTION_LAST; ++code) {
+        if (code >= CONST_KEY_SLOTS && code < CONST_KEY_ACTION_FIRST)
+            continue;
+        EXPECT_NE(Copy(ConstGetKeyText(code)).front(), none) << code;
+        if (code >= CONST_KEY_ACTION_FIRST) {
+            EXPECT_NE(Copy(ConstGetKeyActionName(code)).front(), none) << code;
+        }
+        TextRecycleBuffers();
+    }
+}
+
 // Slots outside 91..106 with a printable character on the US layout show that character.
 TEST_F(ConstKey, SlotsOfTheUsLayout) {
     size_t typed = 0;

@@ -135,6 +135,59 @@ MODULE_ID_RANGES += [(386, 389)]
 # The account management wizard's titles and the concise offer's buttons.
 MODULE_ID_RANGES += [(149, 153), (339, 339), (47370, 47370), (81865, 81866)]
 
+# Key actions' short and long names (each long name the id after its short one) and the keys' names.
+MODULE_ID_RANGES += [
+    (1417, 1466), (1469, 1552), (1555, 1591), (31094, 31097), (31424, 31426), (36634, 36639), (36702, 36703),
+    (50544, 50565), (52274, 52275), (56225, 56230), (58777, 58778), (59881, 59882), (61669, 61674),
+    (69100, 69101), (80955, 80956), (88055, 88056), (93713, 93728), (100288, 100295),
+]
+# The options window's page tabs and the general, graphics, advanced graphics and sound pages' labels
+# and list items.
+MODULE_ID_RANGES += [
+    (38697, 38701), (1379, 1381), (1392, 1394), (1405, 1405), (1415, 1415), (55110, 55111), (55297, 55297),
+    (56289, 56289), (73529, 73530), (73953, 73953), (76863, 76863), (78225, 78225), (78871, 78871),
+    (78874, 78876), (100269, 100269), (100271, 100271), (100286, 100287), (1360, 1363), (1396, 1399),
+    (100268, 100268), (1384, 1387), (1389, 1391), (1401, 1404), (1407, 1409), (44169, 44171), (78866, 78868),
+    (100274, 100274), (1411, 1413), (38705, 38706), (78870, 78870),
+]
+# Item names and descriptions: name forms, line and name wraps, value and closing lines, the
+# templated lines' labels, templates and phrases, requirement groups, rank words, type names and words.
+MODULE_ID_RANGES += [
+    (770, 771), (2352, 2356), (2358, 2371), (2444, 2451), (2454, 2456), (2459, 2463), (65820, 65820),
+    (69416, 69420), (71727, 71727), (74690, 74690), (74699, 74699), (84431, 84432),
+    (2069, 2072), (2372, 2388), (2391, 2392), (2394, 2396), (2430, 2439), (2442, 2442), (2464, 2471),
+    (2473, 2473), (2476, 2485), (2487, 2497), (2505, 2505), (27726, 27726), (31874, 31874), (37404, 37404),
+    (51163, 51163), (51815, 51817), (52062, 52064), (52124, 52126), (53729, 53730), (56143, 56143),
+    (56260, 56260), (56363, 56363), (69415, 69415),
+    (2078, 2078), (2080, 2080), (2082, 2082), (2084, 2084), (2086, 2086), (2088, 2088), (2090, 2090),
+    (2092, 2092), (2094, 2094), (2096, 2096), (2098, 2098), (2100, 2100), (2102, 2102), (2104, 2104),
+    (2106, 2106), (2108, 2108), (2110, 2110), (2144, 2144), (2146, 2146), (2148, 2148), (2150, 2150),
+    (911, 911), (923, 923), (931, 931), (936, 936), (938, 938), (940, 940), (942, 942), (944, 944), (946, 946),
+    (948, 948), (950, 950), (952, 952), (954, 954), (956, 956), (958, 958), (960, 960), (18450, 18450),
+    (32219, 32220), (32222, 32222), (32224, 32224), (34036, 34036), (36382, 36382), (38863, 38863),
+    (51773, 51773),
+]
+# Chat notices by result code; the game events' announcements; party refusal reasons and travel results.
+MODULE_ID_RANGES += [
+    (499, 502), (1294, 1294), (1646, 1646), (1918, 1922), (1924, 1924), (83574, 83574),
+    (2628, 2636), (2638, 2640), (2642, 2651), (2653, 2653), (28139, 28139), (37712, 37712), (54519, 54520),
+    (54745, 54747), (58608, 58608),
+    (2582, 2585), (2587, 2598), (2600, 2625), (33746, 33746), (51802, 51803), (55090, 55091), (57807, 57809),
+    (59836, 59838), (59896, 59900), (61676, 61678), (62668, 62668), (62670, 62670), (63117, 63117),
+    (64065, 64067), (64903, 64903), (68607, 68607), (75274, 75274), (77637, 77637), (80958, 80958),
+    (83575, 83576), (85987, 85987), (88098, 88099), (89153, 89156),
+]
+# Floating combat texts and name tags; the languages' second names.
+MODULE_ID_RANGES += [(471, 471), (473, 473), (475, 476), (478, 478), (480, 480), (1149, 1150), (2027, 2027),
+                     (2068, 2068), (32577, 32577), (57796, 57806), (58782, 58782)]
+# Character selection's buttons, play states and sort orders; creation's profession texts; the name
+# editor's rule sets, explanations and rule lines (each broken rule's text, then the met one); the
+# second authentication's texts.
+MODULE_ID_RANGES += [
+    (449, 451), (71968, 71971), (87533, 87533), (33901, 33901), (33903, 33903), (34767, 34767), (425, 432),
+    (31546, 31547), (1167, 1170), (1176, 1182), (1185, 1206), (18430, 18431), (88922, 88922), (100277, 100277),
+]
+
 # Ids whose texts take parameters: id -> slots.
 PARAMETER_SLOTS = {
     2498: [1], 2499: [1], 2500: [1, 2], 2501: [1, 2],              # money amounts
@@ -159,6 +212,40 @@ PARAMETER_SLOTS = {
 PARAMETER_SLOTS.update({81868: [10, 11], 81869: [10, 11]})
 # The shortest password of the e-mail page's error.
 PARAMETER_SLOTS[297] = [1]
+# Numbered key actions' names (the number, and the second number of a set); numbered keys' names.
+PARAMETER_SLOTS.update({text_id: [1] for text_id in (1421, 1422, 1429, 1430, 1495, 1496, 1513, 1514, 1553, 1584, 1587)})
+PARAMETER_SLOTS.update({80955: [1, 2], 80956: [1, 2]})
+# Item names: the base name, the count, the prefix and suffix; wraps of a name or line; lines and phrases.
+PARAMETER_SLOTS.update({
+    2352: [10, 11], 2353: [10, 11, 12], 2354: [10, 11, 12], 2355: [10, 11], 2356: [10, 11], 2357: [1, 10],
+    2358: [1, 10, 11], 2359: [1, 10, 11, 12], 2360: [1, 10, 11, 12], 2361: [1, 10, 11], 2362: [1, 10, 11],
+    **{text_id: [10] for text_id in (2363, 2364, 2365, 2366, 2367, 2368, 2369, 2370, 2371, 65820, 71727)},
+    **{text_id: [10, 1] for text_id in range(2430, 2440)},
+    **{text_id: [1] for text_id in (2444, 2445, 2446, 2447, 2448, 2449, 2450, 74690, 74699, 84431, 84432,
+                                    69416, 69417, 69418, 69419, 69420)},
+    2393: [1], 71728: [1], 2472: [10], 56261: [10], 56454: [1], 2440: [10, 1, 2], 2441: [10, 11, 1, 2],
+    2442: [10, 11], 2443: [10, 11], 2464: [1], 2466: [1], 2468: [10], 2471: [10], 2473: [10, 1], 2476: [10],
+    2479: [10], 2483: [10, 1], 2494: [10], 27726: [1], 31874: [1], 52063: [1], 37404: [10], 52124: [10],
+    52125: [10], 53729: [10], 56363: [10], 69415: [10],
+})
+# The templated lines' phrases: a modifier text, or a text and a number.
+PARAMETER_SLOTS.update({2477: [10], 2480: [10], 2439: [10, 1], 2491: [10, 1], 2492: [10, 1]})
+# Chat notices by result code (the player's name, a number, a second text); whisper and friend lines.
+PARAMETER_SLOTS.update({text_id: [1, 7, 8] for text_id in (499, 500, 501, 502, 1294, 1646, 1918, 1919, 1920,
+                                                             1921, 1922, 1924, 83574)})
+PARAMETER_SLOTS[1890] = [7]
+# Announcements in explorable instances (the team's name); refusal reasons with levels or a count.
+PARAMETER_SLOTS.update({text_id: [10] for text_id in (2632, 54520, 2635, 2645, 2638, 2640, 54747, 2649, 2651)})
+PARAMETER_SLOTS.update({2601: [1, 2], 2602: [1, 2], 57809: [1], 82876: [10]})
+# Floating points, name tags (the name and the guild's tag), the dead's name.
+PARAMETER_SLOTS.update({1149: [1], 1150: [1], 2067: [10, 8], 2068: [10, 8], 32577: [10, 8], 2027: [10]})
+# Naming rules' limits.
+PARAMETER_SLOTS.update({text_id: [1] for text_id in list(range(1179, 1183)) + list(range(1185, 1207)) + [18430, 18431]})
+# Texts of dialogs and pages with a name, an address, a number or a nested text.
+PARAMETER_SLOTS.update({
+    164: [10], 310: [7], 315: [7, 8], 334: [7], 338: [7], 446: [7], 455: [10], 458: [1], 469: [7],
+    767: [10, 11], 1171: [1], 1346: [1, 7], 1352: [7], 1354: [1], 1370: [10], 87530: [1, 7], 100278: [7],
+})
 
 
 def token(slot):

@@ -46,7 +46,7 @@ History & TheHistory() {
 
 struct TextRow {
     uint32_t code;
-    uint32_t text;
+    TextId   text;
 };
 
 constexpr TextRow kTexts[] = {

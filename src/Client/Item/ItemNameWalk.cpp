@@ -40,7 +40,8 @@ TextId RankWord(uint32_t rank) {
 
 // The annotation-only modifiers: id and phrase.
 struct Note {
-    uint16_t id, text;
+    uint16_t id;
+    TextId   text;
 };
 constexpr Note NOTES[] = {{3, 2477},  {4, 2480},  {9, 2484},  {10, 2496},  {12, 2489},
                           {13, 2495}, {17, 2490}, {18, 52062}, {19, 52064}};

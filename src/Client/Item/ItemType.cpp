@@ -8,10 +8,12 @@ namespace IItemType {
 using Table = std::array<ItemTypeInfo, ITEM_TYPES>;
 
 struct Row {
-    uint32_t type, slot, name, classFlags, matchFlags;
+    uint32_t type, slot;
+    TextId   name;
+    uint32_t classFlags, matchFlags;
 };
 
-constexpr uint32_t NONE = CONST_TEXT_NONE;
+constexpr TextId NONE = CONST_TEXT_NONE;
 
 constexpr Row ROWS[] = {
     {0, 2, 37284, 0x2, 0},           {1, 0, NONE, 0, 0x400},          {2, 0, 37285, 0x2000000, 0x1e9},
@@ -44,7 +46,7 @@ constexpr Table Build() {
 constexpr Table TYPES = Build();
 
 // Type words by type; 0 marks a type without one.
-constexpr uint32_t WORDS[ITEM_TYPES] = {
+constexpr TextId WORDS[ITEM_TYPES] = {
     0,     34036, 931, 956, 948,   946,   950,   936,   940,   32224, 960, 32222, 952, 0,     911, 944,
     942,   0,     0,   923, 938,   958,   0,     32219, 32220, 954,   38863, 36382, 18450, 51773,
 };

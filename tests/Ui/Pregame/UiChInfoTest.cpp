@@ -116,11 +116,12 @@ TEST_F(UiChInfoTest, AReadableCharacter) {
     Open(L"Ysolde Marr");
     EXPECT_EQ(Enabled(), (std::vector<uint32_t>{3, 4, 6, 0, 1, 2}));
     EXPECT_EQ(Text(UI_CH_INFO_LINE_NAME), "Ysolde Marr");
-    EXPECT_EQ(Text(UI_CH_INFO_LINE_PROFESSIONS), "#767");
+    EXPECT_EQ(Text(UI_CH_INFO_LINE_PROFESSIONS), "#767 " + Decode(TextEncodeId(ConstGetProfessionText(4))) + " " +
+                                                     Decode(TextEncodeId(ConstGetProfessionText(7))));
     EXPECT_EQ(Text(UI_CH_INFO_LINE_GROUP), "#456");
     EXPECT_EQ(Text(UI_CH_INFO_LINE_CAMPAIGN), Decode(TextEncodeId(ConstGetChapterText2(3))));
-    EXPECT_EQ(Text(UI_CH_INFO_LINE_LEVEL), "#458");
-    EXPECT_EQ(Text(UI_CH_INFO_LINE_LOCATION), "#455");
+    EXPECT_EQ(Text(UI_CH_INFO_LINE_LEVEL), "#458 17");
+    EXPECT_EQ(Text(UI_CH_INFO_LINE_LOCATION), "#455 " + Decode(TextEncodeId(ConstGetMission(1)->name)));
     // The level and the map's name are the parameters.
     std::wstring level, location;
     CtlTextGet(Line(UI_CH_INFO_LINE_LEVEL), &level);
@@ -159,7 +160,7 @@ TEST_F(UiChInfoTest, EdgeCases) {
              return b;
          }(), {3, 5}, {UNKNOWN, 0, 11, 11, 0}, {"", "#460", ""}},
         {"a location record", published(located), {3, 4, 6, 0, 1, 2}, {3, 0, 2, 0, 1},
-         {Decode(TextEncodeId(ConstGetProfessionText(2))), "", "#455"}},
+         {Decode(TextEncodeId(ConstGetProfessionText(2))), "", "#455 #511"}},
         {"secondary profession 0", published(Summary(9, 0)), {3, 4, 6, 0, 1, 2}, {3, 0, 9, 0, 1},
          {Decode(TextEncodeId(ConstGetProfessionText(9))), "", ""}},
     };
@@ -302,9 +303,9 @@ TEST_F(UiChInfoTest, ProfessionTexts) {
         std::string text;
     };
     const Case cases[] = {
-        {0, 0, false, "#3"},         {12, 0, false, "#3"},         {15, 4, false, "#767"},
-        {4, 0, false, name(4)},      {4, 11, false, name(4)},      {4, 7, false, "#767"},
-        {10, 0, true, abbrev(10)},   {1, 14, true, abbrev(1)},     {1, 10, true, "#767"},
+        {0, 0, false, "#3"},       {12, 0, false, "#3"},      {15, 4, false, "#767 " + name(0) + " " + name(4)},
+        {4, 0, false, name(4)},    {4, 11, false, name(4)},   {4, 7, false, "#767 " + name(4) + " " + name(7)},
+        {10, 0, true, abbrev(10)}, {1, 14, true, abbrev(1)},  {1, 10, true, "#767 " + abbrev(1) + " " + abbrev(10)},
     };
     for (const Case & c : cases)
         EXPECT_EQ(Decode(UiChInfoProfessionText(c.profession, c.secondary, c.abbreviated)), c.text)

@@ -82,7 +82,7 @@ class DlgKeyTest : public CUiShellTest {
 protected:
     void SetUp() override {
         CUiShellTest::SetUp();
-        // As the program starts: secured key names encode as no text, whatever their records hold.
+        // As the program starts: the secured-string mask installed (a secured id encodes as id 0).
         TextSetSecureStrings(CONST_SECURE_STRING_IDS, ConstGetSecureStringMask());
         UiOptionsLastPage = 0;
         SetScreenState(UI_SCREEN_IN_GAME);
