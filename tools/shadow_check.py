@@ -12,7 +12,9 @@ height's shadow at the sun's elevation (the map's fixed lighting record) plus th
 and height from the model's size record, widened as tools/char_view_check.py widens them, with the
 agent view's margin. The two shots differ only inside those bounds (blob against projected) and
 somewhere there. Quality 4 also lays the shadow's length along +x: its dark pixels reach further
-along the projected +x than the blob's.
+along the projected +x than the blob's; where its silhouette is whole, each channel of the ground
+keeps 1 - c / 255 of itself, c the overlay's colour from the map's lighting record (the shadow
+colour darkened by the light's luminance).
 
   shadow_check.py WINE_RUN OV_EXE ARCHIVE_TOOL
 """
@@ -31,8 +33,13 @@ from check_util import check, ov_content, ov_map_files, summary  # noqa: E402
 from game_server import GameServer  # noqa: E402
 from overlay_check import inside_polygon  # noqa: E402
 
-# The map's fixed lighting record: the sun's elevation (the default environment's, 45 degrees).
+# The map's lighting records (a map without environment settings has the default environment's):
+# shadow colour and offset, light colour and intensity (colour bytes blue, green, red), the sun's
+# elevation (45 degrees).
+SHADOW_COLOUR, SHADOW_OFFSET = (255, 200, 200), 0.7
+LIGHT_COLOUR, LIGHT_INTENSITY = (128, 255, 255), 0.8
 SUN_ELEVATION = math.pi / 4
+COLOUR_TOLERANCE = 0.06  # of the ratio of a shadowed pixel to the bare ground, per channel
 MARGIN = 10.0            # the agent view grows a projected shadow's rectangle by this much
 DARKER = 12              # a shadow pixel: this much darker than the bare ground in every channel
 SAME = 4                 # a pixel unchanged: no channel further off than this
@@ -67,6 +74,15 @@ def size_record(content, file_id, index):
     with open(os.path.join(content, "models", f"{file_id}.mdl"), "rb") as f:
         _, chunks = R.chunks(f.read())
     return next(s[1:] for s in R.animation(dict(chunks)[3001])["sizes"] if s[0] == index)
+
+
+def overlay_colour():
+    """The shadow overlay's colour (red, green, blue) at full strength from the lighting record: the
+    shadow colour darkened by the light's luminance."""
+    b, g, r = LIGHT_COLOUR
+    luminance = 0.212671 * r + 0.71516 * g + 0.072169 * b
+    k = min(0.75, 1 - luminance * LIGHT_INTENSITY / 255 + SHADOW_OFFSET)
+    return tuple(round(255 - c * k) for c in reversed(SHADOW_COLOUR))
 
 
 def figure_box(position, size, w, h):
@@ -117,6 +133,19 @@ def shadow_bounds(content, monster, w, h):
     fx, fy = cv.project([(x0, y0, 0.0), (x0 + 1.0, y0, 0.0)], (0.0, 0.0, 0.0), w, h)
     along = np.array([fx[1] - fx[0], fy[1] - fy[0]])
     return px, py, along / np.linalg.norm(along), (fx[0], fy[0])
+
+
+def check_colour(shot, ground):
+    """Where the silhouette is whole (the tenth of shadow pixels darkened most) the ground keeps
+    1 - colour / 255 of itself in each channel: the overlay's colour from the lighting record."""
+    import numpy as np
+    ratio = shot / np.maximum(ground, 1)
+    deepest = ratio[ratio[:, 1] <= np.quantile(ratio[:, 1], 0.1)]
+    got = np.median(deepest, axis=0)
+    want = np.array([1 - c / 255 for c in overlay_colour()])
+    print(f"the whole shadow keeps {np.round(got, 3).tolist()} of the ground (red, green, blue); the lighting "
+          f"record's colour {overlay_colour()} keeps {np.round(want, 3).tolist()}")
+    check(np.abs(got - want).max() <= COLOUR_TOLERANCE, "the shadow's colour is not the lighting record's")
 
 
 def main():
@@ -171,6 +200,8 @@ def main():
         check(stray.sum() == 0, f"quality {level}: the ground changed away from the NPC's shadow")
         ys, xs = np.nonzero(darker & inside)
         reach[level] = float(((np.stack([xs, ys], 1) - feet) @ along).max()) if len(xs) else 0.0
+        if level == LEVELS[0] and shadow.any():
+            check_colour(image[shadow], ground[shadow])
     apart = np.abs(shots[4].astype(np.int32) - shots[1].astype(np.int32)).max(axis=2) > SAME
     print(f"the shots apart: {int((apart & inside).sum())} pixels inside the bounds, {int((apart & ~inside).sum())} "
           f"outside; the darker pixels reach {reach[4]:.0f} px along +x at quality 4, {reach[1]:.0f} at 1")
