@@ -22,7 +22,7 @@ sys.path.insert(0, os.path.join(HERE, "content"))
 
 import char_view_check as cv  # noqa: E402
 from auth_server import AuthServer  # noqa: E402
-from check_util import check, ov_content, ov_map_files, summary  # noqa: E402
+from check_util import check, summary  # noqa: E402
 from game_server import GameServer  # noqa: E402
 
 DISC_REACH = 2.0  # the shadow's projected disc: this many widened size-record radii around the NPC's feet
@@ -45,19 +45,12 @@ def inside_polygon(px, py, w, h):
 
 def main():
     import numpy as np
-    import composite_check
-    import composites
     import shadow_check
     wine_run, exe, tool = sys.argv[1:4]
-    content = ov_content(exe)
-    word, textures, skeleton = cv.player_pieces(content)
-    _, monster, skin, look = next(c for c in composites.monster_classes(content) if c[0] == "tinted")
-    item_model = composite_check.model_id(content, "item_pouch")
+    content, word, textures, skeleton, monster, skin, look, item_model = shadow_check.milestone_pieces(exe)
     traces = {}
     with tempfile.TemporaryDirectory(prefix="ov-ovl-") as folder:
-        map_id, map_files = ov_map_files(exe)
-        skin_file = (skin, os.path.join(content, "composites", f"{skin}.dds"))
-        copy = composite_check.display_copy(wine_run, exe, tool, folder, textures, list(map_files) + [skin_file])
+        copy, map_id = shadow_check.milestone_copy(wine_run, exe, tool, folder, content, textures, skin)
         if copy is None:
             return summary("ground overlays")
         auth = AuthServer(host=cv.AUTH_HOST, port=0, log_path=os.path.join(folder, "auth.log"), limit=400).start()

@@ -148,20 +148,33 @@ def check_colour(shot, ground):
     check(np.abs(got - want).max() <= COLOUR_TOLERANCE, "the shadow's colour is not the lighting record's")
 
 
-def main():
-    import numpy as np
+def milestone_pieces(exe):
+    """The content folder and the scene's pieces: the player's appearance word, piece textures and
+    skeleton, the tinted monster class's model, skin and look, and the item's model."""
     import composite_check
     import composites
-    wine_run, exe, tool = sys.argv[1:4]
     content = ov_content(exe)
     word, textures, skeleton = cv.player_pieces(content)
     _, monster, skin, look = next(c for c in composites.monster_classes(content) if c[0] == "tinted")
-    item_model = composite_check.model_id(content, "item_pouch")
+    return content, word, textures, skeleton, monster, skin, look, composite_check.model_id(content, "item_pouch")
+
+
+def milestone_copy(wine_run, exe, tool, folder, content, textures, skin):
+    """A copy of Ov.exe in `folder` with the scene's files in its archive (None when the import
+    failed), and the map's id."""
+    import composite_check
+    map_id, map_files = ov_map_files(exe)
+    skin_file = (skin, os.path.join(content, "composites", f"{skin}.dds"))
+    return composite_check.display_copy(wine_run, exe, tool, folder, textures, list(map_files) + [skin_file]), map_id
+
+
+def main():
+    import numpy as np
+    wine_run, exe, tool = sys.argv[1:4]
+    content, word, textures, skeleton, monster, skin, look, item_model = milestone_pieces(exe)
     traces, shots = {}, {}
     with tempfile.TemporaryDirectory(prefix="ov-shd-") as folder:
-        map_id, map_files = ov_map_files(exe)
-        skin_file = (skin, os.path.join(content, "composites", f"{skin}.dds"))
-        copy = composite_check.display_copy(wine_run, exe, tool, folder, textures, list(map_files) + [skin_file])
+        copy, map_id = milestone_copy(wine_run, exe, tool, folder, content, textures, skin)
         if copy is None:
             return summary("agent shadows")
         scene = scene_with_npc_at(word, monster, map_id, item_model, skin, look, cv.NPC_START)
