@@ -5,7 +5,9 @@ view drawing the map under the agents (-devground). The shot shows the terrain (
 colour) around the figures, and the NPC's blob shadow, a map overlay on the terrain's triangles
 under it: dark pixels (the terrain's colours are light) on the ground around the NPC's feet, inside
 the projection of a disc of twice its widened size-record radius (the blob's radius is three
-quarters of the record's), and no dark pixel elsewhere outside the figures' boxes.
+quarters of the record's), and no dark pixel elsewhere outside the figures' boxes. Dark: darker in
+every channel than the bare ground of a run with the NPC far behind the camera
+(tools/shadow_check.py's).
 
   overlay_check.py WINE_RUN OV_EXE ARCHIVE_TOOL
 """
@@ -20,11 +22,10 @@ sys.path.insert(0, os.path.join(HERE, "content"))
 
 import char_view_check as cv  # noqa: E402
 from auth_server import AuthServer  # noqa: E402
-from check_util import check, ov_content, ov_map_files, summary  # noqa: E402
+from check_util import check, summary  # noqa: E402
 from game_server import GameServer  # noqa: E402
 
 DISC_REACH = 2.0  # the shadow's projected disc: this many widened size-record radii around the NPC's feet
-DARK = 70         # a shadow pixel: no channel above this (the terrain's are far lighter)
 MIN_SHADOW_PIXELS = 50
 
 
@@ -44,18 +45,12 @@ def inside_polygon(px, py, w, h):
 
 def main():
     import numpy as np
-    import composite_check
-    import composites
+    import shadow_check
     wine_run, exe, tool = sys.argv[1:4]
-    content = ov_content(exe)
-    word, textures, skeleton = cv.player_pieces(content)
-    _, monster, skin, look = next(c for c in composites.monster_classes(content) if c[0] == "tinted")
-    item_model = composite_check.model_id(content, "item_pouch")
+    content, word, textures, skeleton, monster, skin, look, item_model = shadow_check.milestone_pieces(exe)
     traces = {}
     with tempfile.TemporaryDirectory(prefix="ov-ovl-") as folder:
-        map_id, map_files = ov_map_files(exe)
-        skin_file = (skin, os.path.join(content, "composites", f"{skin}.dds"))
-        copy = composite_check.display_copy(wine_run, exe, tool, folder, textures, list(map_files) + [skin_file])
+        copy, map_id = shadow_check.milestone_copy(wine_run, exe, tool, folder, content, textures, skin)
         if copy is None:
             return summary("ground overlays")
         auth = AuthServer(host=cv.AUTH_HOST, port=0, log_path=os.path.join(folder, "auth.log"), limit=400).start()
@@ -67,7 +62,9 @@ def main():
         finally:
             game.stop()
             auth.stop()
-    if image is None:
+        bare = shadow_check.scene_with_npc_at(word, monster, map_id, item_model, skin, look, shadow_check.FAR_BEHIND)
+        ground = shadow_check.run(wine_run, copy, folder, bare, "bare", (), traces)
+    if image is None or ground is None:
         return summary("ground overlays")
     h, w = image.shape[:2]
     npc_size = cv.model_size(content, monster)
@@ -77,10 +74,11 @@ def main():
     boxes = np.zeros((h, w), bool)
     for x0, y0, x1, y1 in places.values():
         boxes[y0:y1, x0:x1] = True
-    dark = image.max(axis=2) <= DARK
-    terrain = ~dark & ~boxes
-    print(f"{int(terrain.sum())} of {int((~boxes).sum())} pixels outside the boxes light (the terrain)")
-    check(terrain[~boxes].mean() > 0.95, "the terrain is not drawn around the figures")
+    # The terrain is drawn: light pixels, not the clear colour, around the figures.
+    lit = image.max(axis=2) > 70
+    print(f"{int((lit & ~boxes).sum())} of {int((~boxes).sum())} pixels outside the boxes light (the terrain)")
+    check(lit[~boxes].mean() > 0.95, "the terrain is not drawn around the figures")
+    dark = (ground.astype(int) - image.astype(int)).min(axis=2) >= shadow_check.DARKER
     px, py = shadow_disc(npc_size, w, h)
     disc = inside_polygon(px, py, w, h)
     shadow, stray = dark & disc, dark & ~disc & ~boxes

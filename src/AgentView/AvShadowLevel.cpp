@@ -109,9 +109,20 @@ void AvShadowCreateTexture() {
         GrDeviceTouchTextures(nullptr, 1, &s.target);
     const uint32_t op = 0, stageFlags = COPY_STAGE_FLAGS;
     HGrMaterial material = GrMaterialCreate(1, &s.target, &op, &stageFlags, nullptr, nullptr, 0, 0);
-    // The whole target over the whole pool texture, with identity transforms.
-    const float rect[4] = {-1.0f, -1.0f, 1.0f, 1.0f};
-    s.copyModel = GrBuildRectModel(rect, 1, 1.0f / 1024.0f, material);
+    // The whole target over the whole pool texture, with identity transforms: the identity
+    // projection divides by depth, so the rectangle at depth 1/1024 reaches 1/1024 to each side. A
+    // model without its world transform draws nothing.
+    for (uint32_t stack : {GR_TRANSFORM_WORLD, GR_TRANSFORM_VIEW, GR_TRANSFORM_PROJECTION}) {
+        GrTransformPush(stack);
+        GrTransformLoadIdentity(stack);
+    }
+    constexpr float COPY_DEPTH = 1.0f / 1024.0f;
+    const float rect[4] = {-COPY_DEPTH, -COPY_DEPTH, COPY_DEPTH, COPY_DEPTH};
+    s.copyModel = GrBuildRectModel(rect, 1, COPY_DEPTH, material);
+    // Its view is bound where it draws.
+    GrModelSetTransform(s.copyModel, 0);
+    for (uint32_t stack : {GR_TRANSFORM_WORLD, GR_TRANSFORM_VIEW, GR_TRANSFORM_PROJECTION})
+        GrTransformPop(stack, 1);
     HandleClose(material);
 }
 

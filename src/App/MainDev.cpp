@@ -3,6 +3,7 @@
 #include "App/Diag.h"
 #include "App/MainSlots.h"
 #include "App/Param.h"
+#include "App/PrApiState.h"
 #include "AgentView/AvItem.h"
 #include "Base/rtl/Cmd.h"
 #include "Base/rtl/DnsName.h"
@@ -463,10 +464,16 @@ void MainDevStopTrace() {
     IMainDev::s_trace = nullptr;
 }
 
+void MainDevPresetPrefValues() {
+    using namespace IMainDev;
+    if (s_prefValues[0] && !MainDevSetPrefValues(s_prefValues, false))
+        LogPrintW(LOG_LEVEL_ERROR, L"No local preference for one of %ls", s_prefValues);
+}
+
 void MainDevOnAppStart() {
     using namespace IMainDev;
-    if (s_prefValues[0] && !EvtIsPlayback() && !MainDevSetPrefValues(s_prefValues))
-        LogPrintW(LOG_LEVEL_ERROR, L"No local preference for one of %ls", s_prefValues);
+    if (s_prefValues[0] && !EvtIsPlayback())
+        PrefMarkDirty(PREF_GROUP_LOCAL, PREF_CHANGE_VALUE);
     if (!s_quitFrames && !s_trace && !s_inputScript && !s_grNoticeFrame)
         return;
     EvtRegisterHandler(EVT_FRAME, CountFrame, INT_MIN);

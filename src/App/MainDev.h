@@ -58,6 +58,9 @@ void MainDevStopTrace();
 // input script was asked for. Frame results then carry the frame count and a checksum of the
 // input events, so that a playback that diverges raises frame-mismatch events (traced).
 void MainDevOnAppStart();
+// The -devprefvalue preferences, stored once the preferences are loaded and before the start
+// record takes its settings from them; MainDevOnAppStart plans their save.
+void MainDevPresetPrefValues();
 // A trace line naming the calling thread, when tracing.
 void MainDevTrace(const char what[]);
 
@@ -124,7 +127,8 @@ void MainDevHookInputChecksum();
 uint32_t MainDevInputChecksum();
 // Sets the local preferences (values, numbers or list choices) that a "Name=N,Name=N" text
 // names by their keys of the "Prefs" file; false when an item names none (the others are set).
-bool MainDevSetPrefValues(const wchar_t list[]);
+// Unmarked, they are stored without planning a save or telling the options.
+bool MainDevSetPrefValues(const wchar_t list[], bool mark = true);
 // Test seam: forgets the development options.
 void MainDevReset();
 #endif

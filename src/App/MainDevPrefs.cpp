@@ -1,6 +1,7 @@
 // Development runs: a preference change from the command line, as the options window would make it.
 #include "App/MainDev.h"
 #ifdef OV_DEV
+#include "App/PrApiState.h"
 #include "App/PrConst.h"
 #include "Base/rtl/Str.h"
 
@@ -14,7 +15,9 @@ bool Named(const wchar_t * name, const std::wstring & wanted) {
     return name && StrCmpIW(name, wanted.c_str()) == 0;
 }
 
-bool SetOne(const std::wstring & text) {
+// Unmarked, a value is only stored: before the application's event context exists nothing can
+// plan the save.
+bool SetOne(const std::wstring & text, bool mark) {
     const size_t equals = text.find(L'=');
     if (equals == std::wstring::npos)
         return false;
@@ -23,21 +26,31 @@ bool SetOne(const std::wstring & text) {
     for (uint32_t id = PrConstNextValue(PREF_GROUP_LOCAL, 0); id < PREF_VALUE_COUNT;
          id = PrConstNextValue(PREF_GROUP_LOCAL, id + 1)) {
         if (Named(PrConstValue(id).name, name)) {
-            PrefSetValue(id, value);
+            if (mark)
+                PrefSetValue(id, value);
+            else
+                PrefStoreValue(id, value, false);
             return true;
         }
     }
     for (uint32_t id = PrConstNextNumber(PREF_GROUP_LOCAL, 0); id < PREF_NUMBER_COUNT;
          id = PrConstNextNumber(PREF_GROUP_LOCAL, id + 1)) {
         if (Named(PrConstNumber(id).name, name)) {
-            PrefSetNumber(id, value);
+            if (mark)
+                PrefSetNumber(id, value);
+            else
+                PrefStoreNumber(id, value, false);
             return true;
         }
     }
     for (uint32_t id = PrConstNextEnum(PREF_GROUP_LOCAL, 0); id < PREF_ENUM_COUNT;
          id = PrConstNextEnum(PREF_GROUP_LOCAL, id + 1)) {
-        if (Named(PrConstEnum(id).name, name)) {
-            PrefSetEnum(id, int32_t(value));
+        const PrefEnumDef & def = PrConstEnum(id);
+        if (Named(def.name, name)) {
+            if (mark)
+                PrefSetEnum(id, int32_t(value));
+            else
+                PrefStoreEnumIndex(id, IPrApi::EnumPosition(def, int32_t(value)), false);
             return true;
         }
     }
@@ -46,13 +59,13 @@ bool SetOne(const std::wstring & text) {
 
 } // namespace IMainDevPrefs
 
-bool MainDevSetPrefValues(const wchar_t list[]) {
+bool MainDevSetPrefValues(const wchar_t list[], bool mark) {
     // The command line keeps one value per option: several preferences share it.
     const std::wstring text(list);
     bool allFound = true;
     for (size_t start = 0; start <= text.size();) {
         const size_t end = std::min(text.find(L',', start), text.size());
-        if (!IMainDevPrefs::SetOne(text.substr(start, end - start)))
+        if (!IMainDevPrefs::SetOne(text.substr(start, end - start), mark))
             allFound = false;
         start = end + 1;
     }

@@ -114,6 +114,9 @@ void MainStartup() {
         return;
     }
     PrefLoad();
+#ifdef OV_DEV
+    MainDevPresetPrefValues();
+#endif
     MainStartParams params;
     MainCliFillStartParams(&params);
     const wchar_t * recordPath = ParamGetString(MAIN_SLOT_RECORD_PATH);

@@ -18,12 +18,7 @@ void PrefSetEnum(PrefEnumId id, int32_t value) {
     ASSERT(id < PREF_ENUM_COUNT);
     if (id >= PREF_ENUM_COUNT)
         return;
-    const PrefEnumDef & def = PrConstEnum(id);
-    ASSERT(def.valueCount);
-    uint32_t position = 0;
-    while (position < def.valueCount && def.values[position] != value)
-        ++position;
-    PrefStoreEnumIndex(id, position < def.valueCount ? position : 0, true);
+    PrefStoreEnumIndex(id, IPrApi::EnumPosition(PrConstEnum(id), value), true);
 }
 
 void PrefSetString(PrefStringId id, const wchar_t text[]) {

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+struct PrefEnumDef;
+
 namespace IPrApi {
 
 struct StoredCode {
@@ -38,6 +40,8 @@ struct State {
 State & Get();
 // Asserts that PrefLoad has run.
 State & Loaded();
+// The value's position in the list of choices; 0 for a value the list lacks.
+uint32_t EnumPosition(const PrefEnumDef & def, int32_t value);
 
 } // namespace IPrApi
 

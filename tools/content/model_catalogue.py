@@ -34,6 +34,13 @@ def one_texture(reference, name_index):
     return {"flags": 0, "sort": 8, "reference": reference, "kind": 1, "stages": [stage]}
 
 
+def opaque_texture(reference, name_index):
+    """One_texture's stage drawn opaque (stored op 0), so the entry takes the opaque sort order
+    (stored 0): a character's figure, whose shadow silhouette the white fog whitens."""
+    stage = {"flags": 1, "source": 0, "value": 0, "op": 0, "name": name_index, "slot": 1}
+    return {"flags": 0, "sort": 0, "reference": reference, "kind": 1, "stages": [stage]}
+
+
 def one_material(name_index, constant_names=("Tint",)):
     return {"flags": 1, "name": name_index, "value": 0,
             "refs": [{"flags": 3, "texture": 0, "slot": 1}],
@@ -1224,12 +1231,14 @@ def scene_models(registry):
 
 def stand_in_character(registry):
     """A globe standing on its origin with size records of its height (record 1: the radius and
-    height a view stands in, its overhead bar above), and the marker's key point above it."""
+    height a view stands in, its overhead bar above), and the marker's key point above it. Drawn
+    opaque, as characters are: an additive figure fogs to black and casts no projected shadow."""
     mesh = dict(sphere_mesh(8, 12), value=0, flags=0)
     mesh["positions"] = [struct.unpack("<3f", struct.pack("<3f", STAND_IN_RADIUS * x, STAND_IN_RADIUS * y,
                                                           STAND_IN_RADIUS * (z - 1)))
                          for x, y, z in mesh["positions"]]
     desc = scene_model(registry, STAND_IN_COLOUR, mesh, links=[(SCENE_MARKER_KEY, STAND_IN_MARKER)])
+    desc["geometry"]["textures"] = [opaque_texture(0x4000C, 0)]
     desc["animation"]["sizes"] = [(n, (STAND_IN_RADIUS, 2 * STAND_IN_RADIUS, 0.0)) for n in (0, 1)]
     # Unarmed stance and walks (row E of the movement slots) for the character views' slots, and
     # the attack with its hit events.

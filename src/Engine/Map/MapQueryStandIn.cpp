@@ -18,11 +18,11 @@ Vec3        s_groundNormal = {0.0f, 0.0f, -1.0f};
 uint32_t    s_groundType = 4;
 float       s_waterLevel = 1.0e30f;  // far below everything (z points down): no water
 uint32_t    s_waterMode;
+// The default environment's lighting (second colour and intensity, sun colour and intensity, the
+// sun's elevation), which a map without environment settings has: no map carries them yet.
+constexpr MapLighting DEFAULT_LIGHTING = {{255, 200, 200, 0}, 0.7f, {128, 255, 255, 0}, 0.8f, 0.7853982f};
 // Index 0 the environment's current light, 1 the fixed record.
-MapLighting s_lighting[2] = {
-    {{0, 0, 0, 0x80}, 0.0f, {0xFF, 0xFF, 0xFF, 0xFF}, 1.0f, 0.7853982f},
-    {{0, 0, 0, 0x80}, 0.0f, {0xFF, 0xFF, 0xFF, 0xFF}, 1.0f, 0.7853982f},
-};
+MapLighting s_lighting[2] = {DEFAULT_LIGHTING, DEFAULT_LIGHTING};
 int32_t     s_streamingSuspended;
 HandleRec * s_defaultCube;  // the cube map of a map without samples
 constexpr uint32_t DEFAULT_CUBE_ARGB = 0xFF808080;

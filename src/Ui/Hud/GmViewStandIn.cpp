@@ -105,9 +105,6 @@ void Camera(Vec3 * eye, Vec3 * lookAt) {
 }
 
 void DrawAgents(const FrCacheDrawRecord & record) {
-    // The world is the bottom of the picture: the screens above it fade out over this frame's
-    // world, not over the back buffer's last frame.
-    GrDeviceClear(nullptr, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, CLEAR_COLOUR);
     Vec3 eye, lookAt;
     Camera(&eye, &lookAt);
     float fov = FIELD_OF_VIEW;
@@ -117,6 +114,10 @@ void DrawAgents(const FrCacheDrawRecord & record) {
     ModelRenderList list;
     uint32_t before = 0, added = 0;
     AvDraw(&list, &before, s_elapsed, &added);
+    // The world is the bottom of the picture: the screens above it fade out over this frame's
+    // world, not over the back buffer's last frame. Cleared after the views' update, whose shadow
+    // silhouettes use the back buffer's depth surface for their targets.
+    GrDeviceClear(nullptr, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, CLEAR_COLOUR);
     const float elapsed = s_elapsed;
     s_elapsed = 0.0f;
     const uint32_t width = GrDeviceGetOption(nullptr, GR_OPT_WIDTH);

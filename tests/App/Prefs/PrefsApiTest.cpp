@@ -296,3 +296,14 @@ TEST_F(PrefsApi, DevelopmentOptionSetsLocalPreferencesByTheirKeys) {
     EXPECT_FALSE(MainDevSetPrefValues(L"VolMusic=1,"));
     EXPECT_FALSE(MainDevSetPrefValues(L"Nothing=1"));
 }
+
+// Before the start record (no event context yet to plan a save): stored, the save left alone.
+TEST_F(PrefsApi, DevelopmentOptionUnmarkedOnlyStores) {
+    ASSERT_FALSE(IPrApi::Get().save[PREF_GROUP_LOCAL].changed);
+    EXPECT_TRUE(MainDevSetPrefValues(L"ShadowQuality=4,VolMusic=12,VerticalSync=0", false));
+    EXPECT_EQ(PrefGetEnum(PREF_ENUM_SHADOW_QUALITY), 4);
+    EXPECT_EQ(PrefGetValue(PREF_VALUE_VOL_MUSIC), 12u);
+    EXPECT_EQ(PrefGetNumber(65), 0u);
+    EXPECT_FALSE(IPrApi::Get().save[PREF_GROUP_LOCAL].changed);
+    EXPECT_FALSE(MainDevSetPrefValues(L"ShadowQuality", false));
+}

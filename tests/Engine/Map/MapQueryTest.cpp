@@ -75,8 +75,11 @@ TEST_F(MapQuery, GroundWaterLightAndStreaming) {
     MapGetLighting(0, &out);
     EXPECT_EQ(out.lightColor[2], 7);
     EXPECT_FLOAT_EQ(out.intensity, 0.75f);
+    // The fixed record stays the default environment's.
     MapGetLighting(1, &out);
-    EXPECT_FLOAT_EQ(out.intensity, 1.0f);
+    EXPECT_FLOAT_EQ(out.intensity, 0.8f);
+    EXPECT_EQ(out.shadowColor[0], 255);
+    EXPECT_EQ(out.lightColor[0], 128);
     EXPECT_ASSERTS(MapGetLighting(2, &out));
 
     int32_t suspended = 0;
