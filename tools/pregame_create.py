@@ -2,20 +2,30 @@
 tools/game_server.py with its creation scene (tools/netproto/creation_scene.py) in this process
 (tools/ui_screen.py's login session with the portal's stand-in).
 
-- The typed login reaches the selection of two characters and one free slot; "CharCreate" opens
-  the play-mode page, whose "Next" (Return) travels to no map (the default redirect): the scene
-  sends mission message 399 and the game screen makes the creation
+- The typed login reaches the selection of two characters and one free slot, SlotOrder listing
+  the two; "CharCreate" opens the play-mode page, whose "Next" (Return) travels to no map (the
+  default redirect): the scene sends mission message 399 and the game screen makes the creation
   wizard (its traced children); the capture shows the campaign cards in the "Chapter" rectangle.
-- "StateNext" steps through the campaign, profession, sex, appearance and body steps (each
-  step's panel traced as made); at the name step the name typed is "Tessa Marrow", which the
-  scene refuses: request 145 with that name, the refusal traced with the server's code (capture).
-  Return closes the dialog: the name step's controls come back.
-- "Tessa Vane" typed and "StateCreate": request 145 with it and the appearance word the scene
-  logs, the new character on the auth server's account, the selection request 10 with the name,
-  then the game entry: the travel to the map of the new character's summary asked of the game
-  server (party request 184), which the scene answers with the travel to itself (426); the new
-  connection for that map gets the clock and the instance's load notice, the loading screen
-  (screen state 7) comes, and the agent model's report brings the in-game view (screen state 8).
+- Left picks the second campaign, then "StateNext" steps through the campaign, profession, sex,
+  appearance and body steps (each step's panel traced as made). At the profession step Right twice
+  picks two professions at once; at the body step two swatches of each of three pieces are
+  clicked at once. At the name step the name typed is "Tessa Marrow", which the scene refuses:
+  request 145 with that name, the refusal traced with the server's code (capture). Return closes
+  the dialog: the name step's controls come back.
+- "Tessa Vane" typed and "StateCreate": request 145 with it and the appearance word the wizard
+  traced, the new character on the auth server's account, the selection request 10 with the name.
+  The game server's log holds the outfit requests (102) at least 50 ms apart, each followed by its
+  burst of dye requests (138) for the creation slots' equipment slots, the dye changes' own 138s
+  at least 500 ms apart; the doll put the scene's items on, and neither the item client nor the
+  doll refused any.
+- The game entry: the travel to the map of the new character's summary asked of the game server
+  (party request 184), which the scene answers with the travel to itself (426); the new connection
+  for that map gets the clock and the instance's load notice, the loading screen (screen state 7)
+  comes, and the agent model's report brings the in-game view (screen state 8). Once the loading
+  screen has faded out and closed, the capture shows the in-game view's mission picture in its
+  border.
+- Closed, the program has uploaded SlotOrder with the new character's byte between the other two,
+  by name.
 """
 import json
 import re
@@ -28,6 +38,7 @@ from check_util import check
 from frame_input_check import wait_for
 
 REFUSED_NAME, NEW_NAME = "Tessa Marrow", "Tessa Vane"
+OTHER_NAME = "Mira Fenn"  # one of the account's two characters
 GAME_HOST = "127.0.0.43"
 SELECT_MESSAGE, CREATE_REQUEST, TRAVEL_REQUEST = 10, 145, 184
 OWNER = "CharCreate"

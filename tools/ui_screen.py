@@ -223,7 +223,7 @@ PORTAL_LOG = "portal.log"  # the portal stand-in's calls, in a login session's c
 
 @contextlib.contextmanager
 def login_session(exe, wine_run, tool, stand_in, password, args, name, shots=None, rules=(), hello_value=0, more=(),
-                  data_file=None, served_more=(), portal="", **account):
+                  data_file=None, served_more=(), portal="", environment=None, **account):
     """A served session (see session) whose copy has the portal's stand-in library in its archive,
     accepting only `password` (and the stand-in's further `portal` settings, its calls logged in
     PORTAL_LOG in the copy's folder), and -devunsigned to load it; tools/auth_server.py on AUTH_HOST
@@ -231,7 +231,7 @@ def login_session(exe, wine_run, tool, stand_in, password, args, name, shots=Non
     already validated, unless given), playing `rules`, its hello
     announcing `hello_value`, its data file the one at the path `data_file`; the pre-game scene's
     models and the (file id, path) pairs of `more` are in the archive, those of `served_more` on the
-    file server. Yields (Screen or None,
+    file server, `environment` added to the program's. Yields (Screen or None,
     the server, which has stopped once the block has ended)."""
     from auth_server import AuthServer
     import gc_portal_check
@@ -248,7 +248,8 @@ def login_session(exe, wine_run, tool, stand_in, password, args, name, shots=Non
             with session(exe, wine_run, tool, ["-devunsigned", *args], name, served=True, shots=shots,
                          more=model_files(exe) + list(more), served_more=served_more,
                          prepare=lambda game: ov_portal_check.seed(wine_run, tool, stand_in, game),
-                         environment={"OV_PORTAL_STANDIN": settings, "OV_PORTAL_STANDIN_LOG": PORTAL_LOG}) as screen:
+                         environment={"OV_PORTAL_STANDIN": settings, "OV_PORTAL_STANDIN_LOG": PORTAL_LOG,
+                                      **(environment or {})}) as screen:
                 yield screen, auth
         finally:
             auth.stop()
