@@ -14,10 +14,11 @@ tools/game_server.py with its creation scene (tools/netproto/creation_scene.py) 
   the dialog: the name step's controls come back.
 - "Tessa Vane" typed and "StateCreate": request 145 with it and the appearance word the wizard
   traced, the new character on the auth server's account, the selection request 10 with the name.
-  The game server's log holds the outfit requests (102) at least 50 ms apart, each followed by its
-  burst of dye requests (138) for the creation slots' equipment slots, the dye changes' own 138s
-  at least 500 ms apart; the doll put the scene's items on, and neither the item client nor the
-  doll refused any.
+  The game server's log holds the outfit requests (102), each followed by its burst of dye
+  requests (138) for the creation slots' equipment slots, and the dye changes' own 138s, as the
+  program traced sending them: the outfit requests at least 50 ms apart, the dye changes at least
+  500 ms apart by its clock. The doll put the scene's items on, and neither the item client nor
+  the doll refused any.
 - The game entry: the travel to the map of the new character's summary asked of the game server
   (party request 184), which the scene answers with the travel to itself (426); the new connection
   for that map gets the clock and the instance's load notice, the loading screen (screen state 7)
@@ -50,7 +51,9 @@ OUTFIT_REQUEST, DYE_REQUEST = 102, 138
 SLOT_ORDER, SLOT_ORDER_BEFORE, SLOT_ORDER_AFTER = 1, [1, 2], [1, 3, 2]
 # Each outfit request's dyes: the equipment slots of creation slots 0-6.
 BURST_SLOTS = [4, 2, 3, 6, 5, 0, 1]
-OUTFIT_SPACING, DYE_SPACING, WIRE_SLACK = 0.050, 0.500, 0.010
+OUTFIT_SPACING_MS, DYE_SPACING_MS = 50, 500
+OUTFIT_SENT = re.compile(r"^0 Creation: outfit request (\d+) (\d+) at (\d+) ms$", re.M)
+DYE_SENT = re.compile(r"^0 Creation: dye request (\d+) (\d+) at (\d+) ms$", re.M)
 STEP_PANELS = ["Chapter", "Profession", "Sex", "Appearance", "BodyScale", "Name"]
 DYED_PIECES = ["Torso", "Legs", "Feet"]
 CAMPAIGN = 2
@@ -165,32 +168,40 @@ def pc_frame(screen, name):
 
 
 def outfits(screen, game):
-    """The outfit requests (102) at least 50 ms apart, each followed by its burst of dye requests
-    (138, one per equipment slot of the creation slots), and the dye changes' own 138s at least
-    500 ms after the one before; the scene's items put on by the doll."""
+    """The outfit requests (102) in the game server's log, each followed by its burst of dye
+    requests (138, one per equipment slot of the creation slots), and the dye changes' own 138s;
+    by the program's clock (its trace of each request) the outfit requests at least 50 ms apart and
+    the dye changes at least 500 ms after the one before (the server's arrival times also hold the
+    wait for the connection's next flush, a frame or more on a busy machine); the scene's items put
+    on by the doll."""
     requests = [e for e in game.entries if e.get("event") == "message" and e.get("code") in (OUTFIT_REQUEST, DYE_REQUEST)]
     print(f"outfit and dye requests: {[(e['t'], e['code'], e['fields']) for e in requests]}")
-    outfit_times, lone, at = [], [], 0
+    asked, lone, at = [], [], 0
     while at < len(requests):
         entry = requests[at]
         if entry["code"] == OUTFIT_REQUEST:
-            outfit_times.append(entry["t"])
+            asked.append(entry["fields"])
             burst = [e["fields"][0] for e in requests[at + 1:at + 1 + len(BURST_SLOTS)] if e["code"] == DYE_REQUEST]
             check(burst == BURST_SLOTS, f"request 102 at {entry['t']}: its dyes {burst}, not {BURST_SLOTS}")
             at += 1 + len(burst)
         else:
-            lone.append(entry["t"])
+            lone.append(entry["fields"])
             at += 1
-    # Sent one frame apart at the least; the time is the server's, on arrival.
-    check(len(outfit_times) >= 2, f"{len(outfit_times)} outfit requests, not the campaign's and the professions'")
-    gaps = [b - a for a, b in zip(outfit_times, outfit_times[1:])]
-    check(all(g >= OUTFIT_SPACING - WIRE_SLACK for g in gaps), f"outfit requests {gaps} s apart")
+    trace = screen.trace()
+    sent = [([int(a), int(b)], int(ms)) for a, b, ms in OUTFIT_SENT.findall(trace)]
+    dyed = [([int(a), int(b)], int(ms)) for a, b, ms in DYE_SENT.findall(trace)]
+    print(f"outfits for (campaign, profession) {asked}, sent at {[ms for _, ms in sent]} ms; "
+          f"dyes {lone}, sent at {[ms for _, ms in dyed]} ms")
+    check([v for v, _ in sent] == asked, f"the server's outfit requests {asked}, the program's {sent}")
+    check([v for v, _ in dyed] == lone, f"the server's dye changes {lone}, the program's {dyed}")
+    check(len(asked) >= 2 and asked[-1][0] == CAMPAIGN, f"outfit requests {asked}: not the campaign's and "
+          f"the professions' of campaign {CAMPAIGN}")
+    # The clock wraps (the program starts it near the wrap).
+    gaps = [(b - a) % 2**32 for (_, a), (_, b) in zip(sent, sent[1:])]
+    check(all(g >= OUTFIT_SPACING_MS for g in gaps), f"outfit requests {gaps} ms apart")
     check(len(lone) >= len(DYED_PIECES), f"{len(lone)} dye changes sent, not {len(DYED_PIECES)}")
-    gaps = [b - a for a, b in zip(lone, lone[1:])]
-    check(all(g >= DYE_SPACING - WIRE_SLACK for g in gaps), f"dye changes {gaps} s apart")
-    asked = [e["fields"] for e in requests if e["code"] == OUTFIT_REQUEST]
-    print(f"outfits for (campaign, profession) {asked}")
-    check(asked and asked[-1][0] == CAMPAIGN, f"the outfits were not for campaign {CAMPAIGN}")
+    gaps = [(b - a) % 2**32 for (_, a), (_, b) in zip(dyed, dyed[1:])]
+    check(all(g >= DYE_SPACING_MS for g in gaps), f"dye changes {gaps} ms apart")
     worn = {int(item) for _slot, item in WORN.findall(screen.trace())}
     items = {i for e in game.entries if e.get("event") == "outfit" for i in e["items"]}
     print(f"the scene's items {sorted(items)}; the doll put on {sorted(worn - {0})}")
@@ -239,12 +250,16 @@ def create(exe, screen, auth, game, places, mission):
         return
     states = lambda: ui_shell_check.screen_states(screen.trace())
     loading = wait_for(lambda: 7 in states(), 120)
-    entries = [p for p in game_entries(game, "preamble") if (p.get("values") or [0, 0])[1] == mission]
-    print(f"entry preambles: {[(p.get('ok'), p.get('values')) for p in entries]}")
     if not check(loading, f"no loading screen after the travel: states {states()}"):
         return
+    # The loading screen comes before the connection for the map: its entry messages follow the
+    # key exchange.
+    entered = wait_for(lambda: game_entries(game, "sent", code=ui_shell_check.CLOCK_START[0]), 60)
+    entries = [p for p in game_entries(game, "preamble") if (p.get("values") or [0, 0])[1] == mission]
+    print(f"entry preambles: {[(p.get('ok'), p.get('values')) for p in entries]}")
     entry = game.connection()
-    if not check(entry and entry.preamble.get("values", [0, 0])[1] == mission, "the entry connection closed"):
+    if not check(entered and entry and entry.preamble.get("values", [0, 0])[1] == mission,
+                 "no connection for the map got the entry messages"):
         return
     entry.send(*ui_shell_check.AGENT_INIT_REPORTING)
     check(wait_for(lambda: "0 trace ui game view screen 8" in screen.trace(), 60),
