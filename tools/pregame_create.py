@@ -271,17 +271,19 @@ def create(exe, screen, auth, game, places, mission):
     return ui_shell_check.mission_picture(exe, screen, mission, "create") is not None
 
 
-def slot_order(screen, auth, before):
-    """Closed, the program has uploaded its account preferences: SlotOrder holds the new
-    character's slot byte (its slot 2, plus one) between Mira Fenn's and Tovik Oakes'."""
+def slot_order(screen, auth, before, expected=None):
+    """Closed, the program has uploaded its account preferences (other than `before`, the blob the
+    server held): SlotOrder is `expected`, by default the new character's slot byte (its slot 2,
+    plus one) between Mira Fenn's and Tovik Oakes'."""
+    expected = SLOT_ORDER_AFTER if expected is None else expected
     screen.key("alt+F4")
     check(screen.wait_exit(60) == 0, "the program did not end by itself")
     blob = bytes.fromhex(auth.data["accounts"][0].get("prefs", ""))
     strings = prefs_blob.account_strings(blob)
     print(f"SlotOrder read back: {strings and strings.get(SLOT_ORDER)}")
     check(blob.hex() != before, "the server holds no uploaded preferences")
-    check(strings and strings.get(SLOT_ORDER) == SLOT_ORDER_AFTER,
-          f"SlotOrder {strings and strings.get(SLOT_ORDER)}, not {SLOT_ORDER_AFTER}")
+    check(strings and strings.get(SLOT_ORDER) == expected,
+          f"SlotOrder {strings and strings.get(SLOT_ORDER)}, not {expected}")
 
 
 def run(exe, wine_run, tool, stand_in, pc, shots):

@@ -21,7 +21,8 @@ the program started twice.
   again with an empty card where the character was and the others in their slots (SlotOrder
   written: by name they would have moved up).
 - Another character picked and played: request 10 with its name, then the game server's preamble
-  with that character's record.
+  with that character's record; closed, the program has uploaded SlotOrder without the deleted
+  character, the renamed one first by its new name.
 
 A second run: the connection dropped while a deletion waits brings one error dialog of kind 33 and
 leaves the list as it was (not built again, the character still listed). A third: the account of
@@ -235,9 +236,10 @@ def play(screen, auth, game, pc, name, record):
     entered = wait_for(lambda: [e for e in game.entries if e["event"] == "preamble"][before:], 90)
     preambles = [e for e in game.entries if e["event"] == "preamble"][before:]
     print(f"game server preambles: {[(p.get('ok'), p.get('character')) for p in preambles]}")
-    check(entered and preambles[0].get("ok") and preambles[0].get("character") == record,
-          f"play: the game server's preamble {preambles[:1]} does not carry the record {record}")
+    played = check(entered and preambles[0].get("ok") and preambles[0].get("character") == record,
+                   f"play: the game server's preamble {preambles[:1]} does not carry the record {record}")
     screen.capture(lambda s: True, "entered")
+    return played
 
 
 def full(exe, wine_run, tool, stand_in, pc, shots, strings):
@@ -284,6 +286,7 @@ def full(exe, wine_run, tool, stand_in, pc, shots, strings):
         if not check(created, "the creation did not end in the game"):
             return
         # Started again: the new character is listed by SlotOrder.
+        uploaded = auth.data["accounts"][0].get("prefs", "")
         with ui_screen.login_session(exe, wine_run, tool, stand_in, pc.PASSWORD, [], "full-again", shots,
                                      served_more=strings, server=auth) as (screen, _):
             if screen is None:
@@ -298,7 +301,9 @@ def full(exe, wine_run, tool, stand_in, pc, shots, strings):
                 print(f"after the deletion: {slots}")
                 check(slots == ["-", "Tovik Oakes", NEW_NAME, "-"],
                       f"delete: slots {slots}; the others did not keep their slots")
-                play(screen, auth, game, pc, "Tovik Oakes", chars[2]["record"])
+                if play(screen, auth, game, pc, "Tovik Oakes", chars[2]["record"]):
+                    # By name Tessa Lark (slot 2) comes before Tovik Oakes (slot 1).
+                    pregame_create.slot_order(screen, auth, uploaded, [3, 2])
             keep(screen, shots, "full-again")
     finally:
         auth.stop()
