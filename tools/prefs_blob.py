@@ -272,14 +272,56 @@ def write_cases(path):
     return STATES
 
 
-def account_blob(numbers):
-    """The account blob of the defaults with the numbers {identifier: value} set."""
+def account_blob(numbers, strings=None):
+    """The account blob of the defaults with the numbers {identifier: value} and the strings
+    {identifier: [units]} set."""
     state = State()
     for ident, value in numbers.items():
         if not 0 <= ident < len(NUMBERS) or NUMBERS[ident][1] != 0:
             raise ValueError(f"number {ident} is not one of the account group")
         state.numbers[ident] = value
+    for ident, units in (strings or {}).items():
+        if not 0 <= ident < len(STRING_GROUPS) or STRING_GROUPS[ident] != 0:
+            raise ValueError(f"string {ident} is not one of the account group")
+        state.strings[ident] = list(units)
     return encode(state, 0)
+
+
+def records(blob):
+    """{tag: payload} of a blob's records; None when a record runs past the end."""
+    found, at = {}, 2
+    while at < len(blob):
+        if at + 3 > len(blob):
+            return None
+        length = struct.unpack_from("<H", blob, at + 1)[0]
+        if at + 3 + length > len(blob):
+            return None
+        found[chr(blob[at])] = blob[at + 3:at + 3 + length]
+        at += 3 + length
+    return found
+
+
+def account_strings(blob):
+    """{identifier: [units]} of the account group's strings an account blob holds; None when the
+    blob is not one or its string record does not read."""
+    if len(blob) < 2 or struct.unpack_from("<H", blob)[0] != 8:
+        return None
+    payload = (records(blob) or {}).get("s")
+    if payload is None:
+        return None
+    found, at = {}, 0
+    for ident, group in enumerate(STRING_GROUPS):
+        if group != 0:
+            continue
+        if at >= len(payload) or not payload[at] or at + 1 + 2 * payload[at] > len(payload):
+            return None
+        count = payload[at]
+        units = struct.unpack_from(f"<{count}H", payload, at + 1)
+        if units[-1] != 0:
+            return None
+        found[ident] = list(units[:-1])
+        at += 1 + 2 * count
+    return found
 
 
 def account_numbers(blob):

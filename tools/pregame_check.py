@@ -66,6 +66,7 @@ one whose connection drops: one error dialog of kind 35, the list not built agai
 characters to the game server's preamble (tools/pregame_full.py says what each run checks).
 
 "create": character creation over loopback (tools/pregame_create.py says what the run checks).
+"create-mutate": the creation wizard under random server data (tools/pregame_create_mutate.py).
 
 "account-create": the account creation wizard from the login dialog (tools/pregame_account.py says
 what the run checks).
@@ -76,7 +77,7 @@ offer after a login (tools/pregame_edit.py says what the run checks).
 With OV_CTL_SHOTS set to a folder, each step's capture is written there as a PNG.
 
 Usage: pregame_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> <OvPortalStandIn.dll>
-       login|login-road|scene|licence|motd|select|validation|full|account-create|account-edit|create
+       login|login-road|scene|licence|motd|select|validation|full|account-create|account-edit|create|create-mutate
 """
 import itertools
 import json
@@ -815,7 +816,7 @@ def select(exe, wine_run, tool, stand_in, shots):
 def main():
     if len(sys.argv) != 6 or sys.argv[5] not in ("login", "login-road", "scene", "licence", "motd", "select",
                                                   "validation", "full", "account-create", "account-edit",
-                                                  "create"):
+                                                  "create", "create-mutate"):
         print(__doc__, file=sys.stderr)
         return 2
     exe, wine_run, tool, stand_in, what = sys.argv[1:6]
@@ -840,6 +841,10 @@ def main():
         import pregame_create
         pregame_create.run(exe, wine_run, tool, stand_in, sys.modules[__name__], shots)
         return summary("character creation over loopback")
+    if what == "create-mutate":
+        import pregame_create_mutate
+        pregame_create_mutate.run(exe, wine_run, tool, stand_in, sys.modules[__name__], shots)
+        return summary("character creation under random server data")
     if what == "account-create":
         import pregame_account
         pregame_account.run(exe, wine_run, tool, stand_in, sys.modules[__name__], shots)

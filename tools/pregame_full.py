@@ -1,10 +1,17 @@
 """pregame_check.py's "full" run: the pre-game road from start to the game server in one run of
-tools/auth_server.py (and tools/game_server.py), each step checked in a capture and in the
-servers' logs (tools/ui_screen.py's login session with the portal's stand-in).
+tools/auth_server.py (and tools/game_server.py with its creation scene), each step checked in a
+capture and in the servers' logs (tools/ui_screen.py's login sessions with the portal's stand-in),
+the program started twice.
 
 - Start: the login dialog shows. A wrong password brings the error dialog of kind 14 with code 13
   and sends nothing; closed, the right password logs in (message 56).
-- The character list: three characters and one extra slot, four cards traced and drawn.
+- The character list: two characters and two empty slots, the cards traced and drawn.
+- "CharCreate" on the free slot: tools/pregame_create.py's creation (the play-mode page, the
+  creation scene, the wizard's steps with their outfit and dye requests, "Tessa Marrow" refused,
+  "Tessa Vane" accepted: requests 145 and 10), the game entry stopped at the in-game view; closed,
+  the program has uploaded SlotOrder with the new character between the other two.
+- Started again and logged in: the list holds the new character in the slot it was made in
+  (SlotOrder's byte for it).
 - "CharRename" opens the rename service dialog (child 19, over the screen that stepped aside):
   the current name typed again with extra spaces and the new name "Tessa Lark" show "Rename";
   its confirmation (Return) sends request 55 with both names, and the selection's card takes the
@@ -14,15 +21,12 @@ servers' logs (tools/ui_screen.py's login session with the portal's stand-in).
   again with an empty card where the character was and the others in their slots (SlotOrder
   written: by name they would have moved up).
 - Another character picked and played: request 10 with its name, then the game server's preamble
-  with that character's record.
+  with that character's record; closed, the program has uploaded SlotOrder without the deleted
+  character, the renamed one first by its new name.
 
 A second run: the connection dropped while a deletion waits brings one error dialog of kind 33 and
 leaves the list as it was (not built again, the character still listed). A third: the account of
 "select" with as many characters as slots (no create button, the slot text of 2 and 2).
-
-Character creation (the creation scene, "Tessa Marrow" refused and "Tessa Vane" accepted, the game
-entry and the new character listed after a restart) is not part of the run yet: the account starts
-with "Tessa Vane" as if made there.
 """
 import os
 import re
@@ -40,6 +44,7 @@ TAKEN_NAME = "Tessa Marrow"
 RENAME_MESSAGE, RENAME_REPLY = 55, 203
 DELETE_MESSAGE, SELECT_MESSAGE, LOGIN_MESSAGE = 7, 10, 56
 GAME_HOST = "127.0.0.43"
+SERVER_LIMIT = 900
 RENAME_BOX = re.compile(r"^0 UiChPaidRename: box child 3 kind 203 code (\d+)", re.M)
 DELETE_BOX = re.compile(r"^0 UiChSelect: box child 26 kind 33 code (\d+)", re.M)
 DIALOG_FRAME = re.compile(r"^0 UiChSelect: (DeleteDialog|PaidRenameDialog) is frame (\d+)$", re.M)
@@ -114,18 +119,19 @@ def wrong_then_right(screen, auth, pc):
     return check(passed and len(messages(auth, LOGIN_MESSAGE)) == 1, "the right password did not log in once")
 
 
-def cards(screen, pc):
-    """The list: four slots of the three characters by name and an empty one."""
-    wait_for(lambda: len(pc.last_list(screen.trace()) or []) == 4 and pc.SELECTED.search(screen.trace()), 90)
+def cards(screen, pc, expected, step="cards"):
+    """The list: the slots `expected` (the characters by SlotOrder, then an empty one)."""
+    wait_for(lambda: len(pc.last_list(screen.trace()) or []) == len(expected) and pc.SELECTED.search(screen.trace()),
+             90)
     slots = pc.last_list(screen.trace())
     print(f"list: {slots}")
-    if not check(slots == ["Mira Fenn", "Tessa Vane", "Tovik Oakes", "-"], f"list: slots {slots}"):
+    if not check(slots == expected, f"list: slots {slots}, not {expected}"):
         return None
     places = ui_screen.settled(screen, "UiChSelect", ["Selector", "CharRename", "CharDelete"])
     if not check(places, "list: the selector and the buttons were not placed"):
         return None
     time.sleep(1)
-    shot = screen.capture(lambda s: len(pc.colours(s, places["Selector"])) > 16, "cards")
+    shot = screen.capture(lambda s: len(pc.colours(s, places["Selector"])) > 16, step)
     check(len(pc.colours(shot, places["Selector"])) > 16, "list: the cards do not show")
     return places
 
@@ -223,43 +229,84 @@ def play(screen, auth, game, pc, name, record):
     if not pick(screen, pc, name):
         return
     time.sleep(1)
+    before = len([e for e in game.entries if e["event"] == "preamble"])
     screen.key("Return")
     check(wait_for(lambda: any(name in str(f) for f in messages(auth, SELECT_MESSAGE)), 30),
           f"play: no request 10 for {name}: {messages(auth, SELECT_MESSAGE)}")
-    entered = wait_for(lambda: [e for e in game.entries if e["event"] == "preamble"], 90)
-    preambles = [e for e in game.entries if e["event"] == "preamble"]
+    entered = wait_for(lambda: [e for e in game.entries if e["event"] == "preamble"][before:], 90)
+    preambles = [e for e in game.entries if e["event"] == "preamble"][before:]
     print(f"game server preambles: {[(p.get('ok'), p.get('character')) for p in preambles]}")
-    check(entered and preambles[0].get("ok") and preambles[0].get("character") == record,
-          f"play: the game server's preamble {preambles[:1]} does not carry the record {record}")
+    played = check(entered and preambles[0].get("ok") and preambles[0].get("character") == record,
+                   f"play: the game server's preamble {preambles[:1]} does not carry the record {record}")
     screen.capture(lambda s: True, "entered")
+    return played
 
 
 def full(exe, wine_run, tool, stand_in, pc, shots, strings):
+    """The login, the list and the creation in a first run of the program; the list, renames, the
+    deletion and the play in a second, one auth server throughout."""
+    import json
+
+    import prefs_blob
+    import pregame_create
+    from check_util import ov_map_files
     from game_server import GameServer
-    from ui_shell_check import CLIENT_PORT, session_map
+    from netproto.creation_scene import CreationScene
+    from ui_shell_check import CLIENT_PORT, CLOCK_START, load_notice, session_map
     mission = session_map(exe)
+    map_id, map_files = ov_map_files(exe)
     chars = characters(mission)
     folder = tempfile.mkdtemp(prefix="ov-full-")
-    game = GameServer(host=GAME_HOST, port=CLIENT_PORT, log_path=os.path.join(folder, "game.log"), limit=280).start()
+    game = GameServer(host=GAME_HOST, port=CLIENT_PORT, log_path=os.path.join(folder, "game.log"),
+                      limit=SERVER_LIMIT).start()
+    # Mira Fenn and Tovik Oakes in slots 0 and 1, SlotOrder listing them by name; Tessa Vane is
+    # made in the run.
+    prefs = prefs_blob.account_blob({}, {pregame_create.SLOT_ORDER: pregame_create.SLOT_ORDER_BEFORE}).hex()
+    auth = ui_screen.auth_server(folder, limit=SERVER_LIMIT, characters=chars[1:], extra_slots=2, renames=2,
+                                 prefs=prefs)
+    auth.data["taken_names"] = [TAKEN_NAME]
+    auth.data["game_server"] = {"host": GAME_HOST, "port": CLIENT_PORT}
+    with open(os.path.join(pc.ov_content(exe), "data", "tables.json")) as f:
+        preview = json.load(f)["preview_equipment"]
+    CreationScene(game, auth, refused=[pregame_create.REFUSED_NAME], data=chars[0]["data"],
+                  entry=[CLOCK_START, load_notice(map_id)], preview=preview)
     try:
+        created = False
         with ui_screen.login_session(exe, wine_run, tool, stand_in, pc.PASSWORD, [], "full", shots,
-                                     characters=chars, extra_slots=2, renames=2, status=0,
-                                     served_more=strings) as (screen, auth):
+                                     served_more=strings, more=map_files, server=auth) as (screen, _):
             if screen is None:
                 return
-            auth.data["taken_names"] = [TAKEN_NAME]
-            auth.data["game_server"] = {"host": GAME_HOST, "port": CLIENT_PORT}
-            if wrong_then_right(screen, auth, pc):
-                buttons = cards(screen, pc)
-                if buttons:
-                    rename(screen, auth, pc, buttons)
-                    slots = delete(screen, auth, pc, buttons, "Mira Fenn", True, {"Tessa Vane": NEW_NAME})
-                    print(f"after the deletion: {slots}")
-                    check(slots == ["-", NEW_NAME, "Tovik Oakes", "-"],
-                          f"delete: slots {slots}; the others did not keep their slots")
-                    play(screen, auth, game, pc, "Tovik Oakes", chars[2]["record"])
+            if wrong_then_right(screen, auth, pc) and cards(screen, pc, ["Mira Fenn", "Tovik Oakes", "-", "-"]):
+                places = pregame_create.open_wizard(screen, pc, game)
+                found = pregame_create.steps(screen, places) if places else None
+                if found and pregame_create.create(exe, screen, auth, game, found, mission):
+                    pregame_create.slot_order(screen, auth, prefs)
+                    created = True
             keep(screen, shots, "full")
+        if not check(created, "the creation did not end in the game"):
+            return
+        # Started again: the new character is listed by SlotOrder.
+        uploaded = auth.data["accounts"][0].get("prefs", "")
+        with ui_screen.login_session(exe, wine_run, tool, stand_in, pc.PASSWORD, [], "full-again", shots,
+                                     served_more=strings, server=auth) as (screen, _):
+            if screen is None:
+                return
+            if not check(pc.typed_login(screen), "the second login did not pass"):
+                return
+            # SlotOrder lists the characters by name: Tessa Vane stays in the slot it was made in.
+            buttons = cards(screen, pc, ["Mira Fenn", "Tovik Oakes", "Tessa Vane", "-"], "cards-again")
+            if buttons:
+                rename(screen, auth, pc, buttons)
+                slots = delete(screen, auth, pc, buttons, "Mira Fenn", True, {"Tessa Vane": NEW_NAME})
+                print(f"after the deletion: {slots}")
+                check(slots == ["-", "Tovik Oakes", NEW_NAME, "-"],
+                      f"delete: slots {slots}; the others did not keep their slots")
+                if play(screen, auth, game, pc, "Tovik Oakes", chars[2]["record"]):
+                    # By name Tessa Lark (slot 2) comes before Tovik Oakes (slot 1).
+                    pregame_create.slot_order(screen, auth, uploaded, [3, 2])
+            keep(screen, shots, "full-again")
     finally:
+        auth.stop()
         game.stop()
         shutil.rmtree(folder, ignore_errors=True)
 

@@ -226,37 +226,45 @@ AUTH_HOST = "127.0.0.2"  # where -devlocal points the authentication connection
 PORTAL_LOG = "portal.log"  # the portal stand-in's calls, in a login session's copy folder
 
 
-@contextlib.contextmanager
-def login_session(exe, wine_run, tool, stand_in, password, args, name, shots=None, rules=(), hello_value=0, more=(),
-                  data_file=None, served_more=(), portal="", **account):
-    """A served session (see session) whose copy has the portal's stand-in library in its archive,
-    accepting only `password` (and the stand-in's further `portal` settings, its calls logged in
-    PORTAL_LOG in the copy's folder), and -devunsigned to load it; tools/auth_server.py on AUTH_HOST
-    serves tools/gc_portal_check.py's account with `account`'s fields (status 0, an address
-    already validated, unless given), playing `rules`, its hello
-    announcing `hello_value`, its data file the one at the path `data_file`; the pre-game scene's
-    models and the (file id, path) pairs of `more` are in the archive, those of `served_more` on the
-    file server. Yields (Screen or None,
-    the server, which has stopped once the block has ended)."""
+def auth_server(folder, rules=(), hello_value=0, data_file=None, limit=280, **account):
+    """tools/auth_server.py on AUTH_HOST, started, serving tools/gc_portal_check.py's account with
+    `account`'s fields (status 0, an address already validated, unless given), playing `rules`, its
+    hello announcing `hello_value`, its data file the one at the path `data_file`, its files in
+    `folder`, stopping by itself after `limit` seconds."""
     from auth_server import AuthServer
     import gc_portal_check
-    import ov_portal_check
     account.setdefault("status", 0)
+    auth = AuthServer(data_path=gc_portal_check.accounts(folder, **account), host=AUTH_HOST, port=PORT,
+                      log_path=os.path.join(folder, "auth.log"), limit=limit, rules=list(rules),
+                      data_file=data_file)
+    auth.data["hello_value"] = hello_value
+    return auth.start()
+
+
+@contextlib.contextmanager
+def login_session(exe, wine_run, tool, stand_in, password, args, name, shots=None, rules=(), hello_value=0, more=(),
+                  data_file=None, served_more=(), portal="", environment=None, server=None, **account):
+    """A served session (see session) whose copy has the portal's stand-in library in its archive,
+    accepting only `password` (and the stand-in's further `portal` settings, its calls logged in
+    PORTAL_LOG in the copy's folder), and -devunsigned to load it; the auth server `server`, or one
+    of auth_server's with `rules`, `hello_value`, `data_file` and `account`; the pre-game scene's
+    models and the (file id, path) pairs of `more` are in the archive, those of `served_more` on the
+    file server, `environment` added to the program's. Yields (Screen or None,
+    the server, which has stopped once the block has ended unless it was given)."""
+    import ov_portal_check
     settings = f"password={password}" + (f";{portal}" if portal else "")
     with tempfile.TemporaryDirectory(prefix="ov-auth-") as folder:
-        auth = AuthServer(data_path=gc_portal_check.accounts(folder, **account), host=AUTH_HOST, port=PORT,
-                          log_path=os.path.join(folder, "auth.log"), limit=280, rules=list(rules),
-                          data_file=data_file)
-        auth.data["hello_value"] = hello_value
-        auth.start()
+        auth = server or auth_server(folder, rules, hello_value, data_file, **account)
         try:
             with session(exe, wine_run, tool, ["-devunsigned", *args], name, served=True, shots=shots,
                          more=model_files(exe) + list(more), served_more=served_more,
                          prepare=lambda game: ov_portal_check.seed(wine_run, tool, stand_in, game),
-                         environment={"OV_PORTAL_STANDIN": settings, "OV_PORTAL_STANDIN_LOG": PORTAL_LOG}) as screen:
+                         environment={"OV_PORTAL_STANDIN": settings, "OV_PORTAL_STANDIN_LOG": PORTAL_LOG,
+                                      **(environment or {})}) as screen:
                 yield screen, auth
         finally:
-            auth.stop()
+            if server is None:
+                auth.stop()
 
 
 def files_holding(places, text):

@@ -926,6 +926,8 @@ MAP_START = (3000.0, 2000.0)
 # Share of the client area the loading picture's flat colour covers at least while the loading
 # screen shows, and at most once it has faded out over the in-game view (per channel slack).
 LOADING_SHARE, FADED_SHARE, PICTURE_SLACK = 0.5, 0.05, 6
+# The loading screen's frame goes once its fade over the in-game view has ended.
+LOADING_CLOSED = "0 trace ui loading screen closed"
 # The game's clock start, and the agent model's report that the player's character is ready.
 CLOCK_START = [32, [1000]]
 AGENT_INIT_REPORTING = (172, [])
@@ -1097,7 +1099,9 @@ def session(exe, wine_run, tool, shots, stand_in):
         check(before > LOADING_SHARE, f"the loading picture's colour {colour} does not show")
         game.send(*AGENT_INIT_REPORTING)
         wait_for(lambda: 8 in screen_states(screen.trace()), 60)
-        # It fades out over the in-game view: the picture's colour goes.
+        # It fades out over the in-game view: the picture's colour goes. (Half-way through the fade
+        # it is gone too, dimmed: the capture waits for the end.)
+        check(wait_for(lambda: LOADING_CLOSED in screen.trace(), 30), "the loading screen did not close")
         shown = screen.capture(lambda s: picture_share(s, colour) < FADED_SHARE, "in-game")
         after = picture_share(shown, colour)
         print(f"in game: {after:.3f} of the pixels in the loading picture's colour")
@@ -1214,26 +1218,27 @@ def keys(exe, wine_run, tool, shots, stand_in):
             closed(screen, "keys-again")
 
 
-def mission_picture(exe, screen, mission):
+def mission_picture(exe, screen, mission, name="session"):
     """The in-game view's mission status area shows the map's picture as a square against its right
     edge, in its border (the layer-9 panel border, whose generated middle piece is opaque and so
-    covers the picture: white for a map without a picture file)."""
+    covers the picture: white for a map without a picture file); the capture."""
     with open(os.path.join(ov_content(exe), "data", "tables.json")) as f:
         image = json.load(f)["missions"][mission]["image"]
-    check(image == 0, f"session: map {mission} has picture file {image}, which no archive here holds")
+    check(image == 0, f"{name}: map {mission} has picture file {image}, which no archive here holds")
     laid = wait_for(lambda: {"MissionStatus", "MissionPicture"} <= set(screen.places("GmView")), 30)
-    if not check(laid, "session: the mission status area and its picture were not laid out"):
-        return
+    if not check(laid, f"{name}: the mission status area and its picture were not laid out"):
+        return None
     places = screen.places("GmView")
     area, picture = places["MissionStatus"], places["MissionPicture"]
     border = art(MISSION_PICTURE_BORDER, 4)
     # The border's middle piece fills a little under half of the picture's square.
     shot = screen.capture(lambda s: screen.shows(s, picture, border, share=0.3), "mission-picture")
-    print(f"session: mission status {area[:4]}, picture {picture[:4]}")
+    print(f"{name}: mission status {area[:4]}, picture {picture[:4]}")
     check(screen.shows(shot, picture, border, share=0.3),
-          f"session: the mission picture at {picture[:4]} does not show its border")
+          f"{name}: the mission picture at {picture[:4]} does not show its border")
     check(abs(picture[0] + picture[2] - area[0] - area[2]) < 0.5 and picture[2] == picture[3] == min(area[2], area[3]),
-          f"session: the picture {picture[:4]} is not a square against the right edge of {area[:4]}")
+          f"{name}: the picture {picture[:4]} is not a square against the right edge of {area[:4]}")
+    return shot
 
 
 RECONNECT_TIMER = re.compile(r"^0 trace ui (?:game reconnect question countdown \d+|reconnect timer \d+|reconnect ready)$",

@@ -5,6 +5,7 @@
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/File.h"
 #include "Base/rtl/Handle.h"
+#include "Base/rtl/Log.h"
 #include "Base/rtl/Time.h"
 #include "Client/Mission/MsCli.h"
 #include "Const/ConstMission.h"
@@ -152,6 +153,10 @@ void Destroy(FrameId frame) {
     DnEndTracking();
     FrUnsubscribeMessage(frame, FR_MSG_TICK);
     s_state.frame = 0;
+#ifdef OV_DEV
+    // Its fade covers the in-game view until here.
+    LogPrintA(0, "trace ui loading screen closed");
+#endif
 }
 
 void Layout(FrameId frame, const FrLayoutRecord & record) {

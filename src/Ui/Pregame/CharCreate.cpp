@@ -319,6 +319,9 @@ private:
         ShowAll(false);
         InsertSlot();
         const uint32_t pair[2] = {appearance, 0};
+#ifdef OV_DEV
+        LogPrintA(0, "%s: submitting '%ls' appearance %08X", TRACE, m_name, appearance);
+#endif
         MsCliSendCreateCode145(m_name, reinterpret_cast<const uint8_t *>(pair));
     }
 

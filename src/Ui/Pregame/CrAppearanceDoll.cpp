@@ -119,6 +119,9 @@ private:
     }
 
     void SendItem(uint32_t item, uint32_t equipSlot) const {
+#ifdef OV_DEV
+        LogPrintA(0, "CrDoll: equipment slot %u item %u", equipSlot, item);
+#endif
         const UiPregameItem record{item, equipSlot};
         FrSendMessage(Pregame(), UI_PREGAME_SET_CREATION_ITEM, reinterpret_cast<uintptr_t>(&record), 0);
     }

@@ -3,6 +3,7 @@
 // spaced out in time; the items the server puts on the character; the tick that sends what waits.
 #include "Ui/Pregame/CrContextInternal.h"
 #include "Base/rtl/EdError.h"
+#include "Base/rtl/Log.h"
 #include "Base/rtl/Time.h"
 #include "Client/Character/CharCli.h"
 #include "Client/Item/ItCliApi.h"
@@ -27,6 +28,9 @@ void SendOutfit(CCrContext * context, uint32_t profession) {
     context->pending = 1;
     NotifyReadyFlip(context, before);
     const uint32_t campaign = context->options & CR_OPTION_NO_CAMPAIGN ? 0 : context->campaign;
+#ifdef OV_DEV
+    LogPrintA(0, "Creation: outfit request %u %u at %u ms", campaign, profession, context->lastOutfitTime);
+#endif
     CharCliSendCreateRequest102(campaign, profession);
     for (uint32_t slot = 0; slot < CR_SLOTS; ++slot)
         if (EQUIP_SLOTS[slot] != CR_EQUIP_SLOT_NONE)
@@ -45,6 +49,10 @@ void SendDye(CCrContext * context, uint32_t slot) {
     context->requestedSlots |= 1u << slot;
     context->lastDyeTime = TimeGetMs();
     SetPending(context, 1);
+#ifdef OV_DEV
+    LogPrintA(0, "Creation: dye request %u %u at %u ms", EQUIP_SLOTS[slot], context->slotDyes[slot].dye,
+              context->lastDyeTime);
+#endif
     ItCliRequest138(EQUIP_SLOTS[slot], context->slotDyes[slot].dye);
     context->slotDyes[slot].changed = 0;
 }

@@ -8,6 +8,7 @@
 #include "Ui/Controls/UiArt.h"
 #include "Ui/Controls/UiCtlText.h"
 #include "Ui/Controls/UiCtlTip.h"
+#include "Ui/Pregame/ActLoginDev.h"
 #include "Ui/Pregame/CrAppearance.h"
 #include "Ui/Pregame/CrCards.h"
 #include "Ui/Pregame/CrEquipment.h"
@@ -39,6 +40,8 @@ public:
             const FrameId picker = FrCreate(m_frame, 0, slot, CrItemColorPickProc, reinterpret_cast<uintptr_t>(&pick),
                                             PICKERS[slot]);
             FrAttachProc(picker, UiCtlTipProc, 0);
+            // The swatches traced under the piece's name: the runs click them.
+            ActLoginDevName("CrItemColor", PICKERS[slot], FrGetChild(picker, CR_PICK_CHILD_COLORS));
             const FrameId label = FrCreate(m_frame, 0, CR_ITEM_COLOR_PICKERS + slot, UiCtlTextProc,
                                            reinterpret_cast<uintptr_t>(TextEncodeId(LABEL_TEXTS[slot])), LABELS[slot]);
             FrSetTextStyle(label, LABEL_TEXT_STYLE);
