@@ -15,18 +15,29 @@ import time
 
 import game_server
 from check_util import check, summary
-from netproto import (auth_tables, char_tables, client, codec, crypto, game_tables, mission_tables, party_tables,
-                      preamble)
+from netproto import (auth_tables, char_tables, client, codec, crypto, game_tables, item_tables, mission_tables,
+                      party_tables, preamble)
 from netproto.creation_scene import CODE_REFUSED, CODE_TAKEN, START_MAP, CreationScene
 
 TOOLS = os.path.dirname(os.path.abspath(__file__))
 DATA = os.path.join(TOOLS, 'netproto', 'accounts.json')
 AUTH = codec.Table(auth_tables.CLIENT), codec.Table(auth_tables.SERVER)
 GAME = codec.Table(game_tables.CLIENT), codec.Table(game_tables.SERVER)
-MISSION = (codec.Table(game_tables.CLIENT, char_tables.CLIENT, mission_tables.CLIENT, party_tables.CLIENT),
-           codec.Table(game_tables.SERVER, char_tables.SERVER, mission_tables.SERVER, party_tables.SERVER))
+MISSION = (codec.Table(game_tables.CLIENT, char_tables.CLIENT, mission_tables.CLIENT, party_tables.CLIENT,
+                       item_tables.CLIENT),
+           codec.Table(game_tables.SERVER, char_tables.SERVER, mission_tables.SERVER, party_tables.SERVER,
+                       item_tables.SERVER))
+ITEM_CODES = set(item_tables.SERVER)
 ACCOUNT_ID = bytes.fromhex('a1a2a3a4a5a6a7a8a9aaabacadaeaf10')
 started = []
+
+
+def without_items(connection):
+    """The next message that is not the item group's (the scene dresses its character between them)."""
+    while True:
+        message = connection.receive()
+        if message.code not in ITEM_CODES:
+            return message
 
 
 class Server:
@@ -268,22 +279,22 @@ def check_creation(folder):
 
         g = client.Client('127.0.0.1', game.port, *MISSION)
         g.start(preamble.game_preamble([11, 0, 0, 0, 0, 0], ACCOUNT_ID, bytes.fromhex('c1' + '0' * 30)))
-        check(g.receive().code == 399, 'creation: a travel to no map starts it')
-        check(g.receive().values == [64, 7, 0], 'creation: the creation character named')
+        check(without_items(g).code == 399, 'creation: a travel to no map starts it')
+        check(without_items(g).values == [64, 7, 0], 'creation: the creation character named')
         g.send(102, [1, 4])
-        check(g.receive().values == [7, 4, 0, 0], 'creation: the outfit request answered with its profession')
+        check(without_items(g).values == [7, 4, 0, 0], 'creation: the outfit request answered with its profession')
         for name, code in (('Tessa Marrow', CODE_REFUSED), ('tessa marrow', CODE_REFUSED), ('Ada Quill', CODE_TAKEN)):
             g.send(145, [name, pair])
-            answer = g.receive()
+            answer = without_items(g)
             check(answer.code == 400 and answer.values == [code], f'creation: {name} gets 400 {code}: {answer}')
         g.send(145, ['Tessa Vane', pair])
-        accepted = g.receive()
+        accepted = without_items(g)
         check(accepted.code == 397 and accepted.values[1:3] == ['Tessa Vane', START_MAP] and
               accepted.values[3][:4] == list(pair[:4]), f'creation: accepted {accepted}')
         created = game.wait_for(event='created')
         check(created and created['name'] == 'Tessa Vane' and created['appearance'] == 0x5A17C3, 'creation logged')
         g.send(145, ['Tessa Vane', pair])
-        check(g.receive().values == [CODE_REFUSED], 'creation: one character per creation travel')
+        check(without_items(g).values == [CODE_REFUSED], 'creation: one character per creation travel')
         a.send(10, [8, 'Tessa Vane'])
         check(a.receive(17).values[6] == accepted.values[0], 'creation: the selection sends the new record')
         check(a.receive(3).values == [8, 0], 'creation: the new character is selected')
