@@ -5,7 +5,12 @@ view drawing the map under the agents (-devground). The shot shows the terrain (
 colour) around the figures, and the NPC's blob shadow, a map overlay on the terrain's triangles
 under it: dark pixels (the terrain's colours are light) on the ground around the NPC's feet, inside
 the projection of a disc of twice its widened size-record radius (the blob's radius is three
-quarters of the record's), and no dark pixel elsewhere outside the figures' boxes.
+quarters of the record's), and no dark pixel elsewhere outside the figures' boxes. A second run
+clicks once (-devpick) at the NPC's projected middle: the trace names its agent selected, and the
+shot shows its ground ring (the plain band of the generated ring texture): bright pixels that the
+first shot does not have, on the ground ring between half and one and a half of the NPC's
+size-record radius around its feet, on both sides of it, and none elsewhere outside the figures'
+boxes.
 
   overlay_check.py WINE_RUN OV_EXE ARCHIVE_TOOL
 """
@@ -26,6 +31,9 @@ from game_server import GameServer  # noqa: E402
 DISC_REACH = 2.0  # the shadow's projected disc: this many widened size-record radii around the NPC's feet
 DARK = 70         # a shadow pixel: no channel above this (the terrain's are far lighter)
 MIN_SHADOW_PIXELS = 50
+BRIGHT = 230        # a ring pixel: every channel at least this (the band is white, the terrain pastel)
+RING_REACH = (0.5, 1.5)  # the ring's band between these many size-record radii around the NPC's feet
+MIN_RING_PIXELS = 100
 
 
 def inside_polygon(px, py, w, h):
@@ -61,16 +69,22 @@ def main():
         auth = AuthServer(host=cv.AUTH_HOST, port=0, log_path=os.path.join(folder, "auth.log"), limit=400).start()
         scene = cv.ready(word, monster, map_id, False, item_model, skin, look)
         game = GameServer(host=cv.GAME_HOST, port=cv.GAME_PORT, log_path=os.path.join(folder, "game.log"), limit=400,
-                          rules=[{"on": "ready", "conn": 1, "send": scene}]).start()
+                          rules=[{"on": "ready", "conn": 1, "send": scene}, {"on": "ready", "conn": 2, "send": scene}]).start()
+        npc_size = cv.model_size(content, monster)
         try:
             image = cv.shot(wine_run, copy, folder, auth.port, 90, "ground", traces, ("-devground",), label="overlay")
+            ringed = None
+            if image is not None:
+                h, w = image.shape[:2]
+                px, py = cv.project([(*cv.NPC_START, -npc_size[1] / 2)], (0.0, 0.0, 0.0), w, h)
+                ringed = cv.shot(wine_run, copy, folder, auth.port, cv.PICK_FRAMES, "ring", traces,
+                                 ("-devground", "-devpick", f"{int(px[0])}.5,{int(py[0])}.5"), label="overlay")
         finally:
             game.stop()
             auth.stop()
     if image is None:
         return summary("ground overlays")
     h, w = image.shape[:2]
-    npc_size = cv.model_size(content, monster)
     places = {"player": cv.bounds((0.0, 0.0), cv.model_size(content, skeleton), w, h),
               "npc": cv.bounds(cv.NPC_START, npc_size, w, h),
               "item": cv.bounds(cv.ITEM_PLACE, cv.model_size(content, item_model), w, h)}
@@ -90,13 +104,41 @@ def main():
           f"{int(px.max())}, y {int(py.min())}-{int(py.max())}), {int(stray.sum())} elsewhere outside the boxes")
     check(shadow.sum() >= MIN_SHADOW_PIXELS, "no blob shadow on the ground around the NPC's feet")
     check(stray.sum() == 0, "dark pixels on the ground away from the characters")
+    check_ring(traces.get("ring", []), image, ringed, boxes, npc_size)
     return summary("ground overlays")
+
+
+def check_ring(lines, plain, ringed, boxes, npc_size):
+    """The click selected the NPC, and its ring shows around its feet (against the shot without it)."""
+    import numpy as np
+    clicks = [line[line.index("Game view click"):] for line in lines if "Game view click" in line]
+    print(f"ring run: {clicks}")
+    check(len(clicks) == 1 and clicks[0].endswith(f"agent {cv.NPC_AGENT}"), f"ring run: the click picked {clicks}")
+    if ringed is None:
+        return
+    h, w = ringed.shape[:2]
+    new = (ringed.min(axis=2) >= BRIGHT) & ~(plain.min(axis=2) >= BRIGHT)
+    inner, outer = (inside_polygon(*disc(npc_size[0] * k, w, h), w, h) for k in RING_REACH)
+    band = outer & ~inner
+    ring, stray = new & band, new & ~band & ~boxes
+    feet, _ = cv.project([(*cv.NPC_START, 0.0)], (0.0, 0.0, 0.0), w, h)
+    ys, xs = np.nonzero(ring)
+    left, right = int((xs < feet[0]).sum()), int((xs > feet[0]).sum())
+    print(f"ring: {int(ring.sum())} new bright pixels around the NPC's feet ({left} left, {right} right of x "
+          f"{feet[0]:.1f}), {int(stray.sum())} elsewhere outside the boxes")
+    check(ring.sum() >= MIN_RING_PIXELS and min(left, right) >= MIN_RING_PIXELS // 4,
+          "no ring around the selected NPC's feet")
+    check(stray.sum() == 0, "ring pixels away from the selected NPC")
 
 
 def shadow_disc(npc_size, w, h):
     """The projected outline (x, y arrays) of the NPC's ground disc of DISC_REACH widened radii."""
+    return disc(npc_size[0] * cv.BOUNDS_WIDEN * DISC_REACH, w, h)
+
+
+def disc(r, w, h):
+    """The projected outline (x, y arrays) of the ground disc of radius r around the NPC's feet."""
     import numpy as np
-    r = npc_size[0] * cv.BOUNDS_WIDEN * DISC_REACH
     x0, y0 = cv.NPC_START
     angles = np.linspace(0, 2 * math.pi, 64, endpoint=False)
     points = [(x0 + r * math.cos(a), y0 + r * math.sin(a), 0.0) for a in angles]
