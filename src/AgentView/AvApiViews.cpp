@@ -1,18 +1,13 @@
-// The agent-view API's entry points about the views as a whole: the observed agent and the
-// manager's target agent, which follows the selection.
+// The agent-view API's entry points about the views as a whole: the observed agent, the
+// manager's target word and the selected agent.
 #include "AgentView/Av.h"
 #include "AgentView/AvApiEntry.h"
 #include "AgentView/AvManager.h"
+#include "AgentView/AvSelect.h"
 #include "Client/Character/CharCliMapModel.h"
 #include "Engine/Frame/Frame.h"
 
 #include <bit>
-
-namespace IAvApiViews {
-
-AgentId s_target;
-
-} // namespace IAvApiViews
 
 void AvSetObservedAgent(uint32_t agent) {
     AvApiTrace("AvSetObservedAgent(%u)", agent);
@@ -34,9 +29,14 @@ void AvSetObservedAgent(uint32_t agent) {
 
 void AvSetTargetAgent(uint32_t agent) {
     if (AvApiAgentValid("AvSetTargetAgent", agent))
-        IAvApiViews::s_target = agent;
+        AvManagerSetTargetAgent(agent);
 }
 
 uint32_t AvGetTargetAgent() {
-    return IAvApiViews::s_target;
+    return AvSelectGetSelected();
+}
+
+void AvSetTagMaskB(uint32_t mask) {
+    AvApiTrace("AvSetTagMaskB(0x%x)", mask);
+    AvManagerSetTagMaskB(mask);
 }

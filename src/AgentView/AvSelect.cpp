@@ -86,7 +86,6 @@ void AvSelectShutdown() {
     AvSelectReleaseRings();
     AvSelectForgetMarker();
     s = {};
-    AvSetTargetAgent(0);
 }
 
 void AvSelectUpdate(float elapsed) {
@@ -119,8 +118,6 @@ void AvSelectSet(AgentId selected, AgentId candidate) {
                                       selected,  selected != s.selected};
     s.selected = selected;
     s.candidate = candidate;
-    // The manager's target agent follows the selection.
-    AvSetTargetAgent(selected);
     FrBroadcastMessage(UI_MSG_SELECTION_CHANGED, &record, 0);
 }
 

@@ -3,7 +3,8 @@
 // mission status area and the blurb queue, and runs the agent view: one update and one draw pass
 // per drawn frame, from a fixed camera, or looking at the first character shown, or from the
 // cinematic's camera while one runs. It picks the agent under the pointer each frame (hover) and
-// selects the one under a left click; the automatic candidate's two modes follow their preferences.
+// selects the one under a left click; the automatic candidate's two modes, the view manager's
+// target word and the views' second tag mask follow their preferences.
 // The map under the agents is drawn only on request (-devground): the view's checks find figures
 // on its clear colour.
 #include "Ui/Hud/UiHud.h"
@@ -18,6 +19,7 @@
 #include "App/MainDev.h"
 #endif
 #include "Client/Chat/Ct.h"
+#include "Client/Mission/MsCli.h"
 #include "Engine/Gr/GrDevice.h"
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrTrans.h"
@@ -43,8 +45,17 @@ constexpr uint32_t STYLE_CUSTOM_DRAW = FR_STYLE_CLIP;
 constexpr int32_t FIRST_PLACE_ID = 135;  // the place handles' first child id
 // Characters of every class, gadgets and items.
 constexpr uint32_t PICK_MASK = 0x7FF;
-// The numeric preferences of the automatic candidate's modes A and B.
-constexpr PrefNumberId PREF_SELECTION_MODE = 57, PREF_SELECTION_MODE_B = 58;
+// The numeric preferences the view applies: the skill text of floating values (the view manager's
+// target word), the automatic candidate's modes A and B, and the target highlight (the views'
+// second tag mask).
+constexpr PrefNumberId PREF_SKILL_TEXT = 17, PREF_SELECTION_MODE = 57, PREF_SELECTION_MODE_B = 58,
+                       PREF_TARGET_HIGHLIGHT = 59;
+constexpr PrefNumberId PREFERENCES[] = {PREF_SKILL_TEXT, PREF_SELECTION_MODE, PREF_SELECTION_MODE_B,
+                                        PREF_TARGET_HIGHLIGHT};
+// The target highlight's class masks: always, and with the preference on in a battle instance of
+// a map with team colours (play mode: the stand-in has no observer mode).
+constexpr uint32_t HIGHLIGHT_MASK = 0x404, HIGHLIGHT_MASK_TEAMS = 0xA00249F;
+constexpr uint32_t INSTANCE_BATTLE = 1, MAP_TEAM_COLOURS = 0x40000;
 
 float s_elapsed;  // seconds since the last draw pass
 // The pointer in the view's client space (-1..1 each way), while it is over the view.
@@ -72,11 +83,20 @@ void DevClick(float width, float height) {
 }
 #endif
 
-void SelectionMode(uint32_t preference, uint32_t value) {
-    if (preference == PREF_SELECTION_MODE)
-        AvSetSelectionMode(value);
-    else if (preference == PREF_SELECTION_MODE_B)
-        AvSetSelectionModeB(value);
+uint32_t HighlightMask(uint32_t value) {
+    const bool teams = value && MsCliGetInstanceKind() == INSTANCE_BATTLE &&
+                       (MsCliGetMapRecordFlags() & MAP_TEAM_COLOURS);
+    return teams ? HIGHLIGHT_MASK_TEAMS : HIGHLIGHT_MASK;
+}
+
+void ApplyPreference(uint32_t preference, uint32_t value) {
+    switch (preference) {
+    case PREF_SKILL_TEXT: AvSetTargetAgent(value); break;
+    case PREF_SELECTION_MODE: AvSetSelectionMode(value); break;
+    case PREF_SELECTION_MODE_B: AvSetSelectionModeB(value); break;
+    case PREF_TARGET_HIGHLIGHT: AvSetTagMaskB(HighlightMask(value)); break;
+    default: break;
+    }
 }
 
 // Under the camera's matrices: the hover pick, then the click's.
@@ -180,8 +200,8 @@ void GmViewProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
         FrSubscribeMessage(msg->frame, UI_MSG_CUSTOMIZE_QUERY_WINDOWS);
         GmViewCinematicSubscribe(msg->frame);
         FrSubscribeMessage(msg->frame, UI_MSG_PREF_NUMBER_CHANGED);
-        for (PrefNumberId preference : {PREF_SELECTION_MODE, PREF_SELECTION_MODE_B})
-            SelectionMode(preference, PrefGetNumber(preference));
+        for (PrefNumberId preference : PREFERENCES)
+            ApplyPreference(preference, PrefGetNumber(preference));
         CtChatLogSetWhisperDelivery(1);
         GmViewCreateHosts(msg->frame);
         break;
@@ -194,7 +214,7 @@ void GmViewProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     }
     case UI_MSG_PREF_NUMBER_CHANGED: {
         const auto * change = reinterpret_cast<const uintptr_t *>(data);
-        SelectionMode(uint32_t(change[0]), uint32_t(change[1]));
+        ApplyPreference(uint32_t(change[0]), uint32_t(change[1]));
         break;
     }
     case UI_MSG_CUSTOMIZE_QUERY_WINDOWS: {

@@ -7,6 +7,7 @@
 #include "App/MainStartParams.h"
 #include "App/Param.h"
 #include "Client/Mission/MsCli.h"
+#include "Client/Mission/MsCliContext.h"
 #include "Base/rtl/Prop.h"
 #include "Engine/Frame/FrCycle.h"
 #include "Net/Game/Auth/GcAuth.h"
@@ -21,6 +22,7 @@
 #include "Const/ConstMission.h"
 #include "Net/Game/Session/GcGame.h"
 #include "AgentView/AvItem.h"
+#include "AgentView/AvManager.h"
 #include "Ui/UiServices.h"
 #include "Base/rtl/InText.h"
 #include "Text/TextDecode.h"
@@ -40,10 +42,12 @@
 #include "Ui/UiContext.h"
 #include "Ui/Pregame/UiPregame.h"
 
+#include <iterator>
 #include <string>
 
 #include <cstring>
 #include <cwchar>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -145,32 +149,78 @@ TEST_F(UiGameFrameTest, ScreenStateFollowsTheChildrenInOrder) {
     }
 }
 
-// The automatic candidate's modes A and B come from numeric preferences 57 and 58 when the view is
-// made, and follow them when they change; other preferences leave them alone.
-TEST_F(UiGameFrameTest, TheSelectionModesFollowTheirPreferences) {
-    static std::vector<std::string> s_modes;
-    s_modes.clear();
+// The view applies numeric preferences 17 (the view manager's target word), 57 and 58 (the
+// automatic candidate's modes) and 59 (the target highlight's tag mask) when it is made and when
+// they change; other preferences leave them alone, and so does a change after the view is gone.
+// The highlight widens only in a battle instance of a map with team colours.
+TEST_F(UiGameFrameTest, TheViewFollowsItsPreferences) {
+    using Lines = std::vector<std::string>;
+    static Lines s_lines;
+    s_lines.clear();
     AvDevSetHook([](const std::string & line) {
-        if (line.rfind("AvSetSelectionMode", 0) == 0)
-            s_modes.push_back(line);
+        for (const char * name : {"AvSetSelectionMode", "AvSetTagMaskB"})
+            if (line.rfind(name, 0) == 0)
+                s_lines.push_back(line);
     });
+    const auto take = [] { return std::exchange(s_lines, {}); };
+    uint32_t teams = CONST_MAP_NONE, plain = CONST_MAP_NONE;
+    // The first map with team colours and the first without.
+    for (uint32_t map = 0; map < CONST_MAP_NONE; ++map) {
+        uint32_t & first = ConstGetMission(map)->flags & 0x40000 ? teams : plain;
+        if (first == CONST_MAP_NONE)
+            first = map;
+    }
+    ASSERT_NE(teams, CONST_MAP_NONE);
+    ASSERT_NE(plain, CONST_MAP_NONE);
+    const PrefNumberId preferences[] = {17, 57, 58, 59, 60};
+    uint32_t saved[std::size(preferences)];
+    for (size_t i = 0; i < std::size(preferences); ++i)
+        saved[i] = PrefGetNumber(preferences[i]);
+    auto & mission = *MsCliGetContext();
+    const uint32_t savedKind = mission.instanceKind, savedMap = mission.mapId;
+    PrefSetNumber(17, 1);
     PrefSetNumber(57, 0);
     PrefSetNumber(58, 1);
+    PrefSetNumber(59, 1);
     OpenGame();
     const FrameId view = GameChild(UI_GAME_CHILD_VIEW, GmViewProc);
-    EXPECT_EQ(s_modes, (std::vector<std::string>{"AvSetSelectionMode(0)", "AvSetSelectionModeB(1)"}));
-    PrefSetNumber(57, 1);
-    PrefSetNumber(58, 0);
-    PrefSetNumber(59, 0);
-    EXPECT_EQ(s_modes, (std::vector<std::string>{"AvSetSelectionMode(0)", "AvSetSelectionModeB(1)",
-                                                 "AvSetSelectionMode(1)", "AvSetSelectionModeB(0)"}));
+    EXPECT_EQ(take(), (Lines{"AvSetSelectionMode(0)", "AvSetSelectionModeB(1)", "AvSetTagMaskB(0x404)"}));
+    EXPECT_EQ(AvManagerGetTargetAgent(), 1u);
+    struct Step {
+        PrefNumberId preference;
+        uint32_t     value, instance, map;
+        Lines        lines;
+    };
+    const Step steps[] = {
+        {17, 0, 0, plain, {}},
+        {57, 1, 0, plain, {"AvSetSelectionMode(1)"}},
+        {58, 0, 0, plain, {"AvSetSelectionModeB(0)"}},
+        {59, 0, 1, teams, {"AvSetTagMaskB(0x404)"}},
+        {59, 1, 1, teams, {"AvSetTagMaskB(0xa00249f)"}},
+        {59, 0, 1, teams, {"AvSetTagMaskB(0x404)"}},
+        {59, 1, 0, teams, {"AvSetTagMaskB(0x404)"}},
+        {59, 0, 1, plain, {"AvSetTagMaskB(0x404)"}},
+        {59, 1, 1, plain, {"AvSetTagMaskB(0x404)"}},
+        {60, PrefGetNumber(60) ? 0u : 1u, 1, teams, {}},
+    };
+    for (const Step & step : steps) {
+        mission.instanceKind = step.instance;
+        mission.mapId = step.map;
+        PrefSetNumber(step.preference, step.value);
+        EXPECT_EQ(take(), step.lines) << step.preference << " = " << step.value << " on map " << step.map;
+        EXPECT_EQ(AvManagerGetTargetAgent(), PrefGetNumber(17)) << step.preference << " = " << step.value;
+    }
     FrDestroy(view);
+    PrefSetNumber(17, 1);
     PrefSetNumber(57, 0);
-    EXPECT_EQ(s_modes.size(), 4u);
+    PrefSetNumber(59, 0);
+    EXPECT_EQ(take(), Lines{});
+    EXPECT_EQ(AvManagerGetTargetAgent(), 0u);
     AvDevSetHook(nullptr);
-    // Back to their defaults.
-    for (uint32_t preference : {57u, 58u, 59u})
-        PrefSetNumber(preference, 1);
+    mission.instanceKind = savedKind;
+    mission.mapId = savedMap;
+    for (size_t i = 0; i < std::size(preferences); ++i)
+        PrefSetNumber(preferences[i], saved[i]);
 }
 
 TEST_F(UiGameFrameTest, TheLoadingScreenBeingDestroyedNoLongerCounts) {
