@@ -3,12 +3,15 @@
 // mission status area and the blurb queue, and runs the agent view: one update and one draw pass
 // per drawn frame, from a fixed camera, or looking at the first character shown, or from the
 // cinematic's camera while one runs. It picks the agent under the pointer each frame (hover) and
-// selects the one under a left click; the automatic candidate's two modes, the view manager's
-// target word and the views' second tag mask follow their preferences.
+// selects the one under a left click; a click on the ground puts the selection marker there, as
+// walking there would (while clicks walk). The automatic candidate's two modes, the view
+// manager's target word and the views' second tag mask follow their preferences; the party's and
+// the heroes' points stand on the ground as flags.
 // The map under the agents is drawn only on request (-devground): the view's checks find figures
 // on its clear colour.
 #include "Ui/Hud/UiHud.h"
 #include "Ui/Hud/GmViewCinematic.h"
+#include "Ui/Hud/GmViewFlags.h"
 #include "Ui/Hud/GmViewHosts.h"
 #include "AgentView/Av.h"
 #include "AgentView/AvChar.h"
@@ -56,6 +59,8 @@ constexpr PrefNumberId PREFERENCES[] = {PREF_SKILL_TEXT, PREF_SELECTION_MODE, PR
 // a map with team colours (play mode: the stand-in has no observer mode).
 constexpr uint32_t HIGHLIGHT_MASK = 0x404, HIGHLIGHT_MASK_TEAMS = 0xA00249F;
 constexpr uint32_t INSTANCE_BATTLE = 1, MAP_TEAM_COLOURS = 0x40000;
+// Clicks on the ground walk there unless numeric preference 23 is 0.
+constexpr PrefNumberId PREF_CLICK_WALK = 23;
 
 float s_elapsed;  // seconds since the last draw pass
 // The pointer in the view's client space (-1..1 each way), while it is over the view.
@@ -65,6 +70,9 @@ bool  s_pointerIn;
 Vec2  s_click;
 bool  s_clicked;
 #ifdef OV_DEV
+// The point the camera looked at last: each new one goes to the log (the checks click once the
+// camera stands where they expect it).
+Vec3     s_lookAt;
 struct DevClick {
     Vec2     pixel;
     uint32_t draw;  // the draw that clicks; 0 none
@@ -99,6 +107,18 @@ void ApplyPreference(uint32_t preference, uint32_t value) {
     }
 }
 
+// The selection marker where the ray through the point meets the ground.
+void MarkGround(const Vec2 & point) {
+    if (!PrefGetNumber(PREF_CLICK_WALK))
+        return;
+    Vec3 origin, direction, hit;
+    uint32_t plane = 0;
+    GrTransformViewToWorld(&origin, false, point.x, point.y);
+    GrTransformPickRay(&direction, point.x, point.y);
+    if (MapIntersectRay(origin, direction, &hit, &plane))
+        AvCreateSelectionMarker(hit.x, hit.y, plane);
+}
+
 // Under the camera's matrices: the hover pick, then the click's.
 void Pick() {
     if (s_pointerIn)
@@ -109,6 +129,8 @@ void Pick() {
     const uint32_t agent = AvPickAgent(PICK_MASK, s_click.x, s_click.y);
     LogPrintA(0, "Game view click (%.3f, %.3f): agent %u", s_click.x, s_click.y, agent);
     AvSelectAgent(agent);
+    if (!agent)
+        MarkGround(s_click);
 }
 
 // The fixed camera, or the same direction from 300 units away onto the first character shown.
@@ -122,6 +144,12 @@ void Camera(Vec3 * eye, Vec3 * lookAt) {
     const float scale = CHARACTER_DISTANCE / std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
     *lookAt = target;
     *eye = {target.x + d.x * scale, target.y + d.y * scale, target.z + d.z * scale};
+#ifdef OV_DEV
+    if (target.x != s_lookAt.x || target.y != s_lookAt.y || target.z != s_lookAt.z) {
+        s_lookAt = target;
+        LogPrintA(0, "Game view camera on (%.1f, %.1f, %.1f)", double(target.x), double(target.y), double(target.z));
+    }
+#endif
 }
 
 void DrawAgents(const FrCacheDrawRecord & record) {
@@ -187,18 +215,22 @@ void GmViewDevClick(float x, float y, uint32_t draw) {
 
 void GmViewProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     using namespace IGmView;
-    if (GmViewCinematicMessage(msg->message, data))
+    if (GmViewCinematicMessage(msg->message, data) || GmViewFlagsMessage(msg->message, data))
         return;
     switch (msg->message) {
     case FR_MSG_PRECREATE: *reinterpret_cast<FrPrecreate *>(data)->style |= STYLE_CUSTOM_DRAW; break;
     case FR_MSG_CREATE:
         s_elapsed = 0.0f;
         s_pointerIn = s_clicked = false;
+#ifdef OV_DEV
+        s_lookAt = {};
+#endif
         // The world stays in sight while the rest of the interface is hidden.
         FrSetHiddenWithUi(msg->frame, 0);
         FrSubscribeMessage(msg->frame, FR_MSG_UPDATE);
         FrSubscribeMessage(msg->frame, UI_MSG_CUSTOMIZE_QUERY_WINDOWS);
         GmViewCinematicSubscribe(msg->frame);
+        GmViewFlagsSubscribe(msg->frame);
         FrSubscribeMessage(msg->frame, UI_MSG_PREF_NUMBER_CHANGED);
         for (PrefNumberId preference : PREFERENCES)
             ApplyPreference(preference, PrefGetNumber(preference));

@@ -8,6 +8,10 @@
 #include "App/Param.h"
 #include "Client/Mission/MsCli.h"
 #include "Client/Mission/MsCliContext.h"
+#include "Client/Character/CharCli.h"
+#include "Client/Character/CharCliAgentRecords.h"
+#include "Client/Character/CharCliContext.h"
+#include "Client/Character/CharCliNotice.h"
 #include "Base/rtl/Prop.h"
 #include "Engine/Frame/FrCycle.h"
 #include "Net/Game/Auth/GcAuth.h"
@@ -42,7 +46,9 @@
 #include "Ui/UiContext.h"
 #include "Ui/Pregame/UiPregame.h"
 
+#include <bit>
 #include <iterator>
+#include <limits>
 #include <string>
 
 #include <cstring>
@@ -147,6 +153,56 @@ TEST_F(UiGameFrameTest, ScreenStateFollowsTheChildrenInOrder) {
         EXPECT_EQ(UiGameGetFlags(), c.flags) << c.words[0] << ' ' << c.words[1];
         EXPECT_EQ(UiGetScreenState(), c.state) << c.words[0] << ' ' << c.words[1];
     }
+}
+
+// Until the compass shows them, the view stands the party's map point (flag 0) and each active
+// hero's move-to point (the flag of its number among the active heroes) on the ground; a point
+// with neither coordinate finite and no plane removes its flag, and an agent that is no active
+// hero has none.
+TEST_F(UiGameFrameTest, ThePartysAndHeroesPointsAreFlags) {
+    using Lines = std::vector<std::string>;
+    static Lines s_lines;
+    s_lines.clear();
+    AvDevSetHook([](const std::string & line) {
+        if (line.rfind("AvSetFlag", 0) == 0 || line.rfind("AvClearFlag", 0) == 0)
+            s_lines.push_back(line);
+    });
+    // A character client of its own for the heroes.
+    void * const before = PropGetSlot(CHARCLI_PROP_SLOT);
+    PropSetSlot(CHARCLI_PROP_SLOT, CharCliContextCreate());
+    const uint32_t look[5] = {};
+    // Heroes 7 and 3 as agents 40 and 30: the active heroes go by agent, 30 first.
+    for (uint32_t hero : {7u, 3u})
+        CharCliOnHeroDataAdd(hero, 10 + hero, 1, 2, 900, 901, 1, 0, 0, look, look, nullptr);
+    CharCliOnHeroActivate(7, 40, 1, 0);
+    CharCliOnHeroActivate(3, 30, 1, 0);
+    OpenGame();
+    GameChild(UI_GAME_CHILD_VIEW, GmViewProc);
+    const uint32_t none = std::bit_cast<uint32_t>(std::numeric_limits<float>::infinity());
+    const auto at = [](float v) { return std::bit_cast<uint32_t>(v); };
+    struct Step {
+        uint32_t           message;
+        std::vector<uint32_t> words;
+        Lines              lines;
+    };
+    const Step steps[] = {
+        {UI_MSG_MAP_POINT_SET, {at(120.0f), at(-40.5f), 0, 0}, {"AvSetFlag(0, 120.0, -40.5, 0)"}},
+        {UI_MSG_MAP_POINT_SET, {none, none, 0, 0}, {"AvClearFlag(0)"}},
+        {UI_MSG_MAP_POINT_SET, {none, at(8.0f), 0, 0}, {"AvSetFlag(0, inf, 8.0, 0)"}},
+        {UI_MSG_MAP_POINT_SET, {none, none, 3, 0}, {"AvSetFlag(0, inf, inf, 3)"}},
+        {UI_MSG_HERO_MOVE_TO_POINT, {40, at(5.0f), at(6.0f), 9, 0}, {"AvSetFlag(2, 5.0, 6.0, 9)"}},
+        {UI_MSG_HERO_MOVE_TO_POINT, {30, at(7.0f), at(8.0f), 0, 0}, {"AvSetFlag(1, 7.0, 8.0, 0)"}},
+        {UI_MSG_HERO_MOVE_TO_POINT, {30, none, none, 0, 0}, {"AvClearFlag(1)"}},
+        {UI_MSG_HERO_MOVE_TO_POINT, {41, at(7.0f), at(8.0f), 0, 0}, {}},
+    };
+    for (const Step & step : steps) {
+        FrBroadcastMessage(step.message, step.words.data(), 0);
+        EXPECT_EQ(std::exchange(s_lines, {}), step.lines) << std::hex << step.message << ' ' << step.words[0];
+    }
+    AvDevSetHook(nullptr);
+    FrDestroy(m_game);
+    CharCliContextDestroy(PropGetSlot(CHARCLI_PROP_SLOT));
+    PropSetSlot(CHARCLI_PROP_SLOT, before);
 }
 
 // The view applies numeric preferences 17 (the view manager's target word), 57 and 58 (the
