@@ -2,7 +2,6 @@
 // and rings that show them, the one notification per change, and how they live through suspension
 // and views that come and go.
 #include "AgentView/AvSelect.h"
-#include "AgentView/Av.h"
 #include "AgentView/AvCharView.h"
 #include "AgentView/AvManager.h"
 #include "AgentView/AvUtil.h"
