@@ -30,10 +30,15 @@ the player's look behind it and dresses it: its figure shows inside the box of t
 record scaled 2.5 times at that place.
 Two more runs of the first connection's scene click once (-devpick) through the in-game view's pick
 and select: at the NPC's pixel nearest the middle of its figure in the first shot, the trace names
-the NPC's agent as selected; at a pixel of the clear colour, none. In both the server takes the NPC
+the NPC's agent as selected; at a pixel of the clear colour, none, and the selection marker goes
+where the ray through that pixel meets the level ground (within the map query's step along the
+ray), a click on the NPC placing none. In both the server takes the NPC
 to half health (its health state): its health bar shows above its head, wide on the selected NPC
 and plain on the other, its drawn span its projected length within 3 % and its filled part half
-of it (but for the frame's outline) within 2 pixels.
+of it (but for the frame's outline) within 2 pixels. A last run of that scene clicks at the same
+pixel through the pointer (xdotool on the window, once the NPC's view plays and the in-game view's
+log has its camera on the player's place on the ground): the in-game view's own pick and select
+name the NPC's agent.
 
   char_view_check.py WINE_RUN OV_EXE ARCHIVE_TOOL
 """
@@ -488,9 +493,96 @@ def npc_pixel(own):
     return int(xs[i]), int(ys[i])
 
 
-def check_picks(traces):
-    """Run f clicked on the NPC: its agent selected; run g clicked on the clear colour: none."""
-    for name, agent in (("f", NPC_AGENT), ("g", 0)):
+# How long the pointer's run may take to show the NPC with the camera on the player.
+POINTER_LIMIT = 240
+CAMERA_LINE = re.compile(r"Game view camera on \((\S+), (\S+), (\S+)\)")
+
+
+# The views stand a unit above the ground's sample.
+CAMERA_GROUND_SLACK = 1.5
+
+
+def camera_on_player(lines, ground):
+    """Whether the in-game view's last camera line looks at the player's place on the ground."""
+    points = [tuple(float(v) for v in m.groups()) for m in map(CAMERA_LINE.search, lines) if m]
+    if not points:
+        return False
+    x, y, z = points[-1]
+    return (x, y) == PLAYER_PLACE and abs(z - ground) <= CAMERA_GROUND_SLACK
+
+
+def pointer_click(wine_run, copy, folder, auth_port, pixel, ground, traces, name="h"):
+    """A run clicked once at `pixel` of its window through the pointer, ended by Alt+F4 once the
+    in-game view logged the click; its trace lines go to `traces`."""
+    from frame_input_check import read, wait_for
+    from ov_window_check import find_window, titled_windows, xdotool
+    trace = os.path.join(folder, f"{name}-trace.txt")
+    others = titled_windows(visible=False)
+    program = subprocess.Popen([wine_run, copy, "-nosound", "-windowed", "-devnodownload", "-authsrv",
+                                f"{AUTH_HOST}:{auth_port}", "-devgame", GAME_HOST, "-devtrace", trace],
+                               cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                               env=dict(os.environ, OV_CRASH_HEADLESS="1"))
+    try:
+        window = find_window(program, POINTER_LIMIT, others)
+        plays = f"AvCharPlaySlot({NPC_AGENT},"
+        # The camera looks at the player's view: the shots' camera once the view stands on the ground.
+        ready = lambda: plays in read(trace) and camera_on_player(read(trace).splitlines(), ground)  # noqa: E731
+        shown = window is not None and wait_for(ready, POINTER_LIMIT)
+        check(shown, f"run {name}: no window, NPC view or camera on the player within {POINTER_LIMIT} s")
+        if shown:
+            xdotool("mousemove", "--window", window, str(pixel[0]), str(pixel[1]))
+            xdotool("click", "1")
+            clicked = wait_for(lambda: "Game view click" in read(trace), 60)
+            check(clicked, f"run {name}: the pointer's click reached no pick")
+        if program.poll() is None:
+            xdotool("key", "--window", window, "alt+F4")
+            program.wait(timeout=60)
+    except subprocess.TimeoutExpired:
+        check(False, f"run {name}: the program did not end after Alt+F4")
+    finally:
+        if program.poll() is None:
+            program.kill()
+            program.wait()
+    traces[name] = read(trace).splitlines()
+
+
+# The map query walks a picking ray in 512 steps over 25,000 units.
+MARKER_TOLERANCE = 25000.0 / 512 + 1.0
+MARKER_LINE = re.compile(r"AvCreateSelectionMarker\((\S+), (\S+), (\d+)\)")
+
+
+def ground_under(pixel, width, height):
+    """The map point (x, y) where the stand-in camera's ray through the pixel's centre meets the
+    player's ground level: project()'s camera undone."""
+    import numpy as np
+    d = np.array(CAMERA_DIRECTION)
+    eye = d * CAMERA_DISTANCE / np.linalg.norm(d)
+    f = -eye / np.linalg.norm(eye)
+    s = np.cross((0.0, 0.0, -1.0), f)
+    s /= np.linalg.norm(s)
+    u = np.cross(f, s)
+    t = np.tan(FIELD_OF_VIEW / 2)
+    x = (2 * (pixel[0] + 0.5) / width - 1) * t * width / height
+    y = (1 - 2 * (pixel[1] + 0.5) / height) * t
+    ray = f + x * s + y * u
+    point = eye + ray * (-eye[2] / ray[2])
+    return PLAYER_PLACE[0] + point[0], PLAYER_PLACE[1] + point[1]
+
+
+def check_picks(traces, size):
+    """Run f clicked on the NPC: its agent selected, no marker; run g clicked on the clear colour:
+    none selected, the marker on the ground under the click."""
+    for name in "fgh":
+        markers = [tuple(float(v) for v in m.groups()) for m in map(MARKER_LINE.search, traces.get(name, [])) if m]
+        print(f"run {name}: markers {markers}")
+        if name != "g":
+            check(not markers, f"run {name}: a click on the NPC placed a marker")
+        elif check(len(markers) == 1, "run g: no marker where the click met the ground"):
+            want = ground_under((0, 0), *size)
+            off = ((markers[0][0] - want[0]) ** 2 + (markers[0][1] - want[1]) ** 2) ** 0.5
+            print(f"run g: the ground under the click at ({want[0]:.1f}, {want[1]:.1f}), the marker {off:.1f} off")
+            check(off <= MARKER_TOLERANCE and markers[0][2] == 0, "run g: the marker is not under the click")
+    for name, agent in (("f", NPC_AGENT), ("g", 0), ("h", NPC_AGENT)):
         lines = traces.get(name, [])
         clicks = [line[line.index("Game view click"):] for line in lines if "Game view click" in line]
         selected = [line[line.index("AvSelectAgent"):] for line in lines if "AvSelectAgent(" in line]
@@ -548,7 +640,9 @@ def main():
                                  {"on": "ready", "conn": 6,
                                   "send": ready(word, monster, map_id, False, item_model, skin, look) + HALF_HEALTH},
                                  {"on": "ready", "conn": 7,
-                                  "send": ready(word, monster, map_id, False, item_model, skin, look) + HALF_HEALTH}]).start()
+                                  "send": ready(word, monster, map_id, False, item_model, skin, look) + HALF_HEALTH},
+                                 {"on": "ready", "conn": 8,
+                                  "send": ready(word, monster, map_id, False, item_model, skin, look)}]).start()
         try:
             shots = [shot(wine_run, copy, folder, auth.port, frames, name, traces)
                      for frames, name in ((90, "a"), (WALK_FRAMES, "b"))]
@@ -566,20 +660,21 @@ def main():
                 for name, (px, py) in (("f", (x, y)), ("g", (0, 0))):
                     bar = shot(wine_run, copy, folder, auth.port, PICK_FRAMES, name, traces, ("-devpick", f"{px}.5,{py}.5"))
                     check_bar(name, bar, name == "f")
+                pointer_click(wine_run, copy, folder, auth.port, (x, y), level_ground(content), traces)
         finally:
             game.stop()
             auth.stop()
         travels = [e for e in game.entries if e["event"] == "preamble"]
         messages = [e["code"] for e in game.entries if e["event"] == "message"]
         print(f"game server: {len(travels)} travels, messages {sorted(set(messages))}")
-        check(len(travels) == 7, f"{len(travels)} travels reached the game server")
+        check(len(travels) == 8, f"{len(travels)} travels reached the game server")
         check(not any(e["event"] == "bad_message" for e in game.entries), "the game server could not decode a message")
     check_region_music(traces.get("a", []), tables["region_music"][MUSIC_REGION])
     check_slots("a", traces.get("a", []), NPC_AGENT, monster_sequences, STANCE_SLOTS, "stance")
     check_slots("b", traces.get("b", []), NPC_AGENT, monster_sequences, MOVEMENT_SLOTS, "movement")
     check_attack(traces.get("a", []), monster_sequences)
     check_item_road(traces)
-    check_picks(traces)
+    check_picks(traces, (1024, 768) if shots[0] is None else shots[0].shape[1::-1])
     player_size = model_size(content, skeleton)
     check_sword(content, armed_shots, player_size, fighter, sword)
     check_mannequin(mannequin_shot, player_size)

@@ -7,7 +7,14 @@ under it: dark pixels (the terrain's colours are light) on the ground around the
 the projection of a disc of twice its widened size-record radius (the blob's radius is three
 quarters of the record's), and no dark pixel elsewhere outside the figures' boxes. Dark: darker in
 every channel than the bare ground of a run with the NPC far behind the camera
-(tools/shadow_check.py's).
+(tools/shadow_check.py's). A second run
+clicks once (-devpick) at the NPC's projected middle: the trace names its agent selected, and the
+shot shows its ground ring (the plain band of the generated ring texture): bright pixels that the
+first shot does not have, on the ground ring between half and one and a half of the NPC's
+size-record radius around its feet, on both sides of it, and none elsewhere outside the figures'
+boxes. A third run clicks the ground in front of the player: the selection marker (the generated
+box) stands on the ground where the trace puts it, its bright pixels inside that box's projection
+and none elsewhere outside the figures' boxes.
 
   overlay_check.py WINE_RUN OV_EXE ARCHIVE_TOOL
 """
@@ -27,6 +34,12 @@ from game_server import GameServer  # noqa: E402
 
 DISC_REACH = 2.0  # the shadow's projected disc: this many widened size-record radii around the NPC's feet
 MIN_SHADOW_PIXELS = 50
+BRIGHT = 230        # a ring pixel: every channel at least this (the band is white, the terrain pastel)
+RING_REACH = (0.5, 1.5)  # the ring's band between these many size-record radii around the NPC's feet
+MIN_RING_PIXELS = 100
+GROUND_CLICK = (300, 600)  # a pixel of the ground in front of the player, left of the figures
+MARKER_HALF = 6.0          # the generated marker box's half size
+MIN_MARKER_PIXELS = 30
 
 
 def inside_polygon(px, py, w, h):
@@ -56,9 +69,18 @@ def main():
         auth = AuthServer(host=cv.AUTH_HOST, port=0, log_path=os.path.join(folder, "auth.log"), limit=400).start()
         scene = cv.ready(word, monster, map_id, False, item_model, skin, look)
         game = GameServer(host=cv.GAME_HOST, port=cv.GAME_PORT, log_path=os.path.join(folder, "game.log"), limit=400,
-                          rules=[{"on": "ready", "conn": 1, "send": scene}]).start()
+                          rules=[{"on": "ready", "conn": n, "send": scene} for n in (1, 2, 3)]).start()
+        npc_size = cv.model_size(content, monster)
         try:
             image = cv.shot(wine_run, copy, folder, auth.port, 90, "ground", traces, ("-devground",), label="overlay")
+            ringed = marked = None
+            if image is not None:
+                h, w = image.shape[:2]
+                px, py = cv.project([(*cv.NPC_START, -npc_size[1] / 2)], (0.0, 0.0, 0.0), w, h)
+                ringed = cv.shot(wine_run, copy, folder, auth.port, cv.PICK_FRAMES, "ring", traces,
+                                 ("-devground", "-devpick", f"{int(px[0])}.5,{int(py[0])}.5"), label="overlay")
+                marked = cv.shot(wine_run, copy, folder, auth.port, cv.PICK_FRAMES, "marker", traces,
+                                 ("-devground", "-devpick", "{}.5,{}.5".format(*GROUND_CLICK)), label="overlay")
         finally:
             game.stop()
             auth.stop()
@@ -67,7 +89,6 @@ def main():
     if image is None or ground is None:
         return summary("ground overlays")
     h, w = image.shape[:2]
-    npc_size = cv.model_size(content, monster)
     places = {"player": cv.bounds((0.0, 0.0), cv.model_size(content, skeleton), w, h),
               "npc": cv.bounds(cv.NPC_START, npc_size, w, h),
               "item": cv.bounds(cv.ITEM_PLACE, cv.model_size(content, item_model), w, h)}
@@ -88,13 +109,65 @@ def main():
           f"{int(px.max())}, y {int(py.min())}-{int(py.max())}), {int(stray.sum())} elsewhere outside the boxes")
     check(shadow.sum() >= MIN_SHADOW_PIXELS, "no blob shadow on the ground around the NPC's feet")
     check(stray.sum() == 0, "dark pixels on the ground away from the characters")
+    check_ring(traces.get("ring", []), image, ringed, boxes, npc_size)
+    check_marker(traces.get("marker", []), image, marked, boxes, cv.level_ground(content))
     return summary("ground overlays")
+
+
+def check_marker(lines, plain, marked, boxes, ground):
+    """The ground click's marker: one, on the ground, its box drawn where it stands."""
+    import numpy as np
+    markers = [tuple(float(v) for v in m.groups()) for m in map(cv.MARKER_LINE.search, lines) if m]
+    print(f"marker run: markers {markers}")
+    if not check(len(markers) == 1, "marker run: the ground click placed no marker") or marked is None:
+        return
+    h, w = marked.shape[:2]
+    x, y = markers[0][0] - cv.PLAYER_PLACE[0], markers[0][1] - cv.PLAYER_PLACE[1]
+    corners = [(x + dx, y + dy, z) for dx in (-MARKER_HALF, MARKER_HALF) for dy in (-MARKER_HALF, MARKER_HALF)
+               for z in (-2 * MARKER_HALF, 2 * MARKER_HALF)]
+    px, py = cv.project(corners, (0.0, 0.0, 0.0), w, h)
+    box = np.zeros((h, w), bool)
+    box[max(0, int(py.min()) - cv.BOUNDS_MARGIN):int(py.max()) + 1 + cv.BOUNDS_MARGIN,
+        max(0, int(px.min()) - cv.BOUNDS_MARGIN):int(px.max()) + 1 + cv.BOUNDS_MARGIN] = True
+    new = (marked.min(axis=2) >= BRIGHT) & ~(plain.min(axis=2) >= BRIGHT)
+    inside, stray = new & box, new & ~box & ~boxes
+    print(f"marker: {int(inside.sum())} new bright pixels in its box (x {int(px.min())}-{int(px.max())}, "
+          f"y {int(py.min())}-{int(py.max())}), {int(stray.sum())} elsewhere outside the figures' boxes")
+    check(inside.sum() >= MIN_MARKER_PIXELS, "marker run: the marker does not stand where it was placed")
+    check(stray.sum() == 0, "marker run: bright pixels away from the marker")
+
+
+def check_ring(lines, plain, ringed, boxes, npc_size):
+    """The click selected the NPC, and its ring shows around its feet (against the shot without it)."""
+    import numpy as np
+    clicks = [line[line.index("Game view click"):] for line in lines if "Game view click" in line]
+    print(f"ring run: {clicks}")
+    check(len(clicks) == 1 and clicks[0].endswith(f"agent {cv.NPC_AGENT}"), f"ring run: the click picked {clicks}")
+    if ringed is None:
+        return
+    h, w = ringed.shape[:2]
+    new = (ringed.min(axis=2) >= BRIGHT) & ~(plain.min(axis=2) >= BRIGHT)
+    inner, outer = (inside_polygon(*disc(npc_size[0] * k, w, h), w, h) for k in RING_REACH)
+    band = outer & ~inner
+    ring, stray = new & band, new & ~band & ~boxes
+    feet, _ = cv.project([(*cv.NPC_START, 0.0)], (0.0, 0.0, 0.0), w, h)
+    ys, xs = np.nonzero(ring)
+    left, right = int((xs < feet[0]).sum()), int((xs > feet[0]).sum())
+    print(f"ring: {int(ring.sum())} new bright pixels around the NPC's feet ({left} left, {right} right of x "
+          f"{feet[0]:.1f}), {int(stray.sum())} elsewhere outside the boxes")
+    check(ring.sum() >= MIN_RING_PIXELS and min(left, right) >= MIN_RING_PIXELS // 4,
+          "no ring around the selected NPC's feet")
+    check(stray.sum() == 0, "ring pixels away from the selected NPC")
 
 
 def shadow_disc(npc_size, w, h):
     """The projected outline (x, y arrays) of the NPC's ground disc of DISC_REACH widened radii."""
+    return disc(npc_size[0] * cv.BOUNDS_WIDEN * DISC_REACH, w, h)
+
+
+def disc(r, w, h):
+    """The projected outline (x, y arrays) of the ground disc of radius r around the NPC's feet."""
     import numpy as np
-    r = npc_size[0] * cv.BOUNDS_WIDEN * DISC_REACH
     x0, y0 = cv.NPC_START
     angles = np.linspace(0, 2 * math.pi, 64, endpoint=False)
     points = [(x0 + r * math.cos(a), y0 + r * math.sin(a), 0.0) for a in angles]

@@ -37,8 +37,10 @@ float AvGetViewHeight(uint32_t agent);
 
 // Entry points refuse agents at or above the id limit with a level-2 line; nothing changes.
 // Selection and the player's highlight. Selecting or locking an agent without a view is refused.
-// The selected agent; AvSetTargetAgent sets the word without selecting.
+// The selected agent.
 uint32_t AvGetTargetAgent();
+// The view manager's target word (the in-game view's skill-text preference): a skill's floating
+// value shows target mode 2 while it is set. It selects nothing.
 void     AvSetTargetAgent(uint32_t agent);
 void     AvSelectAgent(uint32_t agent);
 // The selected agent, else the automatic candidate.
@@ -61,6 +63,9 @@ uint32_t AvSelectNextE(uint32_t mask);
 // Automatic candidates: A the best enemy in front of the camera, B the nearest within 200 units.
 void     AvSetSelectionMode(uint32_t on);
 void     AvSetSelectionModeB(uint32_t on);
+// The class mask of the views' second tag flag (view flag 0x1000): set on every view that answers
+// to it, cleared on the others, whenever it changes.
+void     AvSetTagMaskB(uint32_t mask);
 // Point: x, y (map units) and plane; the ground gives the height.
 void     AvCreateSelectionMarker(float x, float y, uint32_t plane);
 // Flags 0-7.

@@ -88,13 +88,16 @@ void AvSetSelectionModeB(uint32_t on) {
 }
 
 void AvCreateSelectionMarker(float x, float y, uint32_t plane) {
+    AvApiTrace("AvCreateSelectionMarker(%.1f, %.1f, %u)", x, y, plane);
     AvSelectCreateMarker({x, y, plane, 0});
 }
 
 void AvSetFlag(uint32_t index, float x, float y, uint32_t plane) {
+    AvApiTrace("AvSetFlag(%u, %.1f, %.1f, %u)", index, x, y, plane);
     AvFlagSet(index, {x, y, plane, 0});
 }
 
 void AvClearFlag(uint32_t index) {
+    AvApiTrace("AvClearFlag(%u)", index);
     AvFlagClear(index);
 }

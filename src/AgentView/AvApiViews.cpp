@@ -1,21 +1,16 @@
 // The agent-view API's entry points about the views as a whole: the observed agent, the
-// manager's target agent, which follows the selection, and the views' positions and heights.
+// manager's target word, the selected agent, and the views' positions and heights.
 #include "AgentView/Av.h"
 #include "AgentView/AvApiEntry.h"
 #include "AgentView/AvAgent.h"
 #include "AgentView/AvManager.h"
+#include "AgentView/AvSelect.h"
 #include "Base/rtl/EdError.h"
 #include "Client/Character/CharCliMapModel.h"
 #include "Engine/Agent/Agent.h"
 #include "Engine/Frame/Frame.h"
 
 #include <bit>
-
-namespace IAvApiViews {
-
-AgentId s_target;
-
-} // namespace IAvApiViews
 
 void AvSetObservedAgent(uint32_t agent) {
     AvApiTrace("AvSetObservedAgent(%u)", agent);
@@ -37,11 +32,16 @@ void AvSetObservedAgent(uint32_t agent) {
 
 void AvSetTargetAgent(uint32_t agent) {
     if (AvApiAgentValid("AvSetTargetAgent", agent))
-        IAvApiViews::s_target = agent;
+        AvManagerSetTargetAgent(agent);
 }
 
 uint32_t AvGetTargetAgent() {
-    return IAvApiViews::s_target;
+    return AvSelectGetSelected();
+}
+
+void AvSetTagMaskB(uint32_t mask) {
+    AvApiTrace("AvSetTagMaskB(0x%x)", mask);
+    AvManagerSetTagMaskB(mask);
 }
 
 bool AvAgentExists(uint32_t agent) {

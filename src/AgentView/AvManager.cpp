@@ -36,6 +36,7 @@ struct State {
     uint32_t                  mode = 0;
     AgentId                   player = 0;
     AgentId                   observed = 0;
+    AgentId                   target = 0;
     Vec3                      focus = {};
     int32_t                   suspension = 0;
     uint32_t                  engaged = 0;
@@ -194,7 +195,7 @@ void AvManagerInit() {
     PartitionInit(&s.partition, ListMemberOffset(&CAgentView::cell));
     PartitionSetGrid(&s.partition, world, factor);
     s.span = int32_t(std::ceil(IAvManager::SPAN_UNITS / (PARTITION_CELL_UNIT * float(factor))));
-    s.player = s.observed = 0;
+    s.player = s.observed = s.target = 0;
     s.maskA = s.maskB = 0;
     s.engaged = 0;
     s.mode = 0;
@@ -423,6 +424,14 @@ uint32_t AvManagerGetPlayerAgent() {
 
 AgentId AvManagerGetObservedAgent() {
     return s.observed;
+}
+
+void AvManagerSetTargetAgent(AgentId agent) {
+    s.target = agent;
+}
+
+AgentId AvManagerGetTargetAgent() {
+    return s.target;
 }
 
 void AvManagerSetModeFlags(uint32_t bits) {

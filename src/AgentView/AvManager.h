@@ -45,6 +45,10 @@ void         AvManagerSetObservedAgent(AgentId agent);
 // The player's own agent while it has a view, else 0.
 uint32_t     AvManagerGetPlayerAgent();
 AgentId      AvManagerGetObservedAgent();
+// The target word the in-game view sets (its skill-text preference); a skill's floating value
+// names its target mode by it. Not the selection.
+void         AvManagerSetTargetAgent(AgentId agent);
+AgentId      AvManagerGetTargetAgent();
 
 void         AvManagerSetModeFlags(uint32_t bits);
 void         AvManagerClearModeFlags(uint32_t bits);

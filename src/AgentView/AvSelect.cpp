@@ -2,7 +2,6 @@
 // and rings that show them, the one notification per change, and how they live through suspension
 // and views that come and go.
 #include "AgentView/AvSelect.h"
-#include "AgentView/Av.h"
 #include "AgentView/AvCharView.h"
 #include "AgentView/AvManager.h"
 #include "AgentView/AvUtil.h"
@@ -86,7 +85,6 @@ void AvSelectShutdown() {
     AvSelectReleaseRings();
     AvSelectForgetMarker();
     s = {};
-    AvSetTargetAgent(0);
 }
 
 void AvSelectUpdate(float elapsed) {
@@ -119,8 +117,6 @@ void AvSelectSet(AgentId selected, AgentId candidate) {
                                       selected,  selected != s.selected};
     s.selected = selected;
     s.candidate = candidate;
-    // The manager's target agent follows the selection.
-    AvSetTargetAgent(selected);
     FrBroadcastMessage(UI_MSG_SELECTION_CHANGED, &record, 0);
 }
 

@@ -156,7 +156,7 @@ void AvViewFloatSkill(CAgentView * view, uint32_t skill, uint32_t a, uint32_t b,
     }
     const uint16_t * name = TextEncodeId(ConstGetSkill(skill)->name);
     const AvFloatValueRecord record = {
-        view->agent, value, name, 0, IAvNotify::SKILL_KIND, 0, skill, AvGetTargetAgent() ? 2u : 1u, b, a,
+        view->agent, value, name, 0, IAvNotify::SKILL_KIND, 0, skill, AvManagerGetTargetAgent() ? 2u : 1u, b, a,
     };
     FrBroadcastMessage(UI_MSG_AGENT_FLOAT_VALUE, &record, 0);
 }

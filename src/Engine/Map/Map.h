@@ -75,6 +75,9 @@ uint32_t MapEnvGetWaterMode();
 // Whether the ray from `origin` along the unit `direction` meets the terrain within `*length`;
 // shortens `*length` to the hit.
 bool     MapIntersectTerrain(const Vec3 & origin, const Vec3 & direction, float * length);
+// The ray (a unit direction) against the map within 25,000 units: the point it meets and the path
+// plane there (0, the terrain: the map has no props yet); false, with both 0, when it meets none.
+bool     MapIntersectRay(const Vec3 & origin, const Vec3 & direction, Vec3 * hit, uint32_t * plane);
 // Terrain points along the line from `from` to `to`; false when there is no terrain.
 bool     MapQueryTerrainLine(const Vec2 & from, const Vec2 & to, std::vector<Vec3> * points);
 // The visibility grids around the camera: grid 0 what the camera sees, grid 1 what it sees past

@@ -1,6 +1,7 @@
 // Stands in for the navigation of the world map until it is built: the open map's rectangle, one
-// flat walkable rectangle, optionally with an area on a second plane, unwalkable rectangles and
-// round obstacles. Paths are straight lines; a way that crosses an unwalkable area is no way.
+// walkable rectangle on the open map's ground, optionally with an area on a second plane,
+// unwalkable rectangles and round obstacles. Paths are straight lines; a way that crosses an
+// unwalkable area is no way.
 #include "Base/rtl/EdError.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapNav.h"
@@ -120,8 +121,11 @@ void MapGetRect(float rect[4]) {
     rect[3] = s_nav.walkable.y1;
 }
 
-float MapGetAltitude(const float *, float) {
-    return 0.0f;
+// The ground the queries give (the open map's terrain, level at 0 without one): what stands on
+// the map stands on its terrain.
+float MapGetAltitude(const float point[2], float) {
+    ASSERT(point);
+    return MapGetTerrainAltitude({point[0], point[1]});
 }
 
 bool MapIsPointOnPath(const MapPosition * position) {

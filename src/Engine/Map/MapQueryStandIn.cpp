@@ -77,6 +77,19 @@ bool MapIntersectTerrain(const Vec3 & origin, const Vec3 & direction, float * le
     return false;
 }
 
+bool MapIntersectRay(const Vec3 & origin, const Vec3 & direction, Vec3 * hit, uint32_t * plane) {
+    ASSERT(hit && plane);
+    constexpr float RANGE = 25000.0f;
+    float length = RANGE;
+    *plane = 0;
+    if (!MapIntersectTerrain(origin, direction, &length)) {
+        *hit = {};
+        return false;
+    }
+    *hit = {origin.x + direction.x * length, origin.y + direction.y * length, origin.z + direction.z * length};
+    return true;
+}
+
 bool MapQueryTerrainLine(const Vec2 & from, const Vec2 & to, std::vector<Vec3> * points) {
     ASSERT(points);
     points->clear();

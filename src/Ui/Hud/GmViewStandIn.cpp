@@ -3,11 +3,15 @@
 // mission status area and the blurb queue, and runs the agent view: one update and one draw pass
 // per drawn frame, from a fixed camera, or looking at the first character shown, or from the
 // cinematic's camera while one runs. It picks the agent under the pointer each frame (hover) and
-// selects the one under a left click; the automatic candidate's two modes follow their preferences.
+// selects the one under a left click; a click on the ground puts the selection marker there, as
+// walking there would (while clicks walk). The automatic candidate's two modes, the view
+// manager's target word and the views' second tag mask follow their preferences; the party's and
+// the heroes' points stand on the ground as flags.
 // The map under the agents is drawn only on request (-devground): the view's checks find figures
 // on its clear colour.
 #include "Ui/Hud/UiHud.h"
 #include "Ui/Hud/GmViewCinematic.h"
+#include "Ui/Hud/GmViewFlags.h"
 #include "Ui/Hud/GmViewHosts.h"
 #include "AgentView/Av.h"
 #include "AgentView/AvChar.h"
@@ -18,6 +22,7 @@
 #include "App/MainDev.h"
 #endif
 #include "Client/Chat/Ct.h"
+#include "Client/Mission/MsCli.h"
 #include "Engine/Gr/GrDevice.h"
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrTrans.h"
@@ -43,8 +48,19 @@ constexpr uint32_t STYLE_CUSTOM_DRAW = FR_STYLE_CLIP;
 constexpr int32_t FIRST_PLACE_ID = 135;  // the place handles' first child id
 // Characters of every class, gadgets and items.
 constexpr uint32_t PICK_MASK = 0x7FF;
-// The numeric preferences of the automatic candidate's modes A and B.
-constexpr PrefNumberId PREF_SELECTION_MODE = 57, PREF_SELECTION_MODE_B = 58;
+// The numeric preferences the view applies: the skill text of floating values (the view manager's
+// target word), the automatic candidate's modes A and B, and the target highlight (the views'
+// second tag mask).
+constexpr PrefNumberId PREF_SKILL_TEXT = 17, PREF_SELECTION_MODE = 57, PREF_SELECTION_MODE_B = 58,
+                       PREF_TARGET_HIGHLIGHT = 59;
+constexpr PrefNumberId PREFERENCES[] = {PREF_SKILL_TEXT, PREF_SELECTION_MODE, PREF_SELECTION_MODE_B,
+                                        PREF_TARGET_HIGHLIGHT};
+// The target highlight's class masks: always, and with the preference on in a battle instance of
+// a map with team colours (play mode: the stand-in has no observer mode).
+constexpr uint32_t HIGHLIGHT_MASK = 0x404, HIGHLIGHT_MASK_TEAMS = 0xA00249F;
+constexpr uint32_t INSTANCE_BATTLE = 1, MAP_TEAM_COLOURS = 0x40000;
+// Clicks on the ground walk there unless numeric preference 23 is 0.
+constexpr PrefNumberId PREF_CLICK_WALK = 23;
 
 float s_elapsed;  // seconds since the last draw pass
 // The pointer in the view's client space (-1..1 each way), while it is over the view.
@@ -54,6 +70,9 @@ bool  s_pointerIn;
 Vec2  s_click;
 bool  s_clicked;
 #ifdef OV_DEV
+// The point the camera looked at last: each new one goes to the log (the checks click once the
+// camera stands where they expect it).
+Vec3     s_lookAt;
 struct DevClick {
     Vec2     pixel;
     uint32_t draw;  // the draw that clicks; 0 none
@@ -72,11 +91,32 @@ void DevClick(float width, float height) {
 }
 #endif
 
-void SelectionMode(uint32_t preference, uint32_t value) {
-    if (preference == PREF_SELECTION_MODE)
-        AvSetSelectionMode(value);
-    else if (preference == PREF_SELECTION_MODE_B)
-        AvSetSelectionModeB(value);
+uint32_t HighlightMask(uint32_t value) {
+    const bool teams = value && MsCliGetInstanceKind() == INSTANCE_BATTLE &&
+                       (MsCliGetMapRecordFlags() & MAP_TEAM_COLOURS);
+    return teams ? HIGHLIGHT_MASK_TEAMS : HIGHLIGHT_MASK;
+}
+
+void ApplyPreference(uint32_t preference, uint32_t value) {
+    switch (preference) {
+    case PREF_SKILL_TEXT: AvSetTargetAgent(value); break;
+    case PREF_SELECTION_MODE: AvSetSelectionMode(value); break;
+    case PREF_SELECTION_MODE_B: AvSetSelectionModeB(value); break;
+    case PREF_TARGET_HIGHLIGHT: AvSetTagMaskB(HighlightMask(value)); break;
+    default: break;
+    }
+}
+
+// The selection marker where the ray through the point meets the ground.
+void MarkGround(const Vec2 & point) {
+    if (!PrefGetNumber(PREF_CLICK_WALK))
+        return;
+    Vec3 origin, direction, hit;
+    uint32_t plane = 0;
+    GrTransformViewToWorld(&origin, false, point.x, point.y);
+    GrTransformPickRay(&direction, point.x, point.y);
+    if (MapIntersectRay(origin, direction, &hit, &plane))
+        AvCreateSelectionMarker(hit.x, hit.y, plane);
 }
 
 // Under the camera's matrices: the hover pick, then the click's.
@@ -89,6 +129,8 @@ void Pick() {
     const uint32_t agent = AvPickAgent(PICK_MASK, s_click.x, s_click.y);
     LogPrintA(0, "Game view click (%.3f, %.3f): agent %u", s_click.x, s_click.y, agent);
     AvSelectAgent(agent);
+    if (!agent)
+        MarkGround(s_click);
 }
 
 // The fixed camera, or the same direction from 300 units away onto the first character shown.
@@ -102,6 +144,12 @@ void Camera(Vec3 * eye, Vec3 * lookAt) {
     const float scale = CHARACTER_DISTANCE / std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
     *lookAt = target;
     *eye = {target.x + d.x * scale, target.y + d.y * scale, target.z + d.z * scale};
+#ifdef OV_DEV
+    if (target.x != s_lookAt.x || target.y != s_lookAt.y || target.z != s_lookAt.z) {
+        s_lookAt = target;
+        LogPrintA(0, "Game view camera on (%.1f, %.1f, %.1f)", double(target.x), double(target.y), double(target.z));
+    }
+#endif
 }
 
 void DrawAgents(const FrCacheDrawRecord & record) {
@@ -168,21 +216,25 @@ void GmViewDevClick(float x, float y, uint32_t draw) {
 
 void GmViewProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     using namespace IGmView;
-    if (GmViewCinematicMessage(msg->message, data))
+    if (GmViewCinematicMessage(msg->message, data) || GmViewFlagsMessage(msg->message, data))
         return;
     switch (msg->message) {
     case FR_MSG_PRECREATE: *reinterpret_cast<FrPrecreate *>(data)->style |= STYLE_CUSTOM_DRAW; break;
     case FR_MSG_CREATE:
         s_elapsed = 0.0f;
         s_pointerIn = s_clicked = false;
+#ifdef OV_DEV
+        s_lookAt = {};
+#endif
         // The world stays in sight while the rest of the interface is hidden.
         FrSetHiddenWithUi(msg->frame, 0);
         FrSubscribeMessage(msg->frame, FR_MSG_UPDATE);
         FrSubscribeMessage(msg->frame, UI_MSG_CUSTOMIZE_QUERY_WINDOWS);
         GmViewCinematicSubscribe(msg->frame);
+        GmViewFlagsSubscribe(msg->frame);
         FrSubscribeMessage(msg->frame, UI_MSG_PREF_NUMBER_CHANGED);
-        for (PrefNumberId preference : {PREF_SELECTION_MODE, PREF_SELECTION_MODE_B})
-            SelectionMode(preference, PrefGetNumber(preference));
+        for (PrefNumberId preference : PREFERENCES)
+            ApplyPreference(preference, PrefGetNumber(preference));
         CtChatLogSetWhisperDelivery(1);
         GmViewCreateHosts(msg->frame);
         break;
@@ -195,7 +247,7 @@ void GmViewProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     }
     case UI_MSG_PREF_NUMBER_CHANGED: {
         const auto * change = reinterpret_cast<const uintptr_t *>(data);
-        SelectionMode(uint32_t(change[0]), uint32_t(change[1]));
+        ApplyPreference(uint32_t(change[0]), uint32_t(change[1]));
         break;
     }
     case UI_MSG_CUSTOMIZE_QUERY_WINDOWS: {

@@ -68,6 +68,8 @@ TEST_F(CharCliState, AnObserverWithNothingToObservePostsNothingAndStops) {
 
 TEST_F(CharCliState, TheObserverRanksTeamsByDistanceFromTheObservedAgent) {
     constexpr uint32_t A = 0x61, B = 0x62, C = 0x63;
+    // The characters' views: the selection names only agents with one.
+    AvInitialize();
     AddPlayer(1, 10);
     Create(10, CHARCLI_IDENTITY_PLAYER + 1, 1000, 1000, A);
     // Team B: one at 1250 and one just beyond 2000 (1.25); team C: two just beyond 1250 (1.0).
@@ -88,8 +90,10 @@ TEST_F(CharCliState, TheObserverRanksTeamsByDistanceFromTheObservedAgent) {
     EXPECT_EQ(Take(), (Lines{"AvSetPlayerAgent(10)", "PLAYER_AGENT 10", "OBSERVED_PARTIES [97 98 99]", "AvSelectAgent(10)"}));
     EXPECT_EQ(CharCliGetContext()->observer.parties[1].score, 1.25f);
     EXPECT_EQ(CharCliGetContext()->observer.parties[2].score, 1.0f);
-    // The view's target counts 100 for its team; the update comes again after 5 s.
-    AvSetTargetAgent(14);
+    // The view's selected target counts 100 for its team; the update comes again after 5 s.
+    AvSelectAgent(14);
+    ASSERT_EQ(AvGetTargetAgent(), 14u);
+    Take();
     AgTimerRun(AG_CLOCK_AUTH, 4999);
     EXPECT_EQ(Take(), Lines{});
     AgTimerRun(AG_CLOCK_AUTH, 1);
@@ -102,6 +106,7 @@ TEST_F(CharCliState, TheObserverRanksTeamsByDistanceFromTheObservedAgent) {
     EXPECT_EQ(Take(), (Lines{"AvSetObservedAgent(3)", "AvSelectAgent(0)"}));
     AgTimerRun(AG_CLOCK_AUTH, 5000);
     EXPECT_EQ(Take(), Lines{});
+    AvShutdown();
 }
 
 TEST_F(CharCliState, ScoresAreSetAndAppendedFromTheBufferedWords) {

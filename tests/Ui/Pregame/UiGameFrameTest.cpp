@@ -7,6 +7,11 @@
 #include "App/MainStartParams.h"
 #include "App/Param.h"
 #include "Client/Mission/MsCli.h"
+#include "Client/Mission/MsCliContext.h"
+#include "Client/Character/CharCli.h"
+#include "Client/Character/CharCliAgentRecords.h"
+#include "Client/Character/CharCliContext.h"
+#include "Client/Character/CharCliNotice.h"
 #include "Base/rtl/Prop.h"
 #include "Engine/Frame/FrCycle.h"
 #include "Net/Game/Auth/GcAuth.h"
@@ -21,6 +26,7 @@
 #include "Const/ConstMission.h"
 #include "Net/Game/Session/GcGame.h"
 #include "AgentView/AvItem.h"
+#include "AgentView/AvManager.h"
 #include "Ui/UiServices.h"
 #include "Base/rtl/InText.h"
 #include "Text/TextDecode.h"
@@ -40,10 +46,14 @@
 #include "Ui/UiContext.h"
 #include "Ui/Pregame/UiPregame.h"
 
+#include <bit>
+#include <iterator>
+#include <limits>
 #include <string>
 
 #include <cstring>
 #include <cwchar>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -145,32 +155,128 @@ TEST_F(UiGameFrameTest, ScreenStateFollowsTheChildrenInOrder) {
     }
 }
 
-// The automatic candidate's modes A and B come from numeric preferences 57 and 58 when the view is
-// made, and follow them when they change; other preferences leave them alone.
-TEST_F(UiGameFrameTest, TheSelectionModesFollowTheirPreferences) {
-    static std::vector<std::string> s_modes;
-    s_modes.clear();
+// Until the compass shows them, the view stands the party's map point (flag 0) and each active
+// hero's move-to point (the flag of its number among the active heroes) on the ground; a point
+// with neither coordinate finite and no plane removes its flag, and an agent that is no active
+// hero has none.
+TEST_F(UiGameFrameTest, ThePartysAndHeroesPointsAreFlags) {
+    using Lines = std::vector<std::string>;
+    static Lines s_lines;
+    s_lines.clear();
     AvDevSetHook([](const std::string & line) {
-        if (line.rfind("AvSetSelectionMode", 0) == 0)
-            s_modes.push_back(line);
+        if (line.rfind("AvSetFlag", 0) == 0 || line.rfind("AvClearFlag", 0) == 0)
+            s_lines.push_back(line);
     });
+    // A character client of its own for the heroes.
+    void * const before = PropGetSlot(CHARCLI_PROP_SLOT);
+    PropSetSlot(CHARCLI_PROP_SLOT, CharCliContextCreate());
+    const uint32_t look[5] = {};
+    // Heroes 7 and 3 as agents 40 and 30: the active heroes go by agent, 30 first.
+    for (uint32_t hero : {7u, 3u})
+        CharCliOnHeroDataAdd(hero, 10 + hero, 1, 2, 900, 901, 1, 0, 0, look, look, nullptr);
+    CharCliOnHeroActivate(7, 40, 1, 0);
+    CharCliOnHeroActivate(3, 30, 1, 0);
+    OpenGame();
+    GameChild(UI_GAME_CHILD_VIEW, GmViewProc);
+    const uint32_t none = std::bit_cast<uint32_t>(std::numeric_limits<float>::infinity());
+    const auto at = [](float v) { return std::bit_cast<uint32_t>(v); };
+    struct Step {
+        uint32_t           message;
+        std::vector<uint32_t> words;
+        Lines              lines;
+    };
+    const Step steps[] = {
+        {UI_MSG_MAP_POINT_SET, {at(120.0f), at(-40.5f), 0, 0}, {"AvSetFlag(0, 120.0, -40.5, 0)"}},
+        {UI_MSG_MAP_POINT_SET, {none, none, 0, 0}, {"AvClearFlag(0)"}},
+        {UI_MSG_MAP_POINT_SET, {none, at(8.0f), 0, 0}, {"AvSetFlag(0, inf, 8.0, 0)"}},
+        {UI_MSG_MAP_POINT_SET, {none, none, 3, 0}, {"AvSetFlag(0, inf, inf, 3)"}},
+        {UI_MSG_HERO_MOVE_TO_POINT, {40, at(5.0f), at(6.0f), 9, 0}, {"AvSetFlag(2, 5.0, 6.0, 9)"}},
+        {UI_MSG_HERO_MOVE_TO_POINT, {30, at(7.0f), at(8.0f), 0, 0}, {"AvSetFlag(1, 7.0, 8.0, 0)"}},
+        {UI_MSG_HERO_MOVE_TO_POINT, {30, none, none, 0, 0}, {"AvClearFlag(1)"}},
+        {UI_MSG_HERO_MOVE_TO_POINT, {41, at(7.0f), at(8.0f), 0, 0}, {}},
+    };
+    for (const Step & step : steps) {
+        FrBroadcastMessage(step.message, step.words.data(), 0);
+        EXPECT_EQ(std::exchange(s_lines, {}), step.lines) << std::hex << step.message << ' ' << step.words[0];
+    }
+    AvDevSetHook(nullptr);
+    FrDestroy(m_game);
+    CharCliContextDestroy(PropGetSlot(CHARCLI_PROP_SLOT));
+    PropSetSlot(CHARCLI_PROP_SLOT, before);
+}
+
+// The view applies numeric preferences 17 (the view manager's target word), 57 and 58 (the
+// automatic candidate's modes) and 59 (the target highlight's tag mask) when it is made and when
+// they change; other preferences leave them alone, and so does a change after the view is gone.
+// The highlight widens only in a battle instance of a map with team colours.
+TEST_F(UiGameFrameTest, TheViewFollowsItsPreferences) {
+    using Lines = std::vector<std::string>;
+    static Lines s_lines;
+    s_lines.clear();
+    AvDevSetHook([](const std::string & line) {
+        for (const char * name : {"AvSetSelectionMode", "AvSetTagMaskB"})
+            if (line.rfind(name, 0) == 0)
+                s_lines.push_back(line);
+    });
+    const auto take = [] { return std::exchange(s_lines, {}); };
+    uint32_t teams = CONST_MAP_NONE, plain = CONST_MAP_NONE;
+    // The first map with team colours and the first without.
+    for (uint32_t map = 0; map < CONST_MAP_NONE; ++map) {
+        uint32_t & first = ConstGetMission(map)->flags & 0x40000 ? teams : plain;
+        if (first == CONST_MAP_NONE)
+            first = map;
+    }
+    ASSERT_NE(teams, CONST_MAP_NONE);
+    ASSERT_NE(plain, CONST_MAP_NONE);
+    const PrefNumberId preferences[] = {17, 57, 58, 59, 60};
+    uint32_t saved[std::size(preferences)];
+    for (size_t i = 0; i < std::size(preferences); ++i)
+        saved[i] = PrefGetNumber(preferences[i]);
+    auto & mission = *MsCliGetContext();
+    const uint32_t savedKind = mission.instanceKind, savedMap = mission.mapId;
+    PrefSetNumber(17, 1);
     PrefSetNumber(57, 0);
     PrefSetNumber(58, 1);
+    PrefSetNumber(59, 1);
     OpenGame();
     const FrameId view = GameChild(UI_GAME_CHILD_VIEW, GmViewProc);
-    EXPECT_EQ(s_modes, (std::vector<std::string>{"AvSetSelectionMode(0)", "AvSetSelectionModeB(1)"}));
-    PrefSetNumber(57, 1);
-    PrefSetNumber(58, 0);
-    PrefSetNumber(59, 0);
-    EXPECT_EQ(s_modes, (std::vector<std::string>{"AvSetSelectionMode(0)", "AvSetSelectionModeB(1)",
-                                                 "AvSetSelectionMode(1)", "AvSetSelectionModeB(0)"}));
+    EXPECT_EQ(take(), (Lines{"AvSetSelectionMode(0)", "AvSetSelectionModeB(1)", "AvSetTagMaskB(0x404)"}));
+    EXPECT_EQ(AvManagerGetTargetAgent(), 1u);
+    struct Step {
+        PrefNumberId preference;
+        uint32_t     value, instance, map;
+        Lines        lines;
+    };
+    const Step steps[] = {
+        {17, 0, 0, plain, {}},
+        {57, 1, 0, plain, {"AvSetSelectionMode(1)"}},
+        {58, 0, 0, plain, {"AvSetSelectionModeB(0)"}},
+        {59, 0, 1, teams, {"AvSetTagMaskB(0x404)"}},
+        {59, 1, 1, teams, {"AvSetTagMaskB(0xa00249f)"}},
+        {59, 0, 1, teams, {"AvSetTagMaskB(0x404)"}},
+        {59, 1, 0, teams, {"AvSetTagMaskB(0x404)"}},
+        {59, 0, 1, plain, {"AvSetTagMaskB(0x404)"}},
+        {59, 1, 1, plain, {"AvSetTagMaskB(0x404)"}},
+        {60, PrefGetNumber(60) ? 0u : 1u, 1, teams, {}},
+    };
+    for (const Step & step : steps) {
+        mission.instanceKind = step.instance;
+        mission.mapId = step.map;
+        PrefSetNumber(step.preference, step.value);
+        EXPECT_EQ(take(), step.lines) << step.preference << " = " << step.value << " on map " << step.map;
+        EXPECT_EQ(AvManagerGetTargetAgent(), PrefGetNumber(17)) << step.preference << " = " << step.value;
+    }
     FrDestroy(view);
+    PrefSetNumber(17, 1);
     PrefSetNumber(57, 0);
-    EXPECT_EQ(s_modes.size(), 4u);
+    PrefSetNumber(59, 0);
+    EXPECT_EQ(take(), Lines{});
+    EXPECT_EQ(AvManagerGetTargetAgent(), 0u);
     AvDevSetHook(nullptr);
-    // Back to their defaults.
-    for (uint32_t preference : {57u, 58u, 59u})
-        PrefSetNumber(preference, 1);
+    mission.instanceKind = savedKind;
+    mission.mapId = savedMap;
+    for (size_t i = 0; i < std::size(preferences); ++i)
+        PrefSetNumber(preferences[i], saved[i]);
 }
 
 TEST_F(UiGameFrameTest, TheLoadingScreenBeingDestroyedNoLongerCounts) {
