@@ -24,7 +24,7 @@ def seed(wine_run, tool, stand_in, folder):
     """The stand-in library imported into the archive Ov.dat in `folder` as the portal's file."""
     run = subprocess.run([wine_run, tool, os.path.join(folder, "Ov.dat"), "import", FILE_ID, stand_in],
                          capture_output=True, text=True, timeout=120)
-    check(run.returncode == 0, f"seeding the archive: {run.stderr}")
+    check(run.returncode == 0, f"seeding the archive: exit {run.returncode}: {run.stdout.strip()} {run.stderr.strip()}")
 
 
 def prepare(wine_run, program, tool, stand_in, folder):
