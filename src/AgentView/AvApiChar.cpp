@@ -16,11 +16,6 @@ namespace IAvApiChar {
 
 constexpr uint32_t NO_ALLEGIANCE = 7;
 
-// The agent's character view; null when it has none or the id is refused.
-CCharView * View(const char entry[], uint32_t agent) {
-    return AvApiAgentValid(entry, agent) ? AvCharFindView(agent) : nullptr;
-}
-
 // The record a table setter writes; null (refused) for agent 0 when the setter asks for an agent.
 IAgentView::CCharData * Record(const char entry[], uint32_t agent, bool agentRequired) {
     const bool valid = agentRequired ? AvApiAgentGiven(entry, agent) : AvApiAgentValid(entry, agent);
@@ -48,17 +43,15 @@ void SetBarNow(const char entry[], uint32_t agent, uint32_t bar, float value) {
 
 } // namespace IAvApiChar
 
-using IAvApiChar::View;
-
 void AvCharRefreshModel(uint32_t agent) {
     AvApiTrace("AvCharRefreshModel(%u)", agent);
-    if (CCharView * view = View("AvCharRefreshModel", agent))
+    if (CCharView * view = AvApiCharView("AvCharRefreshModel", agent))
         view->BuildModel();
 }
 
 void AvCharRefreshModelFor(uint32_t agent) {
     AvApiTrace("AvCharRefreshModelFor(%u)", agent);
-    if (CCharView * view = View("AvCharRefreshModelFor", agent))
+    if (CCharView * view = AvApiCharView("AvCharRefreshModelFor", agent))
         view->BuildModel();
 }
 
@@ -68,31 +61,31 @@ void AvCharPlaySound(uint32_t agent, const wchar_t name[], uint32_t flags) {
         return;
     }
     AvApiTrace("AvCharPlaySound(%u, %04x.%04x, %u)", agent, unsigned(name[0]), unsigned(name[1]), flags);
-    if (CCharView * view = View("AvCharPlaySound", agent))
+    if (CCharView * view = AvApiCharView("AvCharPlaySound", agent))
         view->PlayNamedSound(name, flags);
 }
 
 void AvCharSetGlow(uint32_t agent, uint32_t glow) {
     AvApiTrace("AvCharSetGlow(%u, %u)", agent, glow);
-    if (CCharView * view = View("AvCharSetGlow", agent))
+    if (CCharView * view = AvApiCharView("AvCharSetGlow", agent))
         view->SetGlow(glow);
 }
 
 void AvCharShowNpcMarker(uint32_t agent, uint32_t marker) {
     AvApiTrace("AvCharShowNpcMarker(%u, %u)", agent, marker);
-    if (CCharView * view = View("AvCharShowNpcMarker", agent))
+    if (CCharView * view = AvApiCharView("AvCharShowNpcMarker", agent))
         view->ShowNpcMarker(marker);
 }
 
 void AvCharHideNpcMarker(uint32_t agent) {
     AvApiTrace("AvCharHideNpcMarker(%u)", agent);
-    if (CCharView * view = View("AvCharHideNpcMarker", agent))
+    if (CCharView * view = AvApiCharView("AvCharHideNpcMarker", agent))
         view->ClearNpcMarker();
 }
 
 void AvCharSetVisible(uint32_t agent, uint32_t flag) {
     AvApiTrace("AvCharSetVisible(%u, %u)", agent, flag);
-    if (CCharView * view = View("AvCharSetVisible", agent))
+    if (CCharView * view = AvApiCharView("AvCharSetVisible", agent))
         view->SetOpacity(flag ? 1.0f : 0.0f, 0);
 }
 
@@ -220,12 +213,12 @@ void AvCharSetEffectPair(uint32_t agent, uint32_t index, float value) {
 }
 
 uint32_t AvCharGetAllegiance(uint32_t agent) {
-    const CCharView * view = View("AvCharGetAllegiance", agent);
+    const CCharView * view = AvApiCharView("AvCharGetAllegiance", agent);
     return view ? view->allegiance : IAvApiChar::NO_ALLEGIANCE;
 }
 
 uint32_t AvCharGetType(uint32_t agent) {
-    if (const CCharView * view = View("AvCharGetType", agent))
+    if (const CCharView * view = AvApiCharView("AvCharGetType", agent))
         return view->data.type;
     const IAgentView::CCharData * data = AvCharFindCharData(agent);
     return data ? data->type : AV_CHAR_TYPE_UNSET;

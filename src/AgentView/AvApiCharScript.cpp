@@ -13,23 +13,17 @@ namespace IAvApiCharScript {
 constexpr uint32_t SEQUENCE_LOOPING = 4;
 constexpr uint32_t SEQUENCE_ONCE = 12;
 
-CCharView * View(const char entry[], uint32_t agent) {
-    return AvApiAgentValid(entry, agent) ? AvCharFindView(agent) : nullptr;
-}
-
 } // namespace IAvApiCharScript
-
-using IAvApiCharScript::View;
 
 void AvCharSetOpacity(uint32_t agent, uint32_t ms, float opacity) {
     AvApiTrace("AvCharSetOpacity(%u, %u, %.4f)", agent, ms, double(opacity));
-    if (CCharView * view = View("AvCharSetOpacity", agent))
+    if (CCharView * view = AvApiCharView("AvCharSetOpacity", agent))
         view->SetOpacity(opacity, ms);
 }
 
 void AvCharEquip(uint32_t agent, uint32_t flag) {
     AvApiTrace("AvCharEquip(%u, %u)", agent, flag);
-    if (!View("AvCharEquip", agent))
+    if (!AvApiCharView("AvCharEquip", agent))
         return;
     for (uint32_t hand : {0u, 1u}) {
         if (flag)
@@ -42,19 +36,19 @@ void AvCharEquip(uint32_t agent, uint32_t flag) {
 
 void AvCharFindAnimation(uint32_t agent, uint32_t id, uint32_t looping, uint32_t variant) {
     AvApiTrace("AvCharFindAnimation(%u, %u, %u, %u)", agent, id, looping, variant);
-    if (CCharView * view = View("AvCharFindAnimation", agent))
+    if (CCharView * view = AvApiCharView("AvCharFindAnimation", agent))
         view->PlayScriptSequence(id, looping != 0, variant);
 }
 
 void AvCharApplyScriptPose(uint32_t agent) {
     AvApiTrace("AvCharApplyScriptPose(%u)", agent);
-    if (CCharView * view = View("AvCharApplyScriptPose", agent))
+    if (CCharView * view = AvApiCharView("AvCharApplyScriptPose", agent))
         view->EndScriptSequence();
 }
 
 void AvCharPlaySequence(uint32_t agent, uint32_t id, uint32_t looping) {
     AvApiTrace("AvCharPlaySequence(%u, %u, %u)", agent, id, looping);
-    CCharView * view = View("AvCharPlaySequence", agent);
+    CCharView * view = AvApiCharView("AvCharPlaySequence", agent);
     if (view && view->model)
         ModelPlaySequenceEx(view->model, id, 1.0f, looping ? IAvApiCharScript::SEQUENCE_LOOPING
                                                            : IAvApiCharScript::SEQUENCE_ONCE);
@@ -62,25 +56,25 @@ void AvCharPlaySequence(uint32_t agent, uint32_t id, uint32_t looping) {
 
 int32_t AvCharQuerySequence(uint32_t agent, uint32_t id) {
     AvApiTrace("AvCharQuerySequence(%u, %u)", agent, id);
-    CCharView * view = View("AvCharQuerySequence", agent);
+    CCharView * view = AvApiCharView("AvCharQuerySequence", agent);
     return view && view->model ? ModelGetSequenceById(view->model, id) : 0;
 }
 
 void AvCharSetSequenceParam(uint32_t agent, uint32_t id, float weight) {
     AvApiTrace("AvCharSetSequenceParam(%u, %u, %.4f)", agent, id, double(weight));
-    CCharView * view = View("AvCharSetSequenceParam", agent);
+    CCharView * view = AvApiCharView("AvCharSetSequenceParam", agent);
     if (view && view->model)
         ModelSetSequenceWeight(view->model, id, weight);
 }
 
 void AvCharSetLoopSound(uint32_t agent, HSound sound) {
     AvApiTrace("AvCharSetLoopSound(%u, %s)", agent, sound ? "sound" : "none");
-    if (CCharView * view = View("AvCharSetLoopSound", agent))
+    if (CCharView * view = AvApiCharView("AvCharSetLoopSound", agent))
         view->SetLoopSound(sound);
 }
 
 void AvCharStopLoopSound(uint32_t agent) {
     AvApiTrace("AvCharStopLoopSound(%u)", agent);
-    if (CCharView * view = View("AvCharStopLoopSound", agent))
+    if (CCharView * view = AvApiCharView("AvCharStopLoopSound", agent))
         view->StopLoopSound();
 }

@@ -52,6 +52,10 @@ bool AvApiAgentValid(const char entry[], uint32_t agent) {
     return false;
 }
 
+CCharView * AvApiCharView(const char entry[], uint32_t agent) {
+    return AvApiAgentValid(entry, agent) ? AvCharFindView(agent) : nullptr;
+}
+
 CAgentView * AvApiRequireView(const char entry[], uint32_t agent, uint32_t kind) {
     if (!AvApiAgentValid(entry, agent))
         return nullptr;

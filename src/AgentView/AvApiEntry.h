@@ -12,6 +12,9 @@ bool AvApiAgentValid(const char entry[], uint32_t agent);
 // The agent's view of the kind for an entry that needs one; null, with the refusal line, without.
 class CAgentView;
 CAgentView * AvApiRequireView(const char entry[], uint32_t agent, uint32_t kind);
+// The agent's character view; null when it has none or the id is refused.
+class CCharView;
+CCharView * AvApiCharView(const char entry[], uint32_t agent);
 // False, with the refusal line, for agent 0 too: the entries that concern one character.
 bool AvApiAgentGiven(const char entry[], uint32_t agent);
 // Flight and activation times the servers may send (0-60 seconds).
