@@ -44,13 +44,11 @@ def candidate_cells(g, s, e):
     c0 = np.floor((np.minimum(xa, xb) - x0) / CELL).astype(int) - 1
     c1 = np.floor((np.maximum(xa, xb) - x0) / CELL).astype(int) + 1
     c0, c1 = np.clip(c0, 0, g.w - 1), np.clip(c1, 0, g.w - 1)
-    cols, rs = [], []
-    for r in np.nonzero(live & (c0 <= c1))[0]:
-        cols.append(np.arange(c0[r], c1[r] + 1))
-        rs.append(np.full(c1[r] - c0[r] + 1, r))
-    if not cols:
-        return np.zeros(0, int), np.zeros(0, int)
-    return np.concatenate(cols), np.concatenate(rs)
+    rs = np.nonzero(live & (c0 <= c1))[0]
+    counts = c1[rs] - c0[rs] + 1
+    # Each row's run of columns, the rows one after the other.
+    firsts = np.repeat(np.cumsum(counts) - counts, counts)
+    return np.repeat(c0[rs], counts) + np.arange(counts.sum()) - firsts, np.repeat(rs, counts)
 
 
 def plane_hits(a, b, c, s, e, widen):

@@ -88,9 +88,24 @@ def keys(tris):
     return [t.tobytes() for t in np.ascontiguousarray(tris, dtype=np.float32)]
 
 
+def near(tris, kind, region):
+    """The triangles whose boxes meet the box of the region grown by a hair: every test above
+    needs the triangle and the region to overlap."""
+    if kind == 0:
+        x, y, r = region[:3]
+        r += 2 * HAIR
+        lo, hi = np.array([x - r, y - r]), np.array([x + r, y + r])
+    else:
+        quad = scaled(np.array(region, dtype=np.float64).reshape(4, 2), 2 * HAIR)
+        lo, hi = quad.min(axis=0), quad.max(axis=0)
+    flat = tris[:, :, :2]
+    return tris[((flat.max(axis=1) >= lo) & (flat.min(axis=1) <= hi)).all(axis=1)]
+
+
 def check_region(tris, kind, region, got):
     """What is wrong with the gathered triangles `got` (G, 3, 3), as a list of texts; the numbers
     of triangles the region must take and of those that may go either way."""
+    tris = near(tris, kind, region)
     must, may = bounds(tris, kind, region)
     got_keys = keys(got)
     errors = []
