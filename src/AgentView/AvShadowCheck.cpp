@@ -84,7 +84,7 @@ void CheckAfterReset() {
     // Levels without projected shadows have no target to lose.
     if (!s.initialised || !s.target || !GrDeviceExists())
         return;
-    // The flush count moves on when the device is reset (and on a flush of a whole frame).
+    // The flush count moves on when the device is reset (and on an explicit flush).
     const uint32_t flushes = GrDeviceGetFlushCount(nullptr);
     if (flushes == s.checkedFlushes)
         return;

@@ -157,7 +157,7 @@ void AvShadowConfigurePool(uint32_t classCount, const AvShadowClass classes[]) {
 }
 
 void IAvShadow::PoolRebuild() {
-    // Without fades.
+    // Every projected shadow becomes a blob at once, without fades.
     for (CShadow * shadow : s_state.ranked) {
         if (shadow->classIndex < 0)
             continue;
