@@ -60,13 +60,14 @@ struct AvShadowDevState {
 };
 AvShadowDevState AvShadowDevGet(HShadow shadow);
 struct AvShadowDevPool {
-    uint32_t classes;
-    uint32_t textures;   // render targets in the pool
-    uint32_t free[4];
-    uint32_t reserved[4];
-    uint32_t ranked;
-    uint32_t pending;
-    bool     target;     // the 256 x 256 target exists
+    uint32_t    classes;
+    uint32_t    textures;  // render targets in the pool
+    uint32_t    free[4];
+    uint32_t    reserved[4];
+    uint32_t    ranked;
+    uint32_t    pending;
+    bool        target;    // the 256 x 256 target exists
+    HandleRec * blob;      // the blob shadows' texture
 };
 AvShadowDevPool  AvShadowDevGetPool();
 #endif

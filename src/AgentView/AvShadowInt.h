@@ -33,7 +33,7 @@ struct Pool {
     std::vector<AvShadowClass>        classes;  // built from the table
     std::vector<std::vector<int32_t>> free;     // per class: texture indices, a stack
     std::vector<uint32_t>             reserved; // per class: free textures promised to pending switches
-    std::vector<HandleRec *>          textures; // every render target, in class order
+    std::vector<HandleRec *>          textures; // every render target, in class order; null once dropped
 };
 
 struct State {
@@ -48,10 +48,13 @@ struct State {
     bool                   initialised = false;
     int32_t                level = 3;
     Pool                   pool;
+    uint32_t               checkedFlushes = 0;  // the device's flush count when the targets were last checked
+    bool                   failureLogged = false;
 };
 extern State s_state;
 
-constexpr float SWITCH_RATE = 4.0f;  // 0.25 s fades
+constexpr float    SWITCH_RATE = 4.0f;  // 0.25 s fades
+constexpr uint32_t TARGET_SIZE = 256;
 
 // The pool (AvShadowPool).
 void        PoolBuild();
@@ -63,6 +66,17 @@ void        PoolReturn(CShadow * shadow);
 uint32_t    PoolClassSize(size_t classIndex);
 // The shadow's pool texture, or the blob texture without one.
 HandleRec * LookTexture(const CShadow * shadow);
+
+// Every projected shadow becomes a blob at once and the pool is built again.
+void        PoolRebuild();
+
+// Render targets the device cannot draw into (AvShadowCheck).
+// False, and the first failure logged, when the device cannot draw into the target.
+bool        TargetWorks(HandleRec * texture, uint32_t width, uint32_t height);
+// The pool's textures that fail leave it for good, their holders becoming blobs; true when one did.
+bool        PoolDropFailed();
+// Once a frame: after a device reset the targets are checked again.
+void        CheckAfterReset();
 
 // Ranking (AvShadowRank).
 void        CancelSwitches();

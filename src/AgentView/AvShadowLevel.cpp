@@ -19,7 +19,6 @@ namespace {
 
 constexpr uint32_t BLOB_FILE = 0x0100247E;
 constexpr uint32_t BLOB_TEXTURE_FLAGS = GR_TEXTURE_NO_MIPS;
-constexpr uint32_t TARGET_SIZE = 256;
 constexpr uint32_t COPY_STAGE_FLAGS = 256;
 constexpr float    MIN_ELEVATION = 0.698132f, MAX_ELEVATION = 1.48353f;  // 40 to 85 degrees
 constexpr int32_t  MAX_LEVEL = 4;
@@ -76,8 +75,11 @@ void AvShadowInitialize() {
     wchar_t name[FILE_NAME_CHARS];
     FileIdToName(BLOB_FILE, name);
     s_state.blob = GrTextureLoad(name, BLOB_TEXTURE_FLAGS);
+    s_state.failureLogged = false;
     AvShadowCreateTexture();
     PoolBuild();
+    if (GrDeviceExists())
+        s_state.checkedFlushes = GrDeviceGetFlushCount(nullptr);
     s_state.initialised = true;
 }
 
@@ -105,8 +107,15 @@ void AvShadowCreateTexture() {
     if (s.target)
         return;
     s.target = GrTextureCreateRenderTarget({TARGET_SIZE, TARGET_SIZE}, false);
-    if (GrDeviceExists())
+    if (GrDeviceExists()) {
         GrDeviceTouchTextures(nullptr, 1, &s.target);
+        // Without it the pool is built empty: every shadow is a blob.
+        if (!TargetWorks(s.target, TARGET_SIZE, TARGET_SIZE)) {
+            HandleClose(s.target);
+            s.target = nullptr;
+            return;
+        }
+    }
     const uint32_t op = 0, stageFlags = COPY_STAGE_FLAGS;
     HGrMaterial material = GrMaterialCreate(1, &s.target, &op, &stageFlags, nullptr, nullptr, 0, 0);
     // The whole target over the whole pool texture, with identity transforms: the identity
@@ -143,8 +152,11 @@ void AvShadowConfigurePool(uint32_t classCount, const AvShadowClass classes[]) {
                    }))
         return;
     pool.table.assign(classes, classes + classCount);
-    if (!s_state.initialised)
-        return;
+    if (s_state.initialised)
+        PoolRebuild();
+}
+
+void IAvShadow::PoolRebuild() {
     // Every projected shadow becomes a blob at once, without fades.
     for (CShadow * shadow : s_state.ranked) {
         if (shadow->classIndex < 0)
@@ -196,8 +208,11 @@ void AvShadowSetMode(uint32_t mode) {
 #ifdef OV_DEV
 AvShadowDevPool AvShadowDevGetPool() {
     const Pool & pool = s_state.pool;
-    AvShadowDevPool out{uint32_t(pool.classes.size()), uint32_t(pool.textures.size()), {}, {},
-                        uint32_t(s_state.ranked.size()), uint32_t(s_state.pending.size()), s_state.target != nullptr};
+    const auto textures = std::count_if(pool.textures.begin(), pool.textures.end(),
+                                        [](const HandleRec * texture) { return texture != nullptr; });
+    AvShadowDevPool out{uint32_t(pool.classes.size()), uint32_t(textures), {}, {},
+                        uint32_t(s_state.ranked.size()), uint32_t(s_state.pending.size()), s_state.target != nullptr,
+                        s_state.blob};
     for (size_t c = 0; c < std::min<size_t>(pool.classes.size(), std::size(out.free)); ++c) {
         out.free[c] = uint32_t(pool.free[c].size());
         out.reserved[c] = uint32_t(pool.reserved[c]);

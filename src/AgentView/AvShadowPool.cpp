@@ -11,8 +11,9 @@ void PoolBuild() {
     Pool & pool = s_state.pool;
     ASSERT(pool.textures.empty());
     pool.classes.clear();
-    // Without a device (tools and tests that draw nothing) there are no render targets either.
-    if (GrDeviceExists() && GrDeviceGetOption(nullptr, GR_OPT_CAPS) & GR_CAP_RENDER_TARGETS)
+    // Without a device (tools and tests that draw nothing) there are no render targets either, nor
+    // without the target the silhouettes are first rendered into.
+    if (GrDeviceExists() && GrDeviceGetOption(nullptr, GR_OPT_CAPS) & GR_CAP_RENDER_TARGETS && s_state.target)
         pool.classes = pool.table;
     pool.free.assign(pool.classes.size(), {});
     pool.reserved.assign(pool.classes.size(), 0);
@@ -25,14 +26,16 @@ void PoolBuild() {
             pool.textures.push_back(GrTextureCreateRenderTarget({row.width, row.height}, false));
         }
     }
-    if (!pool.textures.empty())
-        GrDeviceTouchTextures(nullptr, uint32_t(pool.textures.size()), pool.textures.data());
+    if (pool.textures.empty())
+        return;
+    GrDeviceTouchTextures(nullptr, uint32_t(pool.textures.size()), pool.textures.data());
+    PoolDropFailed();
 }
 
 void PoolFree() {
     Pool & pool = s_state.pool;
     for (HandleRec * texture : pool.textures)
-        HandleClose(texture);
+        HandleCloseSafe(texture);
     pool.textures.clear();
     pool.classes.clear();
     pool.free.clear();

@@ -86,6 +86,8 @@ void RankImmediately(const Vec3 & point) {
 using namespace IAvShadow;
 
 void AvShadowRerank(uint32_t agent) {
+    // Before this frame's silhouettes are rendered.
+    CheckAfterReset();
     if (s_state.ranked.empty() || !s_state.pending.empty())
         return;
     const CAgentView * view = AvManagerFindView(agent);

@@ -194,7 +194,8 @@ TEST_F(AvShadowNoTargets, EveryLevelDrawsBlobs) {
     }
 }
 
-// Random creations, closes, fades and level changes between frames of the cycle: no assertion, and
+// Random creations, closes, fades, level changes and device resets that lose targets between frames
+// of the cycle: no assertion, and
 // no render target left on the device once the module has shut down.
 TEST_F(AvShadowTest, RandomFramesLeaveNoRenderTarget) {
     const uint32_t seed = 191114;
@@ -205,6 +206,7 @@ TEST_F(AvShadowTest, RandomFramesLeaveNoRenderTarget) {
     const size_t before = m_recorder.TextureCount(GR_TEXTURE_RENDER_TARGET);
     AvShadowInitialize();
     HModel bodies[] = {Body(), Body(0.5f), Globe(1.0f), Body(8.0f)};
+    std::vector<uint32_t> failed;
     auto anyIn = [&](float low, float high) { return std::uniform_real_distribution<float>(low, high)(random); };
     for (int frame = 0; frame < 500; ++frame) {
         for (int change = random() % 4; change > 0; --change) {
@@ -231,7 +233,17 @@ TEST_F(AvShadowTest, RandomFramesLeaveNoRenderTarget) {
                 for (Caster & c : m_casters)
                     c.position.x += anyIn(-50, 50);
                 break;
-            default: break;
+            case 7:
+                // A device reset, now and then losing a shadow's target (its id fails again when
+                // a later target is made under it).
+                if (!m_casters.empty() && random() % 2) {
+                    if (HandleRec * held = AvShadowDevGet(m_casters[random() % m_casters.size()].shadow).texture) {
+                        m_recorder.FailTarget(GrTestTextureId(held), DDI_NO_MEMORY);
+                        failed.push_back(GrTestTextureId(held));
+                    }
+                }
+                m_recorder.Table().deviceNotifyReset(GrTestDeviceId(m_device));
+                break;
             }
         }
         Frame(anyIn(0.0f, 0.1f), anyIn(0.0f, 1600.0f));
@@ -244,5 +256,7 @@ TEST_F(AvShadowTest, RandomFramesLeaveNoRenderTarget) {
     AvShadowShutdown();
     GrDevicePresent(m_device);
     EXPECT_EQ(m_recorder.TextureCount(GR_TEXTURE_RENDER_TARGET), before);
+    for (uint32_t id : failed)
+        m_recorder.FailTarget(id, DDI_OK);
     AvShadowInitialize();
 }

@@ -37,6 +37,22 @@ void GrDeviceSetRenderTarget(HGrDevice device, HandleRec * texture, bool withDep
         IGrDev::EndScene(found);
 }
 
+uint32_t GrDeviceCheckRenderTargets(HGrDevice device, uint32_t count, HandleRec * const textures[]) {
+    if (!count)
+        return 0;
+    // What the scene holds goes first, so that each flush's result is the selection's.
+    GrDeviceEndScene(device);
+    uint32_t works = 0;
+    for (; works < count; ++works) {
+        GrDeviceSetRenderTarget(device, textures[works], false);
+        if (!GrDeviceEndScene(device))
+            break;
+    }
+    GrDeviceEndScene(device);
+    GrDeviceSetRenderTarget(device, nullptr, true);
+    return works;
+}
+
 bool GrDeviceCopyBackBuffer(HGrDevice device, HandleRec * texture) {
     GrDevice * found = IGrDev::Resolve(device);
     ASSERT(!found->sceneOpen);

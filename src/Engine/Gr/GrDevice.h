@@ -134,6 +134,9 @@ void          GrDeviceSetDebugMode(HGrDevice device, uint32_t mode);
 // Targets and the cursor take texture handles; a texture change needs no open scene.
 // A null texture with depth draws on the back buffer again.
 void          GrDeviceSetRenderTarget(HGrDevice device, HandleRec * texture, bool withDepth);
+// Selects each target in turn and sends it: the index of the first one the back end cannot draw
+// into (its surface could not be made), or `count` when all work. Ends on the back buffer.
+uint32_t      GrDeviceCheckRenderTargets(HGrDevice device, uint32_t count, HandleRec * const textures[]);
 // The back end fails when the sizes differ.
 bool          GrDeviceCopyBackBuffer(HGrDevice device, HandleRec * texture);
 // Sent at once; true when the back end took the cursor (a device without one refuses).

@@ -5,6 +5,8 @@
 #include "Base/rtl/Handle.h"
 #include "Engine/Gr/GrDevice.h"
 
+#include <iterator>
+
 namespace IPostProc {
 
 Targets s_targets;
@@ -15,17 +17,15 @@ namespace {
 constexpr uint32_t CHECK_ORDER[] = {3, 4, 1, 2};
 
 bool CheckTargets() {
-    bool ok = true;
-    for (uint32_t target : CHECK_ORDER) {
-        if (!s_targets.textures[target])
-            continue;
-        GrDeviceEndScene(nullptr);
-        PostProcSelectTarget(target, false);
-        ok = GrDeviceEndScene(nullptr);
-        if (!ok)
-            break;
-    }
-    PostProcSelectBackBuffer();
+    HandleRec * made[std::size(CHECK_ORDER)];
+    uint32_t count = 0;
+    for (uint32_t target : CHECK_ORDER)
+        if (s_targets.textures[target])
+            made[count++] = s_targets.textures[target];
+    const bool ok = GrDeviceCheckRenderTargets(nullptr, count, made) == count;
+    // The check ends on the back buffer: none of ours is selected.
+    if (count)
+        s_targets.selected = -1;
     return ok;
 }
 

@@ -178,6 +178,7 @@ struct MapDevOverlayState {
     bool        disc;
     bool        rebuild;   // the geometry is rebuilt at the next draw
     bool        hasModel;
+    HandleRec * firstTexture;  // layer 0's, or null
 };
 MapDevOverlayState MapDevGetOverlay(HMapOverlay overlay);
 // The overlays of the map.

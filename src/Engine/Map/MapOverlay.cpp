@@ -272,7 +272,8 @@ MapDevOverlayState MapDevGetOverlay(HMapOverlay handle) {
     const COverlay & o = *From(handle);
     MapDevOverlayState state = {uint32_t(o.layers.size()), o.radius, o.color, o.position, o.direction, {},
                                 1.0f / o.scaleDivisor, 0, (o.flags & FLAG_HIDDEN) != 0, (o.flags & FLAG_DISC) != 0,
-                                (o.flags & FLAG_REBUILD) != 0, o.model != nullptr};
+                                (o.flags & FLAG_REBUILD) != 0, o.model != nullptr,
+                                o.layers.empty() ? nullptr : o.layers[0].texture};
     std::copy_n(o.rect, 4, state.rect);
     for (const Layer & layer : o.layers)
         state.textureCount += layer.texture != nullptr;

@@ -133,6 +133,13 @@ void CGrRecorder::Answer(uint32_t type, DdiResult result) {
     m_answers[type] = result;
 }
 
+void CGrRecorder::FailTarget(uint32_t textureId, DdiResult result) {
+    if (result == DDI_OK)
+        m_failedTargets.erase(textureId);
+    else
+        m_failedTargets[textureId] = result;
+}
+
 void CGrRecorder::OnRecord(uint32_t type, std::function<void(uint32_t, const DdiCommand &)> action) {
     m_actions[type] = std::move(action);
 }
@@ -451,6 +458,11 @@ DdiResult CGrRecorder::Run(uint32_t slot, uint32_t buffer, const uint8_t * recor
         if (buffer < DDI_BUFFER_COUNT)
             m_movedFrom[(buffer + 1) % DDI_BUFFER_COUNT] |= 1u << buffer;
         m_actions[command.type](slot, command);
+    }
+    if (command.type == DDI_CMD_SET_RENDER_TARGET) {
+        auto failed = m_failedTargets.find(reinterpret_cast<const DdiCmdSetRenderTarget &>(command).textureId);
+        if (failed != m_failedTargets.end())
+            return failed->second;
     }
     return m_answers[command.type];
 }

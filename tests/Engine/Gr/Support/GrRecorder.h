@@ -38,6 +38,9 @@ public:
 
     // The answer to every record of a type (0 unless set).
     void Answer(uint32_t type, DdiResult result);
+    // A render target selected with this id answers `result` instead, as a back end does for a
+    // target whose surface it could not make; DDI_OK takes the script back.
+    void FailTarget(uint32_t textureId, DdiResult result);
     // Runs while a record of the type is interpreted (after the built-in behaviour).
     void OnRecord(uint32_t type, std::function<void(uint32_t slot, const DdiCommand &)> action);
     // At create-device: options 17, 18, 20, 21 and 25 in every mode, 19 and 22 in the current one.
@@ -110,6 +113,7 @@ private:
     bool                     m_createTextures = false;
     std::vector<uint32_t>    m_textureFormats;
     std::map<uint32_t, DeviceTexture> m_textures;
+    std::map<uint32_t, DdiResult>     m_failedTargets;
     OsWindow                 m_window = nullptr;
     // Buffers whose records an action appended while that buffer was being sent, by the
     // buffer they were moved to.
