@@ -83,7 +83,7 @@ bool Mp3DecodeLayer3(Mp3Decoder * decoder) {
         const uint32_t subbands = anyShort ? 32 : lines ? std::min(32u, (lines - 1) / 18 + 2) : 0;
         int16_t * out = reinterpret_cast<int16_t *>(decoder->output + decoder->produced);
         for (uint32_t ch = 0; ch < decoder->channels; ++ch) {
-            float samples[18][32];
+            alignas(16) float samples[18][32];
             Mp3Hybrid(decoder, gr, ch, subbands, samples);
             Mp3Synthesis(decoder, ch, samples, out + ch);
         }

@@ -126,6 +126,57 @@ MP3_SSE2 void Mp3ImdctSumsSse2(const float in[18], float sum[18]) {
     sum[17] = _mm_cvtss_f32(high[2]);
 }
 
+// Lane b holds subband sb + b: the portable sums of each subband, four at a time.
+MP3_SSE2 void Mp3ImdctLong4Sse2(const float * lines, const float window[36], float (*overlap)[32], float samples[18][32],
+                                uint32_t sb) {
+    __m128 x[18];
+    for (uint32_t k = 0; k < 16; k += 4) {
+        __m128 r0 = _mm_loadu_ps(lines + k), r1 = _mm_loadu_ps(lines + 18 + k), r2 = _mm_loadu_ps(lines + 36 + k),
+               r3 = _mm_loadu_ps(lines + 54 + k);
+        _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+        x[k] = r0;
+        x[k + 1] = r1;
+        x[k + 2] = r2;
+        x[k + 3] = r3;
+    }
+    for (uint32_t k = 16; k < 18; ++k)
+        x[k] = _mm_setr_ps(lines[k], lines[18 + k], lines[36 + k], lines[54 + k]);
+    __m128 even[9];
+    __m128 odd[9];
+    even[0] = x[0];
+    for (uint32_t m = 0; m < 9; ++m) {
+        if (m)
+            even[m] = _mm_add_ps(x[2 * m], x[2 * m - 1]);
+        odd[m] = _mm_add_ps(x[2 * m + 1], x[2 * m]);
+    }
+    const auto & lanes = g_mp3Tables.imdctLanes;
+    // Lanes 1 and 3 are the odd subbands.
+    const __m128 flip = _mm_castsi128_ps(_mm_setr_epi32(0, int32_t(0x80000000u), 0, int32_t(0x80000000u)));
+    for (uint32_t j = 0; j < 9; ++j) {
+        __m128 e = _mm_setzero_ps();
+        __m128 o = _mm_setzero_ps();
+        for (uint32_t m = 0; m < 9; ++m) {
+            e = _mm_add_ps(e, _mm_mul_ps(even[m], _mm_load_ps(lanes[0][m][j])));
+            o = _mm_add_ps(o, _mm_mul_ps(odd[m], _mm_load_ps(lanes[1][m][j])));
+        }
+        const __m128 low = _mm_mul_ps(_mm_sub_ps(e, o), _mm_set1_ps(g_mp3Tables.imdctScale[0][j]));
+        const __m128 high = _mm_mul_ps(_mm_add_ps(e, o), _mm_set1_ps(g_mp3Tables.imdctScale[1][j]));
+        // Samples j and 17 - j (one of them odd) onto their overlap, then theirs for the next granule.
+        const uint32_t mirror = 17 - j;
+        __m128 a = _mm_add_ps(_mm_mul_ps(low, _mm_set1_ps(window[j])), _mm_loadu_ps(overlap[j] + sb));
+        __m128 b = _mm_add_ps(_mm_mul_ps(_mm_xor_ps(low, _mm_set1_ps(-0.0f)), _mm_set1_ps(window[mirror])),
+                              _mm_loadu_ps(overlap[mirror] + sb));
+        if (j & 1)
+            a = _mm_xor_ps(a, flip);
+        else
+            b = _mm_xor_ps(b, flip);
+        _mm_storeu_ps(samples[j] + sb, a);
+        _mm_storeu_ps(samples[mirror] + sb, b);
+        _mm_storeu_ps(overlap[j] + sb, _mm_mul_ps(high, _mm_set1_ps(window[18 + j])));
+        _mm_storeu_ps(overlap[mirror] + sb, _mm_mul_ps(high, _mm_set1_ps(window[35 - j])));
+    }
+}
+
 MP3_SSE2 void Mp3WindowSse2(const float v[1024], uint32_t offset, int16_t * out, uint32_t stride) {
     const float * d = g_mp3Tables.synthesisWindow;
     __m128 sum[8];
