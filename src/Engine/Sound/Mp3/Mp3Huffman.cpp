@@ -19,9 +19,13 @@ bool DecodeCode(const Mp3HuffDecoder & table, Mp3BitReader * reader, uint32_t * 
     }
     reader->pos += 8;
     uint32_t node = entry & 0x3FF;
-    // Children always have higher numbers than their parents, so the walk ends.
+    // A code has at most 19 bits, so the rest of it lies in one read. Children always have higher
+    // numbers than their parents, so the walk ends.
+    uint32_t bits = reader->Peek32();
     for (;;) {
-        const uint16_t child = table.tree[node][reader->Get(1)];
+        const uint16_t child = table.tree[node][bits >> 31];
+        bits <<= 1;
+        ++reader->pos;
         if (child & MP3_HUFF_LEAF) {
             *value = child & 0xFF;
             return true;
@@ -32,8 +36,26 @@ bool DecodeCode(const Mp3HuffDecoder & table, Mp3BitReader * reader, uint32_t * 
     }
 }
 
-uint16_t Signed(uint32_t magnitude, Mp3BitReader * reader) {
-    return uint16_t(magnitude && reader->Get(1) ? magnitude | SIGN : magnitude);
+// Linbits (at most 13 each) and sign bits of a pair after its code: at most 28 bits, one read.
+void ReadEscapes(uint32_t value, uint32_t linbits, Mp3BitReader * reader, uint16_t * qx, uint16_t * qy) {
+    const uint32_t bits = reader->Peek32();
+    uint32_t used = 0;
+    uint32_t v[2] = {value & 15, value >> 4};
+    uint16_t q[2];
+    for (uint32_t i = 0; i < 2; ++i) {
+        if (v[i] == 15 && linbits) {
+            v[i] += bits << used >> (32 - linbits);
+            used += linbits;
+        }
+        q[i] = uint16_t(v[i]);
+        if (v[i]) {
+            q[i] |= uint16_t(bits << used >> 31) * SIGN;
+            ++used;
+        }
+    }
+    reader->pos += used;
+    *qx = q[0];
+    *qy = q[1];
 }
 
 } // namespace IMp3Huffman
@@ -93,14 +115,7 @@ bool Mp3DecodeHuffman(Mp3Decoder * decoder, uint32_t gr, uint32_t ch, Mp3BitRead
                     ok = false;
                     break;
                 }
-                uint32_t x = value & 15;
-                uint32_t y = value >> 4;
-                if (x == 15 && table.linbits)
-                    x += reader->Get(table.linbits);
-                qx = Signed(x, reader);
-                if (y == 15 && table.linbits)
-                    y += reader->Get(table.linbits);
-                qy = Signed(y, reader);
+                ReadEscapes(value, table.linbits, reader, &qx, &qy);
             }
             if (reader->pos > end) {
                 ok = false;

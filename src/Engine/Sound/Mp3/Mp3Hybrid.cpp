@@ -20,20 +20,6 @@ void Reorder(float * lines, const Mp3BandTable & bands, uint32_t fromBand) {
     std::memcpy(lines + start, sorted + start, (576 - start) * sizeof(float));
 }
 
-void Alias(float * lines, uint32_t boundaries) {
-    const float * cs = g_mp3Tables.aliasCs;
-    const float * ca = g_mp3Tables.aliasCa;
-    for (uint32_t sb = 1; sb <= boundaries; ++sb) {
-        float * edge = lines + 18 * sb;
-        for (uint32_t i = 0; i < 8; ++i) {
-            const float lo = edge[-1 - int32_t(i)];
-            const float hi = edge[i];
-            edge[-1 - int32_t(i)] = lo * cs[i] - hi * ca[i];
-            edge[i] = hi * cs[i] + lo * ca[i];
-        }
-    }
-}
-
 // 18 lines to 36 windowed samples.
 void LongTransform(const float * in, const float * window, float out[36], Mp3ImdctSumsFunc sums) {
     float sum[18];
@@ -98,6 +84,20 @@ void Mp3ImdctSumsPortable(const float in[18], float sum[18]) {
     }
 }
 
+void Mp3AliasPortable(float * lines, uint32_t boundaries) {
+    const float * cs = g_mp3Tables.aliasCs;
+    const float * ca = g_mp3Tables.aliasCa;
+    for (uint32_t sb = 1; sb <= boundaries; ++sb) {
+        float * edge = lines + 18 * sb;
+        for (uint32_t i = 0; i < 8; ++i) {
+            const float lo = edge[-1 - int32_t(i)];
+            const float hi = edge[i];
+            edge[-1 - int32_t(i)] = lo * cs[i] - hi * ca[i];
+            edge[i] = hi * cs[i] + lo * ca[i];
+        }
+    }
+}
+
 void Mp3ImdctLong4Portable(const float * lines, const float window[36], float (*overlap)[32], float samples[18][32],
                            uint32_t sb) {
     for (uint32_t b = 0; b < 4; ++b) {
@@ -112,15 +112,15 @@ void Mp3Hybrid(Mp3Decoder * decoder, uint32_t gr, uint32_t ch, uint32_t subbands
     float * lines = decoder->lines[ch];
     const bool isShort = Mp3IsShort(gc);
     const bool mixed = Mp3IsMixed(gc);
+    const Mp3Kernels & kernels = g_mp3Kernels;
     if (isShort) {
         Reorder(lines, Mp3Bands(decoder), mixed ? 3 : 0);
         if (mixed)
-            Alias(lines, 1);
+            kernels.alias(lines, 1);
     } else {
-        Alias(lines, subbands ? subbands - 1 : 0);
+        kernels.alias(lines, subbands ? subbands - 1 : 0);
     }
     const float * blockWindow = g_mp3Tables.window[gc.windowSwitching && !isShort ? gc.blockType : 0];
-    const Mp3Kernels & kernels = g_mp3Kernels;
     float (*overlap)[32] = decoder->overlap[ch];
     uint32_t sb = 0;
     if (!isShort)

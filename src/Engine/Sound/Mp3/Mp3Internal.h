@@ -63,8 +63,8 @@ void Mp3Requantise(Mp3Decoder * decoder, uint32_t gr, uint32_t ch);
 void Mp3Stereo(Mp3Decoder * decoder, uint32_t gr);
 // Reordering, alias reduction and the transforms of `subbands` subbands into samples[slot][subband].
 void Mp3Hybrid(Mp3Decoder * decoder, uint32_t gr, uint32_t ch, uint32_t subbands, float samples[18][32]);
-// Polyphase synthesis of 18 time slots into the output at `out` (interleaved, `channels` apart).
-void Mp3Synthesis(Mp3Decoder * decoder, uint32_t ch, const float samples[18][32], int16_t * out);
+// Polyphase synthesis of 18 time slots into the channel's 576 samples.
+void Mp3Synthesis(Mp3Decoder * decoder, uint32_t ch, const float samples[18][32], int16_t out[576]);
 // Whether a granule and channel codes short blocks, and whether mixed.
 bool Mp3IsShort(const Mp3GranuleChannel & gc);
 bool Mp3IsMixed(const Mp3GranuleChannel & gc);

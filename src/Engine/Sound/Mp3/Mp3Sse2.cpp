@@ -177,7 +177,26 @@ MP3_SSE2 void Mp3ImdctLong4Sse2(const float * lines, const float window[36], flo
     }
 }
 
-MP3_SSE2 void Mp3WindowSse2(const float v[1024], uint32_t offset, int16_t * out, uint32_t stride) {
+// The eight butterflies of a boundary as two groups of four, the lower lines reversed.
+MP3_SSE2 void Mp3AliasSse2(float * lines, uint32_t boundaries) {
+    const __m128 cs0 = _mm_loadu_ps(g_mp3Tables.aliasCs);
+    const __m128 cs1 = _mm_loadu_ps(g_mp3Tables.aliasCs + 4);
+    const __m128 ca0 = _mm_loadu_ps(g_mp3Tables.aliasCa);
+    const __m128 ca1 = _mm_loadu_ps(g_mp3Tables.aliasCa + 4);
+    for (uint32_t sb = 1; sb <= boundaries; ++sb) {
+        float * edge = lines + 18 * sb;
+        const __m128 hi0 = _mm_loadu_ps(edge);
+        const __m128 hi1 = _mm_loadu_ps(edge + 4);
+        const __m128 lo0 = Reversed(_mm_loadu_ps(edge - 4));
+        const __m128 lo1 = Reversed(_mm_loadu_ps(edge - 8));
+        _mm_storeu_ps(edge - 4, Reversed(_mm_sub_ps(_mm_mul_ps(lo0, cs0), _mm_mul_ps(hi0, ca0))));
+        _mm_storeu_ps(edge - 8, Reversed(_mm_sub_ps(_mm_mul_ps(lo1, cs1), _mm_mul_ps(hi1, ca1))));
+        _mm_storeu_ps(edge, _mm_add_ps(_mm_mul_ps(hi0, cs0), _mm_mul_ps(lo0, ca0)));
+        _mm_storeu_ps(edge + 4, _mm_add_ps(_mm_mul_ps(hi1, cs1), _mm_mul_ps(lo1, ca1)));
+    }
+}
+
+MP3_SSE2 void Mp3WindowSse2(const float v[1024], uint32_t offset, int16_t out[32]) {
     const float * d = g_mp3Tables.synthesisWindow;
     __m128 sum[8];
     for (__m128 & s : sum)
@@ -195,14 +214,11 @@ MP3_SSE2 void Mp3WindowSse2(const float v[1024], uint32_t offset, int16_t * out,
     // Limited first, as the conversion gives no saturated value; it rounds to nearest, halves to even.
     const __m128 high = _mm_set1_ps(32767.0f);
     const __m128 low = _mm_set1_ps(-32768.0f);
-    alignas(16) int16_t pcm[32];
     for (uint32_t q = 0; q < 8; q += 2) {
         const __m128i a = _mm_cvtps_epi32(_mm_max_ps(_mm_min_ps(sum[q], high), low));
         const __m128i b = _mm_cvtps_epi32(_mm_max_ps(_mm_min_ps(sum[q + 1], high), low));
-        _mm_store_si128(reinterpret_cast<__m128i *>(pcm + 4 * q), _mm_packs_epi32(a, b));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 4 * q), _mm_packs_epi32(a, b));
     }
-    for (uint32_t j = 0; j < 32; ++j)
-        out[j * stride] = pcm[j];
 }
 
 #endif

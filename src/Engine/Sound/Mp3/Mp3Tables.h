@@ -97,13 +97,15 @@ struct Mp3Kernels {
     void (*dct32)(float x[32]);
     // The 18 sums of the long transform (the outputs 0..8 and 18..26 before the mirror).
     Mp3ImdctSumsFunc imdctSums;
-    // 32 windowed sums of the synthesis vector at `offset`, rounded and saturated, to out[j * stride].
-    void (*window)(const float v[1024], uint32_t offset, int16_t * out, uint32_t stride);
+    // 32 windowed sums of the synthesis vector at `offset`, rounded and saturated, to out[j].
+    void (*window)(const float v[1024], uint32_t offset, int16_t out[32]);
     // Four subbands sb..sb + 3 (sb a multiple of 4) of long blocks with one window, their 72 lines
     // from `lines`: each long transform's first half added to the overlap into samples[i][sb + b]
     // (odd samples of odd subbands negated), its second half the new overlap[i][sb + b].
     void (*imdctLong4)(const float * lines, const float window[36], float (*overlap)[32], float samples[18][32],
                        uint32_t sb);
+    // The alias-reduction butterflies across the subband boundaries 1..boundaries, in place.
+    void (*alias)(float * lines, uint32_t boundaries);
 };
 extern Mp3Kernels g_mp3Kernels;
 
@@ -111,16 +113,18 @@ extern Mp3Kernels g_mp3Kernels;
 void Mp3SelectKernels(uint32_t cpuFlags);
 void Mp3Dct32Portable(float x[32]);
 void Mp3ImdctSumsPortable(const float in[18], float sum[18]);
-void Mp3WindowPortable(const float v[1024], uint32_t offset, int16_t * out, uint32_t stride);
+void Mp3WindowPortable(const float v[1024], uint32_t offset, int16_t out[32]);
 void Mp3ImdctLong4Portable(const float * lines, const float window[36], float (*overlap)[32], float samples[18][32],
                            uint32_t sb);
+void Mp3AliasPortable(float * lines, uint32_t boundaries);
 #if defined(__i386__) || defined(__x86_64__)
 #define MP3_HAS_SSE2 1
 void Mp3Dct32Sse2(float x[32]);
 void Mp3ImdctSumsSse2(const float in[18], float sum[18]);
-void Mp3WindowSse2(const float v[1024], uint32_t offset, int16_t * out, uint32_t stride);
+void Mp3WindowSse2(const float v[1024], uint32_t offset, int16_t out[32]);
 void Mp3ImdctLong4Sse2(const float * lines, const float window[36], float (*overlap)[32], float samples[18][32],
                        uint32_t sb);
+void Mp3AliasSse2(float * lines, uint32_t boundaries);
 #endif
 
 void Mp3TablesBuild();

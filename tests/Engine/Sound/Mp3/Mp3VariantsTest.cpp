@@ -123,6 +123,25 @@ TEST_F(Mp3Variants, LongBlocksGiveThePortableBits) {
     }
 }
 
+// Alias reduction over every count of boundaries a granule can have.
+TEST_F(Mp3Variants, AliasReductionGivesThePortableBits) {
+    const Mp3Kernels portable = Kernels(0);
+    std::uniform_real_distribution<float> value(-20000.0f, 20000.0f);
+    for (const Variant & variant : Offered()) {
+        const Mp3Kernels kernels = Kernels(variant.flags);
+        for (uint32_t boundaries = 0; boundaries < 32; ++boundaries) {
+            float want[576];
+            for (float & v : want)
+                v = value(m_random);
+            float got[576];
+            std::memcpy(got, want, sizeof(want));
+            portable.alias(want, boundaries);
+            kernels.alias(got, boundaries);
+            EXPECT_TRUE(SameBits(want, got, 576)) << variant.name << ", " << boundaries << " boundaries";
+        }
+    }
+}
+
 // The four-subband form is the single long transform with the overlap-add and the sign change.
 TEST_F(Mp3Variants, PortableLongBlocksAreFourLongTransforms) {
     std::uniform_real_distribution<float> value(-20000.0f, 20000.0f);
@@ -170,10 +189,10 @@ TEST_F(Mp3Variants, WindowingGivesThePortableSamples) {
             for (float & v : ring)
                 v = value(m_random) * scale;
             const uint32_t offset = 64u * (round % 16);
-            int16_t want[64] = {};
-            int16_t got[64] = {};
-            portable.window(ring.data(), offset, want, 2);
-            kernels.window(ring.data(), offset, got, 2);
+            int16_t want[32] = {};
+            int16_t got[32] = {};
+            portable.window(ring.data(), offset, want);
+            kernels.window(ring.data(), offset, got);
             EXPECT_EQ(std::memcmp(want, got, sizeof(want)), 0) << variant.name << ", round " << round;
         }
     }
