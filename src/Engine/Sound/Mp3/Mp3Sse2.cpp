@@ -18,54 +18,58 @@ MP3_SSE2 inline __m128 Reversed(__m128 v) {
     return _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 1, 2, 3));
 }
 
-// The portable split for blocks of 8, 16 or 32: every group is read before any is written.
-MP3_SSE2 inline void Split(float x[32], uint32_t n, const float * factors) {
-    const uint32_t h = n / 2;
-    for (float * p = x; p < x + 32; p += n) {
-        __m128 sums[4];
-        __m128 diffs[4];
-        for (uint32_t k = 0; k < h; k += 4) {
-            const __m128 a = _mm_loadu_ps(p + k);
-            const __m128 b = Reversed(_mm_loadu_ps(p + n - 4 - k));
-            sums[k / 4] = _mm_add_ps(a, b);
-            diffs[k / 4] = _mm_mul_ps(_mm_sub_ps(a, b), _mm_loadu_ps(factors + k));
+// The 32 values in eight registers, r[i] holding x[4i..4i + 3], through every step.
+using Regs = __m128[8];
+
+// The portable split for blocks of n = 8, 16 or 32 values (n / 4 registers).
+MP3_SSE2 inline void Split(Regs & r, uint32_t n, const float * factors) {
+    const uint32_t regs = n / 4;
+    for (uint32_t base = 0; base < 8; base += regs) {
+        __m128 out[8];
+        for (uint32_t k = 0; k < regs / 2; ++k) {
+            const __m128 a = r[base + k];
+            const __m128 b = Reversed(r[base + regs - 1 - k]);
+            out[k] = _mm_add_ps(a, b);
+            out[regs / 2 + k] = _mm_mul_ps(_mm_sub_ps(a, b), _mm_loadu_ps(factors + 4 * k));
         }
-        for (uint32_t k = 0; k < h; k += 4) {
-            _mm_storeu_ps(p + k, sums[k / 4]);
-            _mm_storeu_ps(p + h + k, diffs[k / 4]);
-        }
+        for (uint32_t k = 0; k < regs; ++k)
+            r[base + k] = out[k];
     }
 }
 
-// The portable merge for blocks of 8, 16 or 32: H[r + 1] is read four at a time one float on, the last
-// group's shifted in with a zero.
-MP3_SSE2 inline void Merge(float x[32], uint32_t n) {
-    const uint32_t h = n / 2;
-    for (float * p = x; p < x + 32; p += n) {
-        __m128 g[4];
-        __m128 sums[4];
-        for (uint32_t k = 0; k < h; k += 4) {
-            const __m128 hk = _mm_loadu_ps(p + h + k);
-            const __m128 next = k + 4 < h ? _mm_loadu_ps(p + h + k + 1)
-                                          : _mm_castsi128_ps(_mm_srli_si128(_mm_castps_si128(hk), 4));
-            g[k / 4] = _mm_loadu_ps(p + k);
-            sums[k / 4] = _mm_add_ps(hk, next);
+// The portable merge for blocks of n = 8, 16 or 32: H[r + 1] is H[r] moved on by one float with
+// the next register's first, the last group's with a zero.
+MP3_SSE2 inline void Merge(Regs & r, uint32_t n) {
+    const uint32_t regs = n / 4;
+    for (uint32_t base = 0; base < 8; base += regs) {
+        __m128 out[8];
+        for (uint32_t k = 0; k < regs / 2; ++k) {
+            const __m128 hk = r[base + regs / 2 + k];
+            __m128 next;
+            if (k + 1 < regs / 2) {
+                // (following[0], hk[1], hk[2], hk[3]) turned by one lane.
+                const __m128 joined = _mm_move_ss(hk, r[base + regs / 2 + k + 1]);
+                next = _mm_shuffle_ps(joined, joined, _MM_SHUFFLE(0, 3, 2, 1));
+            } else {
+                next = _mm_castsi128_ps(_mm_srli_si128(_mm_castps_si128(hk), 4));
+            }
+            const __m128 sums = _mm_add_ps(hk, next);
+            out[2 * k] = _mm_unpacklo_ps(r[base + k], sums);
+            out[2 * k + 1] = _mm_unpackhi_ps(r[base + k], sums);
         }
-        for (uint32_t k = 0; k < h; k += 4) {
-            _mm_storeu_ps(p + 2 * k, _mm_unpacklo_ps(g[k / 4], sums[k / 4]));
-            _mm_storeu_ps(p + 2 * k + 4, _mm_unpackhi_ps(g[k / 4], sums[k / 4]));
-        }
+        for (uint32_t k = 0; k < regs; ++k)
+            r[base + k] = out[k];
     }
 }
 
 // The splits of 4 and 2 and the merge of 4 on eight blocks of four, four blocks to a register.
-MP3_SSE2 inline void Dct4(float x[32], const float * factors) {
+MP3_SSE2 inline void Dct4(Regs & r, const float * factors) {
     const __m128 f0 = _mm_set1_ps(factors[0]);
     const __m128 f1 = _mm_set1_ps(factors[1]);
     const __m128 f2 = _mm_set1_ps(factors[2]);
     const __m128 zero = _mm_setzero_ps();
-    for (float * p = x; p < x + 32; p += 16) {
-        __m128 c0 = _mm_loadu_ps(p), c1 = _mm_loadu_ps(p + 4), c2 = _mm_loadu_ps(p + 8), c3 = _mm_loadu_ps(p + 12);
+    for (uint32_t base = 0; base < 8; base += 4) {
+        __m128 c0 = r[base], c1 = r[base + 1], c2 = r[base + 2], c3 = r[base + 3];
         _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
         const __m128 s0 = _mm_add_ps(c0, c3);
         const __m128 s1 = _mm_add_ps(c1, c2);
@@ -77,10 +81,10 @@ MP3_SSE2 inline void Dct4(float x[32], const float * factors) {
         __m128 o2 = _mm_mul_ps(_mm_sub_ps(s0, s1), f2);
         __m128 o3 = _mm_add_ps(h1, zero);
         _MM_TRANSPOSE4_PS(o0, o1, o2, o3);
-        _mm_storeu_ps(p, o0);
-        _mm_storeu_ps(p + 4, o1);
-        _mm_storeu_ps(p + 8, o2);
-        _mm_storeu_ps(p + 12, o3);
+        r[base] = o0;
+        r[base + 1] = o1;
+        r[base + 2] = o2;
+        r[base + 3] = o3;
     }
 }
 
@@ -90,13 +94,18 @@ using namespace IMp3Sse2;
 
 MP3_SSE2 void Mp3Dct32Sse2(float x[32]) {
     const float * factors = g_mp3Tables.dctFactors;
-    Split(x, 32, factors);
-    Split(x, 16, factors + 16);
-    Split(x, 8, factors + 24);
-    Dct4(x, factors + 28);
-    Merge(x, 8);
-    Merge(x, 16);
-    Merge(x, 32);
+    Regs r;
+    for (uint32_t i = 0; i < 8; ++i)
+        r[i] = _mm_loadu_ps(x + 4 * i);
+    Split(r, 32, factors);
+    Split(r, 16, factors + 16);
+    Split(r, 8, factors + 24);
+    Dct4(r, factors + 28);
+    Merge(r, 8);
+    Merge(r, 16);
+    Merge(r, 32);
+    for (uint32_t i = 0; i < 8; ++i)
+        _mm_storeu_ps(x + 4 * i, r[i]);
 }
 
 MP3_SSE2 void Mp3ImdctSumsSse2(const float in[18], float sum[18]) {
