@@ -98,11 +98,11 @@ void Mp3AliasPortable(float * lines, uint32_t boundaries) {
     }
 }
 
-void Mp3ImdctLong4Portable(const float * lines, const float window[36], float (*overlap)[32], float samples[18][32],
+void Mp3ImdctLong4Portable(const float * lines, uint32_t blockType, float (*overlap)[32], float samples[18][32],
                            uint32_t sb) {
     for (uint32_t b = 0; b < 4; ++b) {
         float out[36];
-        LongTransform(lines + 18 * b, window, out, Mp3ImdctSumsPortable);
+        LongTransform(lines + 18 * b, g_mp3Tables.window[blockType], out, Mp3ImdctSumsPortable);
         OverlapAdd(out, overlap, samples, sb + b);
     }
 }
@@ -120,12 +120,13 @@ void Mp3Hybrid(Mp3Decoder * decoder, uint32_t gr, uint32_t ch, uint32_t subbands
     } else {
         kernels.alias(lines, subbands ? subbands - 1 : 0);
     }
-    const float * blockWindow = g_mp3Tables.window[gc.windowSwitching && !isShort ? gc.blockType : 0];
+    const uint32_t blockType = gc.windowSwitching && !isShort ? gc.blockType : 0;
+    const float * blockWindow = g_mp3Tables.window[blockType];
     float (*overlap)[32] = decoder->overlap[ch];
     uint32_t sb = 0;
     if (!isShort)
         for (; sb + 4 <= subbands; sb += 4)
-            kernels.imdctLong4(lines + 18 * sb, blockWindow, overlap, samples, sb);
+            kernels.imdctLong4(lines + 18 * sb, blockType, overlap, samples, sb);
     for (; sb < subbands; ++sb) {
         float out[36];
         if (isShort && !(mixed && sb < 2))

@@ -136,7 +136,7 @@ MP3_SSE2 void Mp3ImdctSumsSse2(const float in[18], float sum[18]) {
 }
 
 // Lane b holds subband sb + b: the portable sums of each subband, four at a time.
-MP3_SSE2 void Mp3ImdctLong4Sse2(const float * lines, const float window[36], float (*overlap)[32], float samples[18][32],
+MP3_SSE2 void Mp3ImdctLong4Sse2(const float * lines, uint32_t blockType, float (*overlap)[32], float samples[18][32],
                                 uint32_t sb) {
     __m128 x[18];
     for (uint32_t k = 0; k < 16; k += 4) {
@@ -159,6 +159,8 @@ MP3_SSE2 void Mp3ImdctLong4Sse2(const float * lines, const float window[36], flo
         odd[m] = _mm_add_ps(x[2 * m + 1], x[2 * m]);
     }
     const auto & lanes = g_mp3Tables.imdctLanes;
+    const auto & scale = g_mp3Tables.imdctScaleLanes;
+    const auto & window = g_mp3Tables.windowLanes[blockType];
     // Lanes 1 and 3 are the odd subbands.
     const __m128 flip = _mm_castsi128_ps(_mm_setr_epi32(0, int32_t(0x80000000u), 0, int32_t(0x80000000u)));
     for (uint32_t j = 0; j < 9; ++j) {
@@ -168,12 +170,12 @@ MP3_SSE2 void Mp3ImdctLong4Sse2(const float * lines, const float window[36], flo
             e = _mm_add_ps(e, _mm_mul_ps(even[m], _mm_load_ps(lanes[0][m][j])));
             o = _mm_add_ps(o, _mm_mul_ps(odd[m], _mm_load_ps(lanes[1][m][j])));
         }
-        const __m128 low = _mm_mul_ps(_mm_sub_ps(e, o), _mm_set1_ps(g_mp3Tables.imdctScale[0][j]));
-        const __m128 high = _mm_mul_ps(_mm_add_ps(e, o), _mm_set1_ps(g_mp3Tables.imdctScale[1][j]));
+        const __m128 low = _mm_mul_ps(_mm_sub_ps(e, o), _mm_load_ps(scale[0][j]));
+        const __m128 high = _mm_mul_ps(_mm_add_ps(e, o), _mm_load_ps(scale[1][j]));
         // Samples j and 17 - j (one of them odd) onto their overlap, then theirs for the next granule.
         const uint32_t mirror = 17 - j;
-        __m128 a = _mm_add_ps(_mm_mul_ps(low, _mm_set1_ps(window[j])), _mm_loadu_ps(overlap[j] + sb));
-        __m128 b = _mm_add_ps(_mm_mul_ps(_mm_xor_ps(low, _mm_set1_ps(-0.0f)), _mm_set1_ps(window[mirror])),
+        __m128 a = _mm_add_ps(_mm_mul_ps(low, _mm_load_ps(window[j])), _mm_loadu_ps(overlap[j] + sb));
+        __m128 b = _mm_add_ps(_mm_mul_ps(_mm_xor_ps(low, _mm_set1_ps(-0.0f)), _mm_load_ps(window[mirror])),
                               _mm_loadu_ps(overlap[mirror] + sb));
         if (j & 1)
             a = _mm_xor_ps(a, flip);
@@ -181,8 +183,8 @@ MP3_SSE2 void Mp3ImdctLong4Sse2(const float * lines, const float window[36], flo
             b = _mm_xor_ps(b, flip);
         _mm_storeu_ps(samples[j] + sb, a);
         _mm_storeu_ps(samples[mirror] + sb, b);
-        _mm_storeu_ps(overlap[j] + sb, _mm_mul_ps(high, _mm_set1_ps(window[18 + j])));
-        _mm_storeu_ps(overlap[mirror] + sb, _mm_mul_ps(high, _mm_set1_ps(window[35 - j])));
+        _mm_storeu_ps(overlap[j] + sb, _mm_mul_ps(high, _mm_load_ps(window[18 + j])));
+        _mm_storeu_ps(overlap[mirror] + sb, _mm_mul_ps(high, _mm_load_ps(window[35 - j])));
     }
 }
 

@@ -67,8 +67,11 @@ struct Mp3Tables {
     alignas(16) float imdctEven[9][12];  // cos(pi m (2n + 1) / 18), [m][j]
     alignas(16) float imdctOdd[9][12];   // cos(pi (2m + 1)(2n + 1) / 36), [m][j]
     alignas(16) float imdctScale[2][12]; // 1 / (2 cos((2n + 1) pi / 72)) for n = 9 + j; the same, negated, for n = 8 - j
-    // imdctEven and imdctOdd ([0], [1]) with each value four times, for four subbands at once: [m][j][lane].
+    // imdctEven and imdctOdd ([0], [1]), imdctScale and the windows with each value four times, for
+    // four subbands at once.
     alignas(16) float imdctLanes[2][9][9][4];
+    alignas(16) float imdctScaleLanes[2][9][4];
+    alignas(16) float windowLanes[4][36][4];
     float imdctShort[6][12];    // cos(pi / 24 (2i + 7)(2k + 1)), [k][i]
     float aliasCs[8];
     float aliasCa[8];
@@ -99,10 +102,10 @@ struct Mp3Kernels {
     Mp3ImdctSumsFunc imdctSums;
     // 32 windowed sums of the synthesis vector at `offset`, rounded and saturated, to out[j].
     void (*window)(const float v[1024], uint32_t offset, int16_t out[32]);
-    // Four subbands sb..sb + 3 (sb a multiple of 4) of long blocks with one window, their 72 lines
-    // from `lines`: each long transform's first half added to the overlap into samples[i][sb + b]
+    // Four subbands sb..sb + 3 (sb a multiple of 4) of long blocks with the window of block type 0,
+    // 1 or 3, their 72 lines from `lines`: each long transform's first half added to the overlap into samples[i][sb + b]
     // (odd samples of odd subbands negated), its second half the new overlap[i][sb + b].
-    void (*imdctLong4)(const float * lines, const float window[36], float (*overlap)[32], float samples[18][32],
+    void (*imdctLong4)(const float * lines, uint32_t blockType, float (*overlap)[32], float samples[18][32],
                        uint32_t sb);
     // The alias-reduction butterflies across the subband boundaries 1..boundaries, in place.
     void (*alias)(float * lines, uint32_t boundaries);
@@ -114,7 +117,7 @@ void Mp3SelectKernels(uint32_t cpuFlags);
 void Mp3Dct32Portable(float x[32]);
 void Mp3ImdctSumsPortable(const float in[18], float sum[18]);
 void Mp3WindowPortable(const float v[1024], uint32_t offset, int16_t out[32]);
-void Mp3ImdctLong4Portable(const float * lines, const float window[36], float (*overlap)[32], float samples[18][32],
+void Mp3ImdctLong4Portable(const float * lines, uint32_t blockType, float (*overlap)[32], float samples[18][32],
                            uint32_t sb);
 void Mp3AliasPortable(float * lines, uint32_t boundaries);
 #if defined(__i386__) || defined(__x86_64__)
@@ -122,7 +125,7 @@ void Mp3AliasPortable(float * lines, uint32_t boundaries);
 void Mp3Dct32Sse2(float x[32]);
 void Mp3ImdctSumsSse2(const float in[18], float sum[18]);
 void Mp3WindowSse2(const float v[1024], uint32_t offset, int16_t out[32]);
-void Mp3ImdctLong4Sse2(const float * lines, const float window[36], float (*overlap)[32], float samples[18][32],
+void Mp3ImdctLong4Sse2(const float * lines, uint32_t blockType, float (*overlap)[32], float samples[18][32],
                        uint32_t sb);
 void Mp3AliasSse2(float * lines, uint32_t boundaries);
 #endif

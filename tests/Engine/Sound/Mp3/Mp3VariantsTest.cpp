@@ -104,7 +104,7 @@ TEST_F(Mp3Variants, LongBlocksGiveThePortableBits) {
         const Mp3Kernels kernels = Kernels(variant.flags);
         for (int round = 0; round < 96; ++round) {
             const uint32_t sb = 4 * (round % 8);
-            const float * window = g_mp3Tables.window[(round / 8) % 4 == 2 ? 0 : (round / 8) % 4];
+            const uint32_t blockType = (round / 8) % 4 == 2 ? 0 : (round / 8) % 4;
             float lines[72];
             for (float & v : lines)
                 v = m_random() % 4 ? value(m_random) : 0.0f;
@@ -115,8 +115,8 @@ TEST_F(Mp3Variants, LongBlocksGiveThePortableBits) {
                     overlap[0][i][b] = overlap[1][i][b] = value(m_random);
                     samples[0][i][b] = samples[1][i][b] = value(m_random);
                 }
-            portable.imdctLong4(lines, window, overlap[0], samples[0], sb);
-            kernels.imdctLong4(lines, window, overlap[1], samples[1], sb);
+            portable.imdctLong4(lines, blockType, overlap[0], samples[0], sb);
+            kernels.imdctLong4(lines, blockType, overlap[1], samples[1], sb);
             EXPECT_TRUE(SameBits(&samples[0][0][0], &samples[1][0][0], 18 * 32)) << variant.name << ", round " << round;
             EXPECT_TRUE(SameBits(&overlap[0][0][0], &overlap[1][0][0], 18 * 32)) << variant.name << ", round " << round;
         }
@@ -156,7 +156,7 @@ TEST_F(Mp3Variants, PortableLongBlocksAreFourLongTransforms) {
     float before[18][32];
     std::memcpy(before, overlap, sizeof(overlap));
     const float * window = g_mp3Tables.window[1];
-    Mp3ImdctLong4Portable(lines, window, overlap, samples, 4);
+    Mp3ImdctLong4Portable(lines, 1, overlap, samples, 4);
     for (uint32_t b = 0; b < 4; ++b) {
         const uint32_t sb = 4 + b;
         for (uint32_t i = 0; i < 36; ++i) {
