@@ -124,9 +124,10 @@ struct Mp3Decoder {
     alignas(16) uint16_t quantized[2][2][576];  // bit 14 the sign, the low 14 bits the magnitude
     uint32_t nonZeroLines[2][2];                // up to the last non-zero line
 
-    // The granule being reconstructed, and each channel's overlap with the next granule.
+    // The granule being reconstructed, and each channel's overlap with the next granule (by
+    // sample, then subband, as the transforms' output).
     alignas(16) float lines[2][576];
-    alignas(16) float overlap[2][32][18];
+    alignas(16) float overlap[2][18][32];
 
     int32_t nextSyncPos;          // 0 after Mp3Open, then MP3_SYNC_CONTINUE
 

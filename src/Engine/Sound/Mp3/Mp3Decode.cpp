@@ -82,11 +82,17 @@ bool Mp3DecodeLayer3(Mp3Decoder * decoder) {
         }
         const uint32_t subbands = anyShort ? 32 : lines ? std::min(32u, (lines - 1) / 18 + 2) : 0;
         int16_t * out = reinterpret_cast<int16_t *>(decoder->output + decoder->produced);
+        alignas(16) int16_t pcm[2][576];
         for (uint32_t ch = 0; ch < decoder->channels; ++ch) {
-            float samples[18][32];
+            alignas(16) float samples[18][32];
             Mp3Hybrid(decoder, gr, ch, subbands, samples);
-            Mp3Synthesis(decoder, ch, samples, out + ch);
+            Mp3Synthesis(decoder, ch, samples, decoder->channels == 1 ? out : pcm[ch]);
         }
+        if (decoder->channels == 2)
+            for (uint32_t i = 0; i < 576; ++i) {
+                out[2 * i] = pcm[0][i];
+                out[2 * i + 1] = pcm[1][i];
+            }
         decoder->produced += granuleBytes;
     }
     return true;

@@ -19,9 +19,13 @@ bool DecodeCode(const Mp3HuffDecoder & table, Mp3BitReader * reader, uint32_t * 
     }
     reader->pos += 8;
     uint32_t node = entry & 0x3FF;
-    // Children always have higher numbers than their parents, so the walk ends.
+    // A code has at most 19 bits, so the rest of it lies in one read. Children always have higher
+    // numbers than their parents, so the walk ends.
+    uint32_t bits = reader->Peek32();
     for (;;) {
-        const uint16_t child = table.tree[node][reader->Get(1)];
+        const uint16_t child = table.tree[node][bits >> 31];
+        bits <<= 1;
+        ++reader->pos;
         if (child & MP3_HUFF_LEAF) {
             *value = child & 0xFF;
             return true;
@@ -32,9 +36,74 @@ bool DecodeCode(const Mp3HuffDecoder & table, Mp3BitReader * reader, uint32_t * 
     }
 }
 
-uint16_t Signed(uint32_t magnitude, Mp3BitReader * reader) {
-    return uint16_t(magnitude && reader->Get(1) ? magnitude | SIGN : magnitude);
+// Linbits (at most 13 each) and sign bits of a pair after its code: at most 28 bits, one read.
+void ReadEscapes(uint32_t value, uint32_t linbits, Mp3BitReader * reader, uint16_t * qx, uint16_t * qy) {
+    const uint32_t bits = reader->Peek32();
+    uint32_t used = 0;
+    uint32_t v[2] = {value & 15, value >> 4};
+    uint16_t q[2];
+    for (uint32_t i = 0; i < 2; ++i) {
+        if (v[i] == 15 && linbits) {
+            v[i] += bits << used >> (32 - linbits);
+            used += linbits;
+        }
+        q[i] = uint16_t(v[i]);
+        if (v[i]) {
+            q[i] |= uint16_t(bits << used >> 31) * SIGN;
+            ++used;
+        }
+    }
+    reader->pos += used;
+    *qx = q[0];
+    *qy = q[1];
 }
+
+// The reader's next bits held in a register from pair to pair: a pair then waits only on its
+// code's table entry, not on a load from its bit position.
+class CBitCache {
+public:
+    explicit CBitCache(const Mp3BitReader & reader) : m_data(reader.data), m_size(reader.size) { Start(reader.pos); }
+
+    void Start(uint32_t pos) {
+        m_next = (pos >> 3) + 8;
+        m_bits = Load(pos >> 3, 8) << (pos & 7);
+        m_count = 64 - (pos & 7);
+    }
+    uint32_t Pos() const { return m_next * 8 - m_count; }
+    // The next 32 bits.
+    uint32_t Peek32() {
+        if (m_count < 32) {
+            m_bits |= Load(m_next, 4) >> m_count;
+            m_next += 4;
+            m_count += 32;
+        }
+        return uint32_t(m_bits >> 32);
+    }
+    void Skip(uint32_t n) {
+        m_bits <<= n;
+        m_count -= n;
+    }
+
+private:
+    // n bytes (4 or 8) from `byte`, the first highest, in the high bytes; zeros past the data.
+    uint64_t Load(uint32_t byte, uint32_t n) const {
+        uint64_t v = 0;
+        if (byte + 8 <= m_size) {
+            std::memcpy(&v, m_data + byte, 8);
+            v = __builtin_bswap64(v);
+            return n == 8 ? v : v & 0xFFFFFFFF00000000u;
+        }
+        for (uint32_t i = 0; i < n; ++i)
+            v = v << 8 | (byte + i < m_size ? m_data[byte + i] : 0);
+        return v << (64 - 8 * n);
+    }
+
+    const uint8_t * m_data;
+    uint32_t m_size;
+    uint64_t m_bits;    // the next m_count bits from the top, zeros below
+    uint32_t m_count;
+    uint32_t m_next;    // the first byte not yet in m_bits
+};
 
 } // namespace IMp3Huffman
 
@@ -64,6 +133,7 @@ bool Mp3DecodeHuffman(Mp3Decoder * decoder, uint32_t gr, uint32_t ch, Mp3BitRead
     uint32_t lastNonZero = 0;
     bool ok = true;
     const uint32_t regionEnds[3] = {region1, region2, bigEnd};
+    CBitCache cache(*reader);
     for (uint32_t region = 0; region < 3 && ok; ++region) {
         const Mp3HuffDecoder & table = g_mp3Tables.huff[gc.tableSelect[region]];
         for (; line < regionEnds[region]; line += 2) {
@@ -72,7 +142,7 @@ bool Mp3DecodeHuffman(Mp3Decoder * decoder, uint32_t gr, uint32_t ch, Mp3BitRead
             uint16_t qx;
             uint16_t qy;
             // Most pairs: a code of at most 8 bits and two sign bits, all in one read.
-            const uint32_t bits = reader->Peek32();
+            const uint32_t bits = cache.Peek32();
             const uint16_t entry = table.first[bits >> 24];
             const uint32_t length = entry >> 8 & 15;
             const uint32_t fx = entry & 15;
@@ -86,23 +156,18 @@ bool Mp3DecodeHuffman(Mp3Decoder * decoder, uint32_t gr, uint32_t ch, Mp3BitRead
                 const uint32_t hasY = fy != 0;
                 qy = uint16_t(fy | ((bits << used >> 31) & hasY) * SIGN);
                 used += hasY;
-                reader->pos += used;
+                cache.Skip(used);
             } else {
+                reader->pos = cache.Pos();
                 uint32_t value;
                 if (!DecodeCode(table, reader, &value)) {
                     ok = false;
                     break;
                 }
-                uint32_t x = value & 15;
-                uint32_t y = value >> 4;
-                if (x == 15 && table.linbits)
-                    x += reader->Get(table.linbits);
-                qx = Signed(x, reader);
-                if (y == 15 && table.linbits)
-                    y += reader->Get(table.linbits);
-                qy = Signed(y, reader);
+                ReadEscapes(value, table.linbits, reader, &qx, &qy);
+                cache.Start(reader->pos);
             }
-            if (reader->pos > end) {
+            if (cache.Pos() > end) {
                 ok = false;
                 break;
             }
@@ -115,9 +180,9 @@ bool Mp3DecodeHuffman(Mp3Decoder * decoder, uint32_t gr, uint32_t ch, Mp3BitRead
 
     // Quadruples until part2_3_length is used up; one running past it is not kept.
     const Mp3HuffDecoder & quads = g_mp3Tables.huff[MP3_HUFF_QUAD_A + gc.count1TableSelect];
-    while (ok && reader->pos < end && line < 576) {
+    while (ok && cache.Pos() < end && line < 576) {
         // Codes of at most 6 bits and four sign bits: one read.
-        const uint32_t bits = reader->Peek32();
+        const uint32_t bits = cache.Peek32();
         const uint16_t entry = quads.first[bits >> 24];
         const uint32_t length = entry >> 8 & 15;
         if (line + 4 > 576 || (entry & MP3_HUFF_TREE) || !length) {
@@ -131,8 +196,8 @@ bool Mp3DecodeHuffman(Mp3Decoder * decoder, uint32_t gr, uint32_t ch, Mp3BitRead
             v[i] = uint16_t(one | ((bits << used >> 31) & one) * SIGN);
             used += one;
         }
-        reader->pos += used;
-        if (reader->pos > end) {
+        cache.Skip(used);
+        if (cache.Pos() > end) {
             ok = false;
             break;
         }
@@ -143,6 +208,7 @@ bool Mp3DecodeHuffman(Mp3Decoder * decoder, uint32_t gr, uint32_t ch, Mp3BitRead
         }
         line += 4;
     }
+    reader->pos = cache.Pos();
     if (!ok)
         std::memset(q + line, 0, (576 - line) * sizeof(uint16_t));
     decoder->nonZeroLines[gr][ch] = lastNonZero;

@@ -20,29 +20,25 @@ void Reorder(float * lines, const Mp3BandTable & bands, uint32_t fromBand) {
     std::memcpy(lines + start, sorted + start, (576 - start) * sizeof(float));
 }
 
-void Alias(float * lines, uint32_t boundaries) {
-    const float * cs = g_mp3Tables.aliasCs;
-    const float * ca = g_mp3Tables.aliasCa;
-    for (uint32_t sb = 1; sb <= boundaries; ++sb) {
-        float * edge = lines + 18 * sb;
-        for (uint32_t i = 0; i < 8; ++i) {
-            const float lo = edge[-1 - int32_t(i)];
-            const float hi = edge[i];
-            edge[-1 - int32_t(i)] = lo * cs[i] - hi * ca[i];
-            edge[i] = hi * cs[i] + lo * ca[i];
-        }
-    }
-}
-
 // 18 lines to 36 windowed samples.
-void LongTransform(const float * in, const float * window, float out[36]) {
+void LongTransform(const float * in, const float * window, float out[36], Mp3ImdctSumsFunc sums) {
     float sum[18];
-    g_mp3Kernels.imdctSums(in, sum);
+    sums(in, sum);
     for (uint32_t i = 0; i < 9; ++i) {
         out[i] = sum[i] * window[i];
         out[17 - i] = -sum[i] * window[17 - i];
         out[18 + i] = sum[9 + i] * window[18 + i];
         out[35 - i] = sum[9 + i] * window[35 - i];
+    }
+}
+
+// The first half onto the overlap, the odd subbands' odd samples changing sign; the second half
+// is the next overlap.
+void OverlapAdd(const float out[36], float (*overlap)[32], float samples[18][32], uint32_t sb) {
+    for (uint32_t i = 0; i < 18; ++i) {
+        const float v = out[i] + overlap[i][sb];
+        samples[i][sb] = i & sb & 1 ? -v : v;
+        overlap[i][sb] = out[18 + i];
     }
 }
 
@@ -88,39 +84,60 @@ void Mp3ImdctSumsPortable(const float in[18], float sum[18]) {
     }
 }
 
+void Mp3AliasPortable(float * lines, uint32_t boundaries) {
+    const float * cs = g_mp3Tables.aliasCs;
+    const float * ca = g_mp3Tables.aliasCa;
+    for (uint32_t sb = 1; sb <= boundaries; ++sb) {
+        float * edge = lines + 18 * sb;
+        for (uint32_t i = 0; i < 8; ++i) {
+            const float lo = edge[-1 - int32_t(i)];
+            const float hi = edge[i];
+            edge[-1 - int32_t(i)] = lo * cs[i] - hi * ca[i];
+            edge[i] = hi * cs[i] + lo * ca[i];
+        }
+    }
+}
+
+void Mp3ImdctLong4Portable(const float * lines, uint32_t blockType, float (*overlap)[32], float samples[18][32],
+                           uint32_t sb) {
+    for (uint32_t b = 0; b < 4; ++b) {
+        float out[36];
+        LongTransform(lines + 18 * b, g_mp3Tables.window[blockType], out, Mp3ImdctSumsPortable);
+        OverlapAdd(out, overlap, samples, sb + b);
+    }
+}
+
 void Mp3Hybrid(Mp3Decoder * decoder, uint32_t gr, uint32_t ch, uint32_t subbands, float samples[18][32]) {
     const Mp3GranuleChannel & gc = decoder->side.gr[gr][ch];
     float * lines = decoder->lines[ch];
     const bool isShort = Mp3IsShort(gc);
     const bool mixed = Mp3IsMixed(gc);
+    const Mp3Kernels & kernels = g_mp3Kernels;
     if (isShort) {
         Reorder(lines, Mp3Bands(decoder), mixed ? 3 : 0);
         if (mixed)
-            Alias(lines, 1);
+            kernels.alias(lines, 1);
     } else {
-        Alias(lines, subbands ? subbands - 1 : 0);
+        kernels.alias(lines, subbands ? subbands - 1 : 0);
     }
-    const float * blockWindow = g_mp3Tables.window[gc.windowSwitching && !isShort ? gc.blockType : 0];
-    for (uint32_t sb = 0; sb < 32; ++sb) {
-        float * overlap = decoder->overlap[ch][sb];
+    const uint32_t blockType = gc.windowSwitching && !isShort ? gc.blockType : 0;
+    const float * blockWindow = g_mp3Tables.window[blockType];
+    float (*overlap)[32] = decoder->overlap[ch];
+    uint32_t sb = 0;
+    if (!isShort)
+        for (; sb + 4 <= subbands; sb += 4)
+            kernels.imdctLong4(lines + 18 * sb, blockType, overlap, samples, sb);
+    for (; sb < subbands; ++sb) {
         float out[36];
-        if (sb >= subbands) {
-            for (uint32_t i = 0; i < 18; ++i)
-                samples[i][sb] = overlap[i];
-            std::memset(overlap, 0, 18 * sizeof(float));
-            continue;
-        }
         if (isShort && !(mixed && sb < 2))
             ShortTransform(lines + 18 * sb, out);
         else
-            LongTransform(lines + 18 * sb, isShort ? g_mp3Tables.window[0] : blockWindow, out);
-        for (uint32_t i = 0; i < 18; ++i) {
-            samples[i][sb] = out[i] + overlap[i];
-            overlap[i] = out[18 + i];
-        }
+            LongTransform(lines + 18 * sb, isShort ? g_mp3Tables.window[0] : blockWindow, out, kernels.imdctSums);
+        OverlapAdd(out, overlap, samples, sb);
     }
-    // The odd subbands' odd samples change sign.
-    for (uint32_t i = 1; i < 18; i += 2)
-        for (uint32_t sb = 1; sb < 32; sb += 2)
-            samples[i][sb] = -samples[i][sb];
+    for (uint32_t i = 0; i < 18; ++i)
+        for (uint32_t b = subbands; b < 32; ++b) {
+            samples[i][b] = i & b & 1 ? -overlap[i][b] : overlap[i][b];
+            overlap[i][b] = 0;
+        }
 }

@@ -30,21 +30,15 @@ struct Mp3BitReader {
     // The next 32 bits, high bit first.
     uint32_t Peek32() const {
         const uint32_t byte = pos >> 3;
-        uint64_t v = 0;
-        if (byte + 8 <= size) {
-            // Eight bytes in one load, the first the highest.
-            std::memcpy(&v, data + byte, 8);
-            return uint32_t(__builtin_bswap64(v) << (pos & 7) >> 32);
-        }
-        if (byte + 5 <= size) {
-            for (uint32_t i = 0; i < 5; ++i)
-                v = v << 8 | data[byte + i];
-        } else {
-            for (uint32_t i = 0; i < 5; ++i)
-                v = v << 8 | (byte + i < size ? data[byte + i] : 0);
-        }
-        return uint32_t(v >> (8 - (pos & 7)));
+        if (byte + 8 > size)
+            return PeekNearEnd();
+        // Eight bytes in one load, the first the highest.
+        uint64_t v;
+        std::memcpy(&v, data + byte, 8);
+        return uint32_t(__builtin_bswap64(v) << (pos & 7) >> 32);
     }
+    // Peek32 within the last eight bytes.
+    uint32_t PeekNearEnd() const;
     uint32_t Get(uint32_t n) {
         if (!n)
             return 0;
@@ -63,8 +57,8 @@ void Mp3Requantise(Mp3Decoder * decoder, uint32_t gr, uint32_t ch);
 void Mp3Stereo(Mp3Decoder * decoder, uint32_t gr);
 // Reordering, alias reduction and the transforms of `subbands` subbands into samples[slot][subband].
 void Mp3Hybrid(Mp3Decoder * decoder, uint32_t gr, uint32_t ch, uint32_t subbands, float samples[18][32]);
-// Polyphase synthesis of 18 time slots into the output at `out` (interleaved, `channels` apart).
-void Mp3Synthesis(Mp3Decoder * decoder, uint32_t ch, const float samples[18][32], int16_t * out);
+// Polyphase synthesis of 18 time slots into the channel's 576 samples.
+void Mp3Synthesis(Mp3Decoder * decoder, uint32_t ch, const float samples[18][32], int16_t out[576]);
 // Whether a granule and channel codes short blocks, and whether mixed.
 bool Mp3IsShort(const Mp3GranuleChannel & gc);
 bool Mp3IsMixed(const Mp3GranuleChannel & gc);

@@ -13,11 +13,22 @@ size_t Mp3SourceRead(Mp3Decoder * decoder, void * dest, size_t n) {
 }
 
 uint32_t Mp3GetBits(const uint8_t * buffer, uint32_t * bitPos, uint32_t n) {
-    uint32_t value = 0;
-    for (uint32_t i = 0; i < n; ++i) {
-        const uint32_t pos = *bitPos + i;
-        value = value << 1 | (buffer[pos >> 3] >> (7 - (pos & 7)) & 1);
-    }
-    *bitPos += n;
-    return value;
+    if (!n)
+        return 0;
+    // The bytes the n bits touch (at most four), and no further.
+    const uint32_t first = *bitPos >> 3;
+    const uint32_t end = *bitPos + n;
+    uint64_t v = 0;
+    for (uint32_t i = first; i < (end + 7) >> 3; ++i)
+        v = v << 8 | buffer[i];
+    *bitPos = end;
+    return uint32_t(v >> ((8 - (end & 7)) & 7)) & ((1u << n) - 1);
+}
+
+uint32_t Mp3BitReader::PeekNearEnd() const {
+    const uint32_t byte = pos >> 3;
+    uint64_t v = 0;
+    for (uint32_t i = 0; i < 5; ++i)
+        v = v << 8 | (byte + i < size ? data[byte + i] : 0);
+    return uint32_t(v >> (8 - (pos & 7)));
 }

@@ -18,54 +18,58 @@ MP3_SSE2 inline __m128 Reversed(__m128 v) {
     return _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 1, 2, 3));
 }
 
-// The portable split for blocks of 8, 16 or 32: every group is read before any is written.
-MP3_SSE2 inline void Split(float x[32], uint32_t n, const float * factors) {
-    const uint32_t h = n / 2;
-    for (float * p = x; p < x + 32; p += n) {
-        __m128 sums[4];
-        __m128 diffs[4];
-        for (uint32_t k = 0; k < h; k += 4) {
-            const __m128 a = _mm_loadu_ps(p + k);
-            const __m128 b = Reversed(_mm_loadu_ps(p + n - 4 - k));
-            sums[k / 4] = _mm_add_ps(a, b);
-            diffs[k / 4] = _mm_mul_ps(_mm_sub_ps(a, b), _mm_loadu_ps(factors + k));
+// The 32 values in eight registers, r[i] holding x[4i..4i + 3], through every step.
+using Regs = __m128[8];
+
+// The portable split for blocks of n = 8, 16 or 32 values (n / 4 registers).
+MP3_SSE2 inline void Split(Regs & r, uint32_t n, const float * factors) {
+    const uint32_t regs = n / 4;
+    for (uint32_t base = 0; base < 8; base += regs) {
+        __m128 out[8];
+        for (uint32_t k = 0; k < regs / 2; ++k) {
+            const __m128 a = r[base + k];
+            const __m128 b = Reversed(r[base + regs - 1 - k]);
+            out[k] = _mm_add_ps(a, b);
+            out[regs / 2 + k] = _mm_mul_ps(_mm_sub_ps(a, b), _mm_loadu_ps(factors + 4 * k));
         }
-        for (uint32_t k = 0; k < h; k += 4) {
-            _mm_storeu_ps(p + k, sums[k / 4]);
-            _mm_storeu_ps(p + h + k, diffs[k / 4]);
-        }
+        for (uint32_t k = 0; k < regs; ++k)
+            r[base + k] = out[k];
     }
 }
 
-// The portable merge for blocks of 8, 16 or 32: H[r + 1] is read four at a time one float on, the last
-// group's shifted in with a zero.
-MP3_SSE2 inline void Merge(float x[32], uint32_t n) {
-    const uint32_t h = n / 2;
-    for (float * p = x; p < x + 32; p += n) {
-        __m128 g[4];
-        __m128 sums[4];
-        for (uint32_t k = 0; k < h; k += 4) {
-            const __m128 hk = _mm_loadu_ps(p + h + k);
-            const __m128 next = k + 4 < h ? _mm_loadu_ps(p + h + k + 1)
-                                          : _mm_castsi128_ps(_mm_srli_si128(_mm_castps_si128(hk), 4));
-            g[k / 4] = _mm_loadu_ps(p + k);
-            sums[k / 4] = _mm_add_ps(hk, next);
+// The portable merge for blocks of n = 8, 16 or 32: H[r + 1] is H[r] moved on by one float with
+// the next register's first, the last group's with a zero.
+MP3_SSE2 inline void Merge(Regs & r, uint32_t n) {
+    const uint32_t regs = n / 4;
+    for (uint32_t base = 0; base < 8; base += regs) {
+        __m128 out[8];
+        for (uint32_t k = 0; k < regs / 2; ++k) {
+            const __m128 hk = r[base + regs / 2 + k];
+            __m128 next;
+            if (k + 1 < regs / 2) {
+                // (following[0], hk[1], hk[2], hk[3]) turned by one lane.
+                const __m128 joined = _mm_move_ss(hk, r[base + regs / 2 + k + 1]);
+                next = _mm_shuffle_ps(joined, joined, _MM_SHUFFLE(0, 3, 2, 1));
+            } else {
+                next = _mm_castsi128_ps(_mm_srli_si128(_mm_castps_si128(hk), 4));
+            }
+            const __m128 sums = _mm_add_ps(hk, next);
+            out[2 * k] = _mm_unpacklo_ps(r[base + k], sums);
+            out[2 * k + 1] = _mm_unpackhi_ps(r[base + k], sums);
         }
-        for (uint32_t k = 0; k < h; k += 4) {
-            _mm_storeu_ps(p + 2 * k, _mm_unpacklo_ps(g[k / 4], sums[k / 4]));
-            _mm_storeu_ps(p + 2 * k + 4, _mm_unpackhi_ps(g[k / 4], sums[k / 4]));
-        }
+        for (uint32_t k = 0; k < regs; ++k)
+            r[base + k] = out[k];
     }
 }
 
 // The splits of 4 and 2 and the merge of 4 on eight blocks of four, four blocks to a register.
-MP3_SSE2 inline void Dct4(float x[32], const float * factors) {
+MP3_SSE2 inline void Dct4(Regs & r, const float * factors) {
     const __m128 f0 = _mm_set1_ps(factors[0]);
     const __m128 f1 = _mm_set1_ps(factors[1]);
     const __m128 f2 = _mm_set1_ps(factors[2]);
     const __m128 zero = _mm_setzero_ps();
-    for (float * p = x; p < x + 32; p += 16) {
-        __m128 c0 = _mm_loadu_ps(p), c1 = _mm_loadu_ps(p + 4), c2 = _mm_loadu_ps(p + 8), c3 = _mm_loadu_ps(p + 12);
+    for (uint32_t base = 0; base < 8; base += 4) {
+        __m128 c0 = r[base], c1 = r[base + 1], c2 = r[base + 2], c3 = r[base + 3];
         _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
         const __m128 s0 = _mm_add_ps(c0, c3);
         const __m128 s1 = _mm_add_ps(c1, c2);
@@ -77,10 +81,10 @@ MP3_SSE2 inline void Dct4(float x[32], const float * factors) {
         __m128 o2 = _mm_mul_ps(_mm_sub_ps(s0, s1), f2);
         __m128 o3 = _mm_add_ps(h1, zero);
         _MM_TRANSPOSE4_PS(o0, o1, o2, o3);
-        _mm_storeu_ps(p, o0);
-        _mm_storeu_ps(p + 4, o1);
-        _mm_storeu_ps(p + 8, o2);
-        _mm_storeu_ps(p + 12, o3);
+        r[base] = o0;
+        r[base + 1] = o1;
+        r[base + 2] = o2;
+        r[base + 3] = o3;
     }
 }
 
@@ -90,13 +94,18 @@ using namespace IMp3Sse2;
 
 MP3_SSE2 void Mp3Dct32Sse2(float x[32]) {
     const float * factors = g_mp3Tables.dctFactors;
-    Split(x, 32, factors);
-    Split(x, 16, factors + 16);
-    Split(x, 8, factors + 24);
-    Dct4(x, factors + 28);
-    Merge(x, 8);
-    Merge(x, 16);
-    Merge(x, 32);
+    Regs r;
+    for (uint32_t i = 0; i < 8; ++i)
+        r[i] = _mm_loadu_ps(x + 4 * i);
+    Split(r, 32, factors);
+    Split(r, 16, factors + 16);
+    Split(r, 8, factors + 24);
+    Dct4(r, factors + 28);
+    Merge(r, 8);
+    Merge(r, 16);
+    Merge(r, 32);
+    for (uint32_t i = 0; i < 8; ++i)
+        _mm_storeu_ps(x + 4 * i, r[i]);
 }
 
 MP3_SSE2 void Mp3ImdctSumsSse2(const float in[18], float sum[18]) {
@@ -126,7 +135,79 @@ MP3_SSE2 void Mp3ImdctSumsSse2(const float in[18], float sum[18]) {
     sum[17] = _mm_cvtss_f32(high[2]);
 }
 
-MP3_SSE2 void Mp3WindowSse2(const float v[1024], uint32_t offset, int16_t * out, uint32_t stride) {
+// Lane b holds subband sb + b: the portable sums of each subband, four at a time.
+MP3_SSE2 void Mp3ImdctLong4Sse2(const float * lines, uint32_t blockType, float (*overlap)[32], float samples[18][32],
+                                uint32_t sb) {
+    __m128 x[18];
+    for (uint32_t k = 0; k < 16; k += 4) {
+        __m128 r0 = _mm_loadu_ps(lines + k), r1 = _mm_loadu_ps(lines + 18 + k), r2 = _mm_loadu_ps(lines + 36 + k),
+               r3 = _mm_loadu_ps(lines + 54 + k);
+        _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+        x[k] = r0;
+        x[k + 1] = r1;
+        x[k + 2] = r2;
+        x[k + 3] = r3;
+    }
+    for (uint32_t k = 16; k < 18; ++k)
+        x[k] = _mm_setr_ps(lines[k], lines[18 + k], lines[36 + k], lines[54 + k]);
+    __m128 even[9];
+    __m128 odd[9];
+    even[0] = x[0];
+    for (uint32_t m = 0; m < 9; ++m) {
+        if (m)
+            even[m] = _mm_add_ps(x[2 * m], x[2 * m - 1]);
+        odd[m] = _mm_add_ps(x[2 * m + 1], x[2 * m]);
+    }
+    const auto & lanes = g_mp3Tables.imdctLanes;
+    const auto & scale = g_mp3Tables.imdctScaleLanes;
+    const auto & window = g_mp3Tables.windowLanes[blockType];
+    // Lanes 1 and 3 are the odd subbands.
+    const __m128 flip = _mm_castsi128_ps(_mm_setr_epi32(0, int32_t(0x80000000u), 0, int32_t(0x80000000u)));
+    for (uint32_t j = 0; j < 9; ++j) {
+        __m128 e = _mm_setzero_ps();
+        __m128 o = _mm_setzero_ps();
+        for (uint32_t m = 0; m < 9; ++m) {
+            e = _mm_add_ps(e, _mm_mul_ps(even[m], _mm_load_ps(lanes[0][m][j])));
+            o = _mm_add_ps(o, _mm_mul_ps(odd[m], _mm_load_ps(lanes[1][m][j])));
+        }
+        const __m128 low = _mm_mul_ps(_mm_sub_ps(e, o), _mm_load_ps(scale[0][j]));
+        const __m128 high = _mm_mul_ps(_mm_add_ps(e, o), _mm_load_ps(scale[1][j]));
+        // Samples j and 17 - j (one of them odd) onto their overlap, then theirs for the next granule.
+        const uint32_t mirror = 17 - j;
+        __m128 a = _mm_add_ps(_mm_mul_ps(low, _mm_load_ps(window[j])), _mm_loadu_ps(overlap[j] + sb));
+        __m128 b = _mm_add_ps(_mm_mul_ps(_mm_xor_ps(low, _mm_set1_ps(-0.0f)), _mm_load_ps(window[mirror])),
+                              _mm_loadu_ps(overlap[mirror] + sb));
+        if (j & 1)
+            a = _mm_xor_ps(a, flip);
+        else
+            b = _mm_xor_ps(b, flip);
+        _mm_storeu_ps(samples[j] + sb, a);
+        _mm_storeu_ps(samples[mirror] + sb, b);
+        _mm_storeu_ps(overlap[j] + sb, _mm_mul_ps(high, _mm_load_ps(window[18 + j])));
+        _mm_storeu_ps(overlap[mirror] + sb, _mm_mul_ps(high, _mm_load_ps(window[35 - j])));
+    }
+}
+
+// The eight butterflies of a boundary as two groups of four, the lower lines reversed.
+MP3_SSE2 void Mp3AliasSse2(float * lines, uint32_t boundaries) {
+    const __m128 cs0 = _mm_loadu_ps(g_mp3Tables.aliasCs);
+    const __m128 cs1 = _mm_loadu_ps(g_mp3Tables.aliasCs + 4);
+    const __m128 ca0 = _mm_loadu_ps(g_mp3Tables.aliasCa);
+    const __m128 ca1 = _mm_loadu_ps(g_mp3Tables.aliasCa + 4);
+    for (uint32_t sb = 1; sb <= boundaries; ++sb) {
+        float * edge = lines + 18 * sb;
+        const __m128 hi0 = _mm_loadu_ps(edge);
+        const __m128 hi1 = _mm_loadu_ps(edge + 4);
+        const __m128 lo0 = Reversed(_mm_loadu_ps(edge - 4));
+        const __m128 lo1 = Reversed(_mm_loadu_ps(edge - 8));
+        _mm_storeu_ps(edge - 4, Reversed(_mm_sub_ps(_mm_mul_ps(lo0, cs0), _mm_mul_ps(hi0, ca0))));
+        _mm_storeu_ps(edge - 8, Reversed(_mm_sub_ps(_mm_mul_ps(lo1, cs1), _mm_mul_ps(hi1, ca1))));
+        _mm_storeu_ps(edge, _mm_add_ps(_mm_mul_ps(hi0, cs0), _mm_mul_ps(lo0, ca0)));
+        _mm_storeu_ps(edge + 4, _mm_add_ps(_mm_mul_ps(hi1, cs1), _mm_mul_ps(lo1, ca1)));
+    }
+}
+
+MP3_SSE2 void Mp3WindowSse2(const float v[1024], uint32_t offset, int16_t out[32]) {
     const float * d = g_mp3Tables.synthesisWindow;
     __m128 sum[8];
     for (__m128 & s : sum)
@@ -144,14 +225,11 @@ MP3_SSE2 void Mp3WindowSse2(const float v[1024], uint32_t offset, int16_t * out,
     // Limited first, as the conversion gives no saturated value; it rounds to nearest, halves to even.
     const __m128 high = _mm_set1_ps(32767.0f);
     const __m128 low = _mm_set1_ps(-32768.0f);
-    alignas(16) int16_t pcm[32];
     for (uint32_t q = 0; q < 8; q += 2) {
         const __m128i a = _mm_cvtps_epi32(_mm_max_ps(_mm_min_ps(sum[q], high), low));
         const __m128i b = _mm_cvtps_epi32(_mm_max_ps(_mm_min_ps(sum[q + 1], high), low));
-        _mm_store_si128(reinterpret_cast<__m128i *>(pcm + 4 * q), _mm_packs_epi32(a, b));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 4 * q), _mm_packs_epi32(a, b));
     }
-    for (uint32_t j = 0; j < 32; ++j)
-        out[j * stride] = pcm[j];
 }
 
 #endif

@@ -57,7 +57,7 @@ void Mp3Dct32Portable(float x[32]) {
 }
 
 // Each run of 32 window taps reads 32 values of V that do not wrap.
-void Mp3WindowPortable(const float v[1024], uint32_t offset, int16_t * out, uint32_t stride) {
+void Mp3WindowPortable(const float v[1024], uint32_t offset, int16_t out[32]) {
     const float * d = g_mp3Tables.synthesisWindow;
     float sum[32] = {};
     for (uint32_t i = 0; i < 8; ++i) {
@@ -68,12 +68,11 @@ void Mp3WindowPortable(const float v[1024], uint32_t offset, int16_t * out, uint
             sum[j] += v0[j] * d0[j] + v1[j] * d0[32 + j];
     }
     for (uint32_t j = 0; j < 32; ++j)
-        out[j * stride] = ToPcm(sum[j]);
+        out[j] = ToPcm(sum[j]);
 }
 
-void Mp3Synthesis(Mp3Decoder * decoder, uint32_t ch, const float samples[18][32], int16_t * out) {
+void Mp3Synthesis(Mp3Decoder * decoder, uint32_t ch, const float samples[18][32], int16_t out[576]) {
     float * v = decoder->synthesis[ch];
-    const uint32_t stride = decoder->channels;
     const Mp3Kernels kernels = g_mp3Kernels;
     for (uint32_t slot = 0; slot < 18; ++slot) {
         // V[i] = X[i + 16] for X the 32-point transform, through its symmetries.
@@ -90,6 +89,6 @@ void Mp3Synthesis(Mp3Decoder * decoder, uint32_t ch, const float samples[18][32]
             nv[i] = -x[48 - i];
         for (uint32_t i = 48; i < 64; ++i)
             nv[i] = -x[i - 48];
-        kernels.window(v, offset, out + slot * 32 * stride, stride);
+        kernels.window(v, offset, out + slot * 32);
     }
 }

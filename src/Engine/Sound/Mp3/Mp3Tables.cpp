@@ -133,6 +133,19 @@ void BuildWindows() {
         t.imdctScale[0][j] = float(0.5 / std::cos((2 * (9 + j) + 1) * PI / 72));
         t.imdctScale[1][j] = float(-0.5 / std::cos((2 * n + 1) * PI / 72));
     }
+    for (uint32_t lane = 0; lane < 4; ++lane) {
+        for (uint32_t j = 0; j < 9; ++j) {
+            for (uint32_t m = 0; m < 9; ++m) {
+                t.imdctLanes[0][m][j][lane] = t.imdctEven[m][j];
+                t.imdctLanes[1][m][j][lane] = t.imdctOdd[m][j];
+            }
+            t.imdctScaleLanes[0][j][lane] = t.imdctScale[0][j];
+            t.imdctScaleLanes[1][j][lane] = t.imdctScale[1][j];
+        }
+        for (uint32_t type = 0; type < 4; ++type)
+            for (uint32_t i = 0; i < 36; ++i)
+                t.windowLanes[type][i][lane] = t.window[type][i];
+    }
     for (uint32_t k = 0; k < 6; ++k)
         for (uint32_t i = 0; i < 12; ++i)
             t.imdctShort[k][i] = float(std::cos(PI / 24 * (2 * i + 1 + 6) * (2 * k + 1)));

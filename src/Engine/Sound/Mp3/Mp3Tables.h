@@ -67,6 +67,11 @@ struct Mp3Tables {
     alignas(16) float imdctEven[9][12];  // cos(pi m (2n + 1) / 18), [m][j]
     alignas(16) float imdctOdd[9][12];   // cos(pi (2m + 1)(2n + 1) / 36), [m][j]
     alignas(16) float imdctScale[2][12]; // 1 / (2 cos((2n + 1) pi / 72)) for n = 9 + j; the same, negated, for n = 8 - j
+    // imdctEven and imdctOdd ([0], [1]), imdctScale and the windows with each value four times, for
+    // four subbands at once.
+    alignas(16) float imdctLanes[2][9][9][4];
+    alignas(16) float imdctScaleLanes[2][9][4];
+    alignas(16) float windowLanes[4][36][4];
     float imdctShort[6][12];    // cos(pi / 24 (2i + 7)(2k + 1)), [k][i]
     float aliasCs[8];
     float aliasCa[8];
@@ -86,15 +91,24 @@ constexpr uint32_t MP3_CPU_3DNOW = 4;
 constexpr uint32_t MP3_CPU_SSE2 = 8;
 extern uint32_t g_mp3CpuFlags;
 
+using Mp3ImdctSumsFunc = void (*)(const float in[18], float sum[18]);
+
 // The stages with processor variants. Every variant computes the portable one's sums in the same
 // order, so their samples are identical.
 struct Mp3Kernels {
     // The 32-point transform X[m] = sum x[k] cos(m (2k + 1) pi / 64), in place.
     void (*dct32)(float x[32]);
     // The 18 sums of the long transform (the outputs 0..8 and 18..26 before the mirror).
-    void (*imdctSums)(const float in[18], float sum[18]);
-    // 32 windowed sums of the synthesis vector at `offset`, rounded and saturated, to out[j * stride].
-    void (*window)(const float v[1024], uint32_t offset, int16_t * out, uint32_t stride);
+    Mp3ImdctSumsFunc imdctSums;
+    // 32 windowed sums of the synthesis vector at `offset`, rounded and saturated, to out[j].
+    void (*window)(const float v[1024], uint32_t offset, int16_t out[32]);
+    // Four subbands sb..sb + 3 (sb a multiple of 4) of long blocks with the window of block type 0,
+    // 1 or 3, their 72 lines from `lines`: each long transform's first half added to the overlap into samples[i][sb + b]
+    // (odd samples of odd subbands negated), its second half the new overlap[i][sb + b].
+    void (*imdctLong4)(const float * lines, uint32_t blockType, float (*overlap)[32], float samples[18][32],
+                       uint32_t sb);
+    // The alias-reduction butterflies across the subband boundaries 1..boundaries, in place.
+    void (*alias)(float * lines, uint32_t boundaries);
 };
 extern Mp3Kernels g_mp3Kernels;
 
@@ -102,12 +116,18 @@ extern Mp3Kernels g_mp3Kernels;
 void Mp3SelectKernels(uint32_t cpuFlags);
 void Mp3Dct32Portable(float x[32]);
 void Mp3ImdctSumsPortable(const float in[18], float sum[18]);
-void Mp3WindowPortable(const float v[1024], uint32_t offset, int16_t * out, uint32_t stride);
+void Mp3WindowPortable(const float v[1024], uint32_t offset, int16_t out[32]);
+void Mp3ImdctLong4Portable(const float * lines, uint32_t blockType, float (*overlap)[32], float samples[18][32],
+                           uint32_t sb);
+void Mp3AliasPortable(float * lines, uint32_t boundaries);
 #if defined(__i386__) || defined(__x86_64__)
 #define MP3_HAS_SSE2 1
 void Mp3Dct32Sse2(float x[32]);
 void Mp3ImdctSumsSse2(const float in[18], float sum[18]);
-void Mp3WindowSse2(const float v[1024], uint32_t offset, int16_t * out, uint32_t stride);
+void Mp3WindowSse2(const float v[1024], uint32_t offset, int16_t out[32]);
+void Mp3ImdctLong4Sse2(const float * lines, uint32_t blockType, float (*overlap)[32], float samples[18][32],
+                       uint32_t sb);
+void Mp3AliasSse2(float * lines, uint32_t boundaries);
 #endif
 
 void Mp3TablesBuild();

@@ -60,7 +60,7 @@ TEST_F(Mp3Reconstruction, ZeroGranuleGivesOverlapThenSilence) {
     // The first zero granule: the overlap of the last sounding one.
     const std::vector<int16_t> first(frames[1].begin(), frames[1].begin() + 1152);
     EXPECT_FALSE(Silent(first));
-    EXPECT_TRUE(std::all_of(&m_decoder->overlap[0][0][0], &m_decoder->overlap[1][31][17] + 1,
+    EXPECT_TRUE(std::all_of(&m_decoder->overlap[0][0][0], &m_decoder->overlap[1][17][31] + 1,
                             [](float v) { return v == 0; }));
     // The synthesis filter holds 16 time slots of 32 samples: the rest of the granule is silent.
     EXPECT_TRUE(Silent(frames[1], 1152 + 16 * 32 * 2));

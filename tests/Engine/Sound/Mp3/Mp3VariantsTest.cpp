@@ -96,6 +96,86 @@ TEST_F(Mp3Variants, TransformsGiveThePortableBits) {
     }
 }
 
+// Four subbands at each place of the 32 with each long window: samples and the next overlap.
+TEST_F(Mp3Variants, LongBlocksGiveThePortableBits) {
+    const Mp3Kernels portable = Kernels(0);
+    std::uniform_real_distribution<float> value(-20000.0f, 20000.0f);
+    for (const Variant & variant : Offered()) {
+        const Mp3Kernels kernels = Kernels(variant.flags);
+        for (int round = 0; round < 96; ++round) {
+            const uint32_t sb = 4 * (round % 8);
+            const uint32_t blockType = (round / 8) % 4 == 2 ? 0 : (round / 8) % 4;
+            float lines[72];
+            for (float & v : lines)
+                v = m_random() % 4 ? value(m_random) : 0.0f;
+            float overlap[2][18][32];
+            float samples[2][18][32];
+            for (uint32_t i = 0; i < 18; ++i)
+                for (uint32_t b = 0; b < 32; ++b) {
+                    overlap[0][i][b] = overlap[1][i][b] = value(m_random);
+                    samples[0][i][b] = samples[1][i][b] = value(m_random);
+                }
+            portable.imdctLong4(lines, blockType, overlap[0], samples[0], sb);
+            kernels.imdctLong4(lines, blockType, overlap[1], samples[1], sb);
+            EXPECT_TRUE(SameBits(&samples[0][0][0], &samples[1][0][0], 18 * 32)) << variant.name << ", round " << round;
+            EXPECT_TRUE(SameBits(&overlap[0][0][0], &overlap[1][0][0], 18 * 32)) << variant.name << ", round " << round;
+        }
+    }
+}
+
+// Alias reduction over every count of boundaries a granule can have.
+TEST_F(Mp3Variants, AliasReductionGivesThePortableBits) {
+    const Mp3Kernels portable = Kernels(0);
+    std::uniform_real_distribution<float> value(-20000.0f, 20000.0f);
+    for (const Variant & variant : Offered()) {
+        const Mp3Kernels kernels = Kernels(variant.flags);
+        for (uint32_t boundaries = 0; boundaries < 32; ++boundaries) {
+            float want[576];
+            for (float & v : want)
+                v = value(m_random);
+            float got[576];
+            std::memcpy(got, want, sizeof(want));
+            portable.alias(want, boundaries);
+            kernels.alias(got, boundaries);
+            EXPECT_TRUE(SameBits(want, got, 576)) << variant.name << ", " << boundaries << " boundaries";
+        }
+    }
+}
+
+// The four-subband form is the single long transform with the overlap-add and the sign change.
+TEST_F(Mp3Variants, PortableLongBlocksAreFourLongTransforms) {
+    std::uniform_real_distribution<float> value(-20000.0f, 20000.0f);
+    float lines[72];
+    for (float & v : lines)
+        v = value(m_random);
+    float overlap[18][32];
+    float samples[18][32] = {};
+    for (auto & row : overlap)
+        for (float & v : row)
+            v = value(m_random);
+    float before[18][32];
+    std::memcpy(before, overlap, sizeof(overlap));
+    const float * window = g_mp3Tables.window[1];
+    Mp3ImdctLong4Portable(lines, 1, overlap, samples, 4);
+    for (uint32_t b = 0; b < 4; ++b) {
+        const uint32_t sb = 4 + b;
+        for (uint32_t i = 0; i < 36; ++i) {
+            double x = 0;
+            for (uint32_t k = 0; k < 18; ++k)
+                x += lines[18 * b + k] * std::cos(std::numbers::pi / 72 * (2.0 * i + 19) * (2.0 * k + 1));
+            x *= window[i];
+            if (i < 18) {
+                const double want = (x + before[i][sb]) * (i & sb & 1 ? -1 : 1);
+                EXPECT_NEAR(samples[i][sb], want, 0.5) << "subband " << sb << ", sample " << i;
+            } else {
+                EXPECT_NEAR(overlap[i - 18][sb], x, 0.5) << "subband " << sb << ", overlap " << i - 18;
+            }
+        }
+    }
+    EXPECT_EQ(samples[0][3], 0.0f);
+    EXPECT_EQ(overlap[0][8], before[0][8]);
+}
+
 // Sums past full scale saturate and the ones in range round alike in every variant: rings of
 // large, small and ordinary values.
 TEST_F(Mp3Variants, WindowingGivesThePortableSamples) {
@@ -109,10 +189,10 @@ TEST_F(Mp3Variants, WindowingGivesThePortableSamples) {
             for (float & v : ring)
                 v = value(m_random) * scale;
             const uint32_t offset = 64u * (round % 16);
-            int16_t want[64] = {};
-            int16_t got[64] = {};
-            portable.window(ring.data(), offset, want, 2);
-            kernels.window(ring.data(), offset, got, 2);
+            int16_t want[32] = {};
+            int16_t got[32] = {};
+            portable.window(ring.data(), offset, want);
+            kernels.window(ring.data(), offset, got);
             EXPECT_EQ(std::memcmp(want, got, sizeof(want)), 0) << variant.name << ", round " << round;
         }
     }
