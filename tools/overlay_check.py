@@ -9,10 +9,11 @@ quarters of the record's), and no dark pixel elsewhere outside the figures' boxe
 every channel than the bare ground of a run with the NPC far behind the camera
 (tools/shadow_check.py's). A second run
 clicks once (-devpick) at the NPC's projected middle: the trace names its agent selected, and the
-shot shows its ground ring (the plain band of the generated ring texture): bright pixels that the
-first shot does not have, on the ground ring between half and one and a half of the NPC's
-size-record radius around its feet, on both sides of it, and none elsewhere outside the figures'
-boxes. A third run clicks the ground in front of the player: the selection marker (the generated
+shot shows its ground ring (the plain band of the generated ring texture) in the NPC's highlight
+colour: pixels moved from the first shot's towards that colour, on the ground ring between half
+and one and a half of the NPC's size-record radius around its feet, on both sides of it, and none
+elsewhere outside the figures' boxes and the NPC's bar and name tag above it (drawn in the same
+colour). A third run clicks the ground in front of the player: the selection marker (the generated
 box) stands on the ground where the trace puts it, its bright pixels inside that box's projection
 and none elsewhere outside the figures' boxes.
 
@@ -27,6 +28,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "content"))
 
+import agent_view_check  # noqa: E402
 import char_view_check as cv  # noqa: E402
 from auth_server import AuthServer  # noqa: E402
 from check_util import check, summary  # noqa: E402
@@ -34,9 +36,16 @@ from game_server import GameServer  # noqa: E402
 
 DISC_REACH = 2.0  # the shadow's projected disc: this many widened size-record radii around the NPC's feet
 MIN_SHADOW_PIXELS = 50
-BRIGHT = 230        # a ring pixel: every channel at least this (the band is white, the terrain pastel)
+BRIGHT = 230        # a marker pixel: every channel at least this (the box is white, the terrain pastel)
 RING_REACH = (0.5, 1.5)  # the ring's band between these many size-record radii around the NPC's feet
 MIN_RING_PIXELS = 100
+# The NPC stands with the player's team: its name colour, and so its ring's highlight colour, is
+# the other characters' green (the ring of the clicked, targeted NPC at opacity 192).
+NPC_HIGHLIGHT = (0, 255, 0)
+HUE_MOVE = 60     # a ring pixel moves at least this far (its largest channel) from the first shot's ...
+HUE_ALIGN = 0.9   # ... and towards the highlight colour: the cosine between the two moves at least this
+# Above the NPC's head, its bar (as wide as char_view_check's selected bar) and the name tag over it.
+TAG_ABOVE_BAR = 24.0
 GROUND_CLICK = (300, 600)  # a pixel of the ground in front of the player, left of the figures
 MARKER_HALF = 6.0          # the generated marker box's half size
 MIN_MARKER_PIXELS = 30
@@ -116,7 +125,6 @@ def main():
 
 def check_marker(lines, plain, marked, boxes, ground):
     """The ground click's marker: one, on the ground, its box drawn where it stands."""
-    import numpy as np
     markers = [tuple(float(v) for v in m.groups()) for m in map(cv.MARKER_LINE.search, lines) if m]
     print(f"marker run: markers {markers}")
     if not check(len(markers) == 1, "marker run: the ground click placed no marker") or marked is None:
@@ -126,9 +134,7 @@ def check_marker(lines, plain, marked, boxes, ground):
     corners = [(x + dx, y + dy, z) for dx in (-MARKER_HALF, MARKER_HALF) for dy in (-MARKER_HALF, MARKER_HALF)
                for z in (-2 * MARKER_HALF, 2 * MARKER_HALF)]
     px, py = cv.project(corners, (0.0, 0.0, 0.0), w, h)
-    box = np.zeros((h, w), bool)
-    box[max(0, int(py.min()) - cv.BOUNDS_MARGIN):int(py.max()) + 1 + cv.BOUNDS_MARGIN,
-        max(0, int(px.min()) - cv.BOUNDS_MARGIN):int(px.max()) + 1 + cv.BOUNDS_MARGIN] = True
+    box = projected_box(px, py, w, h)
     new = (marked.min(axis=2) >= BRIGHT) & ~(plain.min(axis=2) >= BRIGHT)
     inside, stray = new & box, new & ~box & ~boxes
     print(f"marker: {int(inside.sum())} new bright pixels in its box (x {int(px.min())}-{int(px.max())}, "
@@ -146,18 +152,49 @@ def check_ring(lines, plain, ringed, boxes, npc_size):
     if ringed is None:
         return
     h, w = ringed.shape[:2]
-    new = (ringed.min(axis=2) >= BRIGHT) & ~(plain.min(axis=2) >= BRIGHT)
+    new = towards(plain, ringed, NPC_HIGHLIGHT)
     inner, outer = (inside_polygon(*disc(npc_size[0] * k, w, h), w, h) for k in RING_REACH)
     band = outer & ~inner
-    ring, stray = new & band, new & ~band & ~boxes
+    ring, stray = new & band, new & ~band & ~boxes & ~overhead(npc_size, w, h)
     feet, _ = cv.project([(*cv.NPC_START, 0.0)], (0.0, 0.0, 0.0), w, h)
     ys, xs = np.nonzero(ring)
     left, right = int((xs < feet[0]).sum()), int((xs > feet[0]).sum())
-    print(f"ring: {int(ring.sum())} new bright pixels around the NPC's feet ({left} left, {right} right of x "
-          f"{feet[0]:.1f}), {int(stray.sum())} elsewhere outside the boxes")
+    colours = ringed[ring]
+    mean = tuple(int(v) for v in colours.mean(axis=0)) if len(colours) else None
+    print(f"ring: {int(ring.sum())} pixels of the highlight colour {NPC_HIGHLIGHT} around the NPC's feet ({left} "
+          f"left, {right} right of x {feet[0]:.1f}; mean {mean}), {int(stray.sum())} elsewhere outside the boxes")
     check(ring.sum() >= MIN_RING_PIXELS and min(left, right) >= MIN_RING_PIXELS // 4,
           "no ring around the selected NPC's feet")
     check(stray.sum() == 0, "ring pixels away from the selected NPC")
+
+
+def towards(plain, shot, colour):
+    """The pixels that moved from `plain` towards `colour` in `shot`: far enough, and in its direction."""
+    import numpy as np
+    move = shot.astype(float) - plain.astype(float)
+    want = np.array(colour, float) - plain.astype(float)
+    dot = (move * want).sum(axis=2)
+    size = np.linalg.norm(move, axis=2) * np.linalg.norm(want, axis=2)
+    return (np.abs(move).max(axis=2) >= HUE_MOVE) & (dot >= HUE_ALIGN * size)
+
+
+def overhead(npc_size, w, h):
+    """The pixels of the NPC's bar and name tag: a box above its head up to the tag, as wide as the bar."""
+    half = cv.BAR_WIDE * agent_view_check.BAR_LENGTH / 2
+    top = cv.NPC_HEIGHT + cv.BAR_RAISE + TAG_ABOVE_BAR
+    x, y = cv.NPC_START
+    px, py = cv.project([(x + dx, y, z) for dx in (-half, half) for z in (-npc_size[1] * cv.BOUNDS_WIDEN, -top)],
+                        (0.0, 0.0, 0.0), w, h)
+    return projected_box(px, py, w, h)
+
+
+def projected_box(px, py, w, h):
+    """The mask of the pixel rectangle around projected points, with the bounds' margin."""
+    import numpy as np
+    box = np.zeros((h, w), bool)
+    box[max(0, int(py.min()) - cv.BOUNDS_MARGIN):int(py.max()) + 1 + cv.BOUNDS_MARGIN,
+        max(0, int(px.min()) - cv.BOUNDS_MARGIN):int(px.max()) + 1 + cv.BOUNDS_MARGIN] = True
+    return box
 
 
 def shadow_disc(npc_size, w, h):

@@ -202,6 +202,43 @@ TEST_F(MapOverlay, TheMaterialHasAStageALayer) {
     EXPECT_TRUE(Drawn(disc));
 }
 
+// What of the overlay's colour reaches a layer's pixels: an alternative-blend layer modulates its
+// texture's colour and alpha by source A, which the draw loads with the part colour (the
+// material reads it); a plain layer draws its texture alone, whatever the colour.
+TEST_F(MapOverlay, OnlyAlternativeBlendLayersTakeTheColour) {
+    constexpr uint32_t READS_SOURCE_A = 0x20000;  // the texture factor is the part's colour
+    constexpr uint32_t COLOUR = 0xC000FF00;
+    struct Case {
+        uint32_t flags;
+        int32_t  sources, colourOp, alphaOp;
+        bool     readsColour;
+    } const cases[] = {
+        {0, 0x3, 0, 0, false},
+        {MAP_OVERLAY_ALPHA_PULSE | MAP_OVERLAY_SCALE_PULSE, 0x3, 0, 0, false},
+        {MAP_OVERLAY_ALT_BLEND, 0x303, 13, 13, true},
+        {MAP_OVERLAY_ALT_BLEND | MAP_OVERLAY_ROTATION, 0x303, 13, 13, true},
+    };
+    for (const Case & c : cases) {
+        SCOPED_TRACE(c.flags);
+        HMapOverlay disc = Disc(100, 1, &c.flags);
+        Place(disc, 2.3f);
+        MapOverlaySetColor(disc, COLOUR);
+        Draw();
+        ASSERT_TRUE(From(disc)->model);
+        const GrModelPart & part = GrModelTestPart(From(disc)->model, 0);
+        EXPECT_EQ(part.argb & 0xFFFFFF, COLOUR & 0xFFFFFF);  // a pulse changes only the opacity
+        EXPECT_EQ((part.materialFlags & READS_SOURCE_A) != 0, c.readsColour);
+        const std::vector<std::vector<GrStageRecord>> passes = m_recorder.MaterialPasses(part.materialObjectId, 8);
+        ASSERT_EQ(passes.size(), 1u);
+        ASSERT_EQ(passes[0].size(), 2u);
+        const GrStageRecord & stage = passes[0][0];
+        EXPECT_EQ(stage.argSources, c.sources);
+        EXPECT_EQ(stage.colourOp, c.colourOp);
+        EXPECT_EQ(stage.alphaOp, c.alphaOp);
+        EXPECT_EQ(passes[0][1].colourOp, 7);  // the pass blends by the stage's alpha
+    }
+}
+
 // The model's part colour and texture slots after a draw at a time: the pulse, the turn and the
 // scale, the matrix from world points to texture coordinates worked out by hand.
 TEST_F(MapOverlay, LayerTransformsFollowTheClock) {
