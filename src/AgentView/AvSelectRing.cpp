@@ -29,11 +29,12 @@ void AvSelectReleaseRings() {
 }
 
 HMapOverlay AvSelectCreateRing(uint32_t kind, float radius) {
-    // Kind 0's band turns; the other kinds' layers do not animate.
+    // Kind 0's band turns; the other kinds' layers do not animate. Every kind's layers take the
+    // alternative blend: a plain overlay layer draws its texture alone, without the ring's colour.
     static const MapOverlayParam TURN[] = {{0, 6, 1.0f}};
     struct Ring {
         uint32_t layers, texture, flags, paramCount;
-    } const rings[] = {{1, 1, 18, 1}, {2, 0, 0, 0}, {1, 0, 2, 0}};
+    } const rings[] = {{1, 1, 18, 1}, {2, 0, 2, 0}, {1, 0, 2, 0}};
     const Ring & ring = rings[kind < 3 ? kind : 2];
     HGrTexture texture = IAvSelectRing::s_textures[ring.texture];
     HandleRec * const textures[2] = {texture, texture};
