@@ -59,13 +59,16 @@ void CUiCardSelect::OnRender(uintptr_t data) {
     else
         m_elapsed += dt;
     Enter(dt);
-    PushView();
-    Vec3 origin, direction;
-    Ray(m_mouse.x, m_mouse.y, &origin, &direction);
     MathSmoothDamp(&m_scroll, dt);
     BorderScroll(dt);
     ClampScroll();
+    // Only a mouse over the chooser needs its view: for the ray and the faces' hit tests.
     const bool pointing = FrIsHovered(m_frame) != 0;
+    Vec3 origin{}, direction{};
+    if (pointing) {
+        PushView();
+        Ray(m_mouse.x, m_mouse.y, &origin, &direction);
+    }
     for (uint32_t i = 0; i < Count(); ++i) {
         const float slot = Slot(i);
         if (!OnScreen(slot)) {
@@ -74,7 +77,8 @@ void CUiCardSelect::OnRender(uintptr_t data) {
         }
         PlaceCard(i, slot, dt, origin, direction, pointing);
     }
-    PopView();
+    if (pointing)
+        PopView();
 }
 
 // The cards rise one after another; each plays its sound as it starts.
