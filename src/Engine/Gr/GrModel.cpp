@@ -82,6 +82,13 @@ void FillMaterial(CPart * part, CGrMaterial * material) {
     part->rec.creationFlags = info.creationFlags;
 }
 
+bool SameInfo(const CPart & part, CGrMaterial * material) {
+    const GrMaterialInfo info = GrMaterialGetInfo(material);
+    return part.rec.sortClass == info.sortOrder && part.rec.materialObjectId == info.objectId &&
+           part.rec.materialFlags == info.objectFlags && part.rec.collageId == info.collageId &&
+           part.rec.creationFlags == info.creationFlags;
+}
+
 constexpr uint32_t BUMP_MATRICES = 0x4000;
 
 void SizeMatrices(CModel * model) {
@@ -362,7 +369,15 @@ void GrModelSetGeosets(HGrModel handle, uint32_t count, HandleRec * const geomet
 
 void GrModelSetPartMaterial(HGrModel handle, uint32_t part, HandleRec * material) {
     CModel * model = Unqueued(handle);
-    ReplaceMaterial(model, &PartOf(model, part), GrMaterialFromHandle(material));
+    CPart & target = PartOf(model, part);
+    CGrMaterial * resolved = GrMaterialFromHandle(material);
+    // The material the part holds, as it was taken: the model stays resident as it is (a card
+    // shows the same render target frame after frame).
+    const size_t range = GrMaterialGetTexTransformRange(resolved);
+    if (resolved == target.material && SameInfo(target, resolved) && model->textureTransforms.size() >= range &&
+        model->bumpMatrices.size() >= range)
+        return;
+    ReplaceMaterial(model, &target, resolved);
 }
 
 void GrModelSetMaterial(HGrModel handle, HandleRec * material) {

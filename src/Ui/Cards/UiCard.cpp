@@ -10,6 +10,7 @@
 #include "Engine/Gr/GrMaterial.h"
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrTexture.h"
+#include "Engine/Gr/GrTrans.h"
 #include "Ui/Cards/UiCardFrameMesh.h"
 
 #include <algorithm>
@@ -73,6 +74,14 @@ HGrModel MakeFrameModel() {
     constexpr int32_t coordSets[] = {0, -3}, transforms[] = {-1, 0};
     HandleRec * material = GrMaterialCreate(2, textures, ops, stages, coordSets, transforms, MODEL_MATERIAL_FLAGS, 1);
     HGrModel model = GrModelCreate(1, &geoset, &material, nullptr, nullptr);
+    // The spot's coordinates are the normals' x and y: the texture's middle faces the eye. The
+    // clones take the transform with them.
+    GrTransformPush(GR_TRANSFORM_TEXTURE);
+    GrTransformLoadIdentity(GR_TRANSFORM_TEXTURE);
+    GrTransformTranslate(GR_TRANSFORM_TEXTURE, {0.5f, 0.5f, 0});
+    GrTransformScale(GR_TRANSFORM_TEXTURE, {0.5f, -0.5f, 1});
+    GrModelSetTextureTransform(model, 0);
+    GrTransformPop(GR_TRANSFORM_TEXTURE, 1);
     for (HandleRec * texture : textures)
         HandleClose(texture);
     HandleClose(material);

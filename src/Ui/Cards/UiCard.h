@@ -38,6 +38,16 @@ public:
     void Collect(std::vector<HGrModel> * list, bool chosen) const;
     void SetFaceMaterial(HandleRec * material);
 
+    // Where the chooser stood the card when Place last ran: its slot and rise on the arc, and
+    // the card's size then. A card without labels still at that pose keeps its transforms.
+    struct Pose {
+        float slot, rise, size;
+    };
+    bool StillAt(const Pose & pose) const;
+    void Posed(const Pose & pose);
+    // The arc moved: the next frame places the card again.
+    void ForgetPose() { m_posed = false; }
+
     // The label: the encoded text, then the decoded text after it once it arrives.
     void SetText(const wchar_t encoded[]);
     void AppendDecoded(const wchar_t decoded[]);
@@ -73,6 +83,8 @@ private:
     std::vector<HGrModel>  m_labels;
     Vec3                   m_labelOffset{};
     uint32_t               m_labelColour = 0;  // of the models now
+    Pose                   m_pose{};
+    bool                   m_posed = false;
 };
 
 // The shared frame model exists exactly while cards do.

@@ -2,6 +2,7 @@
 // the ray test on its face and the models it draws.
 #include "Ui/Cards/UiCard.h"
 
+#include "Engine/Gr/GrMatrix.h"
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Ui/Cards/UiCardFrameMesh.h"
@@ -41,30 +42,20 @@ void CUiCard::Step(float dt) {
 
 void CUiCard::Place(const Vec3 & labelScale) {
     using namespace IUiCardPlace;
-    // The spot's coordinates are the normals' x and y: the texture's middle faces the eye.
-    GrTransformPush(GR_TRANSFORM_TEXTURE);
-    GrTransformLoadIdentity(GR_TRANSFORM_TEXTURE);
-    GrTransformTranslate(GR_TRANSFORM_TEXTURE, {0.5f, 0.5f, 0});
-    GrTransformScale(GR_TRANSFORM_TEXTURE, {0.5f, -0.5f, 1});
-    GrModelSetTextureTransform(m_frame, 0);
-    GrTransformPop(GR_TRANSFORM_TEXTURE, 1);
-
     WithWorld([&] {
         GrTransformScaleUniform(GR_TRANSFORM_WORLD, size.current);
+        // Each corner's matrix is the scaled one moved to it: made here, not on the stack, as
+        // this runs for every card in every frame.
+        const GrMatrix4x3 & scaled = GrTransformGetTop(GR_TRANSFORM_WORLD);
         const float k = UI_CARD_FRAME_K;
         const Vec3 corners[UI_CARD_FRAME_CORNERS] = {{m_inner.x0 + k, m_inner.y1 - k, 0},
                                                      {m_inner.x1 - k, m_inner.y1 - k, 0},
                                                      {m_inner.x0 + k, m_inner.y0 + k, 0},
                                                      {m_inner.x1 - k, m_inner.y0 + k, 0}};
-        for (uint32_t slot = 0; slot < UI_CARD_FRAME_CORNERS; ++slot) {
-            WithWorld([&] {
-                GrTransformTranslate(GR_TRANSFORM_WORLD, corners[slot]);
-                GrModelSetTransform(m_frame, slot);
-            });
-        }
-    });
-    WithWorld([&] {
-        GrTransformScaleUniform(GR_TRANSFORM_WORLD, size.current);
+        GrMatrix4x3 placed[UI_CARD_FRAME_CORNERS];
+        for (uint32_t slot = 0; slot < UI_CARD_FRAME_CORNERS; ++slot)
+            GrMatrixTranslate(&placed[slot], scaled, corners[slot]);
+        GrModelSetTransforms(m_frame, 0, UI_CARD_FRAME_CORNERS, placed);
         GrModelSetTransform(m_face, 0);
         GrModelSetTransform(m_ring, 0);
         if (m_labels.empty())
@@ -88,6 +79,16 @@ void CUiCard::Place(const Vec3 & labelScale) {
         for (HGrModel label : m_labels)
             GrModelSetTransform(label, 0);
     });
+}
+
+bool CUiCard::StillAt(const Pose & pose) const {
+    return m_posed && m_labels.empty() && pose.slot == m_pose.slot && pose.rise == m_pose.rise &&
+           pose.size == m_pose.size;
+}
+
+void CUiCard::Posed(const Pose & pose) {
+    m_pose = pose;
+    m_posed = true;
 }
 
 bool CUiCard::RayTest(const Vec3 & origin, const Vec3 & direction) {

@@ -135,6 +135,8 @@ void CUiCardSelect::Layout(float width, float height) {
     m_width = width;
     m_height = height;
     UiCardArcBuild(m_param, Aspect(width, height), &m_arc);
+    for (auto & card : m_cards)
+        card->ForgetPose();
     if (!(width > 0 && height > 0))
         return;
     PushView();

@@ -50,6 +50,7 @@ private:
     void BorderScroll(float dt);
     void ClampScroll();
     void PlaceCard(uint32_t index, float slot, float dt, const Vec3 & origin, const Vec3 & direction, bool pointing);
+    void StandCard(CUiCard * card, const CUiCard::Pose & pose);
     void Step(bool forward);
     void Choose(uint32_t index, uint32_t confirm);
     void ScrollToChosen();

@@ -59,13 +59,16 @@ void CUiCardSelect::OnRender(uintptr_t data) {
     else
         m_elapsed += dt;
     Enter(dt);
-    PushView();
-    Vec3 origin, direction;
-    Ray(m_mouse.x, m_mouse.y, &origin, &direction);
     MathSmoothDamp(&m_scroll, dt);
     BorderScroll(dt);
     ClampScroll();
+    // Only a mouse over the chooser needs its view: for the ray and the faces' hit tests.
     const bool pointing = FrIsHovered(m_frame) != 0;
+    Vec3 origin{}, direction{};
+    if (pointing) {
+        PushView();
+        Ray(m_mouse.x, m_mouse.y, &origin, &direction);
+    }
     for (uint32_t i = 0; i < Count(); ++i) {
         const float slot = Slot(i);
         if (!OnScreen(slot)) {
@@ -74,7 +77,8 @@ void CUiCardSelect::OnRender(uintptr_t data) {
         }
         PlaceCard(i, slot, dt, origin, direction, pointing);
     }
-    PopView();
+    if (pointing)
+        PopView();
 }
 
 // The cards rise one after another; each plays its sound as it starts.
@@ -124,27 +128,17 @@ void CUiCardSelect::ClampScroll() {
     }
 }
 
-// The card stands on the arc at its slot facing the eye, tilted back while it has not risen.
+// The card on the arc at its slot: its size, its ring, its transforms and its highlight.
 void CUiCardSelect::PlaceCard(uint32_t i, float slot, float dt, const Vec3 & origin, const Vec3 & direction,
                               bool pointing) {
     CUiCard & card = *m_cards[i];
     const float rise = m_rises[i].current;
     SetFlag(&card, UI_CARD_DRAWN, rise > 0);
     card.Step(dt);
-    Vec3 p, g;
-    UiCardArcEvaluate(m_arc.points, slot, &p, &g);
-    float length = Vec3Dot(g, g);
-    g = length < FLAT_TANGENT ? Vec3{1, 0, 0} : Vec3MulScalar(g, MathFastInvSqrt(length));
-    Vec3 n, u;
-    Vec3NormalizeFast(&n, {-g.z, 0, g.x});
-    Vec3Cross(&u, n, g);
-    GrTransformPush(GR_TRANSFORM_WORLD);
-    GrTransformLoadIdentity(GR_TRANSFORM_WORLD);
-    const GrMatrixRow rows[3] = {{g.x, u.x, n.x, p.x}, {g.y, u.y, n.y, p.y}, {g.z, u.z, n.z, p.z}};
-    GrTransformMultMatrix(GR_TRANSFORM_WORLD, rows[0], rows[1], rows[2]);
-    GrTransformRotate(GR_TRANSFORM_WORLD, {1, 0, 0}, (rise - 1) * std::numbers::pi_v<float> / 2);
-    card.Place(m_labelScale);
-    GrTransformPop(GR_TRANSFORM_WORLD, 1);
+    // At rest the card stands where it stood: its transforms stay as they are.
+    const CUiCard::Pose pose{slot, rise, card.size.current};
+    if (!card.StillAt(pose))
+        StandCard(&card, pose);
 
     const bool hit = pointing && card.RayTest(origin, direction);
     const bool highlighted = hit || m_chosen == int32_t(i);
@@ -155,6 +149,25 @@ void CUiCardSelect::PlaceCard(uint32_t i, float slot, float dt, const Vec3 & ori
     FrNotifyParent(m_frame, UI_CARD_SELECT_NOTIFY_HIGHLIGHT, i, reinterpret_cast<uintptr_t>(&note));
     if (m_phase != 1)
         PlaySound(SOUND_HIGHLIGHT);
+}
+
+// The card stands on the arc at its slot facing the eye, tilted back while it has not risen.
+void CUiCardSelect::StandCard(CUiCard * card, const CUiCard::Pose & pose) {
+    Vec3 p, g;
+    UiCardArcEvaluate(m_arc.points, pose.slot, &p, &g);
+    float length = Vec3Dot(g, g);
+    g = length < FLAT_TANGENT ? Vec3{1, 0, 0} : Vec3MulScalar(g, MathFastInvSqrt(length));
+    Vec3 n, u;
+    Vec3NormalizeFast(&n, {-g.z, 0, g.x});
+    Vec3Cross(&u, n, g);
+    GrTransformPush(GR_TRANSFORM_WORLD);
+    GrTransformLoadIdentity(GR_TRANSFORM_WORLD);
+    const GrMatrixRow rows[3] = {{g.x, u.x, n.x, p.x}, {g.y, u.y, n.y, p.y}, {g.z, u.z, n.z, p.z}};
+    GrTransformMultMatrix(GR_TRANSFORM_WORLD, rows[0], rows[1], rows[2]);
+    GrTransformRotate(GR_TRANSFORM_WORLD, {1, 0, 0}, (pose.rise - 1) * std::numbers::pi_v<float> / 2);
+    card->Place(m_labelScale);
+    GrTransformPop(GR_TRANSFORM_WORLD, 1);
+    card->Posed(pose);
 }
 
 void CUiCardSelect::OnCacheDraw(uintptr_t) {

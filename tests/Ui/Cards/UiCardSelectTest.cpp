@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <string>
@@ -256,6 +257,45 @@ TEST_F(UiCardSelectTest, OnScreenFollowsTheSlots) {
     Frames(3);
     EXPECT_NEAR(Panel().Scroll().current, -4.0f / 3, 1e-3);
     EXPECT_NEAR(Panel().Slot(8), 0.5f, 1e-3);
+}
+
+// Cards at rest keep their transforms from frame to frame; a new shape of the chooser or a card
+// growing as it is chosen places them again.
+TEST_F(UiCardSelectTest, ACardAtRestMovesAgainWithTheArcAndItsSize) {
+    Open(3, ROW);
+    Settle();
+    Frames(1);
+    const auto face = [&](uint32_t i) { return *GrModelObjectGetSlotMatrix(Panel().Card(i).Face(), 0); };
+    const auto same = [](const GrMatrix4x3 & a, const GrMatrix4x3 & b) {
+        return std::memcmp(a.m, b.m, sizeof(a.m)) == 0;
+    };
+    const GrMatrix4x3 rest = face(0);
+    Frames(0.5f);
+    EXPECT_TRUE(same(face(0), rest)) << "at rest nothing moves";
+
+    // A chooser this wide has a wider arc: the same slot stands elsewhere.
+    const FrLayoutRecord wider{800, 200, {0, 0, 800, 200}};
+    UiCardsPanel(m_cards).OnLayout(reinterpret_cast<uintptr_t>(&wider));
+    ASSERT_GT(Panel().Arc().width, 2);
+    Frames(0.1f);
+    const GrMatrix4x3 wide = face(0);
+    EXPECT_FALSE(same(wide, rest));
+    // As placed by a chooser opened with that shape.
+    FrDestroy(m_cards);
+    Open(3, ROW);
+    UiCardsPanel(m_cards).OnLayout(reinterpret_cast<uintptr_t>(&wider));
+    Settle();
+    Frames(1);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(face(0).m[r][c], wide.m[r][c], 1e-5f) << r << c;
+
+    // The chosen card grows: its transforms follow while the others stay.
+    const GrMatrix4x3 other = face(2);
+    Send(UI_CARD_SELECT_CHOOSE, 0);
+    Frames(0.3f);
+    EXPECT_FALSE(same(face(0), wide));
+    EXPECT_TRUE(same(face(2), other));
 }
 
 // Positions and tangents of the arc's spline for tools/card_arc.py's table.
