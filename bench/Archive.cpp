@@ -48,23 +48,22 @@ CExeFile * Open(const std::wstring & path) {
     return file;
 }
 
-// Releases the archive and waits until its last request has closed the file (an open that
-// shares nothing succeeds then).
-void Close(CExeFile * file, const std::wstring & path) {
+// Releases the archive and waits until its last request has let the file go, closing it (the
+// layer's own wait: an extra open of the file to find out would cost more than a plain file's
+// close, which is all the reference does).
+void Close(CExeFile * file) {
     ExeFileArchiveRelease(file);
-    for (;;) {
-        HANDLE probe = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                                   nullptr);
-        if (probe != INVALID_HANDLE_VALUE) {
-            CloseHandle(probe);
-            return;
-        }
+    ExeFileWaitIdle();
+}
+
+// Deletes the file, once nothing holds it open.
+void Delete(const std::wstring & path) {
+    while (!DeleteFileW(path.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND)
         Sleep(1);
-    }
 }
 
 void WriteStreams(const std::wstring & path, const std::vector<uint8_t> & data, bool writeThrough = true) {
-    DeleteFileW(path.c_str());
+    Delete(path);
     CExeFile * file = Open(path);
     if (!writeThrough)
         ExeFileSetWriteThrough(file, false);
@@ -78,7 +77,7 @@ void WriteStreams(const std::wstring & path, const std::vector<uint8_t> & data, 
         ExeFileSetWriteThrough(file, true);
     if (!ExeFileArchiveWaitCommit(file))
         std::printf("commit failed\n");
-    Close(file, path);
+    Close(file);
 }
 
 // Write-through makes each stream durable as it is written: the like-for-like reference
@@ -109,15 +108,19 @@ uint64_t ReadStreams(const std::wstring & path) {
         ExeFileFreeData(bytes);
         ExeFileStreamRelease(file, i + 1, 0, &opened);
     }
-    Close(file, path);
+    Close(file);
     return sum;
 }
+
+// The reference's read buffer, made once: the archive keeps its large blocks for reuse, and a
+// fresh buffer per run would give the reference page faults the archive does not have.
+std::vector<uint8_t> g_readBuffer(STREAM_BYTES);
 
 // Every stream read is checked against its CRC: the like-for-like reference checks one too.
 uint64_t ReadPlain(const std::wstring & path, bool checkCrc = false) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-    std::vector<uint8_t> buffer(STREAM_BYTES);
+    std::vector<uint8_t> & buffer = g_readBuffer;
     uint64_t sum = 0;
     for (uint32_t i = 0; i < STREAMS; ++i) {
         DWORD got = 0;
@@ -172,7 +175,7 @@ int main() {
     BenchPrintRate("archive_read_raw_vs_read_crc", megabytes, "MB/s", read[0], read[2]);
 
     // An archive of 100,000 small files, written in one batch.
-    DeleteFileW(large.c_str());
+    Delete(large);
     CExeFile * file = Open(large);
     ExeFileSetWriteThrough(file, false);
     for (uint32_t id = 1; id <= ENTRIES; ++id) {
@@ -182,13 +185,13 @@ int main() {
     }
     ExeFileSetWriteThrough(file, true);
     ExeFileArchiveWaitCommit(file);
-    Close(file, large);
+    Close(file);
     std::vector<double> opens;
     for (int i = 0; i < REPEATS; ++i) {
         const auto start = std::chrono::steady_clock::now();
         file = Open(large);
         opens.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        Close(file, large);
+        Close(file);
     }
     std::sort(opens.begin(), opens.end());
     const double open = opens[opens.size() / 2];

@@ -26,6 +26,9 @@ constexpr uint32_t FILES = 48;
 constexpr uint32_t FILE_BYTES = 512 * 1024;
 constexpr uint32_t FIRST_BASE = 30000;
 constexpr int REPEATS = 5;
+// Rounds of the fetch and its references: each side's best needs enough of them to meet a quiet
+// moment of a shared machine.
+constexpr int ROUNDS = 9;
 constexpr uint32_t SOCKET_RECV_BYTES = 2920;
 
 uint32_t g_port;
@@ -126,7 +129,7 @@ int main() {
     // Against a bulk read, and (informative) against a read of at most the socket back end's
     // receive buffer at a time, the most one of its receives can take.
     std::vector<double> ours, bulk, small;
-    for (int round = 0; round < REPEATS; ++round) {
+    for (int round = 0; round < ROUNDS; ++round) {
         ours.push_back(Fetch(round));
         bulk.push_back(PlainRead(64 * 1024));
         small.push_back(PlainRead(SOCKET_RECV_BYTES));

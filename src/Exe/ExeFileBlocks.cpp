@@ -3,6 +3,7 @@
 #include "Exe/ExeFileInternal.h"
 #include "Exe/ExeTime.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace IExeFile {
@@ -43,10 +44,11 @@ uint32_t NowMs() {
     return ExeTimeGetMs();
 }
 
-// Under the cache lock.
+// Under the cache lock. The others keep their order, the order they were kept in.
 void DropAt(size_t i) {
     s_cachedBytes -= s_cache[i].capacity;
-    s_cache[i] = s_cache[--s_cached];
+    std::copy(s_cache + i + 1, s_cache + s_cached, s_cache + i);
+    --s_cached;
     s_anyCached = s_cached != 0;
 }
 
@@ -63,11 +65,13 @@ void DropExpired() {
     }
 }
 
-// The smallest kept block that fits without wasting more than half the request.
+// The smallest kept block that fits without wasting more than half the request; of equal ones the
+// last kept, whose bytes are likeliest still in the processor's caches: objects of one size made
+// and dropped in turn then use one block instead of going round every block kept.
 void * TakeCached(size_t bytes) {
     COsLock hold(s_cacheLock);
     size_t best = s_cached;
-    for (size_t i = 0; i < s_cached; ++i) {
+    for (size_t i = s_cached; i-- > 0;) {
         const size_t capacity = s_cache[i].capacity;
         if (capacity >= bytes && capacity - bytes <= bytes / 2 && (best == s_cached || capacity < s_cache[best].capacity))
             best = i;

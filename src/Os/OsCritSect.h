@@ -1,4 +1,4 @@
-// Critical sections: the system's mutual exclusion (recursive for the owner).
+// Critical sections (the system's mutual exclusion, recursive for the owner) and conditions waited for in them.
 #pragma once
 #include <cstdint>
 
@@ -24,6 +24,34 @@ public:
     OsCritSect * Get() { return &m_section; }
 private:
     OsCritSect m_section;
+};
+
+// A condition that threads wait for inside a critical section they have entered once. It needs no
+// system object: waking a waiter costs far less than an event's set and wait.
+struct OsCondition {
+    // Room for the platform's condition record, checked where it is defined.
+    alignas(8) unsigned char storage[8];
+};
+
+void OsConditionInit(OsCondition * condition);
+// Leaves the section while it waits and enters it again; false when the time limit passed. A
+// wait may also end without a wake-up, so callers test what they wait for again.
+bool OsConditionWait(OsCondition * condition, OsCritSect * section, uint32_t timeLimitMs);
+void OsConditionWakeOne(OsCondition * condition);
+void OsConditionWakeAll(OsCondition * condition);
+
+class COsCondition {
+public:
+    COsCondition() { OsConditionInit(&m_condition); }
+    COsCondition(const COsCondition &) = delete;
+    COsCondition & operator=(const COsCondition &) = delete;
+    bool Wait(COsCritSect & section, uint32_t timeLimitMs) {
+        return OsConditionWait(&m_condition, section.Get(), timeLimitMs);
+    }
+    void WakeOne() { OsConditionWakeOne(&m_condition); }
+    void WakeAll() { OsConditionWakeAll(&m_condition); }
+private:
+    OsCondition m_condition;
 };
 
 // Holds a lock for a scope.

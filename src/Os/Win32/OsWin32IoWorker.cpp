@@ -7,8 +7,8 @@
 #include "Os/OsThread.h"
 #include "Os/Win32/OsWin32Io.h"
 
+#include <algorithm>
 #include <atomic>
-#include <iterator>
 #include <new>
 
 namespace IW9x {
@@ -16,7 +16,7 @@ constexpr unsigned WORKERS = 2;
 
 struct Waiter {
     CListLink link;
-    OsHandle event;
+    bool done = false;
 };
 
 struct WorkItem {
@@ -27,21 +27,26 @@ struct WorkItem {
     TList<Waiter> waiters{&Waiter::link};
 };
 
+// Workers and waiters sleep on conditions of the pool's lock rather than on events: under Wine
+// every set and wait of an event is a call to the Wine server, which for a request of a few
+// hundred microseconds cost as much again in the hand-over to a worker and back.
 struct Pool {
     COsCritSect lock;
-    OsHandle stopEvent = nullptr;
-    OsHandle startEvent = nullptr;
+    // Wake-ups not taken yet, one for a worker each (as sets of an auto-reset event are, which
+    // release one waiter each): a second item queued before the first worker woke wakes the other.
+    uint32_t wakeups = 0;
+    COsCondition workerWake;
+    // Finished items' waiters are marked done.
+    COsCondition itemDone;
     OsHandle quitEvent = nullptr;
     OsHandle workers[WORKERS] = {};
+    // Set by a stop: no new items, and the workers end.
     bool stopping = false;
     // Only the worker that raises it from -1 to 0 runs the tick handlers.
     std::atomic<int32_t> idleTurn{-1};
     TList<WorkItem> pending{&WorkItem::link};
     TList<WorkItem> running{&WorkItem::link};
     uint32_t lastId = 0;
-    // Wake-up events of finished waits, kept for the next: making one costs two system calls.
-    OsHandle spareEvents[4] = {};
-    unsigned spareCount = 0;
 };
 
 // Built before main, so it outlives the shut-down that runs at exit.
@@ -67,9 +72,12 @@ void RunItem(WorkItem * item) {
 
     pool.lock.Enter();
     ListRemove(&pool.running, item);
-    while (Waiter * waiter = item->waiters.Head()) {
-        ListRemove(&item->waiters, waiter);
-        OsEventSet(waiter->event);
+    if (!item->waiters.Empty()) {
+        while (Waiter * waiter = item->waiters.Head()) {
+            ListRemove(&item->waiters, waiter);
+            waiter->done = true;
+        }
+        pool.itemDone.WakeAll();
     }
     item->work->Release();
     pool.lock.Leave();
@@ -88,6 +96,36 @@ bool ServeOne() {
     }
     RunItem(item);
     return true;
+}
+
+// Wakes one worker.
+void WakeWorker() {
+    Pool & pool = s_pool;
+    COsLock lock(pool.lock);
+    pool.wakeups = std::min(pool.wakeups + 1, WORKERS);
+    pool.workerWake.WakeOne();
+}
+
+// A worker's wait of up to `ms` for a stop or a wake-up: 0 stop, 1 woken, OS_WAIT_TIMEOUT. With
+// no time it only looks for a stop, and leaves a wake-up to the other worker.
+uint32_t WaitForWake(uint32_t ms) {
+    Pool & pool = s_pool;
+    COsLock lock(pool.lock);
+    const uint32_t start = ExeTimeGetMs();
+    for (;;) {
+        if (pool.stopping)
+            return 0;
+        if (ms == 0)
+            return OS_WAIT_TIMEOUT;
+        if (pool.wakeups) {
+            --pool.wakeups;
+            return 1;
+        }
+        const uint32_t waited = ExeTimeGetMs() - start;
+        if (ms != OS_WAIT_INFINITE && waited >= ms)
+            return OS_WAIT_TIMEOUT;
+        pool.workerWake.Wait(pool.lock, ms == OS_WAIT_INFINITE ? OS_WAIT_INFINITE : ms - waited);
+    }
 }
 
 uint32_t WorkerProc(ExeThreadRec * thread) {
@@ -117,14 +155,13 @@ uint32_t WorkerProc(ExeThreadRec * thread) {
                 // The wake-up may have been meant for a queued item this worker will not
                 // serve now: pass it on to the other worker.
                 if (woken)
-                    OsEventSet(pool.startEvent);
+                    WakeWorker();
             }
         }
         if (serve && ServeOne())
             wait = 0;
 
-        const OsHandle events[] = {pool.stopEvent, pool.startEvent};
-        const uint32_t signalled = OsWaitAny(events, wait == 0 ? 1 : 2, wait);
+        const uint32_t signalled = WaitForWake(wait);
         if (signalled == 0)
             break;
         woken = signalled == 1;
@@ -154,14 +191,10 @@ void W9xStart() {
         COsLock lock(pool.lock);
         pool.stopping = false;
     }
-    for (OsHandle * manual : {&pool.stopEvent, &pool.quitEvent}) {
-        if (*manual)
-            OsEventReset(*manual);
-        else
-            *manual = IW9x::NewEvent(true);
-    }
-    if (!pool.startEvent)
-        pool.startEvent = IW9x::NewEvent(false);
+    if (pool.quitEvent)
+        OsEventReset(pool.quitEvent);
+    else
+        pool.quitEvent = IW9x::NewEvent(true);
     for (unsigned i = 0; i < IW9x::WORKERS; ++i) {
         if (!pool.workers[i])
             pool.workers[i] = ExeThreadCreate(IW9x::WorkerProc, i, L"W9xWorker");
@@ -177,10 +210,9 @@ void W9xStop(uint32_t timeLimitMs) {
         pool.lock.Enter();
     }
     pool.stopping = true;
+    pool.workerWake.WakeAll();
     pool.lock.Leave();
-    if (pool.stopEvent)
-        OsEventSet(pool.stopEvent);
-    // A worker still running after the time limit keeps its handle and the pool's events.
+    // A worker still running after the time limit keeps its handle and the quit event.
     bool ended = true;
     for (unsigned i = IW9x::WORKERS; i-- > 0;) {
         if (!pool.workers[i])
@@ -195,12 +227,7 @@ void W9xStop(uint32_t timeLimitMs) {
     W9xSockStopThread();
     if (!ended)
         return;
-    IW9x::CloseEvent(pool.stopEvent);
     IW9x::CloseEvent(pool.quitEvent);
-    IW9x::CloseEvent(pool.startEvent);
-    COsLock lock(pool.lock);
-    while (pool.spareCount)
-        IW9x::CloseEvent(pool.spareEvents[--pool.spareCount]);
 }
 
 void W9xQuit() {
@@ -210,8 +237,7 @@ void W9xQuit() {
 
 void W9xRun() {
     IW9x::Pool & pool = IW9x::s_pool;
-    if (pool.startEvent)
-        OsEventSet(pool.startEvent);
+    IW9x::WakeWorker();
     if (pool.quitEvent)
         OsEventWait(pool.quitEvent, OS_WAIT_INFINITE);
 }
@@ -233,7 +259,7 @@ uint32_t W9xQueueWork(CW9xWork * work, uintptr_t param) {
         item->id = id;
         ListLinkTail(&pool.pending, item);
     }
-    OsEventSet(pool.startEvent);
+    IW9x::WakeWorker();
     return id;
 }
 
@@ -246,7 +272,7 @@ int W9xWaitWork(uint32_t id, uint32_t timeLimitMs) {
     if (timeLimitMs == 0)
         return 0;
     // The item next in line runs here when no worker has taken it yet: a worker would run it
-    // next anyway, and the hand-over costs the waiter more than the work (an event set and a
+    // next anyway, and the hand-over costs the waiter more than the work (a wake-up and a
     // wait). It runs under the workers' rule: no waiting.
     if (timeLimitMs == EXE_WAIT_FOREVER && item == pool.pending.Head()) {
         const bool forbidden = ExeIoIsWaitForbidden();
@@ -257,17 +283,15 @@ int W9xWaitWork(uint32_t id, uint32_t timeLimitMs) {
         return 1;
     }
     IW9x::Waiter waiter{};
-    waiter.event = pool.spareCount ? pool.spareEvents[--pool.spareCount] : IW9x::NewEvent(false);
     ListLinkTail(&item->waiters, &waiter);
-    pool.lock.Leave();
-    const bool done = OsEventWait(waiter.event, timeLimitMs);
-    pool.lock.Enter();
-    // A finished item has unlinked its waiters; a timed-out one still holds this one. Only an
-    // event whose wait consumed its signal is clean to keep.
+    const uint32_t start = ExeTimeGetMs();
+    while (!waiter.done) {
+        const uint32_t waited = ExeTimeGetMs() - start;
+        if (timeLimitMs != EXE_WAIT_FOREVER && waited >= timeLimitMs)
+            break;
+        pool.itemDone.Wait(pool.lock, timeLimitMs == EXE_WAIT_FOREVER ? OS_WAIT_INFINITE : timeLimitMs - waited);
+    }
+    // A finished item has unlinked its waiters; a timed-out one still holds this one.
     ListUnlink(&waiter.link);
-    if (done && pool.spareCount < std::size(pool.spareEvents))
-        pool.spareEvents[pool.spareCount++] = waiter.event;
-    else
-        OsHandleClose(waiter.event);
-    return done ? 1 : 0;
+    return waiter.done ? 1 : 0;
 }

@@ -49,6 +49,29 @@ TEST_F(KeptBlocks, ALargeBlockIsReusedBySimilarSizesOnly) {
     EXPECT_EQ(IExeFile::TestKeptBytes(), kept);
 }
 
+TEST_F(KeptBlocks, OfEqualBlocksTheLastKeptIsReusedFirst) {
+    CExeFileData * older = CExeFileData::Make(1 << 20, 0);
+    CExeFileData * newer = CExeFileData::Make(1 << 20, 0);
+    CExeFileData * other = CExeFileData::Make(1 << 20, 0);
+    older->Release();
+    other->Release();
+    newer->Release();
+    // Made and dropped in turn, objects of one size keep to the block dropped last.
+    for (int i = 0; i < 3; ++i) {
+        CExeFileData * again = CExeFileData::Make(1 << 20, 0);
+        EXPECT_EQ(again, newer);
+        again->Release();
+    }
+    CExeFileData * second = CExeFileData::Make(1 << 20, 0);
+    CExeFileData * third = CExeFileData::Make(1 << 20, 0);
+    CExeFileData * fourth = CExeFileData::Make(1 << 20, 0);
+    EXPECT_EQ(second, newer);
+    EXPECT_EQ(third, other);
+    EXPECT_EQ(fourth, older);
+    for (CExeFileData * data : {second, third, fourth})
+        data->Release();
+}
+
 TEST_F(KeptBlocks, BlocksUnusedForTwoSecondsAreGivenBack) {
     CExeFileData::Make(1 << 20, 0)->Release();
     g_now += 1500;
