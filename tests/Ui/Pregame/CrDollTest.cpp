@@ -201,13 +201,18 @@ protected:
         return complete;
     }
     // Frames until the doll puts the item on in the equipment slot; true when that came with no
-    // other message, at the first render that began with the file complete. `download`: the
-    // downloader runs before each frame.
+    // other message, at the first render that began with the doll's handle complete. The doll
+    // opens the file at the first render that finds it and waits for that handle's read; a
+    // handle opened here before then reads on its own and may be done sooner, one opened after
+    // shares the doll's. `download`: the downloader runs before each frame.
     bool PutOnAtTheNextRender(uint32_t item, uint32_t file, uint32_t equipSlot, bool download = false) {
+        bool present = false;  // before the last render
         for (int frame = 0; frame < 1200; ++frame) {
             if (download)
                 DnTick();
-            const bool complete = Complete(file);
+            const bool held = present;
+            present = FileArchiveExists(nullptr, file, 0);
+            const bool complete = held && Complete(file);
             const size_t sent = g_sent.size();
             Frames(0.05f, 50);
             if (g_worn[equipSlot] == item)
