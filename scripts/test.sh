@@ -4,6 +4,19 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
 . scripts/locale.sh
+# One run at a time in a checkout: a run starts and, at its end, kills the Wine sessions of the
+# checkout's test prefixes, which would end another run's programs midway.
+run_lock=$here/build/test-run.pid
+mkdir -p "$here/build"
+if ! (set -o noclobber; echo $$ >"$run_lock") 2>/dev/null; then
+  other=$(cat "$run_lock" 2>/dev/null || true)
+  if [ -n "$other" ] && [ "$other" != $$ ] && kill -0 "$other" 2>/dev/null; then
+    echo "test.sh: another test run (process $other) is using this checkout's test prefixes; wait for it to end" >&2
+    exit 1
+  fi
+  echo $$ >"$run_lock"  # left by a run that was killed
+fi
+trap 'rm -f "$run_lock"' EXIT
 # The build outputs (programs, libraries) that the tests ctest would pick with these arguments
 # name on their command lines, as the build's own target paths.
 outputs_of_tests() {
@@ -84,6 +97,7 @@ cleanup() {
     ip netns del "$ns" >/dev/null 2>&1 || true
   done
   rm -rf "$scratch"
+  rm -f "$run_lock"
 }
 slot_prefixes=()
 slot_networks=()
