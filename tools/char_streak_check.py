@@ -8,7 +8,8 @@ attack leaves a streak of kind 1 from the sword's edge (its streak key point pai
 Two shots at set times of the agent-view clock after the streak was made (-devshotafter):
 - mid-swing: the streak's pixels (off the clear colour but dim, where the figures' skin is
   bright, outside the characters' boxes) lie along the arc the edge has swept so far, projected:
-  many, and none away from it;
+  many, and none away from it; unless a frame after the streak's first was long enough to fade
+  every segment at once, which ends the streak (a busy machine): then none;
 - 0.2 s after the swing's end (the trail's time): no such pixel is left.
 In both the sword's pixels (bright, outside the boxes) lie where the swing puts it at that time.
 The arc is the generator's swing evaluated as the bone pass does (tools/model_anim_check.py's
@@ -54,7 +55,11 @@ MIN_SWORD_PIXELS, SWORD_SHARE = 100, 0.95
 STREAK_BRIGHTEST = 100  # channel values
 ARC_MARGIN = 3  # pixels
 STREAK_LINE = re.compile(r"AvStreakCreate\((\d+), ([-0-9.e]+)\)")
-SHOT_LINE = re.compile(r"timed shot (\d+) at ([-0-9.e]+) s")
+SHOT_LINE = re.compile(r"timed shot (\d+) at ([-0-9.e]+) s after the call, frames up to ([-0-9.e]+) s")
+# Kind 1's segments fade from alpha 32 by 320 a second: a frame after the first whose fade takes
+# the newest segment's 32 leaves every segment dead, which ends the streak (a busy machine's
+# frames can be that long).
+FADE_START, FADE_RATE = 32, 320.0
 
 
 def description(content, file_id):
@@ -179,7 +184,7 @@ def keep_overlay(name, image, swing, seconds, swept, boxes):
     subprocess.run(["convert", "ppm:-", os.path.join(folder, f"streak-{name}-model.png")], input=ppm, timeout=60)
 
 
-def check_mid(image, swing, seconds, hit, boxes):
+def check_mid(image, swing, seconds, hit, boxes, longest_step):
     h, w = image.shape[:2]
     pixels = streak_pixels(image, boxes)
     swept = arc(swing, 0.0, min(seconds, hit), w, h)
@@ -196,6 +201,10 @@ def check_mid(image, swing, seconds, hit, boxes):
             print(f"  away from the arc at x {xs.min()}..{xs.max()}, y {ys.min()}..{ys.max()}")
     check_sword("mid-swing", image, swing, seconds, boxes)
     check(seconds < hit, f"the mid-swing shot came at {seconds:.3f} s, after the swing's end at {hit:.3f} s")
+    if round(longest_step * FADE_RATE) >= FADE_START:
+        print(f"mid-swing: a frame of {longest_step:.3f} s faded every segment at once: the streak has ended")
+        check(not pixels.any(), f"mid-swing: {int(pixels.sum())} streak pixels after the streak ended")
+        return
     check(along >= MIN_STREAK_PIXELS, f"mid-swing: {along} streak pixels along the arc, fewer than {MIN_STREAK_PIXELS}")
     check(away == 0, f"mid-swing: {away} streak pixels away from the swept arc")
 
@@ -252,6 +261,7 @@ def main():
     lines = traces.get("s", [])
     streaks = [(int(m.group(1)), float(m.group(2))) for line in lines for m in [STREAK_LINE.search(line)] if m]
     times = {int(m.group(1)): float(m.group(2)) for line in lines for m in [SHOT_LINE.search(line)] if m}
+    steps = {int(m.group(1)): float(m.group(3)) for line in lines for m in [SHOT_LINE.search(line)] if m}
     played = [sid for slot, sid in V.played_slots(lines, V.NPC_AGENT) if slot == V.ATTACK_SLOT]
     print(f"streaks {streaks}; attack sequences {[hex(s) for s in played]}; timed shots {times}")
     check(played == [fighter["swing"]["sequence"]], f"the attack played {played}, not the swing")
@@ -265,7 +275,7 @@ def main():
     h, w = shots[1].shape[:2]
     boxes = [V.bounds((0.0, 0.0), V.model_size(content, skeleton), w, h),
              V.bounds(V.NPC_START, V.model_size(content, fighter_id), w, h)]
-    check_mid(shots[1], swing, times[1], hit, boxes)
+    check_mid(shots[1], swing, times[1], hit, boxes, steps[1])
     check_after(shots[2], swing, times[2], hit, boxes)
     return summary("streak")
 

@@ -6,6 +6,7 @@
 #include "Base/rtl/Log.h"
 #include "Os/OsStr.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cwchar>
 #include <string>
@@ -21,6 +22,9 @@ bool                s_anchored;
 // inside the frame's agent-view update, before or after the clock has taken the frame's time,
 // and what it starts takes that time in the frame's draw either way.
 double              s_frameStart;
+// The longest frame after the call's own, up to the last shot: an animation that fades within a
+// frame's time may end in one such frame.
+double              s_longestStep;
 size_t              s_next;
 
 } // namespace IMainDevShotAfter
@@ -62,6 +66,8 @@ void MainDevShotAfterSee(const std::string & line) {
 
 bool MainDevShotAfterDue(std::wstring * path) {
     const double now = AvTriggersClock();
+    if (s_anchored && s_frameStart > s_anchor && s_next < s_times.size())
+        s_longestStep = std::max(s_longestStep, now - s_frameStart);
     s_frameStart = now;
     const wchar_t * shot = MainDevShotPath();
     if (!shot || !s_anchored || s_next >= s_times.size())
@@ -78,14 +84,15 @@ bool MainDevShotAfterDue(std::wstring * path) {
     }
     ++s_next;
     *path = base + L"-" + std::to_wstring(s_next) + extension;
-    LogPrintA(0, "trace timed shot %u at %.4f s after the call", uint32_t(s_next), since);
+    LogPrintA(0, "trace timed shot %u at %.4f s after the call, frames up to %.4f s since", uint32_t(s_next), since,
+              s_longestStep);
     return true;
 }
 
 void MainDevShotAfterReset() {
     s_text.clear();
     s_times.clear();
-    s_anchor = s_frameStart = 0.0;
+    s_anchor = s_frameStart = s_longestStep = 0.0;
     s_anchored = false;
     s_next = 0;
 }
