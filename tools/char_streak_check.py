@@ -263,7 +263,8 @@ def main():
     times = {int(m.group(1)): float(m.group(2)) for line in lines for m in [SHOT_LINE.search(line)] if m}
     steps = {int(m.group(1)): float(m.group(3)) for line in lines for m in [SHOT_LINE.search(line)] if m}
     played = [sid for slot, sid in V.played_slots(lines, V.NPC_AGENT) if slot == V.ATTACK_SLOT]
-    print(f"streaks {streaks}; attack sequences {[hex(s) for s in played]}; timed shots {times}")
+    print(f"streaks {streaks}; attack sequences {[hex(s) for s in played]}; timed shots {times}; longest frames "
+          f"since the call {steps}")
     check(played == [fighter["swing"]["sequence"]], f"the attack played {played}, not the swing")
     if not check(len(streaks) == 1 and streaks[0][0] == STREAK_KIND and abs(streaks[0][1] - HIT) < 1e-5,
                  f"streaks made: {streaks}"):
