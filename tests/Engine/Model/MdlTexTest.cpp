@@ -3,6 +3,7 @@
 // lookups and verdicts written to out.txt with its own reader.
 #include "Engine/Model/MdlLoadFixture.h"
 #include "Engine/Model/MdlTex.h"
+#include "Exe/ExeFile.h"
 #include "Os/OsMemGuard.h"
 #include "Support/TestAssert.h"
 #include "Support/TestFolder.h"
@@ -185,6 +186,8 @@ TEST_F(MdlTexForPython, DISABLED_ArtRoot) {
         EXPECT_EQ(table.fileTextures.size(), 3u);
     }
     _wputenv(L"ArtRoot=");
+    // The released textures' reads may still hold the copied file on a busy machine.
+    ExeFileWaitIdle();
     std::filesystem::remove_all(drive);
     std::error_code kept;  // the folder stays when it held anything else
     std::filesystem::remove(L"C:\\art", kept);
