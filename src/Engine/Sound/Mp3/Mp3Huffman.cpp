@@ -87,15 +87,8 @@ public:
 private:
     // n bytes (4 or 8) from `byte`, the first highest, in the high bytes; zeros past the data.
     uint64_t Load(uint32_t byte, uint32_t n) const {
-        uint64_t v = 0;
-        if (byte + 8 <= m_size) {
-            std::memcpy(&v, m_data + byte, 8);
-            v = __builtin_bswap64(v);
-            return n == 8 ? v : v & 0xFFFFFFFF00000000u;
-        }
-        for (uint32_t i = 0; i < n; ++i)
-            v = v << 8 | (byte + i < m_size ? m_data[byte + i] : 0);
-        return v << (64 - 8 * n);
+        const uint64_t v = Mp3LoadBits64(m_data, m_size, byte);
+        return n == 8 ? v : v & 0xFFFFFFFF00000000u;
     }
 
     const uint8_t * m_data;

@@ -21,6 +21,17 @@ void Mp3ParseSideInfoMpeg1(Mp3Decoder * decoder);
 void Mp3ParseSideInfoMpeg2(Mp3Decoder * decoder);
 bool Mp3DecodeLayer3(Mp3Decoder * decoder);
 
+// Mp3LoadBits64 within the last eight bytes of the data.
+uint64_t Mp3LoadBitsNearEnd(const uint8_t * data, uint32_t size, uint32_t byte);
+// Eight bytes from `byte`, the first the highest; zeros past the data's `size` bytes.
+inline uint64_t Mp3LoadBits64(const uint8_t * data, uint32_t size, uint32_t byte) {
+    if (byte + 8 > size)
+        return Mp3LoadBitsNearEnd(data, size, byte);
+    uint64_t v;
+    std::memcpy(&v, data + byte, 8);
+    return __builtin_bswap64(v);
+}
+
 // Reads the main data in the reservoir; reads past its end give zero bits.
 struct Mp3BitReader {
     const uint8_t * data;
@@ -28,17 +39,7 @@ struct Mp3BitReader {
     uint32_t pos;       // bits
 
     // The next 32 bits, high bit first.
-    uint32_t Peek32() const {
-        const uint32_t byte = pos >> 3;
-        if (byte + 8 > size)
-            return PeekNearEnd();
-        // Eight bytes in one load, the first the highest.
-        uint64_t v;
-        std::memcpy(&v, data + byte, 8);
-        return uint32_t(__builtin_bswap64(v) << (pos & 7) >> 32);
-    }
-    // Peek32 within the last eight bytes.
-    uint32_t PeekNearEnd() const;
+    uint32_t Peek32() const { return uint32_t(Mp3LoadBits64(data, size, pos >> 3) << (pos & 7) >> 32); }
     uint32_t Get(uint32_t n) {
         if (!n)
             return 0;

@@ -25,10 +25,9 @@ uint32_t Mp3GetBits(const uint8_t * buffer, uint32_t * bitPos, uint32_t n) {
     return uint32_t(v >> ((8 - (end & 7)) & 7)) & ((1u << n) - 1);
 }
 
-uint32_t Mp3BitReader::PeekNearEnd() const {
-    const uint32_t byte = pos >> 3;
+uint64_t Mp3LoadBitsNearEnd(const uint8_t * data, uint32_t size, uint32_t byte) {
     uint64_t v = 0;
-    for (uint32_t i = 0; i < 5; ++i)
+    for (uint32_t i = 0; i < 8; ++i)
         v = v << 8 | (byte + i < size ? data[byte + i] : 0);
-    return uint32_t(v >> (8 - (pos & 7)));
+    return v;
 }
