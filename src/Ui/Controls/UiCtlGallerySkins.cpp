@@ -42,11 +42,15 @@ void TraceProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     FrDefaultProc(msg, data, result);
 }
 
+void TraceDecoded() {
+    LogPrintA(0, "%s: skins texts %u decoded", TRACE, ++g_decoded);
+}
+
 // Above a control whose texts arrive later: the placement, and the count of texts so far as each arrives.
 void TextTraceProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     if (msg->message == FR_MSG_TEXT_CHANGED) {
         FrDefaultProc(msg, data, result);
-        LogPrintA(0, "%s: skins texts %u decoded", TRACE, ++g_decoded);
+        TraceDecoded();
         return;
     }
     TraceProc(msg, data, result);
@@ -142,6 +146,10 @@ void UiCtlGallerySkinsCreate() {
     for (uint32_t i = 0; i < std::size(LINKS); ++i) {
         const FrameId link = Place(backdrop, UiCtlUrlProc, 0, 5 + i, LINKS[i],
                                    {260, 200 - 40 * float(i), 480, 224 - 40 * float(i)}, TextTraceProc);
+        // A caption whose strings were already in memory arrived while the link was made, before
+        // the trace above it was attached.
+        if (!FrTestPendingTexts(link))
+            TraceDecoded();
         Name(("link-" + std::to_string(i)).c_str(), link, 0xFF64BEEB);
     }
     const FrameId expand = Place(backdrop, UiCtlBtnExpandProc, 0, 7, 0, {520, 200, 536, 216});
