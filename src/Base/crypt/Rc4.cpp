@@ -63,12 +63,20 @@ void Crypt(Entry * s, uint32_t & i, uint32_t & j, size_t length, const uint8_t *
 #if defined(__SSE2__)
     // Each key byte goes into a vector lane straight from the table, one instruction that also
     // loads, instead of a shift and an or into a general register that the steps need.
-    for (; k + 16 <= length; k += 16) {
+    const auto block = [&] {
         const __m128i low = KeyWords(step);
         const __m128i keys = _mm_packus_epi16(low, KeyWords(step));
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + k));
         _mm_storeu_si128(reinterpret_cast<__m128i *>(out + k), _mm_xor_si128(bytes, keys));
+        k += 16;
+    };
+    // Two blocks a round keep the loop's own work off the steps: a few per cent on long inputs.
+    while (k + 32 <= length) {
+        block();
+        block();
     }
+    if (k + 16 <= length)
+        block();
 #else
     for (; k + 8 <= length; k += 8) {
         uint64_t keys = 0;
