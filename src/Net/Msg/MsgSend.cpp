@@ -150,6 +150,23 @@ void WriteFields(CMsgConn * conn, const MsgOutEntry & entry, CRecordReader & in,
         DefErr(code);
 }
 
+// Encrypts the pending bytes into a buffer of its own and hands them to the socket; the bytes sent.
+uint32_t Seal(CMsgConn * conn) {
+    ASSERT(conn->keyState == MSG_KEY_ENCRYPTED);
+    uint8_t sealed[MSG_OUT_BUFFER_BYTES];
+    const uint32_t bytes = conn->outPos;
+    MsgRc4Crypt(&conn->sendState, bytes, conn->out, sealed);
+    MsgSocketSend(conn, sealed, bytes);
+    conn->outPos = 0;
+    return bytes;
+}
+
+// Sent traffic, headers included, in the statistics when the thread is interactive.
+void CountSent(uint32_t bytes) {
+    if (PropIsInteractive())
+        MsgPerfAdd(MSG_PERF_SENT, bytes);
+}
+
 void Send(CMsgConn * conn, const void * record, size_t size, bool words, bool newBatch) {
     ASSERT(conn && record);
     if (newBatch)
@@ -186,6 +203,9 @@ void MsgSendEx(CMsgConn * conn, const uintptr_t record[], uint32_t words) {
 void MsgConnAppend(CMsgConn * conn, size_t bytes, const void * data) {
     ASSERT(conn && (data || !bytes));
     auto * p = static_cast<const uint8_t *>(data);
+    // The buffers this fills are counted together at the end: one count reads the clock, which
+    // costs about a twentieth of a buffer's encryption where that takes a system call.
+    uint32_t sent = 0;
     while (bytes) {
         const size_t take = std::min<size_t>(bytes, MSG_OUT_BUFFER_BYTES - conn->outPos);
         MemCopy(conn->out + conn->outPos, p, take);
@@ -193,20 +213,15 @@ void MsgConnAppend(CMsgConn * conn, size_t bytes, const void * data) {
         p += take;
         bytes -= take;
         if (conn->outPos == MSG_OUT_BUFFER_BYTES)
-            MsgConnFlush(conn);
+            sent += IMsgSend::Seal(conn) + MSG_PERF_HEADER_BYTES;
     }
+    if (sent)
+        IMsgSend::CountSent(sent);
 }
 
 void MsgConnFlush(CMsgConn * conn) {
     ASSERT(conn);
-    ASSERT(conn->keyState == MSG_KEY_ENCRYPTED);
-    uint8_t sealed[MSG_OUT_BUFFER_BYTES];
-    const uint32_t bytes = conn->outPos;
-    MsgRc4Crypt(&conn->sendState, bytes, conn->out, sealed);
-    MsgSocketSend(conn, sealed, bytes);
-    conn->outPos = 0;
-    if (PropIsInteractive())
-        MsgPerfAdd(MSG_PERF_SENT, bytes + MSG_PERF_HEADER_BYTES);
+    IMsgSend::CountSent(IMsgSend::Seal(conn) + MSG_PERF_HEADER_BYTES);
 }
 
 void MsgConnFlushIfPending(CMsgConn * conn) {

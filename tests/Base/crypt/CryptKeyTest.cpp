@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -95,6 +98,58 @@ TEST(CryptKey, Rc4MatchesRfc6229ThroughHandlesAndState) {
         for (size_t at = 0, step = 1; at < STREAM_SIZE; at += step, step = step * 3 % 397 + 1)
             CptRc4Process(&state, std::min(step, STREAM_SIZE - at), zeros.data() + at, pieces.data() + at);
         ExpectRfcStream(v, pieces.data());
+    }
+}
+
+// RC4 a byte at a time, straight from its definition, over its own copy of the permutation.
+struct CPlainRc4 {
+    uint8_t s[256];
+    uint8_t i = 0, j = 0;
+
+    explicit CPlainRc4(const std::vector<uint8_t> & key) {
+        for (int k = 0; k < 256; ++k)
+            s[k] = uint8_t(k);
+        uint8_t jj = 0;
+        for (int k = 0; k < 256; ++k) {
+            jj = uint8_t(jj + s[k] + key[size_t(k) % key.size()]);
+            std::swap(s[k], s[jj]);
+        }
+    }
+    void Process(size_t length, const uint8_t * in, uint8_t * out) {
+        for (size_t k = 0; k < length; ++k) {
+            i = uint8_t(i + 1);
+            j = uint8_t(j + s[i]);
+            std::swap(s[i], s[j]);
+            out[k] = uint8_t(in[k] ^ s[uint8_t(s[i] + s[j])]);
+        }
+    }
+};
+
+TEST(CryptKey, Rc4MatchesAPlainOneOverRandomKeysAndPieces) {
+    std::mt19937 rng(20261219);
+    std::vector<uint8_t> input(3000 + 15), ours(input.size()), plain(input.size());
+    for (int keyNumber = 0; keyNumber < 40; ++keyNumber) {
+        std::vector<uint8_t> key(1 + rng() % 256);
+        for (uint8_t & b : key)
+            b = uint8_t(rng());
+        CptRc4State state;
+        CptRc4Init(&state, key.size(), key.data());
+        CPlainRc4 reference(key);
+        for (int piece = 0; piece < 12; ++piece) {
+            // Any length from none to two output buffers' worth, at any alignment of either side,
+            // and every fourth piece in place.
+            const size_t length = rng() % 3001, from = rng() % 16, to = rng() % 16;
+            const bool inPlace = piece % 4 == 3;
+            for (uint8_t & b : input)
+                b = uint8_t(rng());
+            reference.Process(length, input.data() + from, plain.data());
+            uint8_t * out = inPlace ? input.data() + from : ours.data() + to;
+            CptRc4Process(&state, length, input.data() + from, out);
+            ASSERT_EQ(BytesHex(out, length), BytesHex(plain.data(), length)) << "key " << keyNumber << " piece " << piece;
+            ASSERT_EQ(state.i, reference.i);
+            ASSERT_EQ(state.j, reference.j);
+            ASSERT_EQ(BytesHex(state.s, 256), BytesHex(reference.s, 256));
+        }
     }
 }
 
