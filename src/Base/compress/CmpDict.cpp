@@ -56,7 +56,8 @@ constexpr uint32_t REF_HASH_SIZE = 0x40000;
 // all zero, and a matcher empties the slots it used.
 struct CTables {
     std::unique_ptr<uint32_t[]> outHead{new uint32_t[OUT_HASH_SIZE]()};
-    std::unique_ptr<uint32_t[]> outChain{new uint32_t[WINDOW]};
+    // Zeroed once: the test for runs of literals also reads slots no position has entered yet.
+    std::unique_ptr<uint32_t[]> outChain{new uint32_t[WINDOW]()};
     std::unique_ptr<uint32_t[]> refHead{new uint32_t[REF_HASH_SIZE]()};
 };
 
