@@ -239,6 +239,9 @@ void ExeFileStreamWrite(CExeFile * file, uint32_t id, uint8_t stream, const void
                         uint32_t writeFlags, bool * opened) {
     using namespace IExeFile;
     ASSERT(id && opened && (bytes || !size));
+    // Compressed before the lock is taken: coding a large stream would hold up every other
+    // thread's use of the file layer (a download's receiving among them) for as long.
+    CExeFileData * packed = Pack(bytes, size, writeFlags & EXE_FILE_WRITE_RAW);
     COsLock hold(s_lock);
     ASSERTMSG(Archive(file)->writeAccess && !file->writeRefusal, "Archive not open for writing");
     WaitForQueue();
@@ -259,7 +262,7 @@ void ExeFileStreamWrite(CExeFile * file, uint32_t id, uint8_t stream, const void
     }
     if (record->data)
         record->data->Release();
-    record->data = Pack(bytes, size, writeFlags & EXE_FILE_WRITE_RAW);
+    record->data = packed;
     file->current = record;
     const uint32_t index = ExeArchiveWriteStream(file->archive, id, stream, record->data->Bytes(), record->data->size,
                                                  uint16_t(record->data->trailerLength));

@@ -58,6 +58,19 @@ public:
         ++m_litFreq[byte];
         Append(byte);
     }
+    // Symbols that can be appended before the next checkpoint, the last of them included.
+    uint32_t UntilCheckpoint() const { return BLOCK_UNIT - m_count % BLOCK_UNIT; }
+    // Literals of consecutive bytes, at most UntilCheckpoint() of them.
+    void Literals(const uint8_t bytes[], uint32_t count) {
+        uint16_t * symbols = m_symbols.get() + m_count;
+        for (uint32_t k = 0; k < count; ++k) {
+            ++m_litFreq[bytes[k]];
+            symbols[k] = bytes[k];
+        }
+        m_count += count;
+        if (m_count % BLOCK_UNIT == 0)
+            Checkpoint();
+    }
     // A match in the output: length 3-258, distance 1-32768.
     void OutMatch(uint32_t length, uint32_t distance) {
         uint32_t value = length - OUT_MIN_MATCH;

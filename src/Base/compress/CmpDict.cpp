@@ -22,6 +22,12 @@ inline uint16_t Load16(const uint8_t * p) {
     return value;
 }
 
+inline uint32_t Load32(const uint8_t * p) {
+    uint32_t value;
+    std::memcpy(&value, p, 4);
+    return value;
+}
+
 inline uint64_t Load64(const uint8_t * p) {
     uint64_t value;
     std::memcpy(&value, p, 8);
@@ -50,7 +56,8 @@ constexpr uint32_t REF_HASH_SIZE = 0x40000;
 // all zero, and a matcher empties the slots it used.
 struct CTables {
     std::unique_ptr<uint32_t[]> outHead{new uint32_t[OUT_HASH_SIZE]()};
-    std::unique_ptr<uint32_t[]> outChain{new uint32_t[WINDOW]};
+    // Zeroed once: the test for runs of literals also reads slots no position has entered yet.
+    std::unique_ptr<uint32_t[]> outChain{new uint32_t[WINDOW]()};
     std::unique_ptr<uint32_t[]> refHead{new uint32_t[REF_HASH_SIZE]()};
 };
 
@@ -138,6 +145,46 @@ public:
             m_head[hash] = j + BIAS;
             sum += T[p[j + 3]] - T[p[j]];
         }
+    }
+
+    // Enters positions from i on, at most `count`, while the search there could not find a
+    // match, which is what a search of data without repeats mostly finds: neither of the chain's
+    // first two candidates agrees on three bytes, and no third lies in the window. Returns how
+    // many were entered. Decided without a branch per candidate, which the processor could not
+    // foresee; positions with fewer than four bytes left are not taken.
+    uint32_t EnterUnmatched(uint32_t i, uint32_t count) {
+        const uint32_t end = m_length > 3 ? std::min(i + count, m_length - 3) : 0;
+        if (i >= end)
+            return 0;
+        const uint8_t * source = m_source;
+        uint32_t * const head = m_head;
+        uint32_t * const chain = m_chain;
+        uint32_t sum = T[source[i]] + T[source[i + 1]] + T[source[i + 2]];
+        uint32_t j = i;
+        for (; j < end; ++j) {
+            const uint32_t hash = sum & (HASH_SIZE - 1);
+            // Three bytes and the next, here as at the candidates: j + 4 <= length.
+            const uint32_t bytes = Load32(source + j);
+            const uint32_t here = j + BIAS;
+            const uint32_t stored = head[hash];
+            // A candidate outside the source (an empty head, a chain slot of an earlier call)
+            // is read at j itself; only the window test counts for it.
+            const uint32_t p0 = std::min(stored - BIAS, j);
+            const uint32_t next0 = chain[p0 & (WINDOW - 1)];
+            const uint32_t p1 = std::min(next0 - BIAS, j);
+            const uint32_t next1 = chain[p1 & (WINDOW - 1)];
+            const bool in0 = here - stored <= WINDOW;
+            const bool in1 = here - next0 <= WINDOW;
+            const bool in2 = here - next1 <= WINDOW;
+            const bool same0 = ((Load32(source + p0) ^ bytes) & 0xFFFFFF) == 0;
+            const bool same1 = ((Load32(source + p1) ^ bytes) & 0xFFFFFF) == 0;
+            if (in0 & (same0 | (in1 & (same1 | in2))))
+                break;
+            chain[j & (WINDOW - 1)] = stored;
+            head[hash] = here;
+            sum += T[source[j + 3]] - T[source[j]];
+        }
+        return j - i;
     }
 
     // The longest match at i (0 for none, else 3-258) and its distance.
@@ -278,6 +325,14 @@ void CmpEncodePlain(CCmpBitWriter & writer, const uint8_t source[], uint32_t len
     while (i < length) {
         if (block.Overflowed())
             return;  // the stream will be dropped for the raw copy
+        // Literals where no search could find a match, up to the block's next checkpoint.
+        if (!pending) {
+            if (const uint32_t run = out.EnterUnmatched(i, block.UntilCheckpoint())) {
+                block.Literals(source + i, run);
+                i += run;
+                continue;
+            }
+        }
         // A pending match that no match here could beat is taken without a search.
         const bool search = pending < std::min(OUT_MAX_MATCH, length - i);
         uint32_t hash = search && length - i >= OUT_MIN_MATCH ? out.Hash(i) : 0;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 
 namespace {
 
@@ -88,6 +89,62 @@ TEST(CmpCompress, NeverWritesPastTheSourceLength) {
             ASSERT_LE(length, size);
             EXPECT_TRUE(length == size ? std::memcmp(out, data.data(), size) == 0 : length + 4 <= size);
             OsGuardedFree(out);
+        }
+    }
+}
+
+// Random bytes with copies of earlier runs, some from beyond the window: runs of literals with
+// matches between them.
+CmpBytes RandomWithRepeats(size_t size, uint32_t seed) {
+    CmpBytes out = CmpRandomBytes(size, seed);
+    std::mt19937 rng(seed + 1);
+    for (size_t at = 2000; at + 300 < size; at += 300 + rng() % 1500) {
+        const size_t from = at - 1 - rng() % std::min<size_t>(at - 1, 40000);
+        for (size_t k = 0, run = 3 + rng() % 200; k < run; ++k)
+            out[at + k] = out[from + k];
+    }
+    return out;
+}
+
+uint64_t Fnv1a(const CmpBytes & bytes) {
+    uint64_t hash = 0xCBF29CE484222325ull;
+    for (uint8_t b : bytes)
+        hash = (hash ^ b) * 0x100000001B3ull;
+    return hash;
+}
+
+TEST(CmpCompress, KnownOutputs) {
+    // Archives and server deltas hold the coder's output: a faster coder must code the same
+    // bytes. Recorded from the coder before its search took runs of literals in one pass.
+    const struct {
+        const char * name;
+        CmpBytes data;
+        uint32_t length;
+        uint64_t hash;
+    } cases[] = {
+        {"repeats", RandomWithRepeats(256 * 1024, 11), 243188, 0x35CC6BB355854D78ull},
+        {"repeats-short", RandomWithRepeats(5000, 12), 4668, 0xF3D18EFCCE238443ull},
+        {"structured", CmpStructured(24000, 3), 115640, 0xE494C381D468E916ull},
+    };
+    for (const auto & c : cases) {
+        SCOPED_TRACE(c.name);
+        const CmpBytes stream = Compress(c.data);
+        EXPECT_EQ(stream.size(), c.length);
+        EXPECT_EQ(Fnv1a(stream), c.hash);
+    }
+}
+
+TEST(CmpCompress, NeverReadsPastTheSource) {
+    // The source ends at a no-access page: a read beyond its last byte would fault.
+    for (size_t size : {size_t(4), size_t(5), size_t(64), size_t(4099), size_t(70000)}) {
+        for (const CmpBytes & data : {CmpRandomBytes(size, uint32_t(size)), RandomWithRepeats(size, 3), CmpBytes(size, 9)}) {
+            auto * source = static_cast<uint8_t *>(OsGuardedAlloc(size));
+            std::memcpy(source, data.data(), size);
+            CmpBytes out(size);
+            uint32_t length = 0;
+            CmpCompress(out.data(), &length, source, uint32_t(size), nullptr, 0, 0);
+            EXPECT_LE(length, size);
+            OsGuardedFree(source);
         }
     }
 }

@@ -235,9 +235,15 @@ bool Expand(Record * record) {
     std::vector<uint8_t> base;
     if (record->prevId && !ReadStream(record->prevId | FC_OLD_VERSION, 0, &base))
         record->prevId = 0;
-    std::vector<uint8_t> output(record->size);
-    const bool decoded = CmpDecompress(output.data(), record->size, record->data.data(), record->compressedSize,
-                                       base.empty() ? nullptr : base.data(), uint32_t(base.size())) != 0;
+    // Data sent as it is (as long as the file) would only be copied: it is checked where it lies.
+    const bool asIs = record->compressedSize == record->size && record->data.size() == record->size;
+    std::vector<uint8_t> output;
+    if (asIs)
+        output = std::move(record->data);
+    else
+        output.resize(record->size);
+    const bool decoded = asIs || CmpDecompress(output.data(), record->size, record->data.data(), record->compressedSize,
+                                               base.empty() ? nullptr : base.data(), uint32_t(base.size())) != 0;
     const uint32_t previous = record->prevId;
     record->prevId = 0;
     if (!decoded) {
