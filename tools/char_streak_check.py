@@ -2,7 +2,8 @@
 """A swung sword's streak on screen, under Wine. The copy of Ov.exe of tools/char_view_check.py
 (the generator's models in its archive) enters the game by -devgame; the loopback game server's
 NPC is the generator's fighter holding the generated sword, as in that check's armed runs, and
-once the client has waited for the server's time (its message 12) the fighter attacks the player.
+once the client has waited for the server's time (its message 12) and the trace shows the fighter
+drawing its model and the sword, the fighter attacks the player.
 Its attack swings the hand up to the attack's first hit (tools/content/link_models.py), and the
 attack leaves a streak of kind 1 from the sword's edge (its streak key point pair) for that time.
 Two shots at set times of the agent-view clock after the streak was made (-devshotafter):
@@ -23,8 +24,10 @@ import json
 import math
 import os
 import re
+import subprocess
 import sys
 import tempfile
+import threading
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -37,9 +40,12 @@ from game_server import GameServer  # noqa: E402
 
 # The fighter faces the player from the start (an attacker turns to its target).
 FACING = tuple(-v / math.hypot(*V.NPC_START) for v in V.NPC_START)
-# The attack, once the fighter's model has been drawn (its weapon model exists from then on).
-ATTACK = [[161, [V.ATTACK_VALUE, V.NPC_AGENT, V.PLAYER_AGENT, 0]]]
+# The attack, once the fighter's model and its sword are drawn: a model shows only once its
+# textures have loaded, which takes some frames however long they are (a busy machine's frames
+# can make that seconds).
+ATTACK = [V.ATTACK_VALUE, V.NPC_AGENT, V.PLAYER_AGENT, 0]
 ATTACK_DELAY = 1.0  # seconds after the client's message 12
+DRAWN_LINE = re.compile(rf"^0 trace view {V.NPC_AGENT} draws ([2-9]|\d\d+) models$", re.M)
 STREAK_KIND = 1
 MID, AFTER = 0.3, 0.2  # seconds after the streak's start; after the swing's end
 # The attack's time to its first hit, the trail's: half the attack's second (the server sends
@@ -168,7 +174,6 @@ def check_sword(name, image, swing, seconds, boxes):
 def keep_overlay(name, image, swing, seconds, swept, boxes):
     """With OV_CTL_SHOTS naming a folder: the shot with the model drawn over it (the swept arc
     blue, the sword where it is red, the characters' boxes' corners green)."""
-    import subprocess
     folder = os.environ.get("OV_CTL_SHOTS")
     if not folder:
         return
@@ -200,11 +205,13 @@ def check_mid(image, swing, seconds, hit, boxes, longest_step):
         if len(xs):
             print(f"  away from the arc at x {xs.min()}..{xs.max()}, y {ys.min()}..{ys.max()}")
     check_sword("mid-swing", image, swing, seconds, boxes)
-    check(seconds < hit, f"the mid-swing shot came at {seconds:.3f} s, after the swing's end at {hit:.3f} s")
     if round(longest_step * FADE_RATE) >= FADE_START:
         print(f"mid-swing: a frame of {longest_step:.3f} s faded every segment at once: the streak has ended")
         check(not pixels.any(), f"mid-swing: {int(pixels.sum())} streak pixels after the streak ended")
         return
+    # Past the hit only after a frame longer than the time from MID to the hit; one after the
+    # call's own ends the streak (above).
+    check(seconds < hit, f"the mid-swing shot came at {seconds:.3f} s, after the swing's end at {hit:.3f} s")
     check(along >= MIN_STREAK_PIXELS, f"mid-swing: {along} streak pixels along the arc, fewer than {MIN_STREAK_PIXELS}")
     check(away == 0, f"mid-swing: {away} streak pixels away from the swept arc")
 
@@ -216,6 +223,18 @@ def check_after(image, swing, seconds, hit, boxes):
     check_sword("late", image, swing, seconds, boxes)
     check(seconds >= hit + AFTER, f"the late shot came at {seconds:.3f} s, before {hit + AFTER:.3f} s")
     check(not left.any(), f"{int(left.sum())} streak pixels left {seconds - hit:.3f} s after the swing's end")
+
+
+def attack_once_drawn(game, trace, stop):
+    """The attack ATTACK_DELAY after the client has waited for the server's time (its message 12),
+    once the trace shows the fighter's view drawing its model and the sword."""
+    from frame_input_check import read
+    if game.wait_for(timeout=120, event="message", code=12) is None or stop.wait(ATTACK_DELAY):
+        return
+    while not DRAWN_LINE.search(read(trace)):
+        if stop.wait(0.1):
+            return
+    game.send(161, ATTACK, 1)
 
 
 def scene(word, fighter_id, map_id, sword_id):
@@ -244,8 +263,11 @@ def main():
             return summary("streak")
         auth = AuthServer(host=V.AUTH_HOST, port=0, log_path=os.path.join(folder, "auth.log"), limit=400).start()
         game = GameServer(host=V.GAME_HOST, port=V.GAME_PORT, log_path=os.path.join(folder, "game.log"), limit=400,
-                          rules=[{"on": "ready", "conn": 1, "send": scene(word, fighter_id, map_id, sword_id)},
-                                 {"on": 12, "conn": 1, "delay": ATTACK_DELAY, "send": ATTACK}]).start()
+                          rules=[{"on": "ready", "conn": 1, "send": scene(word, fighter_id, map_id, sword_id)}]).start()
+        stop = threading.Event()
+        attacker = threading.Thread(target=attack_once_drawn, args=(game, os.path.join(folder, "s-trace.txt"), stop),
+                                    daemon=True)
+        attacker.start()
         try:
             V.shot(wine_run, copy, folder, auth.port, FRAMES, "s", traces,
                    ("-devshotafter", f"AvStreakCreate@{MID},{HIT + AFTER}"), label="streak")
@@ -253,9 +275,14 @@ def main():
             for k in (1, 2):
                 path = os.path.join(folder, f"s-{k}.tga")
                 if check(os.path.exists(path), f"no timed shot {k}"):
+                    if os.environ.get("OV_CTL_SHOTS"):
+                        subprocess.run(["convert", path, os.path.join(os.environ["OV_CTL_SHOTS"], f"streak-s-{k}.png")],
+                                       timeout=60)
                     with open(path, "rb") as f:
                         shots[k] = as_rgb(f.read(), "tga")
         finally:
+            stop.set()
+            attacker.join()
             game.stop()
             auth.stop()
     lines = traces.get("s", [])
@@ -266,6 +293,9 @@ def main():
     print(f"streaks {streaks}; attack sequences {[hex(s) for s in played]}; timed shots {times}; longest frames "
           f"since the call {steps}")
     check(played == [fighter["swing"]["sequence"]], f"the attack played {played}, not the swing")
+    drawn = next((i for i, line in enumerate(lines) if DRAWN_LINE.search(line)), None)
+    made = next((i for i, line in enumerate(lines) if STREAK_LINE.search(line)), None)
+    check(drawn is not None and made is not None and drawn < made, "the attack came before the fighter was drawn")
     if not check(len(streaks) == 1 and streaks[0][0] == STREAK_KIND and abs(streaks[0][1] - HIT) < 1e-5,
                  f"streaks made: {streaks}"):
         return summary("streak")
