@@ -10,7 +10,8 @@ Two shots at set times of the agent-view clock after the streak was made (-devsh
 - mid-swing: the streak's pixels (off the clear colour but dim, where the figures' skin is
   bright, outside the characters' boxes) lie along the arc the edge has swept so far, projected:
   many, and none away from it; unless a frame after the streak's first was long enough to fade
-  every segment at once, which ends the streak (a busy machine): then none;
+  every segment at once, which ends the streak (a busy machine): then none; when the attack's
+  own frame reached past the hit, every segment came in it: then some;
 - 0.2 s after the swing's end (the trail's time): no such pixel is left.
 In both the sword's pixels (bright, outside the boxes) lie where the swing puts it at that time.
 The arc is the generator's swing evaluated as the bone pass does (tools/model_anim_check.py's
@@ -209,8 +210,13 @@ def check_mid(image, swing, seconds, hit, boxes, longest_step):
         print(f"mid-swing: a frame of {longest_step:.3f} s faded every segment at once: the streak has ended")
         check(not pixels.any(), f"mid-swing: {int(pixels.sum())} streak pixels after the streak ended")
         return
-    # Past the hit only after a frame longer than the time from MID to the hit; one after the
-    # call's own ends the streak (above).
+    # Past the hit only after a frame longer than the time from MID to the hit: one after the
+    # call's own ends the streak (above); the call's own (no frame since) made every segment at
+    # once, from the edge where it started to the edge at the frame's end: there is no mid-swing.
+    if seconds >= hit and longest_step == 0.0:
+        print(f"mid-swing: the attack's own frame lasted {seconds:.3f} s, past the hit")
+        check(along > 0, "mid-swing: no streak pixels after the attack's own long frame")
+        return
     check(seconds < hit, f"the mid-swing shot came at {seconds:.3f} s, after the swing's end at {hit:.3f} s")
     check(along >= MIN_STREAK_PIXELS, f"mid-swing: {along} streak pixels along the arc, fewer than {MIN_STREAK_PIXELS}")
     check(away == 0, f"mid-swing: {away} streak pixels away from the swept arc")
