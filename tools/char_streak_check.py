@@ -2,17 +2,19 @@
 """A swung sword's streak on screen, under Wine. The copy of Ov.exe of tools/char_view_check.py
 (the generator's models in its archive) enters the game by -devgame; the loopback game server's
 NPC is the generator's fighter holding the generated sword, as in that check's armed runs, and
-once the client has waited for the server's time (its message 12) the fighter attacks the player.
+once the client has waited for the server's time (its message 12) and the trace shows the fighter
+drawing its model and the sword, the fighter attacks the player.
 Its attack swings the hand up to the attack's first hit (tools/content/link_models.py), and the
 attack leaves a streak of kind 1 from the sword's edge (its streak key point pair) for that time.
 Two shots at set times of the agent-view clock after the streak was made (-devshotafter):
 - mid-swing: the streak's pixels (off the clear colour but dim, where the figures' skin is
-  bright, outside the characters' boxes) lie along the arc the edge has swept so far, projected:
-  many, and none away from it; unless a frame after the streak's first was long enough to fade
+  bright, outside the characters' boxes) lie on the segments the program builds from the edge
+  where each frame since the attack's ended (the trace's frame times; a curve through the last
+  samples), projected: many, and none away from them; unless a frame after the streak's first was long enough to fade
   every segment at once, which ends the streak (a busy machine): then none;
 - 0.2 s after the swing's end (the trail's time): no such pixel is left.
 In both the sword's pixels (bright, outside the boxes) lie where the swing puts it at that time.
-The arc is the generator's swing evaluated as the bone pass does (tools/model_anim_check.py's
+The edge is the generator's swing evaluated as the bone pass does (tools/model_anim_check.py's
 bone and placement), at the times the trace gives the shots, seen by tools/char_view_check.py's
 camera. The trace names the attack's sequence (the swing's) and the one streak, of kind 1 for
 the attack's time to its hit.
@@ -23,8 +25,10 @@ import json
 import math
 import os
 import re
+import subprocess
 import sys
 import tempfile
+import threading
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -37,9 +41,12 @@ from game_server import GameServer  # noqa: E402
 
 # The fighter faces the player from the start (an attacker turns to its target).
 FACING = tuple(-v / math.hypot(*V.NPC_START) for v in V.NPC_START)
-# The attack, once the fighter's model has been drawn (its weapon model exists from then on).
-ATTACK = [[161, [V.ATTACK_VALUE, V.NPC_AGENT, V.PLAYER_AGENT, 0]]]
+# The attack, once the fighter's model and its sword are drawn: a model shows only once its
+# textures have loaded, which takes some frames however long they are (a busy machine's frames
+# can make that seconds).
+ATTACK = [V.ATTACK_VALUE, V.NPC_AGENT, V.PLAYER_AGENT, 0]
 ATTACK_DELAY = 1.0  # seconds after the client's message 12
+DRAWN_LINE = re.compile(rf"^0 trace view {V.NPC_AGENT} draws ([2-9]|\d\d+) models$", re.M)
 STREAK_KIND = 1
 MID, AFTER = 0.3, 0.2  # seconds after the streak's start; after the swing's end
 # The attack's time to its first hit, the trail's: half the attack's second (the server sends
@@ -60,6 +67,8 @@ SHOT_LINE = re.compile(r"timed shot (\d+) at ([-0-9.e]+) s after the call, frame
 # the newest segment's 32 leaves every segment dead, which ends the streak (a busy machine's
 # frames can be that long).
 FADE_START, FADE_RATE = 32, 320.0
+POINTS = 128  # kind 1's segments over the trail's time
+FRAME_LINE = re.compile(r"trace timed frame at ([-0-9.e]+) s after the call")
 
 
 def description(content, file_id):
@@ -100,13 +109,6 @@ class Swing:
     def matrix(self, seconds):
         return self.place @ self.bone.single(self.start + seconds * self.rate * UNITS) @ self.scale
 
-    def edge_points(self, seconds, n=24):
-        """Points of the edge between its two key points at `seconds` into the attack."""
-        import numpy as np
-        m = self.matrix(seconds)
-        a, b = self.edge
-        return [(m @ np.append(a + (b - a) * k / (n - 1), 1.0))[:3] for k in range(n)]
-
     def sword_points(self, seconds):
         """Points over the sword's box (standing on the hand, up -z) at `seconds`."""
         import itertools
@@ -129,11 +131,38 @@ def mask(points, width, height, grow):
     return binary_dilation(out, iterations=grow) if grow else out
 
 
-def arc(swing, since, until, width, height):
-    """The edge's sweep between two times into the attack, projected."""
+def ribbon(swing, frames, hit, width, height):
+    """The streak's segments as the program builds them, projected: from the edge where the swing
+    starts, each frame's end (`frames`, seconds after the call, the trail's age) adds the segments
+    due by then (POINTS over the trail's time) along the curve through the last two samples and the
+    edge at that time; the last ends on it."""
     import numpy as np
-    points = [p for t in np.linspace(since, until, 120) for p in swing.edge_points(t)]
-    return mask(points, width, height, ARC_MARGIN)
+    from PIL import Image, ImageDraw
+    from scipy.ndimage import binary_dilation
+
+    def ends(t):
+        m = swing.matrix(t)
+        return [(m @ np.append(p, 1.0))[:3] for p in swing.edge]
+    prev = last = ends(0.0)
+    end, emitted, quads = last, 0, []
+    for t in frames:
+        due = min(POINTS, math.floor(POINTS * t / hit))
+        if due <= emitted:
+            continue
+        sample, m = ends(t), due - emitted
+        for k in range(1, m + 1):
+            u = k / m
+            a, b, c = 0.5 * u + 0.75 * u * u - 0.25 * u ** 3, 1 - 1.5 * u * u + 0.5 * u ** 3, -0.5 * u + 0.75 * u * u - 0.25 * u ** 3
+            new = sample if k == m else [c * p + b * q + a * r for p, q, r in zip(prev, last, sample)]
+            quads.append(end + new)
+            end = new
+        emitted, prev, last = due, last, sample
+    picture = Image.new("1", (width, height))
+    draw = ImageDraw.Draw(picture)
+    for e1, e2, n1, n2 in quads:
+        px, py = V.project([e1, e2, n2, n1], (0.0, 0.0, 0.0), width, height)
+        draw.polygon(list(zip(px.tolist(), py.tolist())), fill=1, outline=1)
+    return binary_dilation(np.asarray(picture, bool), iterations=ARC_MARGIN)
 
 
 def off_clear(image):
@@ -166,9 +195,8 @@ def check_sword(name, image, swing, seconds, boxes):
 
 
 def keep_overlay(name, image, swing, seconds, swept, boxes):
-    """With OV_CTL_SHOTS naming a folder: the shot with the model drawn over it (the swept arc
-    blue, the sword where it is red, the characters' boxes' corners green)."""
-    import subprocess
+    """With OV_CTL_SHOTS naming a folder: the shot with the model drawn over it (the modelled
+    segments blue, the sword where it is red, the characters' boxes' corners green)."""
     folder = os.environ.get("OV_CTL_SHOTS")
     if not folder:
         return
@@ -184,29 +212,32 @@ def keep_overlay(name, image, swing, seconds, swept, boxes):
     subprocess.run(["convert", "ppm:-", os.path.join(folder, f"streak-{name}-model.png")], input=ppm, timeout=60)
 
 
-def check_mid(image, swing, seconds, hit, boxes, longest_step):
+def check_mid(image, swing, seconds, hit, boxes, longest_step, frames):
     h, w = image.shape[:2]
     pixels = streak_pixels(image, boxes)
-    swept = arc(swing, 0.0, min(seconds, hit), w, h)
+    swept = ribbon(swing, [t for t in frames if t <= seconds], hit, w, h)
     keep_overlay("mid", image, swing, seconds, swept, boxes)
     along, away = int((pixels & swept).sum()), int((pixels & ~swept).sum())
-    print(f"mid-swing shot at {seconds:.3f} s: {int(pixels.sum())} streak pixels, {along} along the arc swept "
-          f"so far ({int(swept.sum())} px), {away} away from it")
+    print(f"mid-swing shot at {seconds:.3f} s: {int(pixels.sum())} streak pixels, {along} on the modelled "
+          f"segments ({int(swept.sum())} px), {away} away from it")
     if pixels.any():
         import numpy as np
         colours = image[pixels]
         print(f"  streak colours: mean {colours.mean(axis=0).round(1)}, max {colours.max(axis=0)}")
         ys, xs = np.nonzero(pixels & ~swept)
         if len(xs):
-            print(f"  away from the arc at x {xs.min()}..{xs.max()}, y {ys.min()}..{ys.max()}")
+            print(f"  away from them at x {xs.min()}..{xs.max()}, y {ys.min()}..{ys.max()}")
     check_sword("mid-swing", image, swing, seconds, boxes)
-    check(seconds < hit, f"the mid-swing shot came at {seconds:.3f} s, after the swing's end at {hit:.3f} s")
     if round(longest_step * FADE_RATE) >= FADE_START:
         print(f"mid-swing: a frame of {longest_step:.3f} s faded every segment at once: the streak has ended")
         check(not pixels.any(), f"mid-swing: {int(pixels.sum())} streak pixels after the streak ended")
         return
-    check(along >= MIN_STREAK_PIXELS, f"mid-swing: {along} streak pixels along the arc, fewer than {MIN_STREAK_PIXELS}")
-    check(away == 0, f"mid-swing: {away} streak pixels away from the swept arc")
+    # Past the hit only after a frame longer than the time from MID to the hit: one after the
+    # attack's own ends the streak (above); the attack's own (no frame since) made every segment.
+    check(seconds < hit or longest_step == 0.0,
+          f"the mid-swing shot came at {seconds:.3f} s, after the swing's end at {hit:.3f} s")
+    check(along >= MIN_STREAK_PIXELS, f"mid-swing: {along} streak pixels on the segments, fewer than {MIN_STREAK_PIXELS}")
+    check(away == 0, f"mid-swing: {away} streak pixels away from the segments")
 
 
 def check_after(image, swing, seconds, hit, boxes):
@@ -216,6 +247,18 @@ def check_after(image, swing, seconds, hit, boxes):
     check_sword("late", image, swing, seconds, boxes)
     check(seconds >= hit + AFTER, f"the late shot came at {seconds:.3f} s, before {hit + AFTER:.3f} s")
     check(not left.any(), f"{int(left.sum())} streak pixels left {seconds - hit:.3f} s after the swing's end")
+
+
+def attack_once_drawn(game, trace, stop):
+    """The attack ATTACK_DELAY after the client has waited for the server's time (its message 12),
+    once the trace shows the fighter's view drawing its model and the sword."""
+    from frame_input_check import read
+    if game.wait_for(timeout=120, event="message", code=12) is None or stop.wait(ATTACK_DELAY):
+        return
+    while not DRAWN_LINE.search(read(trace)):
+        if stop.wait(0.1):
+            return
+    game.send(161, ATTACK, 1)
 
 
 def scene(word, fighter_id, map_id, sword_id):
@@ -244,8 +287,11 @@ def main():
             return summary("streak")
         auth = AuthServer(host=V.AUTH_HOST, port=0, log_path=os.path.join(folder, "auth.log"), limit=400).start()
         game = GameServer(host=V.GAME_HOST, port=V.GAME_PORT, log_path=os.path.join(folder, "game.log"), limit=400,
-                          rules=[{"on": "ready", "conn": 1, "send": scene(word, fighter_id, map_id, sword_id)},
-                                 {"on": 12, "conn": 1, "delay": ATTACK_DELAY, "send": ATTACK}]).start()
+                          rules=[{"on": "ready", "conn": 1, "send": scene(word, fighter_id, map_id, sword_id)}]).start()
+        stop = threading.Event()
+        attacker = threading.Thread(target=attack_once_drawn, args=(game, os.path.join(folder, "s-trace.txt"), stop),
+                                    daemon=True)
+        attacker.start()
         try:
             V.shot(wine_run, copy, folder, auth.port, FRAMES, "s", traces,
                    ("-devshotafter", f"AvStreakCreate@{MID},{HIT + AFTER}"), label="streak")
@@ -253,9 +299,14 @@ def main():
             for k in (1, 2):
                 path = os.path.join(folder, f"s-{k}.tga")
                 if check(os.path.exists(path), f"no timed shot {k}"):
+                    if os.environ.get("OV_CTL_SHOTS"):
+                        subprocess.run(["convert", path, os.path.join(os.environ["OV_CTL_SHOTS"], f"streak-s-{k}.png")],
+                                       timeout=60)
                     with open(path, "rb") as f:
                         shots[k] = as_rgb(f.read(), "tga")
         finally:
+            stop.set()
+            attacker.join()
             game.stop()
             auth.stop()
     lines = traces.get("s", [])
@@ -266,6 +317,9 @@ def main():
     print(f"streaks {streaks}; attack sequences {[hex(s) for s in played]}; timed shots {times}; longest frames "
           f"since the call {steps}")
     check(played == [fighter["swing"]["sequence"]], f"the attack played {played}, not the swing")
+    drawn = next((i for i, line in enumerate(lines) if DRAWN_LINE.search(line)), None)
+    made = next((i for i, line in enumerate(lines) if STREAK_LINE.search(line)), None)
+    check(drawn is not None and made is not None and drawn < made, "the attack came before the fighter was drawn")
     if not check(len(streaks) == 1 and streaks[0][0] == STREAK_KIND and abs(streaks[0][1] - HIT) < 1e-5,
                  f"streaks made: {streaks}"):
         return summary("streak")
@@ -276,7 +330,8 @@ def main():
     h, w = shots[1].shape[:2]
     boxes = [V.bounds((0.0, 0.0), V.model_size(content, skeleton), w, h),
              V.bounds(V.NPC_START, V.model_size(content, fighter_id), w, h)]
-    check_mid(shots[1], swing, times[1], hit, boxes, steps[1])
+    frames = [float(m.group(1)) for line in lines for m in [FRAME_LINE.search(line)] if m]
+    check_mid(shots[1], swing, times[1], hit, boxes, steps[1], frames)
     check_after(shots[2], swing, times[2], hit, boxes)
     return summary("streak")
 

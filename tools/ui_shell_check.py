@@ -25,10 +25,12 @@ trace nor the server's log.
 
 "options": at the login screen F11 (key action 141) opens the options window: the traced tabs
 0-2 enabled and 3-4 disabled, the window's title bar, the current tab and four more inside its
-traced rectangle; F11 again closes it; F12 (the quit question) shows nothing there. Print
-writes Screens/ov001.jpg in the prefix's documents folder, which djpeg decodes to the client
-area's size and, over the login panel's traced rectangle, to within a mean of 4/255 of a capture;
-a second run in the same prefix with -bmp writes ov002.bmp, equal to a capture there; Shift+Print
+traced rectangle; F11 again closes it; F12 (the quit question) shows nothing there. Once the
+trace says the textures asked for have loaded (the panel's art comes some frames after its
+border), Print writes Screens/ov001.jpg in the prefix's documents folder, which djpeg decodes to
+the client area's size and, over the login panel's traced rectangle, to within a mean of 4/255
+of a capture; a second run in the same prefix with -bmp, once loaded likewise, writes ov002.bmp,
+equal to a capture there; Shift+Print
 writes ov003.bmp, whose panel rectangle holds none of the panel's window art.
 
 "graphics": borderless (-devprefvalue Windowed=1,ScreenBorderless=1) at the login screen, F11 and a
@@ -364,6 +366,27 @@ def login_ready(screen):
     return panel
 
 
+TEXTURES_LINE = re.compile(r"^0 trace textures (waiting|loaded)$", re.M)
+# More than the program's trace holds back unwritten.
+TRACE_BUFFER = 8192
+
+
+def textures_loaded(screen, limit=120):
+    """Whether the textures asked for so far have loaded (on a busy machine the panel's art comes
+    some frames after its border): the trace's last word on them is not "waiting" once more than
+    its buffer has been written since the call, so that a "waiting" before the call shows."""
+    def state():
+        trace = screen.trace()
+        found = TEXTURES_LINE.findall(trace)
+        return len(trace), found[-1] if found else "loaded"
+    start = state()[0]
+
+    def settled():
+        size, last = state()
+        return size > start + TRACE_BUFFER and last == "loaded"
+    return check(wait_for(settled, limit), "the screen's textures did not finish loading")
+
+
 def dialog_art_shown(screen, shot, place):
     """Whether the product dialog border's corner cells show inside the rectangle."""
     corners = [art(PANEL_WINDOW_ART, cell) for cell in (0, 8)]
@@ -440,6 +463,7 @@ def options(exe, wine_run, tool, shots):
             if screen is None:
                 return
             options_window(screen)
+            textures_loaded(screen)
             image, shot = shot_written(screen, prefix, "ov001.jpg", "Print")
             if image is not None:
                 print(f"Print: ov001.jpg {image.shape[1]} x {image.shape[0]}, client area {shot.shape[1]} x {shot.shape[0]}")
@@ -451,6 +475,7 @@ def options(exe, wine_run, tool, shots):
         with at_login(exe, wine_run, tool, ["-bmp"], "options-bmp", shots, prefix) as (screen, panel):
             if screen is None:
                 return
+            textures_loaded(screen)
             image, shot = shot_written(screen, prefix, "ov002.bmp", "Print")
             if image is not None and check(image.shape == shot.shape, "-bmp: the BMP's size is not the client area's"):
                 same = float(np.all(screen.area(image, panel, 0) == screen.area(shot, panel, 0), axis=1).mean())

@@ -5,6 +5,7 @@
 #include "AgentView/AvUtil.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Handle.h"
+#include "Base/rtl/Log.h"
 #include "Client/Character/CharCliModel.h"
 #include "Client/Mission/MsCli.h"
 #include "Engine/Gr/GrModel.h"
@@ -148,12 +149,16 @@ bool Culled(const CAgentView * view) {
 void AnimateList(TList<CAgentView> & list, float elapsed) {
     for (CAgentView * view = list.Head(); view; view = list.Next(view)) {
         const size_t first = s.shared.size();
+        const uint16_t before = view->modelCount;
         if (view->Animate(Culled(view), elapsed, &s.shared) && s.shared.size() > first) {
             view->modelCount = uint16_t(std::min<size_t>(s.shared.size() - first, 0xFFFF));
             view->modelFirst = uint16_t(std::min<size_t>(first, 0xFFFF));
         } else {
             view->modelCount = view->modelFirst = 0;
         }
+        // A model shows only once its textures have loaded, some frames after the view came.
+        if (view->modelCount != before)
+            LogPrintA(0, "trace view %u draws %u models", view->agent, uint32_t(view->modelCount));
     }
 }
 

@@ -73,6 +73,8 @@ bool MainDevShotAfterDue(std::wstring * path) {
     if (!shot || !s_anchored || s_next >= s_times.size())
         return false;
     const double since = now - s_anchor;
+    // Each frame's time: what a frame's end samples (a streak's edge) can be modelled by a check.
+    LogPrintA(0, "trace timed frame at %.4f s after the call", since);
     if (since < s_times[s_next])
         return false;
     // a.tga becomes a-1.tga, a-2.tga, ...

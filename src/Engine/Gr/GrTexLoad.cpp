@@ -229,5 +229,13 @@ void IGrTex::RunLoaderPass(CIGrTextureCache & cache) {
 
 void GrTextureFrameWork() {
     IGrTex::RunLoaderPass(IGrTex::Cache());
+    // What a screen asked for shows some frames later: the trace says when files wait and when
+    // none is left.
+    static bool s_waiting = false;
+    const bool waiting = IGrTex::Cache().pending.Head() != nullptr;
+    if (waiting != s_waiting) {
+        s_waiting = waiting;
+        LogPrintA(0, waiting ? "trace textures waiting" : "trace textures loaded");
+    }
     IGrTex::RunWorkPass();
 }
