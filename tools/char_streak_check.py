@@ -10,8 +10,9 @@ Two shots at set times of the agent-view clock after the streak was made (-devsh
 - mid-swing: the streak's pixels (off the clear colour but dim, where the figures' skin is
   bright, outside the characters' boxes) lie on the segments the program builds from the edge
   where each frame since the attack's ended (the trace's frame times; a curve through the last
-  samples), projected: many, and none away from them; unless a frame after the streak's first was long enough to fade
-  every segment at once, which ends the streak (a busy machine): then none;
+  samples), projected: many, and none away from them; unless a frame after the streak's first
+  was long enough to fade every segment at once, which ends the streak (a busy machine): then
+  none;
 - 0.2 s after the swing's end (the trail's time): no such pixel is left.
 In both the sword's pixels (bright, outside the boxes) lie where the swing puts it at that time.
 The edge is the generator's swing evaluated as the bone pass does (tools/model_anim_check.py's
@@ -152,7 +153,9 @@ def ribbon(swing, frames, hit, width, height):
         sample, m = ends(t), due - emitted
         for k in range(1, m + 1):
             u = k / m
-            a, b, c = 0.5 * u + 0.75 * u * u - 0.25 * u ** 3, 1 - 1.5 * u * u + 0.5 * u ** 3, -0.5 * u + 0.75 * u * u - 0.25 * u ** 3
+            a = 0.5 * u + 0.75 * u * u - 0.25 * u ** 3
+            b = 1 - 1.5 * u * u + 0.5 * u ** 3
+            c = -0.5 * u + 0.75 * u * u - 0.25 * u ** 3
             new = sample if k == m else [c * p + b * q + a * r for p, q, r in zip(prev, last, sample)]
             quads.append(end + new)
             end = new

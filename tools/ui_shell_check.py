@@ -30,8 +30,8 @@ trace says the textures asked for have loaded (the panel's art comes some frames
 border), Print writes Screens/ov001.jpg in the prefix's documents folder, which djpeg decodes to
 the client area's size and, over the login panel's traced rectangle, to within a mean of 4/255
 of a capture; a second run in the same prefix with -bmp, once loaded likewise, writes ov002.bmp,
-equal to a capture there; Shift+Print
-writes ov003.bmp, whose panel rectangle holds none of the panel's window art.
+equal to a capture there; Shift+Print writes ov003.bmp, whose panel rectangle holds none of the
+panel's window art.
 
 "graphics": borderless (-devprefvalue Windowed=1,ScreenBorderless=1) at the login screen, F11 and a
 click on the Graphics tab show the page: its traced display entries are the three windowed variants

@@ -137,7 +137,8 @@ TEST(CmpCompress, KnownOutputs) {
 TEST(CmpCompress, NeverReadsPastTheSource) {
     // The source ends at a no-access page: a read beyond its last byte would fault.
     for (size_t size : {size_t(4), size_t(5), size_t(64), size_t(4099), size_t(70000)}) {
-        for (const CmpBytes & data : {CmpRandomBytes(size, uint32_t(size)), RandomWithRepeats(size, 3), CmpBytes(size, 9)}) {
+        for (const CmpBytes & data :
+             {CmpRandomBytes(size, uint32_t(size)), RandomWithRepeats(size, 3), CmpBytes(size, 9)}) {
             auto * source = static_cast<uint8_t *>(OsGuardedAlloc(size));
             std::memcpy(source, data.data(), size);
             CmpBytes out(size);

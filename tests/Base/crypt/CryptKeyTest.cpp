@@ -145,7 +145,8 @@ TEST(CryptKey, Rc4MatchesAPlainOneOverRandomKeysAndPieces) {
             reference.Process(length, input.data() + from, plain.data());
             uint8_t * out = inPlace ? input.data() + from : ours.data() + to;
             CptRc4Process(&state, length, input.data() + from, out);
-            ASSERT_EQ(BytesHex(out, length), BytesHex(plain.data(), length)) << "key " << keyNumber << " piece " << piece;
+            ASSERT_EQ(BytesHex(out, length), BytesHex(plain.data(), length))
+                << "key " << keyNumber << " piece " << piece;
             ASSERT_EQ(state.i, reference.i);
             ASSERT_EQ(state.j, reference.j);
             ASSERT_EQ(BytesHex(state.s, 256), BytesHex(reference.s, 256));
