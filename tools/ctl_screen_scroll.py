@@ -23,6 +23,7 @@ VIEW = re.compile(r"UiCtlGallery: scroll view is frame (\d+), viewport frame (\d
 BAND = re.compile(r"UiCtlGallery: band (\d+) colour ([0-9A-F]{8}) height (\S+)")
 POSITION = re.compile(r"UiCtlGallery: scroll position (-?\d+)")
 THUMB = re.compile(r"UiCtlGallery: thumb at (\S+) (\S+) (\S+) (\S+)")
+FRAME = re.compile(r" trace evt 2 ")  # each frame's event
 EVENT = re.compile(r"UiCtlGallery: (bar pressed|bar released|scroll code 6|tick (\S+))")
 
 THUMB_RGB = (0x80, 0x80, 0x80)
@@ -51,18 +52,27 @@ def position(trace):
     return int(found[-1]) if found else 0
 
 
-def settled(path, quiet=0.8, limit=15):
-    """Waits until the trace has not grown for `quiet` seconds; the trace then."""
+def thumb_now(trace):
+    found = THUMB.findall(trace)
+    return [float(v) for v in found[-1]] if found else None
+
+
+def settled(path, quiet=0.8, frames=5, limit=15):
+    """Waits until the traced position and thumb have stayed as they are for `quiet` seconds and
+    `frames` frames (the program writes its trace out each frame: a stalled program has not
+    settled); the trace then."""
     deadline = time.monotonic() + limit
-    last, since = read(path), time.monotonic()
+    trace = read(path)
+    last, since, seen = (position(trace), thumb_now(trace)), time.monotonic(), len(FRAME.findall(trace))
     while time.monotonic() < deadline:
         time.sleep(0.1)
-        now = read(path)
+        trace = read(path)
+        now, count = (position(trace), thumb_now(trace)), len(FRAME.findall(trace))
         if now != last:
-            last, since = now, time.monotonic()
-        elif time.monotonic() - since >= quiet:
+            last, since, seen = now, time.monotonic(), count
+        elif time.monotonic() - since >= quiet and count - seen >= frames:
             break
-    return last
+    return trace
 
 
 def predicted_thumb(scene, pos):
@@ -169,10 +179,6 @@ def play(window, trace_path, name, shots):
     vx, vy, vw, vh, _, _ = scene.viewport
     bx, by, bw, bh, _, _ = scene.bar
     last = 0
-
-    def thumb_now(trace):
-        found = THUMB.findall(trace)
-        return [float(v) for v in found[-1]] if found else None
 
     def look(step_name, index):
         nonlocal last

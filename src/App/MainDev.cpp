@@ -222,6 +222,13 @@ void TraceSoundStart(SndDevStart what, const wchar_t name[]) {
 
 void CountFrame(const EvtDispatch * event, const void *) {
     ++s_framesSeen;
+    // Once a frame, so that the file shows what the program did up to the last frame: checks that
+    // wait for it to stop changing would otherwise see a stale state between 4 KB writes.
+    {
+        COsLock hold(s_traceLock);
+        if (s_trace)
+            std::fflush(s_trace);
+    }
     event->result->pair[0] = s_framesSeen;
     event->result->pair[1] = MainDevInputChecksum();
     if (s_framesSeen == s_quitFrames)
