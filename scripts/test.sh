@@ -68,6 +68,11 @@ fi
 umask 022
 # The tests' own prefix: scripts/run.sh's (build/wineprefix) and its data folder stay untouched.
 export WINEPREFIX=$here/build/test-prefix
+# The programs draw through Mesa, whose shader cache on disk would live in the home folder and
+# runs a thread at the lowest priority that the program's exit waits for: on a busy machine that
+# wait passed the second the Wine server grants an ending process, which then killed the program
+# after a clean end (status -9).
+export MESA_SHADER_CACHE_DISABLE=true
 # Sound goes nowhere: the system's ALSA configuration, then the tests' own default device.
 export ALSA_CONFIG_PATH=/usr/share/alsa/alsa.conf:$here/scripts/alsa-null.conf
 

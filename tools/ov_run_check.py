@@ -741,10 +741,18 @@ def own_prefix(wine_run, exe, **variables):
             subprocess.run(["/usr/lib/wine/wineserver", "-w"], env=env, capture_output=True, timeout=60)
 
 
+def unused_display():
+    """A display name no X server on this machine answers to (none has its socket or lock)."""
+    for number in range(77, 1000):
+        if not any(os.path.exists(p) for p in (f"/tmp/.X11-unix/X{number}", f"/tmp/.X{number}-lock")):
+            return f":{number}"
+    raise RuntimeError("every display number from 77 to 999 is in use")
+
+
 def check_unreachable_display(wine_run, exe, failures):
     """A display that cannot be reached ends start-up with a failure code and the reason. In a Wine
     session of its own: a running session keeps the display it started on."""
-    with own_prefix(wine_run, exe, DISPLAY=":77", OV_LOG_STDERR="1") as (copy, env):
+    with own_prefix(wine_run, exe, DISPLAY=unused_display(), OV_LOG_STDERR="1") as (copy, env):
         # The output goes to a file: the new session's system processes inherit it and may keep a pipe
         # open long after the program ended.
         with tempfile.TemporaryFile() as errors:

@@ -16,14 +16,25 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 
 namespace {
 
 void Print(const char text[]) {
     std::printf("%s\n", text);
     std::fflush(stdout);
+}
+
+// Runs `round` every 10 ms until it answers false or `seconds` have passed: a window that stays up
+// for the script's screenshots is timed by the clock, not by a count of rounds, whose drawing
+// takes several times longer on a busy machine (the script stops waiting for the child after 30 s).
+void ForSeconds(double seconds, const std::function<bool()> & round) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end && round())
+        OsSleep(10);
 }
 
 // Rounds of the update sequence with a fixed connection state until the splash ends or is ready.
@@ -68,10 +79,10 @@ TEST(DnScreenChild, DISABLED_InstallFolder) {
     RunSplash(*splash, FC_STATE_DONE);
     // The download page stays up a while for the screenshots.
     const FcStats stats{};
-    for (int round = 0; round < 600; ++round) {
+    ForSeconds(6, [&] {
         splash->Update(FC_STATE_DONE, stats);
-        OsSleep(10);
-    }
+        return true;
+    });
     DnTestSetProgress(nullptr);
     std::filesystem::remove_all(folder);
 }
@@ -130,8 +141,7 @@ TEST(DnScreenChild, DISABLED_Connecting) {
     wchar_t folder[OS_PATH_CHARS] = L"C:\\Orvalis";
     auto splash = DnCreateInstallSplash(folder);
     const FcStats stats{};
-    for (int round = 0; round < 800 && splash->Update(FC_STATE_CONNECTING, stats); ++round)
-        OsSleep(10);
+    ForSeconds(8, [&] { return splash->Update(FC_STATE_CONNECTING, stats); });
     Print("Connecting shown");
 }
 
