@@ -140,6 +140,11 @@ void Connect(Batch * batch, const NetAddress & address, uint32_t port, const std
 void RunBatch(Batch * batch) {
     if (batch->open)
         DiagWaitStep(batch->state, CloseBatch, batch);
+    // The attempt that ended the step signalled it under the batch's lock and may not have left
+    // the lock yet: taking it waits for that, so that the batch (and its lock) outlives it.
+    {
+        COsLock hold(batch->lock);
+    }
     for (auto & attempt : batch->attempts)
         if (attempt->socket)
             ExeIoSockFree(attempt->socket);
