@@ -651,6 +651,7 @@ def advanced(exe, wine_run, tool, shots):
 GR_ENTRY = re.compile(r"^0 DlgOptGr: entry mode (\d+) variant (\d+) size (\d+) x (\d+) rates (\d+)$", re.M)
 GR_APPLIED = re.compile(r"^0 DlgOptGr: applied entry (\d+), display mode (\d+), bits (\d+)$", re.M)
 GR_ACCEPTED = re.compile(r"^0 DlgOptGr: accepted entry (\d+), display mode (\d+)$", re.M)
+EVENT_TIME = re.compile(r"^0 trace evt \d+ thread \d+ worker \d+ us (\d+)$", re.M)
 COUNTDOWN = re.compile(r"^0 DlgTimeout: frame \d+ shows (\d+) seconds left$", re.M)
 BORDERLESS = ["-devprefvalue", "Windowed=1,ScreenBorderless=1"]
 FRAMED_ENTRY, FULL_SCREEN_ENTRY = 0, 3
@@ -696,6 +697,19 @@ def framed_from_borderless(screen):
     check(not any(shown.values()), f"graphics: the framed window still shows the root's buttons {shown}")
 
 
+def countdown_start(trace, counted):
+    """The first count shown after the `counted` ones, and the most seconds that can have passed
+    between the change that started it and that frame (from the frames' traced times around
+    the two lines); (None, 0) until both are in the trace."""
+    counts = list(COUNTDOWN.finditer(trace))[counted:]
+    applied = [m for m in GR_APPLIED.finditer(trace) if m.start() < counts[0].start()] if counts else []
+    before = [int(m[1]) for m in EVENT_TIME.finditer(trace, 0, applied[-1].start())] if applied else []
+    after = EVENT_TIME.search(trace, counts[0].end()) if counts else None
+    if not before or not after:
+        return None, 0.0
+    return int(counts[0][1]), (int(after[1]) - before[-1]) / 1e6
+
+
 def full_screen(screen, keep):
     """The full-screen entry chosen: the countdown from 15; left alone the window comes back to its
     place, kept ("keep", button 6) full screen stays."""
@@ -707,9 +721,13 @@ def full_screen(screen, keep):
     counted = len(COUNTDOWN.findall(screen.trace()))
     if not choose_row(screen, "DlgOptGr", page["DropResolution"], FULL_SCREEN_ENTRY):
         return
-    started = wait_for(lambda: COUNTDOWN.findall(screen.trace())[counted:][:1] == [str(CONFIRM_SECONDS)], 10)
+    shown = wait_for(lambda: countdown_start(screen.trace(), counted)[0] is not None, 10)
     trace = screen.trace()
-    print(f"graphics: applied {GR_APPLIED.findall(trace)[-1:]}, countdown {COUNTDOWN.findall(trace)[counted:]}")
+    first, late = countdown_start(trace, counted)
+    print(f"graphics: applied {GR_APPLIED.findall(trace)[-1:]}, countdown {COUNTDOWN.findall(trace)[counted:]}, "
+          f"first shown {late:.2f} s after the change")
+    # The count is of seconds on the clock: a first frame that came a second late shows 14.
+    started = shown and first is not None and CONFIRM_SECONDS - round(late) <= first <= CONFIRM_SECONDS
     check(GR_APPLIED.findall(trace)[-1:] == [(str(FULL_SCREEN_ENTRY), FULL_SCREEN, "2")],
           f"graphics: the full-screen entry applied as {GR_APPLIED.findall(trace)[-1:]}")
     box = steady_place(screen, "DlgOptGr", "Countdown")
