@@ -64,7 +64,12 @@ def play(window, trace_path, shots):
         xdotool("mousemove", "--window", window, str(px), str(py))
         time.sleep(0.3)
 
-    shot = capture("rest", lambda s: bar_shows(s) and light_pixels(s, caption, CAPTION_RGB) > 20)
+    def button_shows(s):
+        found = base.dominant(s, place["reauth-button"], 6)
+        return found is not None and any(base.near(found, base.art(b, MIDDLE), 3) for b in BUTTONS)
+
+    # The button's art may load a few frames after the bar's (textures load at a frame pace).
+    shot = capture("rest", lambda s: bar_shows(s) and light_pixels(s, caption, CAPTION_RGB) > 20 and button_shows(s))
     glyphs = light_pixels(shot, caption, CAPTION_RGB)
     print(f"menus: the title bar's middle shows {base.dominant(shot, middle, 1)} (art {bar}), "
           f"{glyphs} caption pixels")
@@ -73,8 +78,7 @@ def play(window, trace_path, shots):
     button = base.dominant(shot, place["reauth-button"], 6)
     text = light_pixels(shot, place["reauth-text"], (0xEE, 0xEE, 0xEE), 40)
     print(f"menus: the panel's button shows {button}, its text {text} glyph pixels")
-    check(button is not None and any(base.near(button, base.art(b, MIDDLE), 3) for b in BUTTONS),
-          f"menus: the panel's button shows {button}, not a button art's middle piece")
+    check(button_shows(shot), f"menus: the panel's button shows {button}, not a button art's middle piece")
     check(text > 20, f"menus: only {text} glyph pixels in the panel's text")
 
     # 2. Open: the icons' colours and the entries' texts.
