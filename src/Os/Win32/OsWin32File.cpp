@@ -7,12 +7,10 @@
 #include "Base/rtl/Mem.h"
 #include "Os/OsMemory.h"
 #include "Os/OsStrFile.h"
+#include "Os/OsThread.h"
 #include "Os/Win32/OsWin32Io.h"
 
 #include <windows.h>
-
-#include <condition_variable>
-#include <mutex>
 
 struct ExeIoFile : CW9xWork {
     ExeIoFile(HANDLE file, ExeIoFileCallback callback, uintptr_t userData)
@@ -30,9 +28,11 @@ struct ExeIoFile : CW9xWork {
     uint32_t waiting = 0;  // queued requests not run yet (under the lock)
     uint32_t ran = 0;      // queued requests run so far (under the lock)
     // Two workers may run one file's requests back to back: the second waits for the first's
-    // callback, without holding the file's lock, which a callback may need.
-    std::mutex turnLock;
-    std::condition_variable turnTaken;
+    // callback, without holding the file's lock, which a callback may need. A condition of a
+    // critical section, not of the thread library: that one's waits and wake-ups are calls to the
+    // Wine server, whose hand-over took 0.1-3 ms while both workers stood still.
+    COsCritSect turnLock;
+    COsCondition turnTaken;
     uint32_t calledBack = 0;  // requests past their callback turn (under turnLock)
     ExeIoFileCallback callback;
     uintptr_t userData;
@@ -198,18 +198,19 @@ void ExeIoFile::Run(uintptr_t param, COsCritSect & poolLock, uint32_t id) {
     const uint32_t turn = ran++;
     lock.Leave();
     {
-        std::unique_lock<std::mutex> hold(turnLock);
-        turnTaken.wait(hold, [&] { return calledBack == turn; });
+        COsLock hold(turnLock);
+        while (calledBack != turn)
+            turnTaken.Wait(turnLock, OS_WAIT_INFINITE);
     }
     if (request->notify) {
         request->fields.requestId = id;
         callback(this, request->op, &request->fields, &userData);
     }
     {
-        std::lock_guard<std::mutex> hold(turnLock);
+        COsLock hold(turnLock);
         ++calledBack;
     }
-    turnTaken.notify_all();
+    turnTaken.WakeAll();
 }
 
 void ExeIoFile::Done(uintptr_t param) {

@@ -6,17 +6,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 class CMdlUiTexFixture : public CMdlLoadFixture {
 public:
-    // A picture chunk: version, a word, count, the image offset, the image.
+    // A picture chunk: version, a word, count, the image offset, the image (after the head even
+    // when the offset given points into it).
     static MdlBytes Chunk(const std::string & image, uint32_t version = 1, uint32_t offset = 16) {
-        MdlBytes chunk(offset, 0);
         const uint32_t head[4] = {version, 0, 1, offset};
+        const size_t at = std::max<size_t>(offset, sizeof(head));
+        MdlBytes chunk(at + image.size(), 0);
         std::memcpy(chunk.data(), head, sizeof(head));
-        chunk.insert(chunk.end(), image.begin(), image.end());
+        std::memcpy(chunk.data() + at, image.data(), image.size());
         return chunk;
     }
     // A type-5 model with the picture chunks given (chunk 4010 when `second` is not empty).
