@@ -55,6 +55,21 @@ def free_port(host):
         return s.getsockname()[1]
 
 
+def spare_loopback(port):
+    """A loopback address of its own whose fixed `port` is free, so that runs of two checkouts at
+    once do not meet on it; None when none of the tried ones is."""
+    rng = random.SystemRandom()
+    for _ in range(20):
+        host = "127.%d.%d.%d" % (rng.randint(1, 254), rng.randint(0, 255), rng.randint(1, 254))
+        try:
+            with socket.socket() as probe:
+                probe.bind((host, port))
+            return host
+        except OSError:
+            continue
+    return None
+
+
 
 class Servers:
     def __init__(self, folder, work, port):
@@ -275,8 +290,10 @@ def main():
         # A server that takes the connection and never greets (it sends type-1 packets, which
         # count as traffic) is dropped 30 s after the connect; the next attempts alternate between
         # the two ports, so the server listens on the usual one.
+        host = spare_loopback(6112) if want("no_greeting") else None
         if want("no_greeting"):
-            host = "127.0.0.28"
+            check(host is not None, "no_greeting: no loopback address with port 6112 free")
+        if host:
             stats, asked, seen, path = scenario("no_greeting", SMALL[:3], ["--no-greeting", "1"], host=host,
                                                 port=6112, resolve=host)
             check_files("no_greeting", path, content, files, SMALL[:3])
@@ -331,12 +348,9 @@ def check_control(args, scenario, outputs, work, content, files):
     # is then saved; idle afterwards, keep-alives every second are answered. The next start
     # goes to port 80 at once.
     if want("port"):
-        host = "127.0.0.29"
-        try:
-            with socket.socket() as probe:
-                probe.bind((host, 80))
-        except OSError as error:
-            print("port_80: skipped, port 80 not available (%s)" % error)
+        host = spare_loopback(80)
+        if host is None:
+            print("port_80: skipped, port 80 not available")
         else:
             stats, _, seen, path = scenario("port_80", SMALL[:3], host=host, port=80, client_port=6112,
                                             resolve=host, idle_times="1000,3000", linger=8)
