@@ -70,7 +70,6 @@ def spare_loopback(port):
     return None
 
 
-
 class Servers:
     def __init__(self, folder, work, port):
         self.folder, self.work, self.port = folder, work, port
@@ -290,14 +289,14 @@ def main():
         # A server that takes the connection and never greets (it sends type-1 packets, which
         # count as traffic) is dropped 30 s after the connect; the next attempts alternate between
         # the two ports, so the server listens on the usual one.
-        host = spare_loopback(6112) if want("no_greeting") else None
         if want("no_greeting"):
+            host = spare_loopback(6112)
             check(host is not None, "no_greeting: no loopback address with port 6112 free")
-        if host:
-            stats, asked, seen, path = scenario("no_greeting", SMALL[:3], ["--no-greeting", "1"], host=host,
-                                                port=6112, resolve=host)
-            check_files("no_greeting", path, content, files, SMALL[:3])
-            check(seen == 2, "no_greeting: %d connections, expected 2" % seen)
+            if host:
+                stats, asked, seen, path = scenario("no_greeting", SMALL[:3], ["--no-greeting", "1"], host=host,
+                                                    port=6112, resolve=host)
+                check_files("no_greeting", path, content, files, SMALL[:3])
+                check(seen == 2, "no_greeting: %d connections, expected 2" % seen)
 
         if want("selection"):
             check_selection(args, work, served, content, files)
