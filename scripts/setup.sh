@@ -7,7 +7,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 packages=(
   cmake ninja-build ccache python3
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 googletest libz-mingw-w64-dev
-  wine64 wine64-tools xvfb xauth libgl1-mesa-dri x11-apps imagemagick xdotool
+  wine64 wine64-tools xvfb xauth libgl1-mesa-dri x11-apps x11-utils imagemagick xdotool
   libnss-myhostname python3-aiosmtpd liblnk-utils
   python3-cryptography
   python3-numpy python3-scipy
