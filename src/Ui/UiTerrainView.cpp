@@ -77,12 +77,6 @@ Vec3 FlightCamera(uint32_t frame) {
     return OverGround((e.minX + e.maxX) / 2 - radius + radius * std::cos(angle), (e.minY + e.maxY) / 2 + radius * std::sin(angle));
 }
 
-void CloseSafe(HandleRec ** handle) {
-    if (*handle)
-        HandleClose(*handle);
-    *handle = nullptr;
-}
-
 // The view looks along the direction to the ground ahead; it looks at where that ray meets the
 // ground, or at the point ahead when it meets none.
 Vec3 LookAt(const Vec3 & eye, const Vec3 & ahead) {
@@ -102,7 +96,7 @@ void UpdateDisc(const Vec3 & centre) {
     bool changed = false;
     TrnQueryGeometry(s_terrain, {centre.x, centre.y, DISC_RADIUS}, &s_disc.geoset, &s_disc.key, &changed);
     if (changed) {
-        CloseSafe(&s_disc.model);
+        HandleCloseClear(&s_disc.model);
         if (s_disc.geoset) {
             if (!s_disc.material)
                 s_disc.material = TrnMeshSolidMaterial(DISC_COLOUR, GR_MATERIAL_DISABLE_CULLING, DISC_SORT);
@@ -291,9 +285,9 @@ void UiTerrainViewRelease() {
     if (s_zones)
         ZnDestroy(s_zones);
     s_zones = nullptr;
-    CloseSafe(&s_disc.model);
-    CloseSafe(&s_disc.geoset);
-    CloseSafe(&s_disc.material);
+    HandleCloseClear(&s_disc.model);
+    HandleCloseClear(&s_disc.geoset);
+    HandleCloseClear(&s_disc.material);
     s_disc.key = 0;
     TrnDestroyTerrain(s_terrain);
     s_terrain = nullptr;
