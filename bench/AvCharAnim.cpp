@@ -3,7 +3,7 @@
 // std::unordered_map lookup of the same keys (target cached >= 0.5x).
 #include "BenchUtil.h"
 #include "MdlBench.h"
-#include "AgentView/AvCharAnim.h"
+#include "AgentView/Character/AvCharAnim.h"
 
 #include <cstdio>
 #include <unordered_map>

@@ -5,9 +5,9 @@
 #include "BenchUtil.h"
 
 #include "AgBench.h"
-#include "AgentView/AvChar.h"
-#include "AgentView/AvCharAction.h"
-#include "AgentView/AvCharView.h"
+#include "AgentView/Character/AvChar.h"
+#include "AgentView/Actions/AvCharAction.h"
+#include "AgentView/Character/AvCharView.h"
 #include "AgentView/AvManager.h"
 #include "AgentView/AvTrigger.h"
 

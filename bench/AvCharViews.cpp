@@ -8,7 +8,7 @@
 #include "MdlBench.h"
 #include "AgentView/Av.h"
 #include "AgentView/AvAgent.h"
-#include "AgentView/AvChar.h"
+#include "AgentView/Character/AvChar.h"
 #include "AgentView/AvManager.h"
 #include "Base/rtl/Time.h"
 #include "Client/Character/CharCli.h"

@@ -4,7 +4,7 @@
 // Informative: no reference.
 #include "BenchUtil.h"
 
-#include "AgentView/AvFootprint.h"
+#include "AgentView/Ground/AvFootprint.h"
 #include "Base/rtl/Prop.h"
 #include "Base/rtl/Time.h"
 #include "Engine/Map/MapNav.h"

@@ -6,7 +6,7 @@
 #include "MdlBench.h"
 #include "AgentView/Av.h"
 #include "AgentView/AvManager.h"
-#include "AgentView/AvShadow.h"
+#include "AgentView/Ground/AvShadow.h"
 #include "Engine/Model/MdlMatSet.h"
 
 #include <random>

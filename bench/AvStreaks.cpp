@@ -7,7 +7,7 @@
 #include "AgBench.h"
 #include "GrBenchDevice.h"
 #include "MdlBench.h"
-#include "AgentView/AvStreak.h"
+#include "AgentView/Ground/AvStreak.h"
 #include "Base/rtl/Time.h"
 #include "Engine/Gr/GrDevice.h"
 

@@ -2,7 +2,7 @@
 // close) against FileRead of the same archive file plus memcpy of its bytes. bench/run packs the
 // file into an archive and names it in OV_BENCH_COMPOSITES.
 #include "BenchUtil.h"
-#include "AgentView/CpsData.h"
+#include "AgentView/Composite/CpsData.h"
 #include "Base/rtl/File.h"
 #include "Base/rtl/Handle.h"
 

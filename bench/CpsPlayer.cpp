@@ -5,8 +5,8 @@
 // (OV_BENCH_MODELS); the composite data file is made here from its parts.
 #include "BenchUtil.h"
 #include "MdlBench.h"
-#include "AgentView/CpsFileBuilder.h"
-#include "AgentView/CpsPlayer.h"
+#include "AgentView/Composite/CpsFileBuilder.h"
+#include "AgentView/Composite/CpsPlayer.h"
 #include "Base/rtl/Time.h"
 #include "Client/Character/CharCli.h"
 

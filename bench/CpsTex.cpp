@@ -6,7 +6,7 @@
 // into the model catalogue's archive (OV_BENCH_MODELS) under ids the catalogue does not use.
 #include "BenchUtil.h"
 #include "MdlBench.h"
-#include "AgentView/CpsTex.h"
+#include "AgentView/Composite/CpsTex.h"
 #include "Const/ConstView.h"
 #include "Engine/Gr/GrImage.h"
 #include "Engine/Image/ImgCalc.h"

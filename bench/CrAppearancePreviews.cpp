@@ -14,8 +14,8 @@
 #include "Engine/Frame/Frame.h"
 #include "Engine/Sound/Snd.h"
 #include "Text/TextDecode.h"
-#include "Ui/Pregame/CrAppearance.h"
-#include "Ui/Pregame/CrContext.h"
+#include "Ui/Pregame/Creation/CrAppearance.h"
+#include "Ui/Pregame/Creation/CrContext.h"
 
 #include <vector>
 

@@ -6,7 +6,7 @@
 #include "GrBenchDevice.h"
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Prop.h"
-#include "Engine/Controls/CtlList.h"
+#include "Engine/Controls/Lists/CtlList.h"
 #include "Engine/Frame/FrContent.h"
 #include "Engine/Gr/GrFont.h"
 #include "Engine/Frame/FrLayoutItem.h"

@@ -4,7 +4,7 @@
 #include "BenchUtil.h"
 
 #include "Base/rtl/Handle.h"
-#include "Engine/Controls/CtlTextMl.h"
+#include "Engine/Controls/Text/CtlTextMl.h"
 #include "Engine/Frame/FrFrame.h"
 #include "Engine/Frame/FrText.h"
 #include "Engine/Gr/GrFont.h"

@@ -2,8 +2,8 @@
 // made from those parts, for characters of one profession.
 #pragma once
 #include "MdlBench.h"
-#include "AgentView/CpsFileBuilder.h"
-#include "AgentView/CpsPlayer.h"
+#include "AgentView/Composite/CpsFileBuilder.h"
+#include "AgentView/Composite/CpsPlayer.h"
 #include "Base/rtl/Handle.h"
 #include "Engine/Gr/GrDevice.h"
 #include "Engine/Frame/Frame.h"

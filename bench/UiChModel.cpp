@@ -6,7 +6,7 @@
 #include "UiChBench.h"
 #include "Client/Character/CharCli.h"
 #include "Base/rtl/HandleArray.h"
-#include "Ui/Pregame/UiChModel.h"
+#include "Ui/Pregame/Characters/UiChModel.h"
 
 #include <vector>
 

@@ -15,10 +15,10 @@
 #include "Engine/Gr/GrTexture.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Sound/Snd.h"
-#include "Ui/Pregame/UiChModel.h"
-#include "Ui/Pregame/UiChSelector.h"
-#include "Ui/Pregame/UiChSummary.h"
-#include "Ui/UiServices.h"
+#include "Ui/Pregame/Characters/UiChModel.h"
+#include "Ui/Pregame/Characters/UiChSelector.h"
+#include "Ui/Pregame/Characters/UiChSummary.h"
+#include "Ui/Shell/Services/UiServices.h"
 
 #include <algorithm>
 #include <vector>

@@ -3,7 +3,7 @@
 // same capacity over the same keys in the same order.
 #include "BenchUtil.h"
 
-#include "Ui/UiIconCache.h"
+#include "Ui/Shell/Services/UiIconCache.h"
 
 #include <cstdint>
 #include <list>

@@ -3,7 +3,7 @@
 // (informative: the build does more work than the reference).
 #include "BenchUtil.h"
 #include "Base/rtl/Handle.h"
-#include "Ui/Pregame/UiMotd.h"
+#include "Ui/Pregame/Login/UiMotd.h"
 
 #include <filesystem>
 #include <fstream>

@@ -7,7 +7,7 @@
 #include "Base/rtl/Time.h"
 #include "Client/Character/CharCli.h"
 #include "Engine/Frame/Frame.h"
-#include "Ui/Pregame/UiChModel.h"
+#include "Ui/Pregame/Characters/UiChModel.h"
 #include "Ui/Pregame/UiPregameScene.h"
 
 #include <cstdio>

@@ -4,7 +4,7 @@
 #include "BenchUtil.h"
 
 #include "Base/rtl/Hash.h"
-#include "Ui/UiTabardCache.h"
+#include "Ui/Shell/Tabards/UiTabardCache.h"
 
 #include <cstdint>
 #include <cstring>

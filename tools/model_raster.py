@@ -2,7 +2,7 @@
 """An independent render of a generated model's still parts, for comparing with the program's
 -devmodel shots: the model file is read with the tools' own reader, its skin texture from the
 catalogue's TGA file, and the meshes of the chosen bone slots are rasterised in numpy with the
-model view's camera and light (src/Ui/UiModelView.cpp states the same values).
+model view's camera and light (src/Ui/Shell/ModelViews/UiModelView.cpp states the same values).
 
   model_raster.py MODEL.mdl WIDTH HEIGHT OUT.png   the render of bone slot 0, for a look
 """

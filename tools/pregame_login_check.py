@@ -6,7 +6,7 @@ account gc_portal_check.py makes reachable from the stand-in's e-mail, and rules
 first login that reaches it and drop the connection after the second.
 
 With --select-mutation the server runs its mutation mode (fixed seed) under the selection
-screen's loopback mutation test (tests/Ui/Pregame/UiChSelectLoopbackTest.cpp).
+screen's loopback mutation test (tests/Ui/Pregame/Characters/UiChSelectLoopbackTest.cpp).
 
 Usage: pregame_login_check.py <wine-run script> <test_Ui_Pregame.exe> <OvPortalStandIn.dll>
        pregame_login_check.py --select-mutation <wine-run script> <test_Ui_Pregame.exe>

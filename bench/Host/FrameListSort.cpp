@@ -2,8 +2,8 @@
 // compare, against std::stable_sort with glibc's strverscmp on the same 5,000 texts. Both order
 // names with numbers naturally, with slightly different digit rules: only the times compare.
 #include "../BenchUtil.h"
-#include "Engine/Controls/CtlCompareText.h"
-#include "Engine/Controls/CtlMergeSort.h"
+#include "Engine/Controls/Lists/CtlCompareText.h"
+#include "Engine/Controls/Lists/CtlMergeSort.h"
 
 #include <cstring>
 #include <random>

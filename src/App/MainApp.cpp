@@ -4,7 +4,7 @@
 #include "App/MainDev.h"
 #include "App/PrApi.h"
 #include "AgentView/AvUtil.h"
-#include "AgentView/Cps.h"
+#include "AgentView/Composite/Cps.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/File.h"
 #include "Base/rtl/Hash.h"

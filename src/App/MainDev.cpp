@@ -4,7 +4,7 @@
 #include "App/MainSlots.h"
 #include "App/Param.h"
 #include "App/PrApiState.h"
-#include "AgentView/AvItem.h"
+#include "AgentView/Objects/AvItem.h"
 #include "Base/rtl/Cmd.h"
 #include "Base/rtl/DnsName.h"
 #include "Base/rtl/EdError.h"

@@ -3,7 +3,7 @@
 #include "Base/rtl/File.h"
 
 #ifdef OV_DEV
-#include "AgentView/AvItem.h"
+#include "AgentView/Objects/AvItem.h"
 
 #include <cstdio>
 #include <string>

@@ -4,7 +4,7 @@
 #include "Engine/Model/MdlPreload.h"
 
 #ifdef OV_DEV
-#include "AgentView/AvItem.h"
+#include "AgentView/Objects/AvItem.h"
 
 #include <cstdio>
 #endif

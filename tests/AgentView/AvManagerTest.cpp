@@ -4,10 +4,10 @@
 // and random calls with values from outside.
 #include "AgentView/Av.h"
 #include "AgentView/AvAgent.h"
-#include "AgentView/AvCharView.h"
-#include "AgentView/AvItemView.h"
+#include "AgentView/Character/AvCharView.h"
+#include "AgentView/Objects/AvItemView.h"
 #include "AgentView/AvManager.h"
-#include "AgentView/AvProj.h"
+#include "AgentView/Effects/AvProj.h"
 #include "AgentView/AvTrigger.h"
 #include "AgentView/AvUtil.h"
 #include "Engine/Agent/AgAgent.h"

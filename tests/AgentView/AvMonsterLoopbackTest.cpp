@@ -5,8 +5,8 @@
 // once for it; a class without a skin file has none and is not kept.
 #include "AvLoopbackScene.h"
 #include "Client/ClientLoopback.h"
-#include "AgentView/AvCharView.h"
-#include "AgentView/CpsTex.h"
+#include "AgentView/Character/AvCharView.h"
+#include "AgentView/Composite/CpsTex.h"
 #include "Client/Character/CharCli.h"
 #include "Exe/ExeTestSupport.h"
 #include "Support/TestDefaultArchive.h"

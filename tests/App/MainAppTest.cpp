@@ -5,7 +5,7 @@
 #include "App/Param.h"
 #include "App/PrApi.h"
 #include "App/PrApiState.h"
-#include "AgentView/CpsData.h"
+#include "AgentView/Composite/CpsData.h"
 #include "Base/rtl/File.h"
 #include "Base/rtl/Hash.h"
 #include "Base/rtl/InText.h"
@@ -30,7 +30,7 @@
 #include "Support/TestDefaultArchive.h"
 #include "Support/TestLog.h"
 #include "Text/TextContext.h"
-#include "Ui/UiRoot.h"
+#include "Ui/Shell/Root/UiRoot.h"
 
 #include <cstring>
 #include <cwchar>

@@ -4,7 +4,7 @@
 #include "Base/rtl/File.h"
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Log.h"
-#include "Engine/Controls/CtlTextMl.h"
+#include "Engine/Controls/Text/CtlTextMl.h"
 #include "Engine/Gr/GrMaterial.h"
 #include "Engine/Gr/GrTexture.h"
 #include "Engine/Controls/CtlTextMlFake.h"

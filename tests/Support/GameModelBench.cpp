@@ -1,5 +1,5 @@
 #include "Support/GameModelBench.h"
-#include "AgentView/AvItem.h"
+#include "AgentView/Objects/AvItem.h"
 #include "Engine/Frame/Frame.h"
 #include "Net/Game/Download/Dn.h"
 

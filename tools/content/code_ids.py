@@ -307,11 +307,11 @@ def _rule_texts(text):
 
 COMPUTED = {
     os.path.join("Const", "ConstKey.cpp"): _key_names,
-    os.path.join("Ui", "UiErrorTables.cpp"): _error_runs,
+    os.path.join("Ui", "Shell", "Errors", "UiErrorTables.cpp"): _error_runs,
     os.path.join("Client", "Item", "ItemNameLines.cpp"): _item_lines,
     os.path.join("Client", "Item", "ItemNameWalk.cpp"): _rank_words,
-    os.path.join("Ui", "UiNameCreator.cpp"): _rule_sets,
-    os.path.join("Ui", "UiNameRuleLine.cpp"): _rule_texts,
+    os.path.join("Ui", "Shell", "Names", "UiNameCreator.cpp"): _rule_sets,
+    os.path.join("Ui", "Shell", "Names", "UiNameRuleLine.cpp"): _rule_texts,
 }
 
 

@@ -1,7 +1,7 @@
 // The character record of every agent of kind 1: its identity, equipment and the events of
 // its agent.
 #include "AgentView/Av.h"
-#include "AgentView/AvChar.h"
+#include "AgentView/Character/AvChar.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
 #include "Client/Character/CharCliInternal.h"

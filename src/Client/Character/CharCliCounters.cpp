@@ -1,6 +1,6 @@
 // The local player's point counters with their deferred flush, faction points, the unlock word,
 // titles and title tracks (messages 234-240, 244, 246, 247), and the price and level tables.
-#include "AgentView/AvChar.h"
+#include "AgentView/Character/AvChar.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
 #include "Client/Character/CharCli.h"

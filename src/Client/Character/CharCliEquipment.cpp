@@ -1,6 +1,6 @@
 // What characters wear in their visible slots (messages 109-111) with the costume auras that
 // follow costume items, and the appearance queries the agent view and the windows read.
-#include "AgentView/AvChar.h"
+#include "AgentView/Character/AvChar.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/File.h"
 #include "Base/rtl/Log.h"

@@ -1,6 +1,6 @@
 // Heroes: the player's hero pool and the heroes active as agents with their commands (messages
 // 98, 99, 102, 114-119 and 121), and the look a pool hero may wear.
-#include "AgentView/Cps.h"
+#include "AgentView/Composite/Cps.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
 #include "Client/Character/CharCli.h"

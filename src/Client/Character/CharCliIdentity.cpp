@@ -1,6 +1,6 @@
 // The NPC and player tables, the identities of character agents, display names, minions and
 // the handlers of the messages that fill them.
-#include "AgentView/AvChar.h"
+#include "AgentView/Character/AvChar.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
 #include "Client/Character/CharCli.h"

@@ -10,7 +10,7 @@
 #include "Client/Party/PyCli.h"
 
 #ifdef OV_DEV
-#include "AgentView/AvItem.h"
+#include "AgentView/Objects/AvItem.h"
 #endif
 
 #include <string>

@@ -1,6 +1,6 @@
 // Skill bars per agent: slots with adrenaline and recharge, disabled bits, pending uses and the
 // active slot (messages 100, 101, 104, 105, 208-211, 218, 219, 227-233) and their queries.
-#include "AgentView/AvChar.h"
+#include "AgentView/Character/AvChar.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Time.h"

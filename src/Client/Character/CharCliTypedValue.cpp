@@ -1,7 +1,7 @@
 // Typed agent values and states (messages 160/161 and 163/164) and the other per-agent view
 // messages (158, 162, 165, 167, 168, 241, 242): the agent's state entry and record take the values
 // first, then the agent view shows them unless the client flags say the view is not shown.
-#include "AgentView/AvChar.h"
+#include "AgentView/Character/AvChar.h"
 #include "Base/rtl/Log.h"
 #include "Client/Character/CharCli.h"
 #include "Client/Character/CharCliInternal.h"

@@ -1,7 +1,7 @@
 // Character messages that the agent view carries out: a character's scale and visibility, the
 // own character's effect 3 and the mannequins (messages 54, 72, 92, 135-137).
-#include "AgentView/AvChar.h"
-#include "AgentView/AvMannequin.h"
+#include "AgentView/Character/AvChar.h"
+#include "AgentView/Character/AvMannequin.h"
 #include "Client/Character/CharCli.h"
 #include "Client/Character/CharCliInternal.h"
 #include "Client/CliRecord.h"

@@ -1,7 +1,7 @@
 // Character messages that reach other parts of the program: file downloads (106), position and
 // agent sounds (169, 170), a character's model refresh (191), the skill preferences (224) and the
 // character preference blob (182).
-#include "AgentView/AvChar.h"
+#include "AgentView/Character/AvChar.h"
 #include "Base/rtl/File.h"
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Log.h"

@@ -1,6 +1,6 @@
 // The gadget client's context in property slot 14, its agent kinds and its queries.
 #include "Client/Gadget/GdCli.h"
-#include "AgentView/AvGadget.h"
+#include "AgentView/Objects/AvGadget.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Prop.h"

@@ -1,7 +1,7 @@
 // The gadget client's handlers of the gadget messages: notices and dialogs to the UI, gadget
 // views, map props, and the team texture callback.
-#include "AgentView/AvGadget.h"
-#include "AgentView/Cps.h"
+#include "AgentView/Objects/AvGadget.h"
+#include "AgentView/Composite/Cps.h"
 #include "Base/rtl/Log.h"
 #include "Client/Gadget/GdCli.h"
 #include "Client/Mission/MsCli.h"

@@ -1,6 +1,6 @@
 // The item files waiting for the downloader, the composite preload and the book texts.
 #include "Client/Item/ItCliModel.h"
-#include "AgentView/Cps.h"
+#include "AgentView/Composite/Cps.h"
 #include "Base/rtl/EdError.h"
 #include "Engine/Frame/Frame.h"
 #include "Net/Game/Download/Dn.h"

@@ -1,6 +1,6 @@
 // The item table: records indexed by item id, their details and cached texts.
 #include "Client/Item/ItCliInternal.h"
-#include "AgentView/AvItem.h"
+#include "AgentView/Objects/AvItem.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
 #include "Client/Item/ItemType.h"

@@ -1,7 +1,7 @@
 // The item messages the client only passes on: to the panels as notifications, to the market
 // lists and to the agent view.
 #include "Client/Item/ItCliMsgInternal.h"
-#include "AgentView/AvItem.h"
+#include "AgentView/Objects/AvItem.h"
 #include "Client/Item/ItCliApi.h"
 #include "Client/Item/ItCli.h"
 

@@ -1,6 +1,6 @@
 // Items lying in the world (agents of kind 4) and their assignments to one agent for a time.
 #include "Client/Item/ItCliInternal.h"
-#include "AgentView/AvItem.h"
+#include "AgentView/Objects/AvItem.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
 

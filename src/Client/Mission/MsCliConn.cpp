@@ -8,7 +8,7 @@
 #include <cstring>
 
 #ifdef OV_DEV
-#include "AgentView/AvItem.h"
+#include "AgentView/Objects/AvItem.h"
 
 #include <cstdio>
 #endif

@@ -1,6 +1,6 @@
 // The map manifest: the per-map versions whose files the client has (archive file 5, valid for a
 // day), the server's changed maps and their id lists, and the downloads that fetch those files.
-#include "AgentView/Cps.h"
+#include "AgentView/Composite/Cps.h"
 #include "Base/rtl/File.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Riff.h"

@@ -1,7 +1,7 @@
 // The game session's end (every game-model client's reset, in a fixed order) and the resume
 // record: archive file 11, written each minute of a resumable instance so that a client
 // restarted within ten minutes returns to it.
-#include "AgentView/CiCli.h"
+#include "AgentView/Cinematic/CiCli.h"
 #include "Base/rtl/Crc.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/File.h"

@@ -1,6 +1,6 @@
 // The handlers of the party messages (the search board's are in PyCliSearch.cpp). Messages that
 // name a missing mandatory party, member or list entry are refused: logged, nothing changes.
-#include "AgentView/AvChar.h"
+#include "AgentView/Character/AvChar.h"
 #include "Base/rtl/Log.h"
 #include "Client/Character/CharCliModel.h"
 #include "Client/Mission/MsCliTourn.h"

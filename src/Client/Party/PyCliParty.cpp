@@ -1,6 +1,6 @@
 // The parties: lookup, the member order with its sorted indexes, the queries, the arrival list
 // and the character client's operations.
-#include "AgentView/AvChar.h"
+#include "AgentView/Character/AvChar.h"
 #include "Base/rtl/EdError.h"
 #include "Client/Mission/MsCliTourn.h"
 #include "Client/Party/PyCliModel.h"

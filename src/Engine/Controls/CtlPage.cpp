@@ -2,7 +2,7 @@
 // pages' notifications, the tab rows' layout and the measured size.
 #include "Engine/Controls/CtlPage.h"
 #include "Engine/Controls/Ctl.h"
-#include "Engine/Controls/CtlBtn.h"
+#include "Engine/Controls/Buttons/CtlBtn.h"
 #include "Engine/Controls/CtlState.h"
 #include "Base/rtl/EdError.h"
 

@@ -21,6 +21,19 @@ void FrSendCmd72Zero(FrameId frame) {
     FrSendMessage(frame, FR_MSG_USER + 2, 0, 0);
 }
 
+void FrSendCmd72(FrameId frame, uintptr_t value) {
+    FrSendMessage(frame, 72, value, 0);
+}
+
+void FrSendCmd76(FrameId frame, uintptr_t value) {
+    FrSendMessage(frame, 76, value, 0);
+}
+
+void UiCtlDestroyChild1(FrameId frame) {
+    if (const FrameId child = FrGetChild(frame, 1))
+        FrDestroy(child);
+}
+
 void FrSendCmd75(FrameId frame, uintptr_t data, uintptr_t result) {
     FrSendMessage(frame, FR_MSG_USER + 5, data, result);
 }

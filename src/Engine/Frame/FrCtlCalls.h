@@ -1,5 +1,6 @@
 // Framework calls in the forms the controls use: attaching a procedure with its creation
-// parameter, a message passed on, two fixed command sends, and the icon lists' image-list calls.
+// parameter, a message passed on, fixed command sends, the end of a control's pop-up child, and
+// the icon lists' image-list calls.
 #pragma once
 #include "Engine/Frame/Frame.h"
 
@@ -11,6 +12,12 @@ void FrForwardMessage(FrameId frame, uint32_t message, uintptr_t data, uintptr_t
 
 // Command 72 with no data and no result.
 void FrSendCmd72Zero(FrameId frame);
+// Command 72 with one value (the auto-complete edit removes a row, the value its child id).
+void FrSendCmd72(FrameId frame, uintptr_t value);
+// Command 76 with one value (an edit's hint: an encoded text, or 0 to clear it).
+void FrSendCmd76(FrameId frame, uintptr_t value);
+// Destroys the frame's child 1 when it has one (a control's pop-up, such as the candidate list).
+void UiCtlDestroyChild1(FrameId frame);
 // Command 75 with its data and result.
 void FrSendCmd75(FrameId frame, uintptr_t data, uintptr_t result);
 

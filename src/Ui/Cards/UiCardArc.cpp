@@ -2,7 +2,7 @@
 
 #include "Base/rtl/EdError.h"
 #include "Engine/Gr/GrTrans.h"
-#include "Ui/UiServices.h"
+#include "Ui/Shell/Services/UiServices.h"
 
 #include <cmath>
 #include <numbers>

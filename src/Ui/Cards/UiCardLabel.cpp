@@ -4,7 +4,7 @@
 
 #include "Base/rtl/Handle.h"
 #include "Ui/Cards/UiCard.h"
-#include "Ui/UiLanguage.h"
+#include "Ui/Shell/Services/UiLanguage.h"
 
 #include <cwchar>
 #include <utility>

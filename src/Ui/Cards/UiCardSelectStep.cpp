@@ -7,7 +7,7 @@
 #include "Engine/Gr/GrDevice.h"
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrTrans.h"
-#include "Ui/UiServices.h"
+#include "Ui/Shell/Services/UiServices.h"
 
 #include <cmath>
 #include <numbers>

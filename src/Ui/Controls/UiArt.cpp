@@ -2,7 +2,7 @@
 // The two image lists belong to their procedure's class and are shared by its frames.
 #include "Ui/Controls/UiArt.h"
 #include "Engine/Controls/Ctl.h"
-#include "Engine/Controls/CtlBtn.h"
+#include "Engine/Controls/Buttons/CtlBtn.h"
 #include "Engine/Gr/GrMaterial.h"
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrTexture.h"

@@ -1,5 +1,5 @@
 // Simple panel borders: a nine-part art file chosen by the handler flags, in layer 0 or 9.
-#include "Ui/Controls/UiCtlDlg.h"
+#include "Ui/Controls/Dialogs/UiCtlDlg.h"
 
 namespace IUiCtlBorder {
 namespace {

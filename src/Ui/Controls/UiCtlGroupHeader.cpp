@@ -1,10 +1,10 @@
 // The group header: an expand button and a text that toggles it, laid out by its form; the
 // parent hears the group opened or closed.
 #include "Engine/Controls/Ctl.h"
-#include "Engine/Controls/CtlBtn.h"
-#include "Engine/Controls/CtlTextBtn.h"
+#include "Engine/Controls/Buttons/CtlBtn.h"
+#include "Engine/Controls/Buttons/CtlTextBtn.h"
 #include "Ui/Controls/UiCtl.h"
-#include "Ui/Controls/UiCtlBtnExpand.h"
+#include "Ui/Controls/Buttons/UiCtlBtnExpand.h"
 #include "Ui/Controls/UiCtlSmall.h"
 #include "Base/rtl/EdError.h"
 

@@ -2,7 +2,7 @@
 // the tab's frame, margins and caption.
 #include "Ui/Controls/UiCtlPage.h"
 #include "Engine/Controls/Ctl.h"
-#include "Engine/Controls/CtlBtn.h"
+#include "Engine/Controls/Buttons/CtlBtn.h"
 #include "Engine/Controls/CtlPage.h"
 #include "Ui/Controls/UiArt.h"
 

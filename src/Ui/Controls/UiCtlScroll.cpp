@@ -1,8 +1,8 @@
 // The product's scroll bar and view skins: sizes, the arrow cells of both sheets by the part held,
 // the track texture and the thumb frame.
 #include "Ui/Controls/UiCtlScroll.h"
-#include "Engine/Controls/CtlScroll.h"
-#include "Engine/Controls/CtlView.h"
+#include "Engine/Controls/Scroll/CtlScroll.h"
+#include "Engine/Controls/Views/CtlView.h"
 #include "Ui/Controls/UiArt.h"
 
 namespace IUiCtlScroll {

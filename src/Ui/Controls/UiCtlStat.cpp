@@ -1,6 +1,6 @@
 // The statistic (a label and a value box), and the plain texts of styles 8 and 3.
-#include "Engine/Controls/CtlText.h"
-#include "Ui/Controls/UiCtlDlg.h"
+#include "Engine/Controls/Text/CtlText.h"
+#include "Ui/Controls/Dialogs/UiCtlDlg.h"
 #include "Ui/Controls/UiCtlSmall.h"
 #include "Base/rtl/EdError.h"
 #include "Text/Text.h"

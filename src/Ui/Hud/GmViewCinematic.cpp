@@ -1,6 +1,6 @@
 // The in-game view stand-in's cinematic camera and notifications.
 #include "Ui/Hud/GmViewCinematic.h"
-#include "AgentView/CiCli.h"
+#include "AgentView/Cinematic/CiCli.h"
 #include "Base/rtl/Log.h"
 
 namespace IGmViewCinematic {

@@ -2,8 +2,8 @@
 // showing the current map's picture, and the blurb queue across the upper middle.
 #include "Ui/Hud/GmViewHosts.h"
 #include "Client/Mission/MsCli.h"
-#include "Ui/Pregame/ActLoginDev.h"
-#include "Ui/UiHudHosts.h"
+#include "Ui/Pregame/Login/ActLoginDev.h"
+#include "Ui/Shell/HudHosts/UiHudHosts.h"
 
 namespace IGmViewHosts {
 namespace {

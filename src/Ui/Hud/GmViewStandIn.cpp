@@ -14,7 +14,7 @@
 #include "Ui/Hud/GmViewFlags.h"
 #include "Ui/Hud/GmViewHosts.h"
 #include "AgentView/Av.h"
-#include "AgentView/AvChar.h"
+#include "AgentView/Character/AvChar.h"
 #include "App/PrApi.h"
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Log.h"
@@ -27,8 +27,8 @@
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Map/Map.h"
-#include "Ui/DlgCustomize.h"
-#include "Ui/UiRoot.h"
+#include "Ui/Shell/Options/DlgCustomize.h"
+#include "Ui/Shell/Root/UiRoot.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 // Pre-create bodies shared by the windows' procedures.
 #include "Ui/Npc/UiNpc.h"
-#include "Ui/Controls/UiCtlTip.h"
+#include "Ui/Controls/Text/UiCtlTip.h"
 
 void FrPreCreateAddStyle40(const FrameMsg * msg, uintptr_t data) {
     if (msg->message == FR_MSG_PRECREATE)

@@ -3,7 +3,7 @@
 
 #include "Base/rtl/Str.h"
 #include "Engine/Controls/Ctl.h"
-#include "Engine/Controls/CtlText.h"
+#include "Engine/Controls/Text/CtlText.h"
 
 #include <algorithm>
 #include <string>

@@ -2,7 +2,7 @@
 // state, the game-screen frame's messages and the children's notifications.
 #include "Ui/Pregame/UiPregameFrame.h"
 
-#include "AgentView/Cps.h"
+#include "AgentView/Composite/Cps.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/File.h"
 #include "Client/Chat/Ct.h"
@@ -12,11 +12,11 @@
 #include "Net/Game/Download/Dn.h"
 #include "Ui/Hud/UiHud.h"
 #include "Ui/Npc/UiNpc.h"
-#include "Ui/Pregame/ActLoginDev.h"
-#include "Ui/Pregame/UiChModel.h"
+#include "Ui/Pregame/Login/ActLoginDev.h"
+#include "Ui/Pregame/Characters/UiChModel.h"
 #include "Ui/Pregame/UiPregame.h"
 #include "Ui/Pregame/UiPregameSlots.h"
-#include "Ui/UiRoot.h"
+#include "Ui/Shell/Root/UiRoot.h"
 
 #include <memory>
 

@@ -5,7 +5,7 @@
 #pragma once
 #include "Engine/Frame/Frame.h"
 // UI_MSG_TRAVEL_ABORTED, which the pre-game frame hears too.
-#include "Ui/Controls/UiCtlDistrict.h"
+#include "Ui/Controls/District/UiCtlDistrict.h"
 
 #include <cstdint>
 

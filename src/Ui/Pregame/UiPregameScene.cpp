@@ -1,7 +1,7 @@
 // The world's z axis points down here: heights are negative z, and every view's up is (0, 0, -1).
 #include "Ui/Pregame/UiPregameScene.h"
 
-#include "AgentView/Cps.h"
+#include "AgentView/Composite/Cps.h"
 #include "App/Param.h"
 #include "Base/rtl/File.h"
 #include "Base/rtl/Handle.h"
@@ -13,9 +13,9 @@
 #include "Engine/Gr/PostProc.h"
 #include "Engine/Gr/PostProcManager.h"
 #include "Engine/Sound/Snd.h"
-#include "Ui/Pregame/UiChModel.h"
+#include "Ui/Pregame/Characters/UiChModel.h"
 #include "Ui/Pregame/UiPregameSceneDev.h"
-#include "Ui/UiServices.h"
+#include "Ui/Shell/Services/UiServices.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,7 +9,7 @@
 #include "Engine/Gr/GrTexture.h"
 #include "Engine/Model/Model.h"
 
-#include "Ui/Pregame/UiChSummary.h"
+#include "Ui/Pregame/Characters/UiChSummary.h"
 
 #include <cstdint>
 #include <list>

@@ -3,7 +3,7 @@
 #ifdef OV_DEV
 #include "Base/rtl/Log.h"
 #include "Ui/Pregame/UiPregameScene.h"
-#include "Ui/UiServices.h"
+#include "Ui/Shell/Services/UiServices.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,8 +1,8 @@
 // The pre-game frame's character slots and their equipment.
 #include "Ui/Pregame/UiPregameSlots.h"
 
-#include "AgentView/Cps.h"
-#include "AgentView/CpsData.h"
+#include "AgentView/Composite/Cps.h"
+#include "AgentView/Composite/CpsData.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/File.h"
 #include "Base/rtl/Log.h"
@@ -10,7 +10,7 @@
 #include "Const/ConstChar.h"
 #include "Net/Game/Auth/GcAccount.h"
 #include "Net/Game/Download/Dn.h"
-#include "Ui/Pregame/UiChModel.h"
+#include "Ui/Pregame/Characters/UiChModel.h"
 
 #include <algorithm>
 #include <cwchar>

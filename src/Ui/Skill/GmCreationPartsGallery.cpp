@@ -1,6 +1,6 @@
 #include "Ui/Skill/GmCreationPartsGallery.h"
 #ifdef OV_DEV
-#include "AgentView/Cps.h"
+#include "AgentView/Composite/Cps.h"
 #include "Base/rtl/Log.h"
 #include "Client/Character/CharCli.h"
 #include "Const/ConstColor.h"

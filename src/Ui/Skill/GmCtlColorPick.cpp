@@ -4,7 +4,7 @@
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Handle.h"
 #include "Const/ConstColor.h"
-#include "Engine/Controls/CtlBtn.h"
+#include "Engine/Controls/Buttons/CtlBtn.h"
 #include "Engine/Controls/CtlInstance.h"
 #include "Engine/Gr/GrTexture.h"
 #include "Ui/Controls/UiArt.h"

@@ -4,7 +4,7 @@
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/RtlMath.h"
 #include "Engine/Controls/Ctl.h"
-#include "Engine/Controls/CtlBtn.h"
+#include "Engine/Controls/Buttons/CtlBtn.h"
 #include "Engine/Controls/CtlInstance.h"
 #include "Ui/Controls/UiCtlSmall.h"
 

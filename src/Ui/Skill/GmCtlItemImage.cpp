@@ -11,7 +11,7 @@
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Ui/Skill/GmCtlItemImageParts.h"
-#include "Ui/UiIconCache.h"
+#include "Ui/Shell/Services/UiIconCache.h"
 
 #include <utility>
 

@@ -1,7 +1,7 @@
 // The item image's shared quads and materials, and what an item's records say about its look:
 // its tint, its hotkey cell and the file its icon waits for.
 #include "Ui/Skill/GmCtlItemImageParts.h"
-#include "AgentView/Cps.h"
+#include "AgentView/Composite/Cps.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/File.h"
 #include "Base/rtl/Handle.h"

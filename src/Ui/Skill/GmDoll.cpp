@@ -10,7 +10,7 @@
 #include "Client/Item/ItCliModel.h"
 #include "Engine/Controls/CtlState.h"
 #include "Engine/Gr/GrLight.h"
-#include "Ui/UiCharModel.h"
+#include "Ui/Shell/ModelViews/UiCharModel.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
 // The character doll's state and the steps its messages and drawing share.
 #pragma once
-#include "AgentView/Cps.h"
+#include "AgentView/Composite/Cps.h"
 #include "Base/rtl/RtlMath.h"
 #include "Engine/Model/Model.h"
 #include "Ui/Skill/GmDoll.h"

@@ -1,7 +1,7 @@
 // Point counters with their deferred flush, faction points, the unlock word and titles.
 #include "CharCliTestSupport.h"
 #include "AgentView/Av.h"
-#include "AgentView/AvChar.h"
+#include "AgentView/Character/AvChar.h"
 #include "Client/Character/CharCli.h"
 #include "Text/Text.h"
 

@@ -1,7 +1,7 @@
 // The hero pool, active heroes and their commands.
 #include "CharCliTestSupport.h"
-#include "AgentView/Cps.h"
-#include "AgentView/CpsFileBuilder.h"
+#include "AgentView/Composite/Cps.h"
+#include "AgentView/Composite/CpsFileBuilder.h"
 #include "Client/Character/CharCli.h"
 #include "Client/Character/CharCliInternal.h"
 #include "Client/Item/ItCliApi.h"

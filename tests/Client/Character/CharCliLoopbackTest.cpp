@@ -11,8 +11,8 @@
 // Run by tools/char_view_mutation.py instead: random character values from the server reach
 // real character views.
 #include "CharCliTestSupport.h"
-#include "AgentView/AvCharData.h"
-#include "AgentView/AvCharView.h"
+#include "AgentView/Character/AvCharData.h"
+#include "AgentView/Character/AvCharView.h"
 #include "AgentView/AvManager.h"
 #include "Client/Character/CharCli.h"
 #include "Client/Item/ItCliModel.h"

@@ -2,7 +2,7 @@
 // asserts, every sequence number is pending or recycled exactly once, and every list stays
 // sorted and unique.
 #include "CharCliTestSupport.h"
-#include "AgentView/AvChar.h"
+#include "AgentView/Character/AvChar.h"
 #include "Client/Character/CharCli.h"
 
 #include <algorithm>

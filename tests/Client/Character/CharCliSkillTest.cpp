@@ -2,7 +2,7 @@
 #include "CharCliTestSupport.h"
 #include "AgentView/Av.h"
 #include "Support/TestAssert.h"
-#include "AgentView/AvChar.h"
+#include "AgentView/Character/AvChar.h"
 #include "Base/rtl/Time.h"
 #include "Client/Character/CharCli.h"
 #include "Const/ConstSkill.h"

@@ -1,7 +1,7 @@
 // Run by tools/char_table_check.py: every character message, as raw bytes, through the game
 // connection's registered table; what the client did for each is written as "code line" lines.
 #include "CharCliTestSupport.h"
-#include "AgentView/AvChar.h"
+#include "AgentView/Character/AvChar.h"
 #include "Base/rtl/Time.h"
 #include "Engine/Map/MapNav.h"
 #include "Support/GameMsgDriver.h"

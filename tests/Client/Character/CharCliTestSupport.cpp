@@ -1,6 +1,6 @@
 #include "CharCliTestSupport.h"
 #include "AgentView/Av.h"
-#include "AgentView/AvChar.h"
+#include "AgentView/Character/AvChar.h"
 #include "AgentView/AvManager.h"
 #include "Client/Character/CharCli.h"
 #include "Client/CliRecord.h"

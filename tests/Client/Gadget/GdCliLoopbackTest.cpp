@@ -3,8 +3,8 @@
 // the agent view, map and emblem calls and the texture callback's work go to the file in
 // OV_GADGET_OUT for the script to compare with its fixture.
 #include "Client/ClientLoopback.h"
-#include "AgentView/AvItem.h"
-#include "AgentView/Cps.h"
+#include "AgentView/Objects/AvItem.h"
+#include "AgentView/Composite/Cps.h"
 #include "Client/Gadget/GdCli.h"
 #include "Engine/Agent/Agent.h"
 #include "Engine/Gr/GrTexture.h"

@@ -1,7 +1,7 @@
 // The gadget client on the game-model bench: gadget messages as wire bytes through the game
 // protocol's tables, agents created and removed by the agent group's messages.
-#include "AgentView/AvItem.h"
-#include "AgentView/Cps.h"
+#include "AgentView/Objects/AvItem.h"
+#include "AgentView/Composite/Cps.h"
 #include "Client/Gadget/GdCli.h"
 #include "Client/Mission/MsCli.h"
 #include "Const/ConstColor.h"

@@ -1,6 +1,6 @@
 // The item file table's requests and files-ready reports, and the book text table.
 #include "ItCliTestSupport.h"
-#include "AgentView/CpsData.h"
+#include "AgentView/Composite/CpsData.h"
 #include "Support/TestFolder.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 // What the item-model tests share: the game-model bench with the item notifications as text,
 // and short ways to make items, bags and inventories.
 #pragma once
-#include "AgentView/Cps.h"
+#include "AgentView/Composite/Cps.h"
 #include "Client/Item/ItCliApi.h"
 #include "Client/Trade/TrdCli.h"
 #include "Support/GameModelBench.h"

@@ -2,7 +2,7 @@
 // the connection layer's calls recorded, the resume record and the manifest cache in the archive,
 // the configuration values, the language step, the load notice and the announcements.
 #include "Client/MsCliTestSupport.h"
-#include "AgentView/CpsData.h"
+#include "AgentView/Composite/CpsData.h"
 #include "Base/rtl/Crc.h"
 #include "Base/rtl/File.h"
 #include "Base/rtl/Time.h"

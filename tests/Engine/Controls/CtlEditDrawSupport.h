@@ -4,7 +4,7 @@
 #pragma once
 #include "CtlTestSupport.h"
 #include "../Frame/FrContentSupport.h"
-#include "Engine/Controls/CtlEdit.h"
+#include "Engine/Controls/Edit/CtlEdit.h"
 #include "Engine/Frame/FrMsg.h"
 #include "Text/Text.h"
 

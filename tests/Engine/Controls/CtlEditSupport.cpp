@@ -1,7 +1,7 @@
 #include "CtlEditSupport.h"
 #include "Engine/Frame/FrRect.h"
 #include "Base/rtl/Clipboard.h"
-#include "Ui/Items/UiItems.h"
+#include "Engine/Frame/FrCtlCalls.h"
 #include "Text/Text.h"
 
 #include <windows.h>

@@ -2,7 +2,7 @@
 // key and character events, keys through raised key events, and the edit's state read back.
 #pragma once
 #include "CtlTestSupport.h"
-#include "Engine/Controls/CtlEditInt.h"
+#include "Engine/Controls/Edit/CtlEditInt.h"
 #include "Text/Text.h"
 
 #include <optional>

@@ -4,7 +4,7 @@
 #pragma once
 #include "CtlScrollSupport.h"
 #include "CtlTestSupport.h"
-#include "Engine/Controls/CtlList.h"
+#include "Engine/Controls/Lists/CtlList.h"
 
 #include <functional>
 #include <memory>

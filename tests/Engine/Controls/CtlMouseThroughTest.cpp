@@ -3,7 +3,7 @@
 // mouse input, the pictures report presses (7) and hovering (6) to their parent.
 #include "CtlTestSupport.h"
 #include "Engine/Controls/CtlImage.h"
-#include "Engine/Controls/CtlText.h"
+#include "Engine/Controls/Text/CtlText.h"
 #include "Engine/Frame/FrRect.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // tabs, the width-limit search over tabs of chosen widths, wrapped rows and relayed notifications.
 #include "CtlScrollSupport.h"
 #include "Engine/Controls/Ctl.h"
-#include "Engine/Controls/CtlBtn.h"
+#include "Engine/Controls/Buttons/CtlBtn.h"
 #include "Engine/Controls/CtlPage.h"
 
 #include <map>

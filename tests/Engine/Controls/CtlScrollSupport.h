@@ -4,7 +4,7 @@
 // milliseconds (the bar's timers and animations run on them).
 #pragma once
 #include "../Frame/FrMouseSupport.h"
-#include "Engine/Controls/CtlView.h"
+#include "Engine/Controls/Views/CtlView.h"
 
 #include <map>
 #include <string>

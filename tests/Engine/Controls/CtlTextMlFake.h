@@ -2,7 +2,7 @@
 // pitch of 18 (the framework's gap of 2), wrapping by unit; each run and image is recorded.
 // Also built into the host fuzz target, so it uses nothing but the pass's own header.
 #pragma once
-#include "Engine/Controls/CtlTextMl.h"
+#include "Engine/Controls/Text/CtlTextMl.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 // The card chooser's tests: a chooser under the error tests' recording parent, on the recording
 // graphics device and sound device, driven by the frame cycle and by mouse and key events.
 #pragma once
-#include "../Error/UiErrorSupport.h"
+#include "Ui/Shell/Errors/UiErrorSupport.h"
 
 #include "Engine/Gr/Support/GrRecorder.h"
 #include "Engine/Sound/Support/SndRecDevice.h"

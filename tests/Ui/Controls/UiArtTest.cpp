@@ -2,7 +2,7 @@
 // calls are made, with the mouse and the button states driven as the framework drives them.
 #include "../../Engine/Controls/CtlTestSupport.h"
 #include "Engine/Controls/Ctl.h"
-#include "Engine/Controls/CtlBtn.h"
+#include "Engine/Controls/Buttons/CtlBtn.h"
 #include "Engine/Frame/FrContent.h"
 #include "Engine/Frame/FrMouse.h"
 #include "Engine/Frame/FrRect.h"

@@ -5,12 +5,12 @@
 // motion.
 #include "../../Engine/Controls/CtlTestSupport.h"
 #include "Engine/Controls/Ctl.h"
-#include "Engine/Controls/CtlEdit.h"
-#include "Engine/Controls/CtlEditAutoComplete.h"
+#include "Engine/Controls/Edit/CtlEdit.h"
+#include "Engine/Controls/Edit/CtlEditAutoComplete.h"
 #include "Engine/Controls/CtlImage.h"
 #include "Engine/Events/Evt.h"
-#include "Engine/Controls/CtlText.h"
-#include "Engine/Controls/CtlView.h"
+#include "Engine/Controls/Text/CtlText.h"
+#include "Engine/Controls/Views/CtlView.h"
 #include "Engine/Frame/FrContent.h"
 #include "Engine/Frame/FrFrame.h"
 #include "Engine/Frame/FrMsg.h"
@@ -19,7 +19,7 @@
 #include "Engine/Gr/GrModel.h"
 #include "Text/Text.h"
 #include "Ui/Controls/UiArt.h"
-#include "Ui/Controls/UiCtlEditAutoComplete.h"
+#include "Ui/Controls/Edit/UiCtlEditAutoComplete.h"
 #include "Ui/Controls/UiCtlSmall.h"
 
 #include <algorithm>

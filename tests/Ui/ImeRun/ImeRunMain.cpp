@@ -4,10 +4,10 @@
 #include "ImeRunDriver.h"
 #include "App/Main.h"
 #include "App/MainDev.h"
-#include "Engine/Controls/CtlEdit.h"
+#include "Engine/Controls/Edit/CtlEdit.h"
 #include "Os/OsLock.h"
 #include "Os/Win32/OsWin32Ime.h"
-#include "Ui/Controls/UiCtlGalleryEdits.h"
+#include "Ui/Controls/Galleries/UiCtlGalleryEdits.h"
 
 #include <cstdlib>
 #include <cstring>

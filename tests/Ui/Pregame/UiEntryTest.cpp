@@ -1,8 +1,8 @@
 // The shared list-entry operations on the recording device: the selected look, the layout with
 // and without the right-hand child, the text comparison and the code-6 relays.
-#include "../Error/UiErrorSupport.h"
+#include "Ui/Shell/Errors/UiErrorSupport.h"
 
-#include "Engine/Controls/CtlText.h"
+#include "Engine/Controls/Text/CtlText.h"
 #include "Engine/Frame/FrRect.h"
 #include "Ui/Pregame/UiEntry.h"
 

@@ -1,7 +1,7 @@
 // The pre-game frame tests' composite data and resume record.
 #include "UiPregameFrameSupport.h"
 
-#include "AgentView/CpsData.h"
+#include "AgentView/Composite/CpsData.h"
 #include "Base/rtl/Crc.h"
 #include "Base/rtl/File.h"
 #include "Base/rtl/Handle.h"

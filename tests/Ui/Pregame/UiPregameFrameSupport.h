@@ -2,17 +2,17 @@
 // records what it hears, a frame records the rating timer broadcasts, composite data and a test
 // archive stand ready.
 #pragma once
-#include "../Error/UiErrorSupport.h"
+#include "Ui/Shell/Errors/UiErrorSupport.h"
 
-#include "AgentView/CpsData.h"
+#include "AgentView/Composite/CpsData.h"
 #include "Client/CliRecord.h"
 #include "Net/Game/Auth/GcAccount.h"
 #include "Support/TestDefaultArchive.h"
-#include "Ui/Pregame/UiChModel.h"
+#include "Ui/Pregame/Characters/UiChModel.h"
 #include "Ui/Pregame/UiPregameFrame.h"
 #include "Ui/Pregame/UiPregameScene.h"
 #include "Ui/Pregame/UiPregameSlots.h"
-#include "Ui/UiRoot.h"
+#include "Ui/Shell/Root/UiRoot.h"
 
 #include <string>
 #include <utility>

@@ -8,7 +8,7 @@
 #include "Engine/Gr/GrLight.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Model/MdlInstance.h"
-#include "Ui/Pregame/UiChModel.h"
+#include "Ui/Pregame/Characters/UiChModel.h"
 #include "UiPregameSetFiles.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include "Engine/Frame/FrCycle.h"
 #include "Engine/Frame/FrRect.h"
 #include "Engine/Gr/Support/GrWineDevice.h"
-#include "Ui/Pregame/UiChModel.h"
+#include "Ui/Pregame/Characters/UiChModel.h"
 #include "UiPregameSetFiles.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 // in an interactive context.
 #pragma once
 #include "AgentView/AvTestSupport.h"
-#include "AgentView/Cps.h"
-#include "AgentView/CpsData.h"
+#include "AgentView/Composite/Cps.h"
+#include "AgentView/Composite/CpsData.h"
 #include "Client/Character/CharCli.h"
 #include "Ui/Pregame/UiPregameScene.h"
 

@@ -2,11 +2,11 @@
 // options keys by screen state, the requests by UI message and the new map instance.
 #include "UiShellSupport.h"
 #include "Client/Mission/MsCli.h"
-#include "Engine/Controls/DlgMsg.h"
-#include "Ui/UiOptions.h"
-#include "Ui/UiRoot.h"
-#include "Ui/UiScreen.h"
-#include "Ui/UiServices.h"
+#include "Engine/Controls/Dialogs/DlgMsg.h"
+#include "Ui/Shell/Options/UiOptions.h"
+#include "Ui/Shell/Root/UiRoot.h"
+#include "Ui/Shell/Root/UiScreen.h"
+#include "Ui/Shell/Services/UiServices.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "Engine/Frame/FrMsg.h"
 #include "Engine/Frame/FrRect.h"
 #include "Ui/Controls/UiCtlPlace.h"
-#include "Ui/UiRoot.h"
-#include "Ui/UiScreen.h"
-#include "Ui/UiServices.h"
+#include "Ui/Shell/Root/UiRoot.h"
+#include "Ui/Shell/Root/UiScreen.h"
+#include "Ui/Shell/Services/UiServices.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "Client/Item/ItCliModel.h"
 #include "Engine/Gr/GrTexture.h"
 #include "GmSkillSupport.h"
-#include "Ui/UiIconCache.h"
+#include "Ui/Shell/Services/UiIconCache.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "GmSkillSupport.h"
-#include "AgentView/Cps.h"
+#include "AgentView/Composite/Cps.h"
 #include "Engine/Frame/FrCycle.h"
 #include "Engine/Frame/FrRect.h"
 

@@ -1,7 +1,7 @@
 // The skill windows' tests: the error tests' frames on a known display, rendering on the recording
 // device, with the generator's models and composites in the archive for the character doll.
 #pragma once
-#include "../Error/UiErrorSupport.h"
+#include "Ui/Shell/Errors/UiErrorSupport.h"
 
 #include <cstdint>
 

@@ -1,5 +1,5 @@
 // The cinematic group's receive glue.
-#include "AgentView/CiCli.h"
+#include "AgentView/Cinematic/CiCli.h"
 #include "Net/Game/Protocol/CharMsgRecv.h"
 #include "Net/Game/Protocol/CiGdMsgRecv.h"
 

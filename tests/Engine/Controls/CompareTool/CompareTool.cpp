@@ -2,7 +2,7 @@
 // (tools/natural_compare.py).
 //   comparetool IN OUT   IN holds one pair a line, "A:B", each text as hexadecimal UTF-16 units
 //                        (four digits each); OUT gets the compare's -1, 0 or 1 a line
-#include "Engine/Controls/CtlCompareText.h"
+#include "Engine/Controls/Lists/CtlCompareText.h"
 #include "../ToolHexText.h"
 
 #include <cstdio>

@@ -5,8 +5,8 @@
 // Tokens: "TEXT s" (a run of plain text), "BADTAG" (no tag name matched), "TAG code given
 // values..." with each given parameter's value. Texts are escaped: printable ASCII but "\" as
 // it is, every other unit as \uXXXX. Text styles defined: "Body" 0, "Big" 5, "Title_Small" 9.
-#include "Engine/Controls/CtlTextMl.h"
-#include "Engine/Controls/CtlTextMlParse.h"
+#include "Engine/Controls/Text/CtlTextMl.h"
+#include "Engine/Controls/Text/CtlTextMlParse.h"
 #include "Base/rtl/Log.h"
 #include "../ToolHexText.h"
 

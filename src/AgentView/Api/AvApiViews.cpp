@@ -1,0 +1,61 @@
+// The agent-view API's entry points about the views as a whole: the observed agent, the
+// manager's target word, the selected agent, and the views' positions and heights.
+#include "AgentView/Av.h"
+#include "AgentView/Api/AvApiEntry.h"
+#include "AgentView/AvAgent.h"
+#include "AgentView/AvManager.h"
+#include "AgentView/Selection/AvSelect.h"
+#include "Base/rtl/EdError.h"
+#include "Client/Character/CharCliMapModel.h"
+#include "Engine/Agent/Agent.h"
+#include "Engine/Frame/Frame.h"
+
+#include <bit>
+
+void AvSetObservedAgent(uint32_t agent) {
+    AvApiTrace("AvSetObservedAgent(%u)", agent);
+    // The observer's server names its map marker; one the map does not have is refused.
+    const CharCliMapMarker * marker = nullptr;
+    if (!AvApiAgentValid("AvSetObservedAgent", agent))
+        return;
+    if (!CharCliMapMarkerGet(agent, &marker)) {
+        AvApiRefuse("AvSetObservedAgent", agent);
+        return;
+    }
+    AvManagerSetObservedAgent(agent);
+    const AvObservedRecord record = {agent,
+                                     {std::bit_cast<uint32_t>(marker->position.x),
+                                      std::bit_cast<uint32_t>(marker->position.y), marker->position.plane,
+                                      marker->position.reserved}};
+    FrBroadcastMessage(UI_MSG_OBSERVED_AGENT_CHANGED, &record, 0);
+}
+
+void AvSetTargetAgent(uint32_t agent) {
+    if (AvApiAgentValid("AvSetTargetAgent", agent))
+        AvManagerSetTargetAgent(agent);
+}
+
+uint32_t AvGetTargetAgent() {
+    return AvSelectGetSelected();
+}
+
+void AvSetTagMaskB(uint32_t mask) {
+    AvApiTrace("AvSetTagMaskB(0x%x)", mask);
+    AvManagerSetTagMaskB(mask);
+}
+
+bool AvAgentExists(uint32_t agent) {
+    return agent < AG_AGENT_ID_LIMIT && AvManagerFindView(agent) && AgIsAgentPresent(agent);
+}
+
+Vec3 AvGetViewPosition(uint32_t agent) {
+    const CAgentView * view = agent < AG_AGENT_ID_LIMIT ? AvManagerFindView(agent) : nullptr;
+    ASSERT(view);
+    return view->position;
+}
+
+float AvGetViewHeight(uint32_t agent) {
+    const CAgentView * view = agent < AG_AGENT_ID_LIMIT ? AvManagerFindView(agent) : nullptr;
+    ASSERT(view);
+    return view->Height();
+}

@@ -1,0 +1,295 @@
+#ifdef OV_DEV
+#include "Ui/Shell/Development/UiTerrainView.h"
+
+#include "App/Main.h"
+#include "App/MainDev.h"
+#include "Base/rtl/File.h"
+#include "Base/rtl/Handle.h"
+#include "Base/rtl/Log.h"
+#include "Engine/Events/Evt.h"
+#include "Engine/Gr/GrGeo.h"
+#include "Engine/Gr/GrMaterial.h"
+#include "Engine/Gr/GrModel.h"
+#include "Engine/Gr/GrTrans.h"
+#include "Engine/Map/Map.h"
+#include "Engine/Map/MapTerrainFile.h"
+#include "Engine/Terrain/Mesh/TrnMesh.h"
+#include "Engine/Terrain/Terrain.h"
+#include "Engine/Terrain/Texture/TrnPrefs.h"
+#include "Engine/Terrain/TrnChunk.h"
+#include "Engine/Terrain/TrnQuery.h"
+#include "Engine/Terrain/TrnQueryGeo.h"
+#include "Engine/Terrain/TrnQueryRay.h"
+#include "Engine/Terrain/TrnUpdate.h"
+#include "Engine/Terrain/Zones/ZnZones.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace IUiTerrainView {
+
+constexpr float FLIGHT_STEP = TRN_CELL_SIZE;  // a cell a frame
+constexpr float CAMERA_HEIGHT = 500.0f;       // above the ground; smaller z is higher
+constexpr float FIELD_OF_VIEW = 0.9f;         // vertical, radians
+constexpr float FAR_PLANE = 40000.0f;
+constexpr float LOOK_AHEAD = 6000.0f;         // the eye looks towards the ground this far towards the map's centre
+constexpr float DISC_RADIUS = 300.0f;         // the ground disc drawn where the view meets the ground
+constexpr uint32_t DISC_COLOUR = 0x80E8402A;  // translucent red
+constexpr uint32_t DISC_SORT = 12;            // drawn after the terrain, whose solid colours sort as translucent
+constexpr float    FRAME_SECONDS = 1.0f / 60;
+constexpr float    WIND_SWAY = 1.0f;          // until the environment gives its own
+constexpr float    TOP_HEIGHT = 4000.0f;      // -devterraintop: the drawn eye above the still camera
+
+ITerrain::CTerrain * s_terrain;
+ZnZones *            s_zones;  // the map's ground cover, when it has a Zones chunk
+uint32_t             s_frame;
+bool                 s_top;  // a still camera looking straight down, the terrain alone
+Vec3                 s_eye;
+Vec3                 s_target;
+std::vector<HandleRec *> s_drawn;  // the models of the last update, as the map's draw list holds them
+
+// The disc on the ground at the view's look-at point, kept as an overlay keeps its mesh.
+struct Disc {
+    HandleRec * geoset = nullptr;
+    uint32_t    key = 0;
+    HandleRec * material = nullptr;
+    HandleRec * model = nullptr;
+};
+Disc s_disc;
+
+// The eye that height above the ground under (x, y); beside a floor plane or bare ground the
+// query says 0.
+Vec3 OverGround(float x, float y) {
+    float ground = 0;
+    TrnQueryAltitude(s_terrain, {x, y, 0}, &ground, nullptr);
+    return {x, y, ground - CAMERA_HEIGHT};
+}
+
+// A loop that starts over the map's centre and keeps inside a fifth of its smaller side of it,
+// a cell a frame, always the same height above the ground.
+Vec3 FlightCamera(uint32_t frame) {
+    const RectF & e = s_terrain->extent;
+    const float radius = 0.2f * std::min(e.maxX - e.minX, e.maxY - e.minY);
+    const float angle = float(frame) * FLIGHT_STEP / std::max(radius, FLIGHT_STEP);
+    return OverGround((e.minX + e.maxX) / 2 - radius + radius * std::cos(angle), (e.minY + e.maxY) / 2 + radius * std::sin(angle));
+}
+
+// The view looks along the direction to the ground ahead; it looks at where that ray meets the
+// ground, or at the point ahead when it meets none.
+Vec3 LookAt(const Vec3 & eye, const Vec3 & ahead) {
+    Vec3 direction;
+    MathVec3Normalize(&direction, Vec3Sub(ahead, eye));
+    float distance = TRN_RAY_LIMIT;
+    const bool hit = TrnIntersectRay(s_terrain, eye, direction, &distance);
+    const Vec3 look = hit ? Vec3Add(eye, Vec3MulScalar(direction, distance)) : ahead;
+    LogPrintA(0, "trace terrain ray eye %.9g %.9g %.9g direction %.9g %.9g %.9g hit %d look %.9g %.9g %.9g", double(eye.x),
+              double(eye.y), double(eye.z), double(direction.x), double(direction.y), double(direction.z), hit,
+              double(look.x), double(look.y), double(look.z));
+    return look;
+}
+
+// The ground's triangles under the disc, lifted half a unit towards the viewer, as overlays lie.
+void UpdateDisc(const Vec3 & centre) {
+    bool changed = false;
+    TrnQueryGeometry(s_terrain, {centre.x, centre.y, DISC_RADIUS}, &s_disc.geoset, &s_disc.key, &changed);
+    if (changed) {
+        HandleCloseClear(&s_disc.model);
+        if (s_disc.geoset) {
+            if (!s_disc.material)
+                s_disc.material = TrnMeshSolidMaterial(DISC_COLOUR, GR_MATERIAL_DISABLE_CULLING, DISC_SORT);
+            s_disc.model = GrModelCreate(1, &s_disc.geoset, &s_disc.material, nullptr, nullptr);
+            GrTransformPush(GR_TRANSFORM_WORLD);
+            GrTransformLoadIdentity(GR_TRANSFORM_WORLD);
+            GrTransformTranslate(GR_TRANSFORM_WORLD, {0, 0, -0.5f});
+            GrModelSetTransform(s_disc.model, 0);
+            GrTransformPop(GR_TRANSFORM_WORLD, 1);
+        }
+    }
+    if (s_disc.model)
+        s_drawn.push_back(s_disc.model);
+    LogPrintA(0, "trace terrain disc %.3f %.3f vertices %u changed %d", double(centre.x), double(centre.y),
+              s_disc.geoset ? GrGeosetFromHandle(s_disc.geoset)->data->vertexCount : 0u, changed);
+}
+
+// As the map's frame cycle will: the ground cover follows the camera and draws its main pass.
+void UpdateZones(const Vec3 & camera) {
+    ZnUpdate(s_zones, camera, s_target);
+    const size_t before = s_drawn.size();
+    ZnDraw(s_zones, 0, FRAME_SECONDS, WIND_SWAY, s_frame, &s_drawn);
+    size_t batches = 0;
+    for (const ZnBatch * batch : s_zones->map.batchList[0])
+        batches += std::find(s_drawn.begin() + ptrdiff_t(before), s_drawn.end(), batch->model) != s_drawn.end();
+    char text[256];
+    int used = 0;
+    for (const ZnLevel & l : s_zones->map.levels)
+        used += std::snprintf(text + used, sizeof(text) - size_t(used), " %d %d %d %d", l.window.x0, l.window.y0,
+                              l.window.x1, l.window.y1);
+    LogPrintA(0, "trace zones frame %u camera %.3f %.3f windows%s listed %zu batches %zu", s_frame, double(camera.x),
+              double(camera.y), text, s_zones->map.drawList[0].size(), batches);
+}
+
+// What each chunk of the still top view draws, row by row: 'n' its near form, a digit the level of
+// its far texture, '-' nothing yet or work still to come.
+void TraceTopChunks() {
+    constexpr uint32_t WORK = TRN_CHUNK_Q_BUILD | TRN_CHUNK_Q_LIGHT | TRN_CHUNK_Q_PREDECIMATE | TRN_CHUNK_Q_TEXTURE |
+                              TRN_CHUNK_IN_COMMIT_LIST | TRN_CHUNK_NEAR_PENDING | TRN_CHUNK_LIGHTING |
+                              TRN_CHUNK_TEXTURING;
+    std::string forms;
+    for (int32_t y = 0; y < s_terrain->chunks.h; ++y) {
+        for (int32_t x = 0; x < s_terrain->chunks.w; ++x) {
+            const ITerrain::Chunk * c = TrnChunkAt(&s_terrain->chunks, x, y);
+            const bool settled = c && c->model && !c->newGeoset && !c->newMaterial && !(c->flags & WORK);
+            forms += !settled                           ? '-'
+                     : (c->flags & TRN_CHUNK_MODEL_NEAR) ? 'n'
+                                                         : char('0' + std::clamp(c->previousTextureLevel, 0, 9));
+        }
+    }
+    LogPrintA(0, "trace terrain top frame %u chunks %d %d %s", s_frame, s_terrain->chunks.w, s_terrain->chunks.h,
+              forms.c_str());
+}
+
+// As the map's update and draw will: the window follows the camera, tasks run within the budget
+// and the seen chunks join the draw list.
+void Frame(const EvtDispatch *, const void *) {
+    const RectF & e = s_terrain->extent;
+    const Vec3 camera = s_top ? OverGround((e.minX + e.maxX) / 2, (e.minY + e.maxY) / 2) : FlightCamera(s_frame);
+    // A fixed white light of the section's intensities stands in for the environment's.
+    TrnTexSetSectionLight(s_terrain);
+    const uint32_t view[3] = {};
+    TrnUpdateView(s_terrain, camera, view, true);
+    s_drawn.clear();
+    TrnDraw(s_terrain, 0, &s_drawn);
+    if (s_top) {
+        // The projection is orthographic: the eye stands higher only to keep hills in front of it.
+        s_eye = {camera.x, camera.y, camera.z - TOP_HEIGHT};
+        s_target = {camera.x, camera.y, camera.z + CAMERA_HEIGHT};
+        TraceTopChunks();
+        ++s_frame;
+        return;
+    }
+    float cx = (e.minX + e.maxX) / 2 - camera.x, cy = (e.minY + e.maxY) / 2 - camera.y;
+    // Over the centre itself the eye would look straight down, along the up direction: it looks
+    // north instead, where the loop goes first.
+    if (cx * cx + cy * cy < FLIGHT_STEP * FLIGHT_STEP) {
+        cx = 0;
+        cy = 1;
+    }
+    const float along = LOOK_AHEAD / std::sqrt(cx * cx + cy * cy);
+    s_eye = camera;
+    Vec3 ahead = OverGround(camera.x + cx * along, camera.y + cy * along);
+    ahead.z += CAMERA_HEIGHT;
+    s_target = LookAt(camera, ahead);
+    UpdateDisc(s_target);
+    if (s_zones)
+        UpdateZones(camera);
+    const CellRect & w = s_terrain->update.window;
+    uint32_t present = 0;
+    for (const ITerrain::Chunk * chunk : s_terrain->chunks.slots)
+        present += chunk && (chunk->flags & TRN_CHUNK_PRESENT);
+    LogPrintA(0, "trace terrain frame %u camera %.1f %.1f %.1f window %d %d %d %d present %u drawn %zu look %.1f %.1f %.1f",
+              s_frame, double(camera.x), double(camera.y), double(camera.z), w.x0, w.y0, w.x1, w.y1, present,
+              s_drawn.size(), double(s_target.x), double(s_target.y), double(s_target.z));
+    ++s_frame;
+}
+
+// The map's resume: budget mode 0, streaming on, everything seen on the first frame.
+void Start(ITerrain::CTerrain * terrain) {
+    // Chunks draw with the texture set's materials only, as in a shipping build.
+    TrnDevSetSolidMaterials(false);
+    TrnSetBudgetMode(terrain, 0);
+    TrnSetStreaming(terrain, true);
+    MapVisMarkAllVisible();
+    const RectF & e = terrain->extent;
+    LogPrintA(0, "trace terrain extent %.1f %.1f %.1f %.1f chunks %d %d radius %u", double(e.minX), double(e.minY),
+              double(e.maxX), double(e.maxY), terrain->chunks.w, terrain->chunks.h, terrain->update.viewRadius);
+    s_top = MainDevTerrainTop();
+    const Vec3 camera = FlightCamera(0);
+    LogPrintA(1, "Terrain view: the camera stands at (%.1f, %.1f, %.1f), %.0f units above the ground", double(camera.x),
+              double(camera.y), double(camera.z), double(CAMERA_HEIGHT));
+    s_frame = 0;
+    EvtRegisterHandler(EVT_FRAME, Frame, 0);
+}
+
+} // namespace IUiTerrainView
+
+bool UiTerrainViewCreate(uint32_t fileId) {
+    using namespace IUiTerrainView;
+    if (!fileId)
+        return false;
+    // Stands in for the map's graphics preferences: the terrain starts at the quality read at start.
+    if (const MainStartParams * params = MainGetStartRecord())
+        TrnSetPref(params->terrainQuality, TRN_PREF_TEXTURE_QUALITY);
+    uint32_t error = 0;
+    HFile file = FileOpenId(fileId, FILE_OPEN_READ, &error);
+    if (!file) {
+        LogPrintA(2, "Map %#08x cannot be opened (error %u)", fileId, error);
+        return false;
+    }
+    wchar_t name[FILE_NAME_CHARS] = {};
+    FileIdToName(fileId, name);
+    s_terrain = MapLoadTerrainFile(file, name, nullptr);
+    // Zones come before the terrain in a map's sections; here the terrain's extent is the map's.
+    if (s_terrain && (s_zones = MapLoadZonesFile(file, name, s_terrain->extent)) != nullptr) {
+        ZnSetTerrain(s_zones, s_terrain);
+        LogPrintA(0, "trace zones definitions %u clusters %zu zones %zu", s_zones->definitions.created,
+                  s_zones->models.clusters.size(), s_zones->zones.zones.size());
+    }
+    HandleClose(file);
+    const bool loaded = s_terrain != nullptr;
+    if (loaded)
+        Start(s_terrain);
+    return loaded;
+}
+
+void UiTerrainViewDraw(HandleRec * device, uint32_t width, uint32_t height) {
+    using namespace IUiTerrainView;
+    if (s_drawn.empty())
+        return;
+    GrTransformPush(GR_TRANSFORM_PROJECTION);
+    GrTransformPush(GR_TRANSFORM_VIEW);
+    GrTransformLoadIdentity(GR_TRANSFORM_PROJECTION);
+    GrTransformLoadIdentity(GR_TRANSFORM_VIEW);
+    if (s_top) {
+        // The whole map's height in view, north up.
+        const RectF & e = s_terrain->extent;
+        const float half = 0.5f * (e.maxY - e.minY), aspect = float(width) / float(height);
+        GrTransformOrtho(GR_TRANSFORM_PROJECTION, {-half * aspect, -half, half * aspect, half}, FAR_PLANE);
+        GrTransformLookAt(GR_TRANSFORM_VIEW, s_eye, s_target, {0, 1, 0});
+    } else {
+        GrTransformPerspective(GR_TRANSFORM_PROJECTION, GR_FOV_VERTICAL, FIELD_OF_VIEW, FAR_PLANE,
+                               float(width) / float(height));
+        GrTransformLookAt(GR_TRANSFORM_VIEW, s_eye, s_target, {0, 0, -1});
+    }
+    GrModelsBindView(uint32_t(s_drawn.size()), s_drawn.data());
+    LogPrintA(0, "trace terrain draw eye %.3f %.3f %.3f look %.3f %.3f %.3f size %u %u", double(s_eye.x),
+              double(s_eye.y), double(s_eye.z), double(s_target.x), double(s_target.y), double(s_target.z), width,
+              height);
+    GrTransformPop(GR_TRANSFORM_VIEW, 1);
+    GrTransformPop(GR_TRANSFORM_PROJECTION, 1);
+    GrDeviceRenderModels(device, uint32_t(s_drawn.size()), s_drawn.data(), 0);
+}
+
+bool UiTerrainViewActive() {
+    return IUiTerrainView::s_terrain != nullptr;
+}
+
+void UiTerrainViewRelease() {
+    using namespace IUiTerrainView;
+    if (!s_terrain)
+        return;
+    EvtUnregisterHandler(EVT_FRAME, Frame);
+    s_drawn.clear();
+    if (s_zones)
+        ZnDestroy(s_zones);
+    s_zones = nullptr;
+    HandleCloseClear(&s_disc.model);
+    HandleCloseClear(&s_disc.geoset);
+    HandleCloseClear(&s_disc.material);
+    s_disc.key = 0;
+    TrnDestroyTerrain(s_terrain);
+    s_terrain = nullptr;
+}
+#endif
