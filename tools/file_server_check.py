@@ -17,17 +17,18 @@ import os
 import random
 import re
 import socket
-import struct
 import subprocess
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "content"))
 import archive  # noqa: E402
 import file_server  # noqa: E402
 from archive_file_check import expand  # noqa: E402
 from check_util import check, summary, windows_path  # noqa: E402
+import maps  # noqa: E402
 
 SERVER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "file_server.py")
 BIG = 20000                      # the 100 KB file
@@ -399,7 +400,8 @@ def make_maps(folder):
     os.makedirs(folder, exist_ok=True)
     for n in range(6):
         body = bytes(random.Random(n).getrandbits(8) for _ in range(3000))
-        data = b"zkvw\x03" + struct.pack("<II", 1, len(body)) + body if n < 3 else body
+        # A map of the sections every map has and a mission body the conversion copies as it is.
+        data = maps.container((0.0, 0.0, 3072.0, 3072.0), [(maps.SECTION_MISSION, body, None)]) if n < 3 else body
         with open(os.path.join(folder, str(MAPS + n)), "wb") as f:
             f.write(data)
 

@@ -46,6 +46,7 @@ import archive  # noqa: E402
 from archive_file_check import expand  # noqa: E402
 from check_util import check, ov_copy, summary  # noqa: E402
 import model_catalogue  # noqa: E402
+import maps  # noqa: E402
 import terrain  # noqa: E402
 import terrain_zones  # noqa: E402
 
@@ -338,17 +339,19 @@ def main():
     with tempfile.TemporaryDirectory() as keep:
         shot = os.environ.get("OV_TERRAIN_SHOT") or os.path.join(keep, "shot.tga")
         after = {}
-        run = run_map(wine_run, exe, tool, terrain.map_file(body, names, (zones_body, zone_names)), file_id,
+        run = run_map(wine_run, exe, tool, maps.map_file(body, names, (zones_body, zone_names)), file_id,
                       "generated map", FRAMES, extra={**textures, **cluster_models(zones)}, shot=shot, files=after)
         if run is not None:
             log, trace = run
             check(FAILED not in log, f"generated map: the import failed:\n{log[-2000:]}")
             check("does not bloat" not in log, f"generated map: the bloat failed:\n{log[-2000:]}")
             check("zones do not load" not in log, f"generated map: the zones failed:\n{log[-2000:]}")
-            # The ground cover's models load and pass the cluster rules, but the pair of two geosets.
+            # The ground cover's models load and pass the cluster rules, but the pair of two geosets:
+            # refused once by the first run's conversion of the map, which loads the zones it
+            # writes, and once by the map's load.
             pair = next(c["file"] for c in zones["clusters"] if c["name"] == "cluster_pair")
             refused = [line for line in log.splitlines() if "GetClusterInfo failed" in line]
-            check(refused == [f"log 2 Model: GetClusterInfo failed on '{pair:#08x}' (undefined)"],
+            check(refused == [f"log 2 Model: GetClusterInfo failed on '{pair:#08x}' (undefined)"] * 2,
                   f"generated map: cluster rules: {refused}")
             for line in ("Model: load failed", "ClusterModel"):
                 check(line not in log, f"generated map: the ground cover's models: {line}\n{log[-2000:]}")
@@ -361,14 +364,14 @@ def main():
             check_textures(textures, after, trace)
     far_body, far_list = far_zones(zones, terrain_zones.zones(terrain.WIDTH * terrain.CELL,
                                                                terrain.HEIGHT * terrain.CELL))
-    run = run_map(wine_run, exe, tool, terrain.map_file(body, names, (far_body, zone_names)), file_id,
+    run = run_map(wine_run, exe, tool, maps.map_file(body, names, (far_body, zone_names)), file_id,
                   "far zones", 12, extra=textures)
     if run is not None:
         check_zone_batches(run[1], level0_boxes(zones, far_list), "far zones", False)
     steep = bytearray(body)
     check(steep[ELEVATION_AT] == terrain.ELEVATION, "the elevation byte is not where it should be")
     steep[ELEVATION_AT] = 255
-    run = run_map(wine_run, exe, tool, terrain.map_file(bytes(steep), names), file_id, "elevation 255")
+    run = run_map(wine_run, exe, tool, maps.map_file(bytes(steep), names), file_id, "elevation 255")
     if run is not None:
         log = run[0]
         check(log.count(FAILED) == 1, f"elevation 255: {log.count(FAILED)} import failure lines:\n{log[-2000:]}")

@@ -1,0 +1,243 @@
+// The map file's dependency lists, Header and Map Parameters sections.
+#include "Engine/Map/MapFile.h"
+#include "Engine/Map/MapParams.h"
+#include "Base/rtl/Str.h"
+#include "Support/TestLog.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void PutU32(Bytes * out, uint32_t value) {
+    for (int i = 0; i < 4; ++i)
+        out->push_back(uint8_t(value >> (8 * i)));
+}
+
+void PutFloat(Bytes * out, float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, 4);
+    PutU32(out, bits);
+}
+
+// A dependency-list body: header, then each name with its terminator.
+Bytes ListBody(uint32_t signature, uint8_t version, const std::vector<std::wstring> & names) {
+    Bytes body;
+    PutU32(&body, signature);
+    body.push_back(version);
+    for (const std::wstring & name : names) {
+        for (wchar_t c : name + L'\0') {
+            body.push_back(uint8_t(c));
+            body.push_back(uint8_t(c >> 8));
+        }
+    }
+    return body;
+}
+
+std::wstring Joined(const MapDependencyList & list) {
+    return std::wstring(list.Data(), list.Count());
+}
+
+} // namespace
+
+TEST(MapPath, ReadsAndRefusesLists) {
+    const std::wstring long259(259, L'n'), long260(260, L'n');
+    struct Case {
+        const char *              what;
+        Bytes                     body;
+        bool                      read;
+        std::wstring              appended;  // to the list "old" (with its terminator)
+        const char *              message;   // the level-2 line, or null
+    };
+    Bytes unterminated = ListBody(0x29939830, 1, {L"a"});
+    unterminated.push_back('b');
+    unterminated.push_back(0);
+    unterminated.push_back('c');
+    const Case cases[] = {
+        {"5 bytes: empty list", ListBody(0x29939830, 1, {}), true, L"", nullptr},
+        {"old signature", ListBody(0x76981124, 1, {L"a", L"bc"}), true, std::wstring(L"a\0bc\0", 5), nullptr},
+        {"259 characters", ListBody(0x29939830, 1, {long259}), true, long259 + L'\0', nullptr},
+        {"unterminated tail ignored", unterminated, true, std::wstring(L"a\0", 2), nullptr},
+        {"4 bytes", {0x30, 0x98, 0x93, 0x29}, false, L"", "MapPath: Invalid size"},
+        {"bad signature", ListBody(0x12345678, 1, {L"a"}), false, L"",
+         "MapPath: Invalid signature (expected 29939830, found 12345678)"},
+        {"version 2", ListBody(0x29939830, 2, {L"a"}), false, L"", "MapPath: Invalid version (found 2, expected 1)"},
+        {"second name 260 characters", ListBody(0x29939830, 1, {L"first", long260}), false, L"",
+         nullptr},
+        {"empty name", ListBody(0x29939830, 1, {L"a", L""}), false, L"", "MapPath: Invalid filename ''"},
+    };
+    for (const Case & c : cases) {
+        SCOPED_TRACE(c.what);
+        MapDependencyList list;
+        list.Append(L"old", 4);
+        CTestLogLines log;
+        EXPECT_EQ(MapPathRead(c.body.size(), c.body.data(), &list), c.read);
+        // A failure leaves the list as it was, with the names of earlier chunks.
+        EXPECT_EQ(Joined(list), std::wstring(L"old\0", 4) + c.appended);
+        if (c.message)
+            EXPECT_EQ(log.Lines(), std::vector<std::string>{c.message});
+        else if (c.read)
+            EXPECT_TRUE(log.Lines().empty());
+        else
+            ASSERT_EQ(log.Lines().size(), 1u);
+    }
+}
+
+TEST(MapPath, WritesTheCurrentSignature) {
+    const Bytes old = ListBody(0x76981124, 1, {L"one", L"two"});
+    MapDependencyList list;
+    ASSERT_TRUE(MapPathRead(old.size(), old.data(), &list));
+    list.Push(0);
+    TArray<uint8_t> written;
+    MapPathWrite(list.Data(), &written);
+    EXPECT_EQ(Bytes(written.begin(), written.end()), ListBody(0x29939830, 1, {L"one", L"two"}));
+    EXPECT_FALSE(MapPathCheckName(L""));
+    EXPECT_TRUE(MapPathCheckName(std::wstring(259, L'x').c_str()));
+    EXPECT_FALSE(MapPathCheckName(std::wstring(260, L'x').c_str()));
+}
+
+TEST(MapHeader, Versions) {
+    struct Case {
+        const char * what;
+        Bytes        body;
+        bool         loads;
+        const char * message;
+    };
+    Bytes v3, v2, longer, foreign;
+    PutU32(&v3, 0x39871124), PutU32(&v3, 3);
+    PutU32(&v2, 0x39871124), PutU32(&v2, 2);
+    longer = v3, longer.push_back(9);
+    PutU32(&foreign, 0x39871125), PutU32(&foreign, 3);
+    const Case cases[] = {
+        {"version 3", v3, true, nullptr},
+        {"longer body", longer, true, nullptr},
+        {"version 2", v2, false, "Map incorrect header version (found 2, expected 3)"},
+        {"7 bytes", Bytes(v3.begin(), v3.end() - 1), false, nullptr},
+        {"bad signature", foreign, false, nullptr},
+    };
+    for (const Case & c : cases) {
+        SCOPED_TRACE(c.what);
+        CTestLogLines log;
+        EXPECT_EQ(MapSectionHeaderLoad(MAP_VARIANT_BLOATED, L"m", MAP_KIND_CLIENT, c.body.size(), c.body.data(),
+                                       nullptr, nullptr, nullptr),
+                  c.loads);
+        EXPECT_EQ(log.Lines(), c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
+    }
+    TArray<uint8_t> written;
+    MapSectionHeaderWrite(&written);
+    EXPECT_EQ(Bytes(written.begin(), written.end()), v3);
+}
+
+namespace {
+
+Bytes ParamsBody(const RectF & rect, uint32_t flags, const uint32_t guid[4]) {
+    Bytes body;
+    PutU32(&body, 0x5943EEEF);
+    body.push_back(2);
+    for (float v : {rect.minX, rect.minY, rect.maxX, rect.maxY})
+        PutFloat(&body, v);
+    PutU32(&body, flags);
+    for (int i = 0; i < 4; ++i)
+        PutU32(&body, guid[i]);
+    return body;
+}
+
+constexpr uint32_t GUID[4] = {0x11111111, 0x22222222, 0x33333333, 0x44444444};
+constexpr RectF    RECT = {0, 0, 24576, 18432};
+
+} // namespace
+
+TEST(MapParams, RectFromExtent) {
+    struct Case {
+        float w, h;
+        RectF rect;
+    };
+    const Case cases[] = {
+        {6144, 6144, {-3072, -3072, 3072, 3072}},
+        {9216, 3072, {-3072, 0, 6144, 3072}},
+        {0, 0, {0, 0, 0, 0}},
+    };
+    for (const Case & c : cases) {
+        const RectF r = MapParamsRectFromExtent(c.w, c.h);
+        EXPECT_EQ(std::vector<float>({r.minX, r.minY, r.maxX, r.maxY}),
+                  std::vector<float>({c.rect.minX, c.rect.minY, c.rect.maxX, c.rect.maxY}))
+            << c.w << " x " << c.h;
+    }
+    MapParams created;
+    MapParamsCreate(&created, 6144, 6144);
+    EXPECT_EQ(created.flags, 3u << 24 | MAP_PARAMS_ALT_MATERIALS);
+    MapParamsClearMaterialMode();
+}
+
+TEST(MapParams, MaterialLevels) {
+    struct Case {
+        uint32_t flags;
+        uint32_t level;
+        bool     alternative;
+    };
+    const Case cases[] = {{0x0, 1, false}, {0x01000001, 1, false}, {0x02000000, 2, false}, {0x03000000, 3, true},
+                          {0x04000000, 4, true}};
+    for (const Case & c : cases) {
+        const Bytes body = ParamsBody(RECT, c.flags, GUID);
+        MapParams params;
+        ASSERT_TRUE(MapParamsLoad(&params, L"map", body.size(), body.data()));
+        EXPECT_EQ(MapParamsGetMaterialLevel(params), c.level) << std::hex << c.flags;
+        EXPECT_EQ((params.flags & MAP_PARAMS_ALT_MATERIALS) != 0, c.alternative) << std::hex << c.flags;
+        EXPECT_EQ(params.flags & 0xFFFFFF & ~MAP_PARAMS_ALT_MATERIALS, c.flags & 0xFFFFFF);
+    }
+    MapParamsClearMaterialMode();
+}
+
+TEST(MapParams, GuidIsUnmaskedWithTheName) {
+    const Bytes body = ParamsBody(RECT, 0x02000000, GUID);
+    MapParams a, b;
+    ASSERT_TRUE(MapParamsLoad(&a, L"first", body.size(), body.data()));
+    ASSERT_TRUE(MapParamsLoad(&b, L"Second", body.size(), body.data()));
+    EXPECT_NE(std::memcmp(a.guid, b.guid, sizeof a.guid), 0);
+    EXPECT_EQ(std::memcmp(&a.rect, &b.rect, sizeof a.rect), 0);
+    EXPECT_EQ(a.flags, b.flags);
+    const uint32_t mask = StrHashIW(L"irst") << 1 ^ StrHashIW(L"first");
+    EXPECT_EQ(a.guid[0], GUID[0] ^ mask);
+    // The hash ignores case.
+    MapParams c;
+    ASSERT_TRUE(MapParamsLoad(&c, L"FIRST", body.size(), body.data()));
+    EXPECT_EQ(std::memcmp(a.guid, c.guid, sizeof a.guid), 0);
+}
+
+TEST(MapParams, RefusesBodiesAndRectangles) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char * what;
+        RectF        rect;
+        bool         loads;
+    };
+    const Case cases[] = {
+        {"the generator's", RECT, true},
+        {"empty", {5, 5, 5, 5}, true},
+        {"4,096 cells", {-196608, -196608, 196608, 196608}, true},
+        {"inverted x", {10, 0, 0, 10}, false},
+        {"inverted y", {0, 10, 10, 0}, false},
+        {"not a number", {0, 0, nan, 10}, false},
+        {"infinite", {-inf, 0, 0, 10}, false},
+        {"beyond the coordinate range", {2097152, 0, 2097152, 0}, false},
+        {"a side over 4,096 cells", {0, 0, 393312, 96}, false},
+    };
+    for (const Case & c : cases) {
+        const Bytes body = ParamsBody(c.rect, 0, GUID);
+        MapParams params{};
+        EXPECT_EQ(MapParamsLoad(&params, L"map", body.size(), body.data()), c.loads) << c.what;
+    }
+    Bytes body = ParamsBody(RECT, 0, GUID);
+    MapParams params{};
+    EXPECT_FALSE(MapParamsLoad(&params, L"map", body.size() - 1, body.data()));
+    body[4] = 3;
+    EXPECT_FALSE(MapParamsLoad(&params, L"map", body.size(), body.data()));
+    MapParamsClearMaterialMode();
+}
