@@ -3,92 +3,18 @@
 #include "Engine/Map/MapData.h"
 #include "Engine/Map/MapObject.h"
 #include "Base/rtl/File.h"
-#include "Base/rtl/Handle.h"
-#include "Base/rtl/Riff.h"
+#include "Engine/Events/Evt.h"
+#include "Engine/Events/EvtTestSupport.h"
 #include "Engine/Services/MsProgress.h"
 #include "Engine/Terrain/Terrain.h"
 #include "Engine/Terrain/Zones/ZnZones.h"
+#include "MapTestImages.h"
 #include "Support/TestDefaultArchive.h"
-#include "Support/TestFolder.h"
 #include "Support/TestLog.h"
-#include "Engine/Events/Evt.h"
-#include "Engine/Events/EvtTestSupport.h"
 
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <map>
-#include <string>
-#include <vector>
+#include <cstdio>
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-using Chunks = std::map<uint32_t, Bytes>;
-
-Bytes Container(uint8_t type, const Chunks & chunks) {
-    HRiff riff = RiffCreate(type);
-    for (const auto & [id, body] : chunks) {
-        RiffBeginChunk(riff, id)->Append(body.data(), body.size());
-        RiffEndChunk(riff, id);
-    }
-    TArray<uint8_t> out;
-    RiffSerialize(riff, &out);
-    HandleClose(riff);
-    return Bytes(out.begin(), out.end());
-}
-
-Chunks Read(const Bytes & image) {
-    Chunks found;
-    EXPECT_GE(image.size(), 5u);
-    for (size_t at = 5; at + 8 <= image.size();) {
-        uint32_t head[2];
-        std::memcpy(head, image.data() + at, 8);
-        at += 8;
-        found[head[0]] = Bytes(image.begin() + long(at), image.begin() + long(at + head[1]));
-        at += head[1];
-    }
-    return found;
-}
-
-Bytes Words(std::initializer_list<uint32_t> words) {
-    Bytes out;
-    for (uint32_t w : words)
-        for (int i = 0; i < 4; ++i)
-            out.push_back(uint8_t(w >> (8 * i)));
-    return out;
-}
-
-Bytes Header() {
-    return Words({0x39871124, 3});
-}
-
-// Map Parameters of a 3,072-unit square from the origin.
-Bytes Params() {
-    Bytes body = Words({0x5943EEEF});
-    body.push_back(2);
-    const float rect[4] = {0, 0, 3072, 3072};
-    const uint8_t * r = reinterpret_cast<const uint8_t *>(rect);
-    body.insert(body.end(), r, r + sizeof rect);
-    const Bytes rest = Words({0, 1, 2, 3, 4});
-    body.insert(body.end(), rest.begin(), rest.end());
-    return body;
-}
-
-uint32_t Data(uint32_t section, uint32_t variant = MAP_VARIANT_BLOATED) {
-    return MapChunkId(section, variant);
-}
-
-Bytes Generated() {
-    const std::string text = TestReadFile(std::string("Z:") + OV_CONTENT_ROOT + "/terrain/map.dat");
-    return Bytes(text.begin(), text.end());
-}
-
-uint32_t GeneratedId() {
-    const std::string json = TestReadFile(std::string("Z:") + OV_CONTENT_ROOT + "/terrain/map.json");
-    const size_t at = json.find("\"map_file\": ");
-    return at == std::string::npos ? 0 : uint32_t(std::stoul(json.substr(at + 12)));
-}
 
 struct Reports {
     std::vector<float> values;
