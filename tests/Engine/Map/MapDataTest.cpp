@@ -1,6 +1,7 @@
 // The load, bloat and write driver over the section table, on hand-made containers and on the
 // generator's map file.
 #include "Engine/Map/MapData.h"
+#include "Engine/Map/Map.h"
 #include "Engine/Map/MapObject.h"
 #include "Base/rtl/File.h"
 #include "Engine/Events/Evt.h"
@@ -230,6 +231,34 @@ TEST_F(MapFileLoad, RebloatsOnce) {
     writeStream(0, "zkvw\3");
     EXPECT_FALSE(load({"2 Map '" + std::string(shown) + "' is not a valid riff type", rebloat,
                        std::string("2 Map '") + shown + "' missing chunk 'Header Stripped Data'", failed}));
+}
+
+// The downloader's entry writes the cache stream that the map then loads from, without a
+// re-bloat; its progress goes to the caller's callback, ending at 1.
+TEST_F(MapFileLoad, BloatFileWritesTheCacheStream) {
+    const uint32_t id = GeneratedId();
+    ASSERT_NE(id, 0u);
+    const Bytes stored = Generated();
+    Reports reports;
+    ASSERT_TRUE(MapBloatFile(id, uint32_t(stored.size()), stored.data(), nullptr, Reports::Record, &reports));
+    ASSERT_FALSE(reports.values.empty());
+    EXPECT_NEAR(reports.values.back(), 1.0f, 1e-5);
+    EXPECT_FALSE(FileArchiveExists(nullptr, id, 0));
+    wchar_t name[FILE_NAME_CHARS];
+    FileIdToName(id, name);
+    MsProgress progress;
+    MsProgressInit(&progress, nullptr, nullptr);
+    CTestLogLines log(true);
+    MapObject * map = MapLoadFile(name, MAP_KIND_CLIENT, &progress);
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(MapLines(log), std::vector<std::string>{});
+    EXPECT_NE(map->terrain, nullptr);
+    MapDataDestroy(map);
+
+    // The caller's array receives the cache form.
+    TArray<uint8_t> out;
+    ASSERT_TRUE(MapBloatFile(id, uint32_t(stored.size()), stored.data(), &out, nullptr, nullptr));
+    EXPECT_EQ(Read(Bytes(out.begin(), out.end())).count(Data(MAP_SECTION_TERRAIN)), 1u);
 }
 
 TEST_F(MapFileLoad, DiskPathIsNeverRebloated) {
