@@ -2,44 +2,12 @@
 #include "Engine/Map/MapFile.h"
 #include "Engine/Map/MapParams.h"
 #include "Base/rtl/Str.h"
+#include "MapTestImages.h"
 #include "Support/TestLog.h"
 
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <cstring>
 #include <limits>
-#include <string>
-#include <vector>
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-void PutU32(Bytes * out, uint32_t value) {
-    for (int i = 0; i < 4; ++i)
-        out->push_back(uint8_t(value >> (8 * i)));
-}
-
-void PutFloat(Bytes * out, float value) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, 4);
-    PutU32(out, bits);
-}
-
-// A dependency-list body: header, then each name with its terminator.
-Bytes ListBody(uint32_t signature, uint8_t version, const std::vector<std::wstring> & names) {
-    Bytes body;
-    PutU32(&body, signature);
-    body.push_back(version);
-    for (const std::wstring & name : names) {
-        for (wchar_t c : name + L'\0') {
-            body.push_back(uint8_t(c));
-            body.push_back(uint8_t(c >> 8));
-        }
-    }
-    return body;
-}
 
 std::wstring Joined(const MapDependencyList & list) {
     return std::wstring(list.Data(), list.Count());
@@ -56,22 +24,22 @@ TEST(MapPath, ReadsAndRefusesLists) {
         std::wstring              appended;  // to the list "old" (with its terminator)
         const char *              message;   // the level-2 line, or null
     };
-    Bytes unterminated = ListBody(0x29939830, 1, {L"a"});
+    Bytes unterminated = ListBody({L"a"});
     unterminated.push_back('b');
     unterminated.push_back(0);
     unterminated.push_back('c');
     const Case cases[] = {
-        {"5 bytes: empty list", ListBody(0x29939830, 1, {}), true, L"", nullptr},
-        {"old signature", ListBody(0x76981124, 1, {L"a", L"bc"}), true, std::wstring(L"a\0bc\0", 5), nullptr},
-        {"259 characters", ListBody(0x29939830, 1, {long259}), true, long259 + L'\0', nullptr},
+        {"5 bytes: empty list", ListBody({}), true, L"", nullptr},
+        {"old signature", ListBody({L"a", L"bc"}, 0x76981124, 1), true, std::wstring(L"a\0bc\0", 5), nullptr},
+        {"259 characters", ListBody({long259}), true, long259 + L'\0', nullptr},
         {"unterminated tail ignored", unterminated, true, std::wstring(L"a\0", 2), nullptr},
         {"4 bytes", {0x30, 0x98, 0x93, 0x29}, false, L"", "MapPath: Invalid size"},
-        {"bad signature", ListBody(0x12345678, 1, {L"a"}), false, L"",
+        {"bad signature", ListBody({L"a"}, 0x12345678, 1), false, L"",
          "MapPath: Invalid signature (expected 29939830, found 12345678)"},
-        {"version 2", ListBody(0x29939830, 2, {L"a"}), false, L"", "MapPath: Invalid version (found 2, expected 1)"},
-        {"second name 260 characters", ListBody(0x29939830, 1, {L"first", long260}), false, L"",
+        {"version 2", ListBody({L"a"}, 0x29939830, 2), false, L"", "MapPath: Invalid version (found 2, expected 1)"},
+        {"second name 260 characters", ListBody({L"first", long260}), false, L"",
          nullptr},
-        {"empty name", ListBody(0x29939830, 1, {L"a", L""}), false, L"", "MapPath: Invalid filename ''"},
+        {"empty name", ListBody({L"a", L""}), false, L"", "MapPath: Invalid filename ''"},
     };
     for (const Case & c : cases) {
         SCOPED_TRACE(c.what);
@@ -91,13 +59,13 @@ TEST(MapPath, ReadsAndRefusesLists) {
 }
 
 TEST(MapPath, WritesTheCurrentSignature) {
-    const Bytes old = ListBody(0x76981124, 1, {L"one", L"two"});
+    const Bytes old = ListBody({L"one", L"two"}, 0x76981124, 1);
     MapDependencyList list;
     ASSERT_TRUE(MapPathRead(old.size(), old.data(), &list));
     list.Push(0);
     TArray<uint8_t> written;
     MapPathWrite(list.Data(), &written);
-    EXPECT_EQ(Bytes(written.begin(), written.end()), ListBody(0x29939830, 1, {L"one", L"two"}));
+    EXPECT_EQ(Bytes(written.begin(), written.end()), ListBody({L"one", L"two"}));
     EXPECT_FALSE(MapPathCheckName(L""));
     EXPECT_TRUE(MapPathCheckName(std::wstring(259, L'x').c_str()));
     EXPECT_FALSE(MapPathCheckName(std::wstring(260, L'x').c_str()));
@@ -110,11 +78,9 @@ TEST(MapHeader, Versions) {
         bool         loads;
         const char * message;
     };
-    Bytes v3, v2, longer, foreign;
-    PutU32(&v3, 0x39871124), PutU32(&v3, 3);
-    PutU32(&v2, 0x39871124), PutU32(&v2, 2);
-    longer = v3, longer.push_back(9);
-    PutU32(&foreign, 0x39871125), PutU32(&foreign, 3);
+    const Bytes v3 = Words({0x39871124, 3}), v2 = Words({0x39871124, 2}), foreign = Words({0x39871125, 3});
+    Bytes longer = v3;
+    longer.push_back(9);
     const Case cases[] = {
         {"version 3", v3, true, nullptr},
         {"longer body", longer, true, nullptr},
@@ -137,20 +103,12 @@ TEST(MapHeader, Versions) {
 
 namespace {
 
-Bytes ParamsBody(const RectF & rect, uint32_t flags, const uint32_t guid[4]) {
-    Bytes body;
-    PutU32(&body, 0x5943EEEF);
-    body.push_back(2);
-    for (float v : {rect.minX, rect.minY, rect.maxX, rect.maxY})
-        PutFloat(&body, v);
-    PutU32(&body, flags);
-    for (int i = 0; i < 4; ++i)
-        PutU32(&body, guid[i]);
-    return body;
-}
-
 constexpr uint32_t GUID[4] = {0x11111111, 0x22222222, 0x33333333, 0x44444444};
 constexpr RectF    RECT = {0, 0, 24576, 18432};
+
+Bytes ParamsBody(const RectF & rect, uint32_t flags) {
+    return Params(rect, flags, {GUID[0], GUID[1], GUID[2], GUID[3]});
+}
 
 } // namespace
 
@@ -185,7 +143,7 @@ TEST(MapParams, MaterialLevels) {
     const Case cases[] = {{0x0, 1, false}, {0x01000001, 1, false}, {0x02000000, 2, false}, {0x03000000, 3, true},
                           {0x04000000, 4, true}};
     for (const Case & c : cases) {
-        const Bytes body = ParamsBody(RECT, c.flags, GUID);
+        const Bytes body = ParamsBody(RECT, c.flags);
         MapParams params;
         ASSERT_TRUE(MapParamsLoad(&params, L"map", body.size(), body.data()));
         EXPECT_EQ(MapParamsGetMaterialLevel(params), c.level) << std::hex << c.flags;
@@ -196,7 +154,7 @@ TEST(MapParams, MaterialLevels) {
 }
 
 TEST(MapParams, GuidIsUnmaskedWithTheName) {
-    const Bytes body = ParamsBody(RECT, 0x02000000, GUID);
+    const Bytes body = ParamsBody(RECT, 0x02000000);
     MapParams a, b;
     ASSERT_TRUE(MapParamsLoad(&a, L"first", body.size(), body.data()));
     ASSERT_TRUE(MapParamsLoad(&b, L"Second", body.size(), body.data()));
@@ -230,11 +188,11 @@ TEST(MapParams, RefusesBodiesAndRectangles) {
         {"a side over 4,096 cells", {0, 0, 393312, 96}, false},
     };
     for (const Case & c : cases) {
-        const Bytes body = ParamsBody(c.rect, 0, GUID);
+        const Bytes body = ParamsBody(c.rect, 0);
         MapParams params{};
         EXPECT_EQ(MapParamsLoad(&params, L"map", body.size(), body.data()), c.loads) << c.what;
     }
-    Bytes body = ParamsBody(RECT, 0, GUID);
+    Bytes body = ParamsBody(RECT, 0);
     MapParams params{};
     EXPECT_FALSE(MapParamsLoad(&params, L"map", body.size() - 1, body.data()));
     body[4] = 3;

@@ -23,22 +23,6 @@ uint32_t Stored(uint32_t section, bool list = false) {
     return MapChunkId(section, MAP_VARIANT_STRIPPED, list);
 }
 
-Bytes NameList(const std::vector<std::wstring> & names, bool terminated = true) {
-    Bytes body = Words({0x29939830});
-    body.push_back(1);
-    for (const std::wstring & name : names) {
-        for (wchar_t c : name) {
-            body.push_back(uint8_t(c));
-            body.push_back(uint8_t(c >> 8));
-        }
-        body.push_back(0);
-        body.push_back(0);
-    }
-    if (!terminated)
-        body.resize(body.size() - 1);
-    return body;
-}
-
 // A small stored map: the sections this system builds, with their lists.
 Chunks Seed() {
     Bytes mission = Words({0x40010020});
@@ -51,9 +35,9 @@ Chunks Seed() {
         {Stored(MAP_SECTION_PARAMS), Params({0, 0, 6144, 3072})},
         {Stored(MAP_SECTION_MISSION), mission},
         {Stored(MAP_SECTION_TERRAIN), TrnStoredSection({})},
-        {Stored(MAP_SECTION_TERRAIN, true), NameList({L"ground.tex", L"rock.tex"})},
+        {Stored(MAP_SECTION_TERRAIN, true), ListBody({L"ground.tex", L"rock.tex"})},
         {Stored(MAP_SECTION_ZONES), ZnTestBody({}, true)},
-        {Stored(MAP_SECTION_ZONES, true), NameList({L"bush.mdl"})},
+        {Stored(MAP_SECTION_ZONES, true), ListBody({L"bush.mdl"})},
     };
 }
 
@@ -166,7 +150,7 @@ void DamageChunks(Chunks * chunks, std::mt19937 & rng) {
         const size_t lengths[] = {0, 259, 260, 1 + rng() % 300};
         const std::wstring name(lengths[rng() % 4], wchar_t(L'a' + rng() % 26));
         const uint32_t list = rng() % 2 ? Stored(MAP_SECTION_TERRAIN, true) : Stored(MAP_SECTION_ZONES, true);
-        (*chunks)[list] = NameList({L"first", name}, rng() % 3 != 0);
+        (*chunks)[list] = ListBody({L"first", name}, 0x29939830, 1, rng() % 3 != 0);
         break;
     }
     case 2: {

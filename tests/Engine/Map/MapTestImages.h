@@ -53,13 +53,33 @@ inline Bytes Header() {
 }
 
 // Map Parameters of a rectangle, by default a 3,072-unit square from the origin.
-inline Bytes Params(const RectF & rect = {0, 0, 3072, 3072}) {
+inline Bytes Params(const RectF & rect = {0, 0, 3072, 3072}, uint32_t flags = 0,
+                    std::initializer_list<uint32_t> guid = {1, 2, 3, 4}) {
     Bytes body = Words({0x5943EEEF});
     body.push_back(2);
     const uint8_t * r = reinterpret_cast<const uint8_t *>(&rect);
     body.insert(body.end(), r, r + sizeof rect);
-    const Bytes rest = Words({0, 1, 2, 3, 4});
+    const Bytes rest = Words({flags});
     body.insert(body.end(), rest.begin(), rest.end());
+    const Bytes masked = Words(guid);
+    body.insert(body.end(), masked.begin(), masked.end());
+    return body;
+}
+
+// A dependency-list body: the header, then each name with its terminator (the last one's cut
+// to one byte when not `terminated`).
+inline Bytes ListBody(const std::vector<std::wstring> & names, uint32_t signature = 0x29939830, uint8_t version = 1,
+                      bool terminated = true) {
+    Bytes body = Words({signature});
+    body.push_back(version);
+    for (const std::wstring & name : names) {
+        for (wchar_t c : name + L'\0') {
+            body.push_back(uint8_t(c));
+            body.push_back(uint8_t(c >> 8));
+        }
+    }
+    if (!terminated && !names.empty())
+        body.pop_back();
     return body;
 }
 
