@@ -199,3 +199,43 @@ TEST(MapParams, RefusesBodiesAndRectangles) {
     EXPECT_FALSE(MapParamsLoad(&params, L"map", body.size(), body.data()));
     MapParamsClearMaterialMode();
 }
+
+TEST(MapKinds, SectionListsAndTable) {
+    const auto names = [](uint32_t kind) {
+        std::wstring joined;
+        const MapKindInfo & info = MapGetKind(kind);
+        for (uint32_t i = 0; i < info.count; ++i)
+            joined += std::wstring(i ? L", " : L"") + MapGetSectionHandler(info.entries[i].section).displayName;
+        return joined;
+    };
+    const std::wstring client = L"Header, Map Parameters, Props, Zones, Collision, CubeMap, Terrain, Mission, Water, "
+                                L"Path, Environment, Locations, Light, Shore, Sight, Sound, VisData, Occluders, NavMesh";
+    const std::wstring edit = L"Header, Map Parameters, Editor (old), Props, Zones, Collision, CubeMap, Terrain, "
+                              L"Mission, Water, Path, Environment, Locations, Light, Shore, Sight, Sound, VisData, "
+                              L"Occluders, NavMesh, Editor";
+    EXPECT_EQ(names(MAP_KIND_CLIENT), client);
+    EXPECT_EQ(names(MAP_KIND_EDIT), edit);
+    EXPECT_EQ(names(MAP_KIND_EDIT_BLOATED), edit);
+    EXPECT_EQ(names(MAP_KIND_SERVER), L"Header, Map Parameters, Props, Terrain, Mission, Path, Locations, Sight, NavMesh");
+    struct Kind {
+        uint32_t kind, count, loadVariant, containerType;
+    };
+    for (const Kind & k : {Kind{0, 19, 2, 3}, Kind{1, 21, 0, 1}, Kind{2, 9, 2, 1}, Kind{3, 21, 2, 1}}) {
+        const MapKindInfo & info = MapGetKind(k.kind);
+        EXPECT_EQ(info.count, k.count) << k.kind;
+        EXPECT_EQ(info.loadVariant, k.loadVariant) << k.kind;
+        EXPECT_EQ(info.containerType, k.containerType) << k.kind;
+        for (uint32_t i = 0; i < info.count; ++i) {
+            const uint32_t section = info.entries[i].section;
+            const bool bare = k.kind == MAP_KIND_SERVER && (section == MAP_SECTION_PROPS || section == MAP_SECTION_TERRAIN);
+            EXPECT_EQ(info.entries[i].flags, bare ? MAP_ENTRY_NO_DEPENDENCIES : 0u) << k.kind << " " << section;
+        }
+    }
+    // Only the Header has a Write; every listed section of the client kind loads.
+    for (uint32_t s = 0; s < MAP_SECTION_COUNT; ++s)
+        EXPECT_EQ(MapGetSectionHandler(s).write != nullptr, s == MAP_SECTION_HEADER) << s;
+    const MapKindInfo & info = MapGetKind(MAP_KIND_CLIENT);
+    for (uint32_t i = 0; i < info.count; ++i)
+        EXPECT_NE(MapGetSectionHandler(info.entries[i].section).load, nullptr) << info.entries[i].section;
+    EXPECT_EQ(MapChunkId(MAP_SECTION_ZONES, MAP_VARIANT_STRIPPED, true), 0x11000003u);
+}
