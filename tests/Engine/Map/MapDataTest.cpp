@@ -287,3 +287,19 @@ TEST_F(MapFileLoad, NullNameIsTheDefaultMap) {
     EXPECT_EQ(map->params.rect.maxX, 3072.0f);
     MapDataDestroy(map);
 }
+
+// While the event stream is played back, the end of a failed load says nothing of its own.
+TEST_F(MapFileLoad, PlaybackLeavesOutTheFailure) {
+    const uint32_t id = 0x2345;
+    m_archive.Put(id, "zkvw\3");
+    wchar_t name[FILE_NAME_CHARS];
+    FileIdToName(id, name);
+    m_context->flags |= EVT_CTX_PLAYBACK;
+    MsProgress progress;
+    MsProgressInit(&progress, nullptr, nullptr);
+    CTestLogLines log(true);
+    EXPECT_EQ(MapLoadFile(name, MAP_KIND_CLIENT, &progress), nullptr);
+    m_context->flags &= ~EVT_CTX_PLAYBACK;
+    EXPECT_EQ(MapLines(log), (std::vector<std::string>{"1 Map file '0x002345' failed to load.  Attempting to re-bloat.",
+                                                        "2 Map '0x002345' missing chunk 'Header Stripped Data'"}));
+}
