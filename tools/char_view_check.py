@@ -114,6 +114,23 @@ def lying(item_model):
     return [[357, [ITEM, item_model, ITEM_TYPE, 0, DEFAULT_COLOUR, 0, 0, 0, 0, 50, 1, 'Pouch', []]], agent]
 
 
+def own_instance(word, map_id, position, character=None):
+    """A connection's start for player number 1 of instance kind 0: the instance's load notice of
+    the map `map_id` with the start `position`, then the own character (`character`, by default
+    created at the player's place) with the composite appearance `word`, reported ready."""
+    x, y = PLAYER_PLACE
+    return [
+        [32, [START]],
+        [425, [1, 200, 0, 8, 4, 0, map_id, list(position), 0, 128, 2, 'Vale', bytes(range(8)).hex()]],
+        [243, [TEAM]],
+        [89, [1, PLAYER_AGENT, word, 0, 0, 0, 'Ann']],
+        character or create(PLAYER_AGENT, 0x30000001, x, y),
+        [35, [PLAYER_AGENT, 3]],
+        [160, [0, PLAYER_AGENT, word]],
+        [172, []],
+    ]
+
+
 def ready(word, monster, map_id, walk, item_model, skin=0, look=UNSCALED):
     """The messages of a ready connection: the load notice of the map `map_id`, the own player with
     the composite appearance `word` and the report that it is ready (the in-game view comes and

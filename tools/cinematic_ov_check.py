@@ -28,7 +28,6 @@ sys.path.insert(0, os.path.join(HERE, "content"))
 import char_view_check as V  # noqa: E402
 import cinematic_script as cs  # noqa: E402
 from auth_server import AuthServer  # noqa: E402
-from char_client_check import START, TEAM, create  # noqa: E402
 from check_util import check, ov_content, ov_map_files, summary  # noqa: E402
 from game_server import GameServer  # noqa: E402
 
@@ -73,19 +72,9 @@ def orbit_messages(word, monster, map_id, skin, look):
 
 
 def messages(word, map_id):
-    x, y = V.PLAYER_PLACE
     data = cs.build(SCRIPT)
     chunks = [[262, [list(data[i:i + 1024])]] for i in range(0, len(data), 1024)]
-    return [
-        [32, [START]],
-        [425, [1, 200, 0, 8, 4, 0, map_id, [x, y], 0, 128, 2, 'Vale', bytes(range(8)).hex()]],
-        [243, [TEAM]],
-        [89, [1, V.PLAYER_AGENT, word, 0, 0, 0, 'Ann']],
-        create(V.PLAYER_AGENT, 0x30000001, x, y),
-        [35, [V.PLAYER_AGENT, 3]],
-        [160, [0, V.PLAYER_AGENT, word]],
-        [172, []],
-    ] + chunks + [[262, [[]]], [261, []], [258, [1]], [263, []]]
+    return V.own_instance(word, map_id, V.PLAYER_PLACE) + chunks + [[262, [[]]], [261, []], [258, [1]], [263, []]]
 
 
 def check_trace(lines):

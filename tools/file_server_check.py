@@ -17,17 +17,19 @@ import os
 import random
 import re
 import socket
-import struct
 import subprocess
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "content"))
 import archive  # noqa: E402
 import file_server  # noqa: E402
 from archive_file_check import expand  # noqa: E402
 from check_util import check, summary, windows_path  # noqa: E402
+import map_file  # noqa: E402
+import maps  # noqa: E402
 
 SERVER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "file_server.py")
 BIG = 20000                      # the 100 KB file
@@ -389,19 +391,72 @@ def check_control(args, scenario, outputs, work, content, files):
         check(throttled.get("state") != 3 and throttled.get("commits") == 0 and throttled.get("received") == len(bases) + 1,
               "owner_throttled: while throttled %s" % throttled)
         check(stats.get("commits") == 3, "owner_throttled: %s files stored by commits, expected the 3 maps" % stats.get("commits"))
-        check_files("owner_throttled", path, map_content, map_files, bases)
+        _, streams = check_files("owner_throttled", path, map_content, map_files, bases)
+        # The downloader bloated each map into its cache stream.
+        file_of = {base: fid for fid, base in map_files.items()}
+        check_bloated_map("owner_throttled", map_content[file_of[MAPS]], streams.get((file_of[MAPS], 1)))
+        for n in (1, 2):
+            check((file_of[MAPS + n], 1) in streams, "owner_throttled: map %d has no cache stream" % (MAPS + n))
 
 
 MAPS = 21000  # three maps, then three plain files
+CLIENT_SECTIONS = ["Header", "Map Parameters", "Props", "Zones", "Collision", "CubeMap", "Terrain", "Mission", "Water",
+                   "Path", "Environment", "Locations", "Light", "Shore", "Sight", "Sound", "VisData", "Occluders",
+                   "NavMesh"]
+
+
+def generated_map():
+    """The content generator's stored map file."""
+    with tempfile.TemporaryDirectory() as gen:
+        subprocess.run([sys.executable, "-B", os.path.join(os.path.dirname(os.path.abspath(__file__)), "content",
+                                                           "terrain.py"), "--out", gen], check=True)
+        with open(os.path.join(gen, "terrain", "map.dat"), "rb") as f:
+            return f.read()
 
 
 def make_maps(folder):
+    """The generator's map, two maps of the sections every map has with a mission body the
+    conversion copies as it is, then three plain files."""
     os.makedirs(folder, exist_ok=True)
     for n in range(6):
         body = bytes(random.Random(n).getrandbits(8) for _ in range(3000))
-        data = b"zkvw\x03" + struct.pack("<II", 1, len(body)) + body if n < 3 else body
+        if n == 0:
+            data = generated_map()
+        elif n < 3:
+            data = maps.container((0.0, 0.0, 3072.0, 3072.0), [(maps.SECTION_MISSION, body, None)])
+        else:
+            data = body
         with open(os.path.join(folder, str(MAPS + n)), "wb") as f:
             f.write(data)
+
+
+def check_bloated_map(label, stored_map, bloated):
+    """The cache stream the client wrote for a stored map: a client container of bloated chunks in
+    the reading order of the client's sections, Header, Map Parameters and Mission as stored, the
+    other sections converted, and every dependency list as stored."""
+    read = map_file.chunks(bloated or b"")
+    if not check(read is not None, "%s: the map's cache stream is no container (%d bytes)" % (label, len(bloated or b""))):
+        return
+    file_type, chunks = read
+    source = {c.id: c for c in map_file.chunks(stored_map)[1]}
+    order = [map_file.SECTIONS.index(s) for s in CLIENT_SECTIONS]
+    sections = [c.section for c in chunks if not c.dependencies]
+    check(file_type == 3 and all(c.variant == 2 for c in chunks), "%s: type %d, variants %s" %
+          (label, file_type, sorted({c.variant for c in chunks})))
+    check(sections == [s for s in order if s in sections] and len(sections) == len(set(sections)),
+          "%s: sections out of the client's order: %s" % (label, sections))
+    check(sorted(sections) == sorted(c.section for c in source.values() if not c.dependencies),
+          "%s: sections %s, stored %s" % (label, sections, sorted(c.section for c in source.values())))
+    for c in chunks:
+        stored = source.get(c.id & ~0xF0000000 | 1 << 28)
+        if c.dependencies:
+            check(map_file.names(c.body) == map_file.names(stored.body) and map_file.names(c.body),
+                  "%s: the %s list %s" % (label, map_file.SECTIONS[c.section], map_file.names(c.body)))
+        elif c.section in (0, 7, 12):
+            check(c.body == stored.body, "%s: %s not copied as stored" % (label, map_file.SECTIONS[c.section]))
+        else:
+            check(c.body != stored.body, "%s: %s not converted" % (label, map_file.SECTIONS[c.section]))
+    print("%s: cache stream of %d bytes, chunks %s" % (label, len(bloated), " ".join("%08x" % c.id for c in chunks)))
 
 
 def saved_port(path):

@@ -23,7 +23,7 @@ sys.path.insert(0, os.path.join(HERE, "content"))
 
 import char_view_check as V  # noqa: E402
 from auth_server import AuthServer  # noqa: E402
-from char_client_check import START, TEAM, create  # noqa: E402
+from char_client_check import create  # noqa: E402
 from check_util import check, ov_content, ov_map_files, summary  # noqa: E402
 from game_server import GameServer  # noqa: E402
 
@@ -40,19 +40,10 @@ def messages(word, map_id):
     """A ready connection: the map, the own character standing at the player's place facing +x,
     then walking WALK units along x while the server's time stands still."""
     x, y = V.PLAYER_PLACE
-    return [
-        [32, [START]],
-        # Player number 1 (the own character's), instance kind 0 (footprints are the own
-        # character's), not explorable (its route is recorded).
-        [425, [1, 200, 0, 8, 4, 0, map_id, [x, y], 0, 128, 2, 'Vale', bytes(range(8)).hex()]],
-        [243, [TEAM]],
-        [89, [1, V.PLAYER_AGENT, word, 0, 0, 0, 'Ann']],
-        V.facing(create(V.PLAYER_AGENT, 0x30000001, x, y), (1.0, 0.0)),
-        [35, [V.PLAYER_AGENT, 3]],
-        [160, [0, V.PLAYER_AGENT, word]],
-        [172, []],
-        [42, [V.PLAYER_AGENT, (x + 5 * WALK, y), 0, 0]],
-    ]
+    # Player number 1 (the own character's), instance kind 0 (footprints are the own character's),
+    # not explorable (its route is recorded).
+    standing = V.facing(create(V.PLAYER_AGENT, 0x30000001, x, y), (1.0, 0.0))
+    return V.own_instance(word, map_id, (x, y), standing) + [[42, [V.PLAYER_AGENT, (x + 5 * WALK, y), 0, 0]]]
 
 
 # Once the client has waited for the server's time, the walk's 2 s pass and the character stops.

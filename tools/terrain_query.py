@@ -679,6 +679,7 @@ def view_rays(g, trace):
 
 def view(wine_run, exe, tool):
     sys.path.insert(0, os.path.join(HERE, "content"))
+    import maps
     import terrain
     from terrain_codec import read_section
     from terrain_view_check import generated_map, run_map
@@ -700,7 +701,7 @@ def view(wine_run, exe, tool):
     x, y = w * CELL / 2, h * CELL / 2
     _, ground, _, _ = disc_altitude(g, x, y, 1.0)
     check(ground == -VIEW_RAISE, f"the model's ground at the centre is {ground}")
-    run = run_map(wine_run, exe, tool, terrain.map_file(body, names), file_id, "raised centre", VIEW_FRAMES,
+    run = run_map(wine_run, exe, tool, maps.map_file(body, names), file_id, "raised centre", VIEW_FRAMES,
                   log="all")
     if run is None:
         return

@@ -37,6 +37,7 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "content"))
 
 from check_util import check, summary  # noqa: E402
+import maps  # noqa: E402
 import terrain  # noqa: E402
 import terrain_top_model  # noqa: E402
 from terrain_view_check import DRAW, EXTENT, MAGIC, run_map  # noqa: E402
@@ -161,7 +162,7 @@ def main():
         textures = {t: open(os.path.join(folder, "textures", f"{t}.qttx"), "rb").read() for t in facts["textures"]}
         shot = os.environ.get("OV_TERRAIN_TOP_SHOT") or os.path.join(gen, "top.tga")
         after = {}
-        run = run_map(wine_run, exe, tool, terrain.map_file(body, names), facts["map_file"], "top view", FRAMES,
+        run = run_map(wine_run, exe, tool, maps.map_file(body, names), facts["map_file"], "top view", FRAMES,
                       extra=textures, shot=shot, files=after, options=["-devterraintop"])
         if run is not None and check(os.path.exists(shot), "top view: no shot written"):
             bloated = [after.get(t, b"") for t in facts["textures"]]

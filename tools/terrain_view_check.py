@@ -46,6 +46,8 @@ import archive  # noqa: E402
 from archive_file_check import expand  # noqa: E402
 from check_util import check, ov_copy, summary  # noqa: E402
 import model_catalogue  # noqa: E402
+from formats import chunks as riff  # noqa: E402
+import maps  # noqa: E402
 import terrain  # noqa: E402
 import terrain_zones  # noqa: E402
 
@@ -328,6 +330,37 @@ def check_zones(trace, description):
           f"zones: traced {found.groups() if found else 'nothing'}, expected {expected}")
 
 
+def map_lines(log):
+    """The map driver's lines of a run's log (all levels)."""
+    return [line for line in log.splitlines() if re.match(r"log \d (Map '|Map file ')", line)]
+
+
+def check_cache_streams(wine_run, exe, tool, file_id, body, names):
+    """The map loads from its cache stream (1), which the first load bloats from the stored one
+    (0); a cache stream that does not load is bloated again once, and a stored one that does not
+    convert either ends the load."""
+    shown = f"{file_id:#08x}"
+    rebloat = f"log 1 Map file '{shown}' failed to load.  Attempting to re-bloat."
+    stored = maps.map_file(body, names)
+    # A cache stream whose Header is damaged.
+    damaged = {f"{file_id}.1": riff.container(3, [(0x20000000, bytes(8))])}
+    corrupt = f"log 2 Map '{shown}' corrupt chunk 'Header Bloated Data'"
+    cases = [
+        ("first load", stored, None, [rebloat], True),
+        ("damaged cache stream", stored, damaged, [corrupt, rebloat], True),
+        ("damaged cache and stored streams", riff.container(3, []), damaged,
+         [corrupt, rebloat, f"log 2 Map '{shown}' missing chunk 'Header Stripped Data'",
+          f"log 2 Map '{shown}' failed to load"], False),
+    ]
+    for name, data, extra, expected, loads in cases:
+        run = run_map(wine_run, exe, tool, data, file_id, name, log="all", extra=extra)
+        if run is None:
+            continue
+        log, trace = run
+        check(map_lines(log) == expected, f"{name}: map lines {map_lines(log)}, expected {expected}")
+        check(("trace terrain extent" in trace) == loads, f"{name}: the terrain {'did not load' if loads else 'loaded'}")
+
+
 def main():
     if len(sys.argv) != 4:
         print(__doc__)
@@ -338,17 +371,19 @@ def main():
     with tempfile.TemporaryDirectory() as keep:
         shot = os.environ.get("OV_TERRAIN_SHOT") or os.path.join(keep, "shot.tga")
         after = {}
-        run = run_map(wine_run, exe, tool, terrain.map_file(body, names, (zones_body, zone_names)), file_id,
+        run = run_map(wine_run, exe, tool, maps.map_file(body, names, (zones_body, zone_names)), file_id,
                       "generated map", FRAMES, extra={**textures, **cluster_models(zones)}, shot=shot, files=after)
         if run is not None:
             log, trace = run
             check(FAILED not in log, f"generated map: the import failed:\n{log[-2000:]}")
             check("does not bloat" not in log, f"generated map: the bloat failed:\n{log[-2000:]}")
             check("zones do not load" not in log, f"generated map: the zones failed:\n{log[-2000:]}")
-            # The ground cover's models load and pass the cluster rules, but the pair of two geosets.
+            # The ground cover's models load and pass the cluster rules, but the pair of two geosets:
+            # refused once by the first run's conversion of the map, which loads the zones it
+            # writes, and once by the map's load.
             pair = next(c["file"] for c in zones["clusters"] if c["name"] == "cluster_pair")
             refused = [line for line in log.splitlines() if "GetClusterInfo failed" in line]
-            check(refused == [f"log 2 Model: GetClusterInfo failed on '{pair:#08x}' (undefined)"],
+            check(refused == [f"log 2 Model: GetClusterInfo failed on '{pair:#08x}' (undefined)"] * 2,
                   f"generated map: cluster rules: {refused}")
             for line in ("Model: load failed", "ClusterModel"):
                 check(line not in log, f"generated map: the ground cover's models: {line}\n{log[-2000:]}")
@@ -361,17 +396,18 @@ def main():
             check_textures(textures, after, trace)
     far_body, far_list = far_zones(zones, terrain_zones.zones(terrain.WIDTH * terrain.CELL,
                                                                terrain.HEIGHT * terrain.CELL))
-    run = run_map(wine_run, exe, tool, terrain.map_file(body, names, (far_body, zone_names)), file_id,
+    run = run_map(wine_run, exe, tool, maps.map_file(body, names, (far_body, zone_names)), file_id,
                   "far zones", 12, extra=textures)
     if run is not None:
         check_zone_batches(run[1], level0_boxes(zones, far_list), "far zones", False)
     steep = bytearray(body)
     check(steep[ELEVATION_AT] == terrain.ELEVATION, "the elevation byte is not where it should be")
     steep[ELEVATION_AT] = 255
-    run = run_map(wine_run, exe, tool, terrain.map_file(bytes(steep), names), file_id, "elevation 255")
+    run = run_map(wine_run, exe, tool, maps.map_file(bytes(steep), names), file_id, "elevation 255")
     if run is not None:
         log = run[0]
         check(log.count(FAILED) == 1, f"elevation 255: {log.count(FAILED)} import failure lines:\n{log[-2000:]}")
+    check_cache_streams(wine_run, exe, tool, file_id, body, names)
     return summary("terrain view")
 
 

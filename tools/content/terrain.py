@@ -6,11 +6,10 @@ chunks, and beside it the arrays it must decode to.
                           UTF-16), map.heights (the 256 x 192 heights, f32 in tile order),
                           map.shadows (each chunk's 272 x 272 shadow bitmap, 9,248 bytes) and
                           map.json (header values, lists, blend bits and block facts), and
-                          map.dat, a stored map file (container type 3) of a file id of the map
-                          range holding the section as its "Terrain" chunk (stripped) with the
-                          texture-name list as the chunk's dependency list, the raw "Zones"
-                          chunk with its model-name list and the "Mission" chunk with the
-                          loading screen's camera; textures/<id>.qttx are the texture files
+                          map.dat, a stored map file (maps.py) of a file id of the map range
+                          (map.json's "map_file") holding the section with the texture-name
+                          list as its dependency list, the zones with their model-name list and
+                          the loading screen's mission; textures/<id>.qttx are the texture files
                           the list names (terrain_textures.py); zones.raw, zones.names and
                           zones.json are the zones chunk, its names and its description
                           (terrain_zones.py)
@@ -34,10 +33,10 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import ids  # noqa: E402
+import maps  # noqa: E402
 import model_catalogue  # noqa: E402
 import terrain_textures  # noqa: E402
 import terrain_zones  # noqa: E402
-from formats import chunks as riff  # noqa: E402
 from files import write_if_changed  # noqa: E402
 from rng import Rng  # noqa: E402
 
@@ -447,44 +446,6 @@ def name_list(file_ids):
     return struct.pack(f"<{len(units)}H", *units)
 
 
-SECTION_TERRAIN = 2
-SECTION_ZONES = 3
-SECTION_MISSION = 7
-MISSION_SIGNATURE, MISSION_VERSION = 0x40010020, 10
-VARIANT_RAW, VARIANT_STRIPPED, VARIANT_BLOATED = 0, 1, 2
-DEPENDENCIES = 0x01000000
-NAMES_SIGNATURE = 0x29939830
-MAP_CONTAINER_TYPE = 3
-
-
-def mission_body():
-    """The "Mission" section: the loading screen's camera looking over the map from south of it
-    (z points down), two angled points and one plain point."""
-    eye = (WIDTH * CELL / 2, -3000.0, -9000.0)
-    target = (WIDTH * CELL / 2, HEIGHT * CELL * 0.4, 0.0)
-    body = struct.pack("<IB6f", MISSION_SIGNATURE, MISSION_VERSION, *eye, *target)
-    body += struct.pack("<H", 2) + struct.pack("<iibI", 3000, 15500, 64, 7) + struct.pack("<iibI", 4000, 15000, -127, 9)
-    body += struct.pack("<H", 0)
-    body += struct.pack("<H", 1) + struct.pack("<ff", 5000.0, 5000.0)
-    return body
-
-
-def map_file(body, names, zones=None, mission=None):
-    """A stored map file holding the terrain and, when given as (body, names), the zones and, when
-    given, the mission body: each data chunk with its dependency list (names without the list's
-    final empty one)."""
-    def names_chunk(units):
-        return struct.pack("<IB", NAMES_SIGNATURE, 1) + units[:-2]
-    terrain = SECTION_TERRAIN | VARIANT_STRIPPED << 28
-    chunks = [(terrain, body), (terrain | DEPENDENCIES, names_chunk(names))]
-    if zones:
-        chunk = SECTION_ZONES | VARIANT_RAW << 28
-        chunks += [(chunk, zones[0]), (chunk | DEPENDENCIES, names_chunk(zones[1]))]
-    if mission:
-        chunks.append((SECTION_MISSION | VARIANT_BLOATED << 28, mission))
-    return riff.container(MAP_CONTAINER_TYPE, chunks)
-
-
 def write(out, registry, model_ids):
     """model_ids: the catalogue's {name: file id}, whose models the zones name."""
     rng = Rng("terrain")
@@ -502,8 +463,7 @@ def write(out, registry, model_ids):
     write_if_changed(os.path.join(folder, "zones.raw"), zones_body)
     write_if_changed(os.path.join(folder, "zones.names"), name_list(zone_models))
     write_if_changed(os.path.join(folder, "zones.json"), json.dumps(zones_description, indent=1, sort_keys=True))
-    write_if_changed(os.path.join(folder, "map.dat"),
-                     map_file(body, name_list(textures), (zones_body, name_list(zone_models)), mission_body()))
+    maps.write(folder, body, name_list(textures), (zones_body, name_list(zone_models)))
     write_if_changed(os.path.join(folder, "map.json"), json.dumps(expected, indent=1, sort_keys=True))
     terrain_textures.write(out, textures)
 

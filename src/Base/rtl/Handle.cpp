@@ -138,6 +138,11 @@ void HandleCloseSafe(HandleRec * handle) {
         HandleClose(handle);
 }
 
+void HandleCloseClear(HandleRec ** slot) {
+    HandleCloseSafe(*slot);
+    *slot = nullptr;
+}
+
 HandleRec * HandleDuplicate(HandleRec * handle) {
     IHandle::CheckOpen(handle);
     HandleRec * copy = HandleCreate(handle->object, handle->typeName, handle->accessKey,

@@ -73,6 +73,8 @@ HandleRec *   HandleCreate(CRefCounted * object, const char typeName[], uint32_t
 CRefCounted * HandleGetObject(HandleRec * handle, uint32_t accessKey);
 void          HandleClose(HandleRec * handle);
 void          HandleCloseSafe(HandleRec * handle);
+// Closes the handle a slot holds, if any, and empties the slot.
+void          HandleCloseClear(HandleRec ** slot);
 HandleRec *   HandleDuplicate(HandleRec * handle);
 
 #ifdef OV_DEV

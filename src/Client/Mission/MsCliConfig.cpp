@@ -12,6 +12,8 @@
 #include "Net/Msg/GcIdentity.h"
 #include "Os/OsStr.h"
 
+#include <cmath>
+
 using MissionClient::CContext;
 using namespace MissionClient;
 
@@ -145,6 +147,13 @@ void MsCliSendLanguageChoice(uint32_t language, uint32_t audio) {
 }
 
 void MsCliLoadNotice(uint32_t file, float x, float y, float angle, uint32_t d, uint32_t requestFlag) {
+    // A start position that is no number places no camera: the notice cannot be used, though the
+    // map file may well be sound.
+    if (!std::isfinite(x) || !std::isfinite(y)) {
+        LogPrintA(LOG_LEVEL_ERROR, "Load notice: map file %u comes without a usable start position", file);
+        MsCliSendConfig146();
+        return;
+    }
     const CContext * c = MsCliGetContext();
     wchar_t name[FILE_NAME_CHARS] = {};
     if (file >= 1 && file <= FILE_MAX_ID)

@@ -5,22 +5,25 @@
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/RtlMath.h"
 #include "Engine/Map/MapNav.h"
+#include "Engine/Services/MsProgress.h"
 
 #include <cstdint>
 #include <vector>
 
-struct MsProgress;
-
-// Expands a map file (chunk-container type 3) into the map cache form; application context only.
-bool MapBloatFile(uint32_t fileId, uint32_t size, const void * data, uint32_t, uint32_t, uint32_t);
+// Bloats a stored map file (chunk-container type 3) into `output` (null: a temporary) and writes
+// it as the file's cache stream, reporting progress to the callback; false (logged) when it does
+// not convert or cannot be written.
+bool MapBloatFile(uint32_t fileId, uint32_t size, const void * data, TArray<uint8_t> * output, MsProgressProc callback,
+                  void * user);
 // Bloats a terrain texture ("QTTX" first) into `output`; left empty when it does not bloat.
 void MapBloatTerrainTexture(uint32_t size, const void * data, TArray<uint8_t> * output);
 
 // True when the calling thread has a current map.
 bool MapIsOpen();
 
-// The current map, as far as it loads so far: its terrain. Opens the map file of that name,
-// reporting the load's steps to `progress` (null: none); false (logged) when it does not load.
+// The current map, as far as it loads so far: its terrain, zones and mission. Loads the map file
+// of that name, reporting the load's steps to `progress` (null: none); false (logged) when it
+// does not load.
 bool     MapOpenWithProgress(const wchar_t name[], MsProgress * progress);
 // Lets the current map go; nothing without one.
 void     MapClose();

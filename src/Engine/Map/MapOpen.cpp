@@ -1,14 +1,16 @@
-// The current map while only its terrain and mission load: the terrain of the opened file, its
-// rectangle and id, the terrain window following the view and the chunks it draws, and the
+// The current map while only its terrain, zones and mission are built: the map object of the
+// loaded file, its id, the terrain window following the view and the chunks it draws, and the
 // overlays on it.
 #include "Engine/Map/Map.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
 #include "Engine/Gr/GrDevice.h"
 #include "Engine/Gr/GrModel.h"
+#include "Engine/Map/MapData.h"
 #include "Engine/Map/MapMission.h"
+#include "Engine/Map/MapObject.h"
 #include "Engine/Map/MapOverlayInt.h"
-#include "Engine/Map/MapTerrainFile.h"
+#include "Engine/Services/MsProgress.h"
 #include "Engine/Terrain/Terrain.h"
 #include "Engine/Terrain/TrnQuery.h"
 #include "Engine/Terrain/TrnUpdate.h"
@@ -19,10 +21,10 @@ namespace IMapOpen {
 namespace {
 
 struct CMap {
-    ITerrain::CTerrain *     terrain = nullptr;
+    MapObject *              object = nullptr;
+    ITerrain::CTerrain *     terrain = nullptr;  // the object's
     uint32_t                 id = 0;
     std::vector<HandleRec *> drawn;  // the models of the last update
-    MapMission               mission;
     Vec3                     eye{};  // the camera of the last update
     bool                     updated = false;
 };
@@ -51,21 +53,16 @@ void Render(const std::vector<HandleRec *> & models) {
 bool MapOpenWithProgress(const wchar_t name[], MsProgress * progress) {
     using namespace IMapOpen;
     ASSERT(name);
-    ASSERT(!s_map.terrain);
-    uint32_t error = 0;
-    HFile file = FileOpen(name, FILE_OPEN_READ, &error);
-    if (!file) {
-        LogPrintA(LOG_LEVEL_ERROR, "Map %u cannot be opened (error %u)", FileNameToId(name), error);
-        return false;
+    ASSERT(!s_map.object);
+    MsProgress own;
+    if (!progress) {
+        MsProgressInit(&own, nullptr, nullptr);
+        progress = &own;
     }
-    s_map.terrain = MapLoadTerrainFile(file, name, progress);
-    if (s_map.terrain && !MapLoadMissionFile(file, name, &s_map.mission)) {
-        TrnDestroyTerrain(s_map.terrain);
-        s_map = {};
-    }
-    HandleClose(file);
-    if (!s_map.terrain)
+    s_map.object = MapLoadFile(name, MAP_KIND_CLIENT, progress);
+    if (!s_map.object)
         return false;
+    s_map.terrain = s_map.object->terrain;
     // As on a map's resume: budget mode 0, streaming on, everything seen on the first frame.
     TrnSetBudgetMode(s_map.terrain, 0);
     TrnSetStreaming(s_map.terrain, true);
@@ -82,7 +79,7 @@ void MapClose() {
         return;
     LogPrintA(0, "trace map close %u", s_map.id);
     MapOverlaysMapClosed();
-    TrnDestroyTerrain(s_map.terrain);
+    MapDataDestroy(s_map.object);
     MapReleaseCubeMaps();
     s_map = {};
 }
@@ -155,20 +152,22 @@ void MapRenderScene(const Vec3 & eye, const Vec3 &, const Vec3 &, HandleRec * te
 void MapGetMissionVectors(Vec3 * eye, Vec3 * target) {
     using namespace IMapOpen;
     ASSERT(s_map.terrain);
-    *eye = s_map.mission.vectors[0];
-    *target = s_map.mission.vectors[1];
+    *eye = s_map.object->mission.vectors[0];
+    *target = s_map.object->mission.vectors[1];
 }
 
 const MapMissionPoint * MapGetMissionPoint(uint32_t list, uint32_t index) {
     using namespace IMapOpen;
     ASSERT(list < MAP_MISSION_LISTS);
-    const auto & points = s_map.mission.lists[list];
+    if (!s_map.object)
+        return nullptr;
+    const auto & points = s_map.object->mission.lists[list];
     return index < points.size() ? &points[index] : nullptr;
 }
 
 uint32_t MapGetMissionPointCount(uint32_t list) {
     using namespace IMapOpen;
     ASSERT(list < MAP_MISSION_LISTS);
-    return uint32_t(IMapOpen::s_map.mission.lists[list].size());
+    return s_map.object ? uint32_t(s_map.object->mission.lists[list].size()) : 0;
 }
 

@@ -25,6 +25,11 @@ void MsProgressPop(MsProgress * progress) {
     MsProgressUpdate(progress, 0);
 }
 
+void MsProgressDrop(MsProgress * progress) {
+    ASSERT(progress && progress->ranges.Count() >= 2);
+    progress->ranges.Pop();
+}
+
 void MsProgressUpdate(MsProgress * progress, int code) {
     ASSERT(progress);
     if (!progress->callback)

@@ -27,4 +27,6 @@ void MsProgressInit(MsProgress * progress, MsProgressProc callback, void * user)
 void MsProgressPush(MsProgress * progress, float fraction);
 // Ends the top range: current and cursor move to its end, and that value is reported.
 void MsProgressPop(MsProgress * progress);
+// Ends the top range of a step that failed: nothing moves and nothing is reported.
+void MsProgressDrop(MsProgress * progress);
 void MsProgressUpdate(MsProgress * progress, int code);

@@ -69,6 +69,9 @@ bool TrnBloatHeader(Cursor cursor, const uint8_t * end, TArray<uint8_t> * out, B
     ctx->width = ((bits >> 24) + 1) * TRN_CHUNK_CELLS;
     ctx->height = ((bits >> 16 & 0xFF) + 1) * TRN_CHUNK_CELLS;
     ctx->elevation = float(p[4]) * 282.74335f * 0.000021872265f;
+    // The import's limit, before the heights take their bytes: a larger map cannot load anyway.
+    if (Samples(ctx) > TRN_MAX_SAMPLES)
+        return false;
     const RectF & r = ctx->mapRect;
     if (r.maxX - r.minX != float(ctx->width) * TRN_CELL_SIZE || r.maxY - r.minY != float(ctx->height) * TRN_CELL_SIZE)
         return false;

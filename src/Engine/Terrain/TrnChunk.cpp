@@ -12,14 +12,8 @@ namespace {
 
 void * s_scratch[4];
 
-void CloseHandle(HandleRec ** slot) {
-    if (*slot)
-        HandleClose(*slot);
-    *slot = nullptr;
-}
-
 void ReplaceHandle(HandleRec ** slot, HandleRec * handle) {
-    CloseHandle(slot);
+    HandleCloseClear(slot);
     *slot = handle ? HandleDuplicate(handle) : nullptr;
 }
 
@@ -45,7 +39,7 @@ void UnlinkFree(TrnChunkGrid * grid, Chunk * chunk) {
 void Empty(Chunk * chunk) {
     for (HandleRec ** slot : {&chunk->geoset, &chunk->newGeoset, &chunk->material, &chunk->newMaterial,
                               &chunk->model, &chunk->texture, &chunk->border})
-        CloseHandle(slot);
+        HandleCloseClear(slot);
     TrnChunkDropPending(chunk);
     TrnChunkBoxFreeLeaves(&chunk->boxA);
     TrnChunkBoxFreeLeaves(&chunk->boxB);

@@ -41,12 +41,16 @@ bool ReadBody(Cursor cursor, const uint8_t * end, uint32_t tag, uint64_t size, c
 
 uint64_t Samples(const CTerrain * t) { return uint64_t(t->width) * t->height; }
 
+void FillGrid(const uint8_t * body, const CTerrain * t, MapIterGrid * grid) {
+    TrnMapFillTiles(grid, t->width, t->height, body);
+    TrnMapDuplicateEdges(grid, t->width, t->height);
+}
+
 bool ReadGrid(Cursor cursor, const uint8_t * end, uint32_t tag, CTerrain * t, MapIterGrid * grid) {
     const uint8_t * body;
     if (!ReadBody(cursor, end, tag, Samples(t) * grid->sampleSize, &body))
         return false;
-    TrnMapFillTiles(grid, t->width, t->height, body);
-    TrnMapDuplicateEdges(grid, t->width, t->height);
+    FillGrid(body, t, grid);
     return true;
 }
 
@@ -96,10 +100,26 @@ bool TrnImportHeader(Cursor cursor, const uint8_t * end, ImportContext * ctx) {
     return true;
 }
 
+// Heights the stored form can carry: whole 32-bit numbers. Beyond them (and NaN) the
+// level-of-detail fits lose their meaning.
+bool HeightsInRange(const uint8_t * body, uint64_t count) {
+    constexpr float LIMIT = 2147483648.0f;
+    for (uint64_t i = 0; i < count; ++i) {
+        float h;
+        std::memcpy(&h, body + i * sizeof(float), sizeof(float));
+        if (!(h >= -LIMIT && h <= LIMIT))
+            return false;
+    }
+    return true;
+}
+
 bool TrnImportHeights(Cursor cursor, const uint8_t * end, ImportContext * ctx) {
-    if (!ReadGrid(cursor, end, TRN_TAG_HEIGHTS, ctx->terrain, &ctx->terrain->map.heights))
+    CTerrain * t = ctx->terrain;
+    const uint8_t * body;
+    if (!ReadBody(cursor, end, TRN_TAG_HEIGHTS, Samples(t) * sizeof(float), &body) || !HeightsInRange(body, Samples(t)))
         return false;
-    TrnMapUpdateChunkRanges(&ctx->terrain->map, nullptr);
+    FillGrid(body, t, &t->map.heights);
+    TrnMapUpdateChunkRanges(&t->map, nullptr);
     return true;
 }
 

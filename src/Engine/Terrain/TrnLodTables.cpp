@@ -126,30 +126,21 @@ void BuildBintree(TrnLodTables * t) {
 
     static constexpr uint16_t FIRST_BASES[6] = {1, 0, 4, 5, 2, 3};
     for (uint32_t n = 0; n < TRN_LOD_BIN_NODES; ++n) {
-        uint32_t level = TrnLodBinLevel(n);
-        t->squareSize[n] = uint8_t(32 >> ((level - 1) / 2));
         if (n < 6) {
             t->baseNeighbour[n] = FIRST_BASES[n];
-            t->baseFlag[n] = 1;
             continue;
         }
         uint32_t parent = (n - 2) / 2, q = t->baseNeighbour[(parent - 2) / 2];
-        uint8_t  flag = t->baseFlag[parent], sideFlag = level % 2 ? flag : 0;
         uint32_t base;
         switch (n % 4) {
             case 2: base = 4 * q + 9; break;
-            case 3: base = n + 1, flag = sideFlag; break;
-            case 0: base = n - 1, flag = sideFlag; break;
+            case 3: base = n + 1; break;
+            case 0: base = n - 1; break;
             default: base = 4 * q + 6; break;
         }
         ASSERTMSG(base < TRN_LOD_BIN_NODES, "Bintree node index above 4093\n");
         t->baseNeighbour[n] = uint16_t(base);
-        t->baseFlag[n] = flag;
     }
-    static constexpr uint32_t EDGE_TYPES[8] = {TRN_EDGE_WEST, TRN_EDGE_NORTH,  TRN_EDGE_NORTH, TRN_EDGE_EAST,
-                                               TRN_EDGE_SOUTH, TRN_EDGE_WEST, TRN_EDGE_EAST,  TRN_EDGE_SOUTH};
-    for (uint32_t i = 0; i < 8; ++i)
-        t->edgeType[i] = EDGE_TYPES[i];
 }
 
 void BuildArithmetic(TrnLodTables * t) {
@@ -157,12 +148,9 @@ void BuildArithmetic(TrnLodTables * t) {
     for (uint32_t k = 0; k <= 32; ++k)
         t->texCoord[k] = first + float(k) / 32 * (last - first);
     t->texCoord[32] = last;
-    t->recip256[0] = t->recip65536[0] = t->recip70000[0] = 0;
-    for (uint32_t i = 1; i < 256; ++i) {
-        t->recip256[i] = 256 / i;
-        t->recip65536[i] = 65536 / i;
+    t->recip70000[0] = 0;
+    for (uint32_t i = 1; i < 256; ++i)
         t->recip70000[i] = 0x70000 / i;
-    }
     for (uint32_t i = 0; i < 256; ++i)
         t->bitCount[i] = uint8_t(std::popcount(i));
 }

@@ -11,13 +11,6 @@ constexpr uint32_t TRN_LOD_VERTICES = 33 * 33;
 
 enum TrnSide : uint32_t { TRN_SIDE_WEST, TRN_SIDE_EAST, TRN_SIDE_NORTH, TRN_SIDE_SOUTH };
 
-// Edge types: the side of a square a triangle's edge lies on (0x10 vertical, 0x20 horizontal
-// sides; the low bits are the side's edge-mask bit).
-constexpr uint32_t TRN_EDGE_WEST = 17;
-constexpr uint32_t TRN_EDGE_EAST = 18;
-constexpr uint32_t TRN_EDGE_NORTH = 36;
-constexpr uint32_t TRN_EDGE_SOUTH = 40;
-
 struct TrnLodVertex {
     uint8_t x;
     uint8_t y;
@@ -42,17 +35,12 @@ struct TrnLodTables {
     uint16_t       vertexMap[33][33];                // [y][x]
     TrnLodTriangle triangle[TRN_LOD_BIN_NODES];
     uint16_t       baseNeighbour[TRN_LOD_BIN_NODES];
-    uint8_t        baseFlag[TRN_LOD_BIN_NODES];
-    uint8_t        squareSize[TRN_LOD_BIN_NODES];
-    uint32_t       edgeType[8];                      // [2 * child position + parity]
 
     // Leaf order: for each orientation code, the children in walk order and the codes they take.
     uint8_t leafChild[4][4];
     uint8_t leafCode[4][4];
 
     float    texCoord[33];
-    uint32_t recip256[256];    // 256 / i, entry 0 undefined
-    uint32_t recip65536[256];  // 65536 / i, entry 0 undefined
     uint32_t recip70000[256];  // 0x70000 / i, entry 0 = 0
     uint8_t  bitCount[256];
 };

@@ -67,17 +67,11 @@ const uint16_t * Indices() {
     return indices.data();
 }
 
-void CloseGeoset(HandleRec ** geoset) {
-    if (*geoset)
-        HandleClose(*geoset);
-    *geoset = nullptr;
-}
-
 void TrnGeoPublish(HandleRec ** geoset, uint32_t * key, bool * changed) {
     const uint32_t count = uint32_t(s_vertices.Count());
     if (!count) {
         *key = 0;
-        CloseGeoset(geoset);
+        HandleCloseClear(geoset);
         *changed = true;
         return;
     }
@@ -87,7 +81,7 @@ void TrnGeoPublish(HandleRec ** geoset, uint32_t * key, bool * changed) {
         return;
     }
     *key = hash;
-    CloseGeoset(geoset);
+    HandleCloseClear(geoset);
     *geoset = GrGeosetCreate(count, GR_FVF_POSITION, s_vertices.Data(), count, Indices(), 0);
     ASSERT(*geoset);
     *changed = true;

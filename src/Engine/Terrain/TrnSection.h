@@ -46,7 +46,7 @@ static_assert(sizeof(TrnBloatedHeader) == 26);
 
 
 // Runs `count` steps under `progress`: each one in its share of the current range, popped (and
-// so reported) when it succeeds; the first failure stops the walk.
+// so reported) when it succeeds; the first failure drops its range unreported and stops the walk.
 bool TrnRunSteps(MsProgress * progress, uint32_t count, const std::function<float(uint32_t)> & weight,
                  const std::function<bool(uint32_t)> & step);
 

@@ -8,8 +8,11 @@ bool TrnRunSteps(MsProgress * progress, uint32_t count, const std::function<floa
     ASSERT(progress);
     for (uint32_t i = 0; i < count; ++i) {
         MsProgressPush(progress, weight(i));
-        if (!step(i))
+        if (!step(i)) {
+            // The caller's range is on top again, so that its own pop ends its range.
+            MsProgressDrop(progress);
             return false;
+        }
         MsProgressPop(progress);
     }
     return true;

@@ -1,6 +1,7 @@
 // Terrain task queues: five queues of small work items on per-type pools. Tasks run pass by pass
 // (a pass is one order value), and within a pass type by type.
 #pragma once
+#include "Base/rtl/EdError.h"
 #include "Base/rtl/MemPool.h"
 
 #include <cstdint>
@@ -80,6 +81,13 @@ void     TrnTaskCancelChunk(TrnTaskQueues * q, uint32_t type, int32_t x, int32_t
 void     TrnTaskClearAll(TrnTaskQueues * q);
 // The head task of a queue; null when it is empty.
 ITerrain::Task * TrnTaskHead(TrnTaskQueues * q, uint32_t type);
+// The head task of a queue that is running one, as the queue's record type.
+template <class T>
+T * TrnTaskRunning(TrnTaskQueues * q, uint32_t type) {
+    ITerrain::Task * head = TrnTaskHead(q, type);
+    ASSERT(head);
+    return static_cast<T *>(head);
+}
 // Takes the cost from the units when they cover it (a signed comparison); false, taking nothing, when not.
 bool     TrnTaskPay(int64_t * units, int64_t cost);
 // Units a step of that kind costs; `leaves` is the chunk's leaf count where the kind uses it.

@@ -13,13 +13,6 @@ using ITerrain::Chunk;
 
 namespace {
 
-template <class T>
-T * Head(CTerrain * terrain, uint32_t type) {
-    ITerrain::Task * head = TrnTaskHead(&terrain->tasks, type);
-    ASSERT(head);
-    return static_cast<T *>(head);
-}
-
 void ReadCorners(const CTerrain * terrain, Chunk * chunk) {
     const auto x = uint32_t(chunk->x) * TRN_CHUNK_CELLS, y = uint32_t(chunk->y) * TRN_CHUNK_CELLS;
     const TrnMap & map = terrain->map;
@@ -32,7 +25,7 @@ void ReadCorners(const CTerrain * terrain, Chunk * chunk) {
 } // namespace
 
 int32_t TrnStepBuild(CTerrain * terrain, int64_t * units) {
-    auto * task = Head<ITerrain::BuildTask>(terrain, TRN_TASK_BUILD);
+    auto * task = TrnTaskRunning<ITerrain::BuildTask>(&terrain->tasks, TRN_TASK_BUILD);
     Chunk * chunk = TrnChunkAt(&terrain->chunks, task->x, task->y);
     ASSERT(chunk);
     const bool near = chunk->flags & TRN_CHUNK_NEAR;
@@ -75,7 +68,7 @@ int32_t TrnStepBuild(CTerrain * terrain, int64_t * units) {
 }
 
 int32_t TrnStepPredecimate(CTerrain * terrain, int64_t * units) {
-    const auto * task = Head<ITerrain::PredecimateTask>(terrain, TRN_TASK_PREDECIMATE);
+    const auto * task = TrnTaskRunning<ITerrain::PredecimateTask>(&terrain->tasks, TRN_TASK_PREDECIMATE);
     if (!TrnTaskPay(units, TrnTaskCost(TRN_COST_PREDECIMATE, 0)))
         return 0;
     if (Chunk * chunk = TrnPresentChunk(terrain, task->x, task->y)) {
@@ -87,7 +80,7 @@ int32_t TrnStepPredecimate(CTerrain * terrain, int64_t * units) {
 }
 
 int32_t TrnStepLight(CTerrain * terrain, int64_t * units) {
-    const auto * task = Head<ITerrain::LightTask>(terrain, TRN_TASK_LIGHT);
+    const auto * task = TrnTaskRunning<ITerrain::LightTask>(&terrain->tasks, TRN_TASK_LIGHT);
     if (!TrnTaskPay(units, TrnTaskCost(TRN_COST_LIGHT, 0)))
         return 0;
     if (Chunk * chunk = TrnPresentChunk(terrain, task->x, task->y)) {
@@ -101,7 +94,7 @@ int32_t TrnStepLight(CTerrain * terrain, int64_t * units) {
 }
 
 int32_t TrnStepTexture(CTerrain * terrain, int64_t * units) {
-    auto * task = Head<ITerrain::TextureTask>(terrain, TRN_TASK_TEXTURE);
+    auto * task = TrnTaskRunning<ITerrain::TextureTask>(&terrain->tasks, TRN_TASK_TEXTURE);
     Chunk * chunk = TrnChunkAt(&terrain->chunks, task->x, task->y);
     switch (task->phase) {
     case 0:

@@ -27,12 +27,6 @@ void Rematerial(ITerrain::CTerrain * terrain, uint32_t TrnTexSet::* field, uint3
     TrnRunPending(terrain);
 }
 
-void CloseHandle(HandleRec ** handle) {
-    if (*handle)
-        HandleClose(*handle);
-    *handle = nullptr;
-}
-
 } // namespace
 
 TrnTexSet::TrnTexSet() : interactive(PropIsInteractive()) {
@@ -48,7 +42,7 @@ TrnTexSet::~TrnTexSet() {
     TrnTexFreeChunkImages(this);
     TrnTexDestroyRecords(this);
     for (HandleRec ** handle : {&debugTexture, &shinyTexture, &atlas.texture, &blank})
-        CloseHandle(handle);
+        HandleCloseClear(handle);
 }
 
 void TrnTexFreeChunkImages(TrnTexSet * set) {
@@ -70,7 +64,7 @@ void TrnSetTextureMode(ITerrain::CTerrain * terrain, uint32_t mode) {
 void TrnTexDebugSetTexture(ITerrain::CTerrain * terrain, HandleRec * texture) {
     ASSERT(terrain && !terrain->reserved);
     TrnTexSet & set = terrain->texSet;
-    CloseHandle(&set.debugTexture);
+    HandleCloseClear(&set.debugTexture);
     set.debugTexture = texture ? HandleDuplicate(texture) : nullptr;
     TrnWindowRequeueStamped(terrain, terrain->update.window, TRN_ADD_TABLES_STALE);
 }
@@ -137,7 +131,7 @@ void TrnTexSetShine(TrnTexSet * set, const wchar_t * name, float strength, float
     set->shinyName = name ? name : L"";
     if (!set->interactive)
         return;
-    CloseHandle(&set->shinyTexture);
+    HandleCloseClear(&set->shinyTexture);
     if (!set->shinyName.empty())
         set->shinyTexture = GrTextureLoad(set->shinyName.c_str(), 0);
     if (GrDeviceExists())

@@ -7,6 +7,7 @@
 #include "Base/rtl/RtlMath.h"
 #include "Engine/Image/ImgMem.h"
 #include "Engine/Terrain/Mesh/TrnMeshVertex.h"
+#include "Engine/Terrain/Texture/TrnTexTrial.h"
 #include "Engine/Terrain/Texture/TrnTexture.h"
 
 #include <cstdint>
@@ -20,10 +21,7 @@ constexpr uint32_t TRN_TEX_MODE_NORMAL = 0;
 constexpr uint32_t TRN_TEX_MODE_DEBUG = 1;  // one texture over the whole map
 constexpr uint32_t TRN_TEX_CORNER_CELLS = 32 * 32;
 
-// Material trial flags: bit 0 not yet tried on the device, bit 1 tried and accepted; 0 refused
-// once and never tried again.
-constexpr uint8_t TRN_TRIAL_UNTRIED = 1;
-constexpr uint8_t TRN_TRIAL_ACCEPTED = 2;
+// The program paths' trials (TrnTexTrial.h), one each.
 enum : uint32_t { TRN_TRIAL_NEAR_PROGRAM, TRN_TRIAL_NEAR_STAGES, TRN_TRIAL_FAR_PROGRAM, TRN_TRIAL_COUNT };
 
 // The terrain texture atlas: 256 x 256 DXT3 tiles, row by row, west to east, the transparent tile

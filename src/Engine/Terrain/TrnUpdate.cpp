@@ -21,6 +21,18 @@ uint32_t s_detailFactor = 1;
 TrnDevStepProc s_stepHook;
 #endif
 
+// A viewer beyond the window's reach of the map, or no number at all (a server's start position),
+// stands at that reach: the half-chunk and chunk numbers fit their integers, and the window is
+// the same empty one. Its height keeps to where the corner tolerances' fourth powers of the
+// distance to ground of any height (whole 32-bit numbers) stay finite.
+Vec3 ViewerNearMap(const RectF & e, const Vec3 & v) {
+    constexpr float REACH = float(TRN_WINDOW_SIDE + 1) * TRN_CHUNK_SIZE;
+    constexpr float HEIGHT = 1073741824.0f;
+    const auto keep = [](float value, float lo, float hi) { return value > lo ? std::min(value, hi) : lo; };
+    return {keep(v.x, e.minX - REACH, e.maxX + REACH), keep(v.y, e.minY - REACH, e.maxY + REACH),
+            keep(v.z, -HEIGHT, HEIGHT)};
+}
+
 void CheckTerrain(const CTerrain * terrain) {
     ASSERT(terrain && !terrain->reserved);
 }
@@ -56,10 +68,11 @@ void TrnCommitList(CTerrain * terrain) {
     u.commitList.clear();
 }
 
-int32_t TrnUpdateView(CTerrain * terrain, const Vec3 & viewer, const uint32_t view[3], bool runTasks) {
+int32_t TrnUpdateView(CTerrain * terrain, const Vec3 & position, const uint32_t view[3], bool runTasks) {
     CheckTerrain(terrain);
     TrnUpdateState & u = terrain->update;
     const RectF & e = terrain->extent;
+    const Vec3 viewer = ViewerNearMap(e, position);
     const int32_t hx = MathFloorToInt((viewer.x - e.minX) * (1.0f / HALF_CHUNK));
     const int32_t hy = MathFloorToInt((e.maxY - viewer.y) * (1.0f / HALF_CHUNK));
     u.flags = NearPending(terrain, hx, hy) ? u.flags | TRN_VIEW_NEAR_PENDING : u.flags & ~TRN_VIEW_NEAR_PENDING;

@@ -175,13 +175,10 @@ TEST(TrnLodTables, TextureCoordinatesAndArithmetic) {
     EXPECT_FLOAT_EQ(t.texCoord[16], 0.5f);
     EXPECT_FLOAT_EQ(t.texCoord[32], 1 - 0.5f / 1024);
     const struct {
-        uint32_t i, r256, r65536, r70000;
-    } cases[] = {{1, 256, 65536, 0x70000}, {3, 85, 21845, 152917}, {255, 1, 257, 1799}};
-    for (const auto & c : cases) {
-        EXPECT_EQ(t.recip256[c.i], c.r256);
-        EXPECT_EQ(t.recip65536[c.i], c.r65536);
+        uint32_t i, r70000;
+    } cases[] = {{1, 0x70000}, {3, 152917}, {255, 1799}};
+    for (const auto & c : cases)
         EXPECT_EQ(t.recip70000[c.i], c.r70000);
-    }
     EXPECT_EQ(t.recip70000[0], 0u);
     EXPECT_EQ(t.bitCount[0], 0);
     EXPECT_EQ(t.bitCount[0xB5], 5);

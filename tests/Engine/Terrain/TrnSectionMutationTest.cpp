@@ -1,16 +1,21 @@
 // 5,000 seeded damaged section bodies, each ending at a guard page: the stored ones go through the
 // bloat (and what bloats through the import), the bloated ones through the load. Each ends in a
 // terrain or a clean failure with its one log line; never an assertion or a read past the body.
+// Then bloated bodies with damaged heights; every terrain that loads builds its chunks and draws.
 #include "Base/rtl/Log.h"
+#include "Engine/Map/Map.h"
 #include "Engine/Services/MsProgress.h"
 #include "Engine/Terrain/Terrain.h"
 #include "Engine/Terrain/TrnPythonIo.h"
 #include "Engine/Terrain/TrnSection.h"
 #include "Engine/Terrain/TrnTestSection.h"
+#include "Engine/Terrain/TrnUpdate.h"
 #include "Support/TestAssert.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <cwchar>
 #include <random>
 
@@ -87,17 +92,53 @@ std::vector<uint8_t> Damage(std::vector<uint8_t> body, bool bloated, std::mt1993
     return body;
 }
 
+// Sample values the heights may carry in a damaged bloated body.
+void DamageHeights(std::vector<uint8_t> & body, std::mt19937 & rng, size_t samples) {
+    constexpr size_t HEIGHTS = 8 + 5 + 26 + 5;
+    const float values[] = {NAN, INFINITY, -INFINITY, 1e30f, -3e9f, 2147483648.0f, -2147483648.0f, 1e-40f, 0.0f};
+    for (int i = 0, n = 1 + int(rng() % 4); i < n; ++i) {
+        const float v = values[rng() % std::size(values)];
+        std::memcpy(&body[HEIGHTS + 4 * (rng() % samples)], &v, 4);
+    }
+}
+
+// A terrain that loaded builds the chunks around a corner and draws them.
+void BuildAndDraw(ITerrain::CTerrain * t) {
+    static const uint32_t view[3] = {};
+    TrnSetBudgetMode(t, 0);
+    TrnUpdateView(t, {t->extent.minX + 1000, t->extent.maxY - 1000, -500}, view, false);
+    for (bool first = true; first || t->tasks.total; first = false)
+        TrnRunTasks(t, 5000);
+    MapVisMarkAllVisible();
+    std::vector<HandleRec *> drawn;
+    TrnDraw(t, 0, &drawn);
+    EXPECT_FALSE(drawn.empty());
+}
+
+// The hand-made section of the default shape, stored and bloated over its map rectangle.
+struct HandMade {
+    const RectF                rect{0, 0, 6144, 3072};
+    const std::vector<uint8_t> stored = TrnStoredSection(TrnStoredSpec{});
+    std::vector<uint8_t>       bloated;
+
+    HandMade() {
+        TArray<uint8_t> bytes;
+        MsProgress progress;
+        MsProgressInit(&progress, nullptr, nullptr);
+        if (TrnBloatSection(rect, stored.size(), stored.data(), &progress, &bytes))
+            bloated.assign(bytes.begin(), bytes.end());
+    }
+};
+
 } // namespace
 
 TEST(TrnSectionMutation, DamagedBodiesFailCleanly) {
-    TrnStoredSpec spec;
-    const RectF rect{0, 0, 6144, 3072};
-    const std::vector<uint8_t> stored = TrnStoredSection(spec);
-    TArray<uint8_t> bytes;
+    const HandMade section;
+    ASSERT_FALSE(section.bloated.empty());
+    const RectF & rect = section.rect;
+    const std::vector<uint8_t> & stored = section.stored;
+    const std::vector<uint8_t> & bloated = section.bloated;
     MsProgress progress;
-    MsProgressInit(&progress, nullptr, nullptr);
-    ASSERT_TRUE(TrnBloatSection(rect, stored.size(), stored.data(), &progress, &bytes));
-    const std::vector<uint8_t> bloated(bytes.begin(), bytes.end());
     const size_t storedShadows = stored.size() - 1 - 18 - 2 * (4 + 544 + 128);
     const size_t bloatedShadows = bloated.size() - 5 - 22 - 2 * (4 + 544 + 128);
     ASSERT_EQ(stored[storedShadows - 1], 7);
@@ -135,6 +176,8 @@ TEST(TrnSectionMutation, DamagedBodiesFailCleanly) {
             if (t) {
                 ++terrains;
                 EXPECT_EQ(g_failLines, before);
+                if (terrains % 8 == 0)
+                    BuildAndDraw(t);
                 TrnDestroyTerrain(t);
             } else {
                 ++failures;
@@ -148,4 +191,34 @@ TEST(TrnSectionMutation, DamagedBodiesFailCleanly) {
     std::printf("TrnSectionMutation: %d terrains, %d failures\n", terrains, failures);
     EXPECT_GT(terrains, 100);
     EXPECT_GT(failures, 1000);
+}
+
+TEST(TrnSectionMutation, DamagedHeightsFailCleanlyOrBuildAndDraw) {
+    const HandMade section;
+    ASSERT_FALSE(section.bloated.empty());
+    MsProgress progress;
+    CTestAssertCatcher catcher;
+    std::mt19937 rng(217);
+    int terrains = 0, failures = 0;
+    for (int i = 0; i < 300; ++i) {
+        std::vector<uint8_t> body = section.bloated;
+        DamageHeights(body, rng, 64 * 32);
+        CGuarded loaded(body);
+        try {
+            MsProgressInit(&progress, nullptr, nullptr);
+            ITerrain::CTerrain * t = TrnLoadSection(section.rect, 0, loaded.Data(), body.size(), L"a\0", &progress);
+            if (!t) {
+                ++failures;
+                continue;
+            }
+            ++terrains;
+            BuildAndDraw(t);
+            TrnDestroyTerrain(t);
+        } catch (const TestAssertion & a) {
+            ADD_FAILURE() << "mutant " << i << ": assertion at " << a.file << ":" << a.line;
+        }
+    }
+    std::printf("TrnSectionMutation heights: %d terrains, %d failures\n", terrains, failures);
+    EXPECT_GT(terrains, 10);
+    EXPECT_GT(failures, 100);
 }

@@ -5,6 +5,7 @@
 // and the read-back pixels go to values.txt for the script's numpy model.
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Prop.h"
+#include "Base/rtl/Time.h"
 #include "Engine/Gr/GrBuild.h"
 #include "Engine/Gr/GrDevice.h"
 #include "Engine/Gr/GrGeo.h"
@@ -132,6 +133,8 @@ void Append(std::string * out, const char * format, ...) {
 
 TEST_F(TrnTexWine, DISABLED_Materials) {
     CTestPropContext context(PROP_CONTEXT_INTERACTIVE);
+    // Made with the event system linked in, the context turns the thread clocks on; no tick sets them.
+    TimeUseRealClock();
     HandleRec * atlas = Regions(ATLAS.data(), uint32_t(ATLAS.size()));
     HandleRec * light = Regions(DARKNESS.data(), uint32_t(DARKNESS.size()));
     HandleRec * cube = GrBuildSolidCubeTexture(0xFFFFFFFF, 0);

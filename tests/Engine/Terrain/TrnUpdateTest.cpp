@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <set>
 
 using ITerrain::Chunk;
@@ -138,6 +140,34 @@ TEST(TrnUpdate, WindowsAreClampedToTheGrid) {
         TrnSetViewDistance(t.get(), c.distance * TRN_CHUNK_SIZE);
         TrnTestView(t.get(), c.fx, c.fy, true);
         ExpectWindowSlots(t.get(), c.window);
+    }
+}
+
+// A start position a server sends may be anything: far off the map it sees nothing, and the
+// window comes back when the viewer is on the map again.
+TEST(TrnUpdate, ViewersFarOffTheMapOrNoNumbersSeeAnEmptyWindow) {
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::nanf("");
+    const struct {
+        Vec3 at;
+        bool empty;
+    } cases[] = {{{nan, 1000, 0}, true},      {{1000, nan, 0}, true},    {{inf, 1000, 0}, true},
+                 {{-inf, -inf, 0}, true},     {{1e30f, -1e30f, 0}, true}, {{3.3e9f, 3.3e9f, 0}, true},
+                 {{-3.3e9f, 1000, 0}, true},  {{47000, 47000, nan}, false}, {{47000, 47000, -1e30f}, false}};
+    static const uint32_t view[3] = {};
+    CTestAssertCatcher catcher;
+    for (const auto & c : cases) {
+        SCOPED_TRACE(testing::Message() << c.at.x << "," << c.at.y << "," << c.at.z);
+        TrnTestTerrain t = TrnTestMakeTerrain(30, 30);
+        try {
+            TrnUpdateView(t.get(), c.at, view, true);
+            Drain(t.get());
+            EXPECT_EQ(CellRectIsEmpty(t->update.window), c.empty);
+            TrnTestView(t.get(), 15.5f, 15.5f, true);
+            Drain(t.get());
+            ExpectWindowSlots(t.get(), {7, 7, 24, 24});
+        } catch (const TestAssertion & a) {
+            ADD_FAILURE() << "assertion at " << a.file << ":" << a.line;
+        }
     }
 }
 

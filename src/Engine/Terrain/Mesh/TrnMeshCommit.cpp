@@ -20,15 +20,9 @@ constexpr uint32_t TERRAIN_LAYER = 5;
 bool s_solid = true;
 #endif
 
-void Close(HandleRec ** slot) {
-    if (*slot)
-        HandleClose(*slot);
-    *slot = nullptr;
-}
-
 // The waiting handle becomes the committed one.
 void Take(HandleRec ** committed, HandleRec ** waiting) {
-    Close(committed);
+    HandleCloseClear(committed);
     *committed = *waiting;
     *waiting = nullptr;
 }
@@ -38,7 +32,7 @@ bool ModelNear(const Chunk * chunk) {
 }
 
 void Rebuild(Chunk * chunk) {
-    Close(&chunk->model);
+    HandleCloseClear(&chunk->model);
     Take(&chunk->geoset, &chunk->newGeoset);
     Take(&chunk->material, &chunk->newMaterial);
     chunk->model = GrModelCreate(1, &chunk->geoset, &chunk->material, nullptr, nullptr);
@@ -90,7 +84,7 @@ HandleRec * TrnMeshSolidMaterial(uint32_t argb, uint32_t materialFlags, uint32_t
 void TrnMeshCommit(const CTerrain * terrain, Chunk * chunk) {
     ASSERT(terrain && chunk && (chunk->flags & TRN_CHUNK_PRESENT));
     if (chunk->newGeoset) {
-        Close(&chunk->border);
+        HandleCloseClear(&chunk->border);
         if (chunk->model && ModelNear(chunk) == bool(chunk->flags & TRN_CHUNK_GEO_NEAR)) {
             // The vertex numbering of a form never changes: the drawn triangles stay until a new list comes.
             CIGrGeoset * drawn = GrGeosetFromHandle(chunk->geoset);

@@ -70,16 +70,10 @@ void DecimateChunk(CTerrain * terrain, Chunk * chunk) {
     TrnCommitListAdd(terrain, chunk);
 }
 
-ITerrain::DecimateTask * Head(CTerrain * terrain) {
-    ITerrain::Task * head = TrnTaskHead(&terrain->tasks, TRN_TASK_DECIMATE);
-    ASSERT(head);
-    return static_cast<ITerrain::DecimateTask *>(head);
-}
-
 } // namespace
 
 int32_t TrnStepDecimate(CTerrain * terrain, int64_t * units) {
-    ITerrain::DecimateTask * task = Head(terrain);
+    ITerrain::DecimateTask * task = TrnTaskRunning<ITerrain::DecimateTask>(&terrain->tasks, TRN_TASK_DECIMATE);
     TrnUpdateState & u = terrain->update;
     switch (task->phase) {
     case 0:

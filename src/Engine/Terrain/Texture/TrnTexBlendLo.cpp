@@ -51,12 +51,6 @@ Source Tile(const TrnTexSet & set, uint32_t layer, uint32_t d, uint32_t tile, co
     return {set.textures[layer]->low[d] + size_t(tile) * side * side * DXT3_BLOCK, DXT3_BLOCK};
 }
 
-ITerrain::TextureTask * HeadTask(CTerrain * terrain) {
-    auto * task = static_cast<ITerrain::TextureTask *>(TrnTaskHead(&terrain->tasks, TRN_TASK_TEXTURE));
-    ASSERT(task);
-    return task;
-}
-
 } // namespace
 
 void TrnTexBlendCell(TrnTexSet * set, const TrnMap & map, uint32_t d, const uint8_t types[4], uint8_t order,
@@ -82,7 +76,7 @@ void TrnTexBlendCell(TrnTexSet * set, const TrnMap & map, uint32_t d, const uint
 }
 
 int32_t TrnTexBlendPhase(CTerrain * terrain, int64_t * units) {
-    ITerrain::TextureTask * task = HeadTask(terrain);
+    ITerrain::TextureTask * task = TrnTaskRunning<ITerrain::TextureTask>(&terrain->tasks, TRN_TASK_TEXTURE);
     const Chunk * chunk = TrnChunkAt(&terrain->chunks, task->x, task->y);
     ASSERT(chunk);
     const auto level = uint32_t(chunk->previousTextureLevel);
@@ -127,7 +121,7 @@ int32_t TrnTexBlendPhase(CTerrain * terrain, int64_t * units) {
 }
 
 int32_t TrnTexMipPhase(CTerrain * terrain, int64_t * units) {
-    ITerrain::TextureTask * task = HeadTask(terrain);
+    ITerrain::TextureTask * task = TrnTaskRunning<ITerrain::TextureTask>(&terrain->tasks, TRN_TASK_TEXTURE);
     const Chunk * chunk = TrnChunkAt(&terrain->chunks, task->x, task->y);
     ASSERT(chunk && terrain->texSet.farImage);
     if (!TrnTaskPay(units, MIP_COST))

@@ -100,12 +100,6 @@ void IntensityRow(const TrnMap & map, uint32_t x0, uint32_t y, uint8_t row[TRN_C
     row[TRN_CHUNK_CELLS] = *MapIterGridSample(&map.intensity, x0 + TRN_CHUNK_CELLS, y);
 }
 
-ITerrain::TextureTask * HeadTask(CTerrain * terrain) {
-    auto * task = static_cast<ITerrain::TextureTask *>(TrnTaskHead(&terrain->tasks, TRN_TASK_TEXTURE));
-    ASSERT(task);
-    return task;
-}
-
 } // namespace
 
 uint32_t TrnTexLightStrips(uint32_t level) {
@@ -153,7 +147,7 @@ void TrnTexLightStrip(const CTerrain * terrain, int32_t cx, int32_t cy, uint32_t
 }
 
 int32_t TrnTexLightPhase(CTerrain * terrain, int64_t * units) {
-    ITerrain::TextureTask * task = HeadTask(terrain);
+    ITerrain::TextureTask * task = TrnTaskRunning<ITerrain::TextureTask>(&terrain->tasks, TRN_TASK_TEXTURE);
     ASSERT(task->subStep <= LAST_SUB_STEP);
     const Chunk * chunk = TrnChunkAt(&terrain->chunks, task->x, task->y);
     ASSERT(chunk);

@@ -24,8 +24,7 @@ constexpr uint32_t FAR_COLOUR_SIDE = 1024;
 constexpr uint32_t FAR_COLOUR_FLAGS = 17;
 
 Chunk * TaskChunk(CTerrain * terrain) {
-    const auto * task = static_cast<const ITerrain::ChunkTask *>(TrnTaskHead(&terrain->tasks, TRN_TASK_TEXTURE));
-    ASSERT(task);
+    const auto * task = TrnTaskRunning<ITerrain::ChunkTask>(&terrain->tasks, TRN_TASK_TEXTURE);
     Chunk * chunk = TrnChunkAt(&terrain->chunks, task->x, task->y);
     ASSERT(chunk);
     return chunk;

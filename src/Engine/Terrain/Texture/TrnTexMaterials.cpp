@@ -32,14 +32,6 @@ constexpr uint32_t SHINY_NEAR_ARGB = 0xFF0000FF;     // opaque blue
 constexpr uint32_t SHINY_FAR_ARGB = 0xFF8080FF;      // a flat normal
 constexpr uint32_t BLANK_ARGB = 0xFFFFFFFF;
 
-uint32_t Caps() {
-    return GrDeviceExists() ? GrDeviceGetOption(nullptr, GR_OPT_CAPS) : 0;
-}
-
-bool Has(uint32_t caps, uint32_t bits) {
-    return (caps & bits) == bits;
-}
-
 HandleRec * Program(uint32_t kind, const uint32_t tokens[], uint32_t count) {
     return GrMaterialProgramCreate(kind, count * 4, tokens, CONSTANT_COUNT, CONSTANT_NAMES);
 }
@@ -107,21 +99,6 @@ HandleRec * Compiled(uint32_t size, const uint8_t image[], HandleRec * const tex
     return GrMaterialCreateFromData(size, image, count, textures, 0, nullptr, 0);
 }
 
-// A program path's material; its first build is validated on the device and a refusal (or a
-// build that fails) closes the path for the terrain's life.
-HandleRec * Tried(TrnTexSet * set, uint32_t trial, HandleRec * material) {
-    uint8_t & flag = set->trials[trial];
-    if (flag & TRN_TRIAL_UNTRIED) {
-        const bool accepted = material && (!GrDeviceExists() || GrDeviceValidateMaterial(nullptr, material));
-        flag = accepted ? TRN_TRIAL_ACCEPTED : 0;
-        if (!accepted && material) {
-            HandleClose(material);
-            material = nullptr;
-        }
-    }
-    return material;
-}
-
 // The named shiny texture, or the solid substitute the first full shiny material makes for both
 // paths.
 HandleRec * ShinyTexture(TrnTexSet * set, bool far) {
@@ -185,7 +162,7 @@ HandleRec * TrnTexDebugMaterial(TrnTexSet * set, const TrnTexMatInputs & in) {
 
 HandleRec * TrnTexBasicMaterial(TrnTexSet * set, const TrnTexMatInputs & in) {
     ASSERT(set && in.pass1Count == (in.far ? 2u : 4u));
-    const uint32_t caps = Caps();
+    const uint32_t caps = TrnDeviceCaps();
     if (!(caps & TRN_CAP_PROGRAMS)) {
         if (in.far)
             return set->variant ? Compiled(g_trnMatFarAltSize, g_trnMatFarAlt, in.pass1, 2)
@@ -194,12 +171,12 @@ HandleRec * TrnTexBasicMaterial(TrnTexSet * set, const TrnTexMatInputs & in) {
                             : Compiled(g_trnMatNearSize, g_trnMatNear, in.pass1, 4);
     }
     const uint32_t programTrial = in.far ? TRN_TRIAL_FAR_PROGRAM : TRN_TRIAL_NEAR_PROGRAM;
-    if (set->trials[programTrial] && Has(caps, TRN_CAP_PROGRAM_PATH | TRN_CAP_TERRAIN)) {
-        if (HandleRec * material = Tried(set, programTrial, FromPrograms(in, nullptr, nullptr, nullptr, 0)))
+    if (set->trials[programTrial] && TrnCapsHave(caps, TRN_CAP_PROGRAM_PATH | TRN_CAP_TERRAIN)) {
+        if (HandleRec * material = TrnTrialMaterial(&set->trials[programTrial], FromPrograms(in, nullptr, nullptr, nullptr, 0)))
             return material;
     }
     if (!in.far && set->trials[TRN_TRIAL_NEAR_STAGES]) {
-        if (HandleRec * material = Tried(set, TRN_TRIAL_NEAR_STAGES, NearStages(in)))
+        if (HandleRec * material = TrnTrialMaterial(&set->trials[TRN_TRIAL_NEAR_STAGES], NearStages(in)))
             return material;
     }
     return Plain(in);
@@ -207,8 +184,8 @@ HandleRec * TrnTexBasicMaterial(TrnTexSet * set, const TrnTexMatInputs & in) {
 
 HandleRec * TrnTexShinyMaterial(TrnTexSet * set, const TrnTexMatInputs & in) {
     ASSERT(set && in.cube);
-    const uint32_t caps = Caps();
-    if (!Has(caps, TRN_CAP_PROGRAM_PATH | TRN_CAP_SHINE))
+    const uint32_t caps = TrnDeviceCaps();
+    if (!TrnCapsHave(caps, TRN_CAP_PROGRAM_PATH | TRN_CAP_SHINE))
         return TrnTexBasicMaterial(set, in);
     if (set->quality >= 3) {
         if (HandleRec * material = ShinyFull(set, in, caps))

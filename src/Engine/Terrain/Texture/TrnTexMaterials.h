@@ -2,16 +2,12 @@
 // paths first (each validated once and given up for the terrain's life when refused), then the
 // fixed-function and plain forms, and the embedded compiled materials on devices without programs.
 #pragma once
+#include "Engine/Terrain/Texture/TrnTexTrial.h"
+
 #include <cstdint>
 
 struct HandleRec;
 struct TrnTexSet;
-
-// Capability bits of the device's option 19 the terrain reads.
-constexpr uint32_t TRN_CAP_PROGRAMS = 0x200;
-constexpr uint32_t TRN_CAP_PROGRAM_PATH = 0x8000;
-constexpr uint32_t TRN_CAP_TERRAIN = 0x400000;
-constexpr uint32_t TRN_CAP_SHINE = 0x800000;
 
 // The textures of one chunk material: pass 1's (near A, A, A, N; far C, F), and the cube map
 // for the shiny forms.

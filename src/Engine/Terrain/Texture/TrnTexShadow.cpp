@@ -27,8 +27,8 @@ void TrnTexShadowDecode(const CTerrain * terrain, int32_t cx, int32_t cy, uint8_
 }
 
 int32_t TrnTexShadowPhase(CTerrain * terrain, int64_t * units) {
-    auto * task = static_cast<ITerrain::TextureTask *>(TrnTaskHead(&terrain->tasks, TRN_TASK_TEXTURE));
-    ASSERT(task && TrnChunkAt(&terrain->chunks, task->x, task->y));
+    auto * task = TrnTaskRunning<ITerrain::TextureTask>(&terrain->tasks, TRN_TASK_TEXTURE);
+    ASSERT(TrnChunkAt(&terrain->chunks, task->x, task->y));
     if (!TrnTaskPay(units, SHADOW_COST))
         return 0;
     TrnTexSet & set = terrain->texSet;

@@ -31,14 +31,6 @@ constexpr float CONST2[4] = {-2.5239851e-07f, 2.4760900e-05f, -0.0013888397f, 0.
 constexpr float CONST3[4] = {0.15915494f, 0.25f, 0.001f, 0.0f};
 constexpr float NO_WIND[4] = {0, 0, 0, 0};
 
-uint32_t Caps() {
-    return GrDeviceExists() ? GrDeviceGetOption(nullptr, GR_OPT_CAPS) : 0;
-}
-
-bool Has(uint32_t caps, uint32_t bits) {
-    return (caps & bits) == bits;
-}
-
 HandleRec * FromPrograms(HandleRec * chunkTexture, HandleRec * atlas, bool sway) {
     HandleRec * pixel = GrMaterialProgramCreate(PIXEL, g_znPsBatchCount * 4, g_znPsBatch, CONSTANT_COUNT, CONSTANT_NAMES);
     HandleRec * vertex = sway ? GrMaterialProgramCreate(VERTEX, g_znVsBatchSwayCount * 4, g_znVsBatchSway,
@@ -98,23 +90,16 @@ HandleRec * ZnBatchMaterial(ZnClusterSet * set, HandleRec * chunkTexture, bool w
                             uint8_t * flags) {
     using namespace IZnBatchMaterial;
     ASSERT(set && set->atlas && flags);
-    const uint32_t caps = Caps();
+    const uint32_t caps = TrnDeviceCaps();
     const uint8_t sway = wantsSway ? ZN_BATCH_ANIMATED : 0;
-    if (chunkTexture && set->programTrial != ZN_TRIAL_REFUSED &&
-        Has(caps, ZN_CAP_PROGRAMS | ZN_CAP_PROGRAM_PATH | ZN_CAP_SHINE)) {
-        HandleRec * material = FromPrograms(chunkTexture, set->atlas, wantsSway);
-        if (set->programTrial == ZN_TRIAL_UNTRIED) {
-            const bool accepted = material && (!GrDeviceExists() || GrDeviceValidateMaterial(nullptr, material));
-            set->programTrial = accepted ? ZN_TRIAL_ACCEPTED : ZN_TRIAL_REFUSED;
-        }
-        if (set->programTrial == ZN_TRIAL_ACCEPTED) {
+    if (chunkTexture && set->programTrial != TRN_TRIAL_REFUSED &&
+        TrnCapsHave(caps, TRN_CAP_PROGRAMS | TRN_CAP_PROGRAM_PATH | TRN_CAP_SHINE)) {
+        if (HandleRec * material = TrnTrialMaterial(&set->programTrial, FromPrograms(chunkTexture, set->atlas, wantsSway))) {
             ZnBatchSetSwayConstants(set);
             *flags = ZN_BATCH_TINTED | sway;
             return material;
         }
-        if (material)
-            HandleClose(material);
-    } else if (chunkTexture && !(caps & ZN_CAP_PROGRAMS) && Has(caps, ZN_CAP_PROGRAM_PATH | ZN_CAP_SHINE)) {
+    } else if (chunkTexture && !(caps & TRN_CAP_PROGRAMS) && TrnCapsHave(caps, TRN_CAP_PROGRAM_PATH | TRN_CAP_SHINE)) {
         ZnBatchSetSwayConstants(set);
         *flags = ZN_BATCH_TINTED | sway;
         return Compiled(chunkTexture, set->atlas, wantsSway, alternate);

@@ -2,6 +2,7 @@
 // the batch models that draw each 4 x 4 block of level-0 cells in one part.
 #pragma once
 #include "Base/rtl/Handle.h"
+#include "Engine/Terrain/Texture/TrnTexTrial.h"
 #include "Engine/Terrain/Zones/ZnModel.h"
 
 #include <cstdint>
@@ -37,22 +38,12 @@ struct ZnBatch {
     uint8_t     flags = 0;
 };
 
-// The program path's trial: validated on the device with its first build, never tried again once refused.
-constexpr uint8_t ZN_TRIAL_REFUSED = 0;
-constexpr uint8_t ZN_TRIAL_UNTRIED = 1;
-constexpr uint8_t ZN_TRIAL_ACCEPTED = 2;
-
-// Capability bits of the device's option 19 the batches read.
-constexpr uint32_t ZN_CAP_PROGRAMS = 0x200;
-constexpr uint32_t ZN_CAP_PROGRAM_PATH = 0x8000;
-constexpr uint32_t ZN_CAP_SHINE = 0x800000;
-
 struct ZnClusterSet {
     std::vector<ZnClusterEntry> table;  // by cluster index; entry 0 unused
     HandleRec * atlas = nullptr;
     ZnSize      atlasSize{};
     std::map<std::pair<int32_t, int32_t>, ZnBatch> batches;  // by block
-    uint8_t     programTrial = ZN_TRIAL_UNTRIED;
+    uint8_t     programTrial = TRN_TRIAL_UNTRIED;  // the program path's (TrnTexTrial.h)
     bool        constantsSet = false;   // the wind's series constants, set with the first tinted material
     HandleRec * plain = nullptr;        // the plain material over the atlas, made once
 };

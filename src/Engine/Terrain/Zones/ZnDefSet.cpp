@@ -16,6 +16,9 @@ constexpr uint32_t TABLE_GROWTH = 64;
 constexpr uint32_t MAX_DISTRIBUTION = 4;
 constexpr float    MAX_SCALE_VARIATION = 0.5f;
 constexpr float    LEVEL_RADIUS = 9.6f;
+// Placement jitters a candidate over 0.4 of its cell less twice the radius: past a fifth of the
+// largest cell (1536 units) nothing fits, and the ground check would visit every vertex under it.
+constexpr float    MAX_RADIUS = 0.2f * 1536.0f;
 constexpr int32_t  VIEW_DISTANCES[] = {1920, 4416, 7296, 12288, 15360};
 constexpr int32_t  NEAR_VIEW_DISTANCE = 3840;  // level 0 from detail 2 on, per detail step
 constexpr int32_t  FADE_LENGTHS[] = {500, 1000, 2000};
@@ -74,6 +77,11 @@ bool ZnDefSourceValid(const ZnDefSet * set, const ZnDefSource & source) {
         if (!(e.scaleVariation >= 0 && e.scaleVariation <= IZnDef::MAX_SCALE_VARIATION) ||
             e.distribution > IZnDef::MAX_DISTRIBUTION)
             return false;
+        if (!(e.radius >= 0 && e.radius <= IZnDef::MAX_RADIUS)) {
+            LogPrintA(LOG_LEVEL_ERROR, "Zones: Zone id #%d has an object radius %g out of range", int32_t(source.id),
+                      double(e.radius));
+            return false;
+        }
         models += e.modelCount;
     }
     return models == source.thresholds.size() && models == source.flags.size() &&

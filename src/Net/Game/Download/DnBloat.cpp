@@ -49,7 +49,7 @@ void DnBloat(uint32_t fileId, uint32_t size, const void * data, bool * failed, T
         ok = GrImageDecodeTextureContainer(size, data, output, step);
         break;
     case DN_KIND_MAP:
-        ok = MapBloatFile(fileId, size, data, 0, 0, 0);
+        ok = MapBloatFile(fileId, size, data, nullptr, nullptr, nullptr);
         break;
     case DN_KIND_MODEL:
     case DN_KIND_MODEL5:

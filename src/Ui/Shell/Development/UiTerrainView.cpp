@@ -12,7 +12,9 @@
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Map/Map.h"
-#include "Engine/Map/MapTerrainFile.h"
+#include "Engine/Map/MapData.h"
+#include "Engine/Map/MapObject.h"
+#include "Engine/Services/MsProgress.h"
 #include "Engine/Terrain/Mesh/TrnMesh.h"
 #include "Engine/Terrain/Terrain.h"
 #include "Engine/Terrain/Texture/TrnPrefs.h"
@@ -43,8 +45,9 @@ constexpr float    FRAME_SECONDS = 1.0f / 60;
 constexpr float    WIND_SWAY = 1.0f;          // until the environment gives its own
 constexpr float    TOP_HEIGHT = 4000.0f;      // -devterraintop: the drawn eye above the still camera
 
-ITerrain::CTerrain * s_terrain;
-ZnZones *            s_zones;  // the map's ground cover, when it has a Zones chunk
+MapObject *          s_map;
+ITerrain::CTerrain * s_terrain;  // the map's
+ZnZones *            s_zones;    // the map's ground cover
 uint32_t             s_frame;
 bool                 s_top;  // a still camera looking straight down, the terrain alone
 Vec3                 s_eye;
@@ -77,12 +80,6 @@ Vec3 FlightCamera(uint32_t frame) {
     return OverGround((e.minX + e.maxX) / 2 - radius + radius * std::cos(angle), (e.minY + e.maxY) / 2 + radius * std::sin(angle));
 }
 
-void CloseSafe(HandleRec ** handle) {
-    if (*handle)
-        HandleClose(*handle);
-    *handle = nullptr;
-}
-
 // The view looks along the direction to the ground ahead; it looks at where that ray meets the
 // ground, or at the point ahead when it meets none.
 Vec3 LookAt(const Vec3 & eye, const Vec3 & ahead) {
@@ -102,7 +99,7 @@ void UpdateDisc(const Vec3 & centre) {
     bool changed = false;
     TrnQueryGeometry(s_terrain, {centre.x, centre.y, DISC_RADIUS}, &s_disc.geoset, &s_disc.key, &changed);
     if (changed) {
-        CloseSafe(&s_disc.model);
+        HandleCloseClear(&s_disc.model);
         if (s_disc.geoset) {
             if (!s_disc.material)
                 s_disc.material = TrnMeshSolidMaterial(DISC_COLOUR, GR_MATERIAL_DISABLE_CULLING, DISC_SORT);
@@ -228,22 +225,17 @@ bool UiTerrainViewCreate(uint32_t fileId) {
     // Stands in for the map's graphics preferences: the terrain starts at the quality read at start.
     if (const MainStartParams * params = MainGetStartRecord())
         TrnSetPref(params->terrainQuality, TRN_PREF_TEXTURE_QUALITY);
-    uint32_t error = 0;
-    HFile file = FileOpenId(fileId, FILE_OPEN_READ, &error);
-    if (!file) {
-        LogPrintA(2, "Map %#08x cannot be opened (error %u)", fileId, error);
-        return false;
-    }
     wchar_t name[FILE_NAME_CHARS] = {};
     FileIdToName(fileId, name);
-    s_terrain = MapLoadTerrainFile(file, name, nullptr);
-    // Zones come before the terrain in a map's sections; here the terrain's extent is the map's.
-    if (s_terrain && (s_zones = MapLoadZonesFile(file, name, s_terrain->extent)) != nullptr) {
-        ZnSetTerrain(s_zones, s_terrain);
+    MsProgress progress;
+    MsProgressInit(&progress, nullptr, nullptr);
+    s_map = MapLoadFile(name, MAP_KIND_CLIENT, &progress);
+    if (s_map) {
+        s_terrain = s_map->terrain;
+        s_zones = s_map->zones;
         LogPrintA(0, "trace zones definitions %u clusters %zu zones %zu", s_zones->definitions.created,
                   s_zones->models.clusters.size(), s_zones->zones.zones.size());
     }
-    HandleClose(file);
     const bool loaded = s_terrain != nullptr;
     if (loaded)
         Start(s_terrain);
@@ -288,14 +280,13 @@ void UiTerrainViewRelease() {
         return;
     EvtUnregisterHandler(EVT_FRAME, Frame);
     s_drawn.clear();
-    if (s_zones)
-        ZnDestroy(s_zones);
     s_zones = nullptr;
-    CloseSafe(&s_disc.model);
-    CloseSafe(&s_disc.geoset);
-    CloseSafe(&s_disc.material);
+    HandleCloseClear(&s_disc.model);
+    HandleCloseClear(&s_disc.geoset);
+    HandleCloseClear(&s_disc.material);
     s_disc.key = 0;
-    TrnDestroyTerrain(s_terrain);
+    MapDataDestroy(s_map);
+    s_map = nullptr;
     s_terrain = nullptr;
 }
 #endif

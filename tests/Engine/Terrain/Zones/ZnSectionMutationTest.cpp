@@ -1,7 +1,8 @@
 // 5,000 seeded damaged bodies of the generated section, each ending at a guard page: the raw ones
 // go through the bloat (and what bloats through the load), the bloated ones through the load.
 // Each ends in a zones object or a clean failure; never an assertion or a read past the body,
-// and the definition table never grows past 65,536 slots.
+// and the definition table never grows past 65,536 slots. Then object radii out of range, refused.
+#include "Base/rtl/Log.h"
 #include "Engine/Terrain/TrnPythonIo.h"
 #include "Engine/Terrain/Zones/ZnZones.h"
 #include "Support/TestAssert.h"
@@ -9,7 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <cwchar>
 #include <random>
 
 namespace {
@@ -67,18 +72,32 @@ std::vector<uint8_t> Damage(std::vector<uint8_t> body, std::mt19937 & rng) {
     return body;
 }
 
+// The generated map's zones section, raw and bloated, with its model names.
+struct Generated {
+    const RectF          map{0, 0, 24576, 18432};
+    std::vector<uint8_t> raw, bloated;
+    std::wstring         names;
+
+    Generated() {
+        const std::string folder = std::string("Z:") + OV_CONTENT_ROOT + "/terrain/";
+        const std::string rawFile = TestReadFile(folder + "zones.raw"), namesFile = TestReadFile(folder + "zones.names");
+        names.assign(reinterpret_cast<const wchar_t *>(namesFile.data()), namesFile.size() / 2);
+        raw.assign(rawFile.begin(), rawFile.end());
+        TArray<uint8_t> bytes;
+        if (ZnBloat(map, 0, raw.data(), raw.size(), &bytes))
+            bloated.assign(bytes.begin(), bytes.end());
+    }
+};
+
 } // namespace
 
 TEST(ZnSectionMutation, DamagedBodiesFailCleanly) {
-    const std::string folder = std::string("Z:") + OV_CONTENT_ROOT + "/terrain/";
-    const std::string rawFile = TestReadFile(folder + "zones.raw"), namesFile = TestReadFile(folder + "zones.names");
-    ASSERT_FALSE(rawFile.empty());
-    const std::wstring names(reinterpret_cast<const wchar_t *>(namesFile.data()), namesFile.size() / 2);
-    const std::vector<uint8_t> raw(rawFile.begin(), rawFile.end());
-    const RectF map{0, 0, 24576, 18432};
-    TArray<uint8_t> bytes;
-    ASSERT_TRUE(ZnBloat(map, 0, raw.data(), raw.size(), &bytes));
-    const std::vector<uint8_t> bloated(bytes.begin(), bytes.end());
+    const Generated section;
+    ASSERT_FALSE(section.bloated.empty());
+    const RectF & map = section.map;
+    const std::vector<uint8_t> & raw = section.raw;
+    const std::vector<uint8_t> & bloated = section.bloated;
+    const std::wstring & names = section.names;
 
     CTestAssertCatcher catcher;
     std::mt19937 rng(226);
@@ -121,4 +140,52 @@ TEST(ZnSectionMutation, DamagedBodiesFailCleanly) {
     std::printf("ZnSectionMutation: %d loaded, %d failures\n", loaded, failures);
     EXPECT_GT(loaded, 500);
     EXPECT_GT(failures, 500);
+}
+
+namespace {
+
+int g_radiusLines = 0;
+
+void CountRadiusLines(uint32_t, const wchar_t text[]) {
+    if (std::wcsstr(text, L"has an object radius"))
+        ++g_radiusLines;
+}
+
+// The generated forest's radii (40, 200, 9.59) with the middle one replaced; both forms hold them so.
+std::vector<uint8_t> WithRadius(std::vector<uint8_t> body, float radius) {
+    const float radii[3] = {40.0f, 200.0f, 9.59f};
+    const auto * pattern = reinterpret_cast<const uint8_t *>(radii);
+    const auto at = std::search(body.begin(), body.end(), pattern, pattern + sizeof(radii));
+    EXPECT_NE(at, body.end());
+    if (at != body.end())
+        std::memcpy(&*at + 4, &radius, 4);
+    return body;
+}
+
+} // namespace
+
+// An entry's radius decides how many terrain vertices each candidate's ground check visits; past
+// what the largest cells can place it is refused, in either form, with a line in the log.
+TEST(ZnSectionMutation, ObjectRadiiPastTheLargestCellsAreRefused) {
+    const Generated section;
+    ASSERT_FALSE(section.bloated.empty());
+    const RectF & map = section.map;
+    const struct {
+        float radius;
+        bool  loads;
+    } cases[] = {{1e9f, false}, {std::nanf(""), false}, {-1.0f, false}, {307.25f, false}, {307.2f, true}, {0.0f, true}};
+    LogAddHandler(CountRadiusLines);
+    for (const auto & c : cases) {
+        const int before = g_radiusLines;
+        TArray<uint8_t> out;
+        const std::vector<uint8_t> damaged = WithRadius(section.raw, c.radius);
+        EXPECT_EQ(ZnBloat(map, 0, damaged.data(), damaged.size(), &out), c.loads) << c.radius;
+        const std::vector<uint8_t> body = WithRadius(section.bloated, c.radius);
+        ZnZones * zones = ZnLoad(map, 0, body.data(), body.size(), section.names.c_str());
+        EXPECT_EQ(bool(zones), c.loads) << c.radius;
+        if (zones)
+            ZnDestroy(zones);
+        EXPECT_EQ(g_radiusLines, before + (c.loads ? 0 : 2)) << c.radius;
+    }
+    LogRemoveHandler(CountRadiusLines);
 }

@@ -5,6 +5,7 @@
 // inputs and the read-back pixels go to values.txt for the script's numpy model.
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Prop.h"
+#include "Base/rtl/Time.h"
 #include "Engine/Gr/GrDevice.h"
 #include "Engine/Gr/GrFvf.h"
 #include "Engine/Gr/GrGeo.h"
@@ -63,6 +64,8 @@ TEST(ZnSwayWine, DISABLED_Sway) {
     GrDeviceSetFog(device, 0, 0, 0);
     {
         CTestPropContext context(PROP_CONTEXT_INTERACTIVE);
+        // Made with the event system linked in, the context turns the thread clocks on; no tick sets them.
+        TimeUseRealClock();
         HandleRec * light = Regions(DARKNESS.data(), uint32_t(DARKNESS.size()));
         HandleRec * atlas = Regions(&ATLAS, 1);
         HandleRec * const textures[2] = {light, atlas};

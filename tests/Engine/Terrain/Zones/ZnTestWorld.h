@@ -3,6 +3,7 @@
 // interactive property context for the models; and what a zones object holds in its windows.
 #pragma once
 #include "Base/rtl/Prop.h"
+#include "Base/rtl/Time.h"
 #include "Engine/Gr/Support/GrTestDevice.h"
 #include "Engine/Terrain/TrnTestGenerated.h"
 #include "Engine/Terrain/Zones/ZnZones.h"
@@ -93,10 +94,12 @@ inline ZnTestCells ZnTestWindowCells(ZnZones * zones) {
     return cells;
 }
 
-// An interactive property context (models need one) for the object's life.
+// An interactive property context (models need one) for the object's life, on the real clock:
+// linked with the event system, its creation turns on the thread clocks, which no tick sets here.
 class CZnTestContext {
 public:
     CZnTestContext() : m_previous(PropGetContext()), m_context(PropContextCreate(PROP_CONTEXT_INTERACTIVE)) {
+        TimeUseRealClock();
         PropSetContext(m_context);
     }
     ~CZnTestContext() {

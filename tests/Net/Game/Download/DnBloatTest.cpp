@@ -48,7 +48,8 @@ TEST(DnBloat, KindsFlagsAndFailures) {
         {"QTTX....", DN_KIND_TERRAIN_TEXTURE, 0, false},
         {Container(1), DN_KIND_SERVER_MAP, 0, true},
         {Container(2), DN_KIND_MODEL, 0, false},
-        {Container(3), DN_KIND_MAP, DN_BLOAT_OWNER_ONLY | DN_BLOAT_HEAVY, false},
+        // A map container without the sections every map has does not convert.
+        {Container(3), DN_KIND_MAP, DN_BLOAT_OWNER_ONLY | DN_BLOAT_HEAVY, true},
         {Container(4), DN_KIND_INVALID, 0, true},
         {Container(5), DN_KIND_MODEL5, 0, false},
         {Container(6), DN_KIND_INVALID, 0, true},

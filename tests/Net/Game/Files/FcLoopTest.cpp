@@ -116,6 +116,8 @@ TEST_F(FcLoop, Fetch) {
     if (!Env("OV_FS_PORT").empty())
         FcSrvSavePort(static_cast<CExeFile *>(FileGetObject(archive)), Numbers(Env("OV_FS_PORT"))[0]);
 
+    // The program's archive is the default one too: the map expander writes a map's cache stream there.
+    FileSetDefaultArchive(archive);
     // The owner context of the storing step: an application context on this thread.
     EvtContext * context = nullptr;
     if (owner) {
@@ -196,6 +198,7 @@ TEST_F(FcLoop, Fetch) {
         PropSetContext(nullptr);
         TestTick(context, context->lastTickMs + 1);
     }
+    FileSetDefaultArchive(nullptr);
     HandleClose(archive);
     LogRemoveHandler(PrintLog);
 }

@@ -1,0 +1,5 @@
+#include "Engine/Map/MapObject.h"
+
+void MapObjectInit(MapObject * map) {
+    *map = {};
+}
