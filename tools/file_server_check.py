@@ -385,7 +385,8 @@ def check_control(args, scenario, outputs, work, content, files):
         map_files = {int(k): v for k, v in map_files.items()}
         _, map_content, _ = file_server.load_set(served)
         bases = sorted(b for b in map_files.values() if b >= MAPS)
-        stats, _, _, path = scenario("owner_throttled", bases, folder=served, throttled=1)
+        generated = next(fid for fid, base in map_files.items() if base == MAPS)
+        stats, _, _, path = scenario("owner_throttled", bases, folder=served, throttled=1, load_maps=generated)
         out, _ = outputs["owner_throttled"]
         throttled = counters(out, "THROTTLED")
         check(throttled.get("state") != 3 and throttled.get("commits") == 0 and throttled.get("received") == len(bases) + 1,
@@ -395,6 +396,11 @@ def check_control(args, scenario, outputs, work, content, files):
         # The downloader bloated each map into its cache stream.
         file_of = {base: fid for fid, base in map_files.items()}
         check_bloated_map("owner_throttled", map_content[file_of[MAPS]], streams.get((file_of[MAPS], 1)))
+        # The generated map then loads from that stream as it is, with no second conversion.
+        check("MAPLOAD %#x loaded 1 terrain 1" % generated in out,
+              "owner_throttled: the generated map did not load from its cache stream:\n%s" % out[-2000:])
+        check("Attempting to re-bloat" not in out and "LOG 2 Map '" not in out,
+              "owner_throttled: the map's load did not take the cache stream as written:\n%s" % out[-2000:])
         for n in (1, 2):
             check((file_of[MAPS + n], 1) in streams, "owner_throttled: map %d has no cache stream" % (MAPS + n))
 

@@ -1,6 +1,7 @@
 // Fetches against tools/file_server.py on loopback: tools/file_server_check.py runs this test
 // once per scenario with the scenario in its environment, then checks the archive it leaves.
 #include "Base/rtl/DnsName.h"
+#include "Base/rtl/File.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Prop.h"
 #include "Engine/Events/Evt.h"
@@ -8,6 +9,9 @@
 #include "Engine/Events/EvtTestSupport.h"
 #include "Exe/ExeAddr.h"
 #include "Exe/ExeTestSupport.h"
+#include "Engine/Map/MapData.h"
+#include "Engine/Map/MapObject.h"
+#include "Engine/Services/MsProgress.h"
 #include "Net/Game/Files/FcInternal.h"
 
 #include <gtest/gtest.h>
@@ -191,6 +195,20 @@ TEST_F(FcLoop, Fetch) {
         Wait(owner, &commits, int(Numbers(Env("OV_FS_LINGER"))[0]), [] { return false; });
     PrintStats("FCSTATS", commits);
     FcStop();
+    // Maps the scenario names are then loaded as the program loads them, from the cache stream
+    // the downloader's expander wrote.
+    if (!Env("OV_FS_LOAD_MAPS").empty()) {
+        for (const uint32_t map : Numbers(Env("OV_FS_LOAD_MAPS"))) {
+            wchar_t name[FILE_NAME_CHARS];
+            FileIdToName(map, name);
+            MsProgress progress;
+            MsProgressInit(&progress, nullptr, nullptr);
+            MapObject * object = MapLoadFile(name, MAP_KIND_CLIENT, &progress);
+            printf("MAPLOAD %#x loaded %d terrain %d\n", map, object ? 1 : 0, object && object->terrain ? 1 : 0);
+            fflush(stdout);
+            MapDataDestroy(object);
+        }
+    }
     FcSrvTestSetResolver(nullptr);
     FcSrvTestSetIdleTimes(0, 0);
     if (context) {
