@@ -287,14 +287,15 @@ TEST_F(AvManagerFixture, PlayerAndObserverSwitchModeAndFocus) {
     EXPECT_FALSE(AvManagerTestModeFlags(AV_MODE_OBSERVER));
     EXPECT_EQ(AvManagerGetPlayerAgent(), 0u);
 
-    // The observed agent's marker at the map's altitude there.
+    // The observed marker's place at the map's altitude there, whatever agent has the marker's
+    // number.
     AgRegisterKind(1, AvTestNoRecordFactory);
     AgCreateInfo info = {12, 0, 1, 0};
-    info.position = {300.0f, 400.0f, 0, 0};
+    info.position = {700.0f, 800.0f, 0, 0};
     AgAgentInit(AG_CLOCK_AUTH, &info);
     AgAgentInit(AG_CLOCK_DISPLAY, &info);
     AvManagerSetPlayerAgent(6);
-    AvManagerSetObservedAgent(12);
+    AvManagerSetObservedAgent(12, {{300.0f, 400.0f, 0, 0}});
     EXPECT_EQ(AvManagerGetPlayerAgent(), 0u);
     EXPECT_EQ(AvManagerGetObservedAgent(), 12u);
     EXPECT_TRUE(AvManagerTestModeFlags(AV_MODE_OBSERVER));
@@ -304,8 +305,8 @@ TEST_F(AvManagerFixture, PlayerAndObserverSwitchModeAndFocus) {
     Vec3 ground;
     AvGroundPoint(&ground, {300.0f, 400.0f}, 0);
     EXPECT_EQ(focus.z, ground.z);
-    // Without a marker the focus stays.
-    AvManagerSetObservedAgent(99);
+    // A place that is no number leaves the focus.
+    AvManagerSetObservedAgent(13, {{std::numeric_limits<float>::quiet_NaN(), 400.0f, 0, 0}});
     EXPECT_EQ(AvManagerGetFocusPoint().x, 300.0f);
     AgRemoveAllAgents(1);
 }
@@ -334,8 +335,8 @@ TEST_F(AvManagerFixture, PlayerAndObserverLeaveViewsThatAreNoCharacterViewsAlone
     ASSERT_TRUE(AvManagerRegisterView(view));
     AvManagerSetPlayerAgent(7);
     AvManagerSetPlayerAgent(0);
-    AvManagerSetObservedAgent(7);
-    AvManagerSetObservedAgent(0);
+    AvManagerSetObservedAgent(7, {});
+    AvManagerSetObservedAgent(0, {});
     EXPECT_TRUE(view->TailWhole());
     EXPECT_EQ(AvCharFindView(7), nullptr);
 }
@@ -575,7 +576,7 @@ TEST_F(AvManagerFixture, RandomCallsKeepEveryViewWholeOrGone) {
             const float rect[4] = {anyFloat(), anyFloat(), anyFloat(), anyFloat()};
             std::vector<AgentId> found;
             AvManagerFindViewsInArea(rect, 0xFFFFFFFF, &found);
-            AvManagerSetObservedAgent(anyId());
+            AvManagerSetObservedAgent(anyId(), {{anyFloat(), anyFloat(), 0, 0}});
             AvManagerDraw(&models, anyFloat());
             break;
         }

@@ -1,0 +1,55 @@
+#!/usr/bin/env python3
+"""Runs the agent view's action road against tools/game_server.py: on the ready connection the
+server defines an NPC and creates two characters of it (agents 3 and 11); on the test's requests
+94 it sends, one part each, NPC 11's three cheers (agent values 25, 26 and 27 with their ranks,
+each followed by the sequence, value 22), its activation end with effect (49) and an
+interruption (59), and a map marker numbered 3 far from agent 3 followed by the observer's turn
+to watch that marker (message 174). Each part ends with a player title (245, 7 and the part's
+number). The test checks the ghosts, the sound and the focus; this script checks that every part
+went out in the order asked for and the client left.
+
+  av_action_road_check.py LAUNCHER TEST_PROGRAM
+"""
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+from av_loopback_check import run_steps  # noqa: E402
+from char_client_check import START, TEAM, create  # noqa: E402
+from check_util import summary  # noqa: E402
+
+NPC = 0x20000000
+WATCHED, CHEERING = 3, 11
+
+
+def marker(step):
+    return [245, [7, step]]
+
+
+def value(kind, agent, word):
+    return [160, [kind, agent, word]]
+
+
+READY = [[32, [START]], [243, [TEAM]],
+         [86, [1, 0x1E001, 0, 100 << 24, 0, 0x30, 5, 7, chr(0x105)]],
+         create(WATCHED, NPC + 1, 200.0, 300.0), create(CHEERING, NPC + 1, 450.0, 400.0),
+         marker(1)]
+STEPS = [
+    [value(25, CHEERING, 1), value(22, CHEERING, 0x3730E023),
+     value(26, CHEERING, 9), value(22, CHEERING, 0x3730E024),
+     value(27, CHEERING, 2), value(22, CHEERING, 0x3730E025), marker(2)],
+    [value(49, CHEERING, 0), value(59, CHEERING, 0), marker(3)],
+    [[141, [WATCHED, (800.0, 900.0), 0, 0, 0, 0, 'gate']], [174, [WATCHED, 0]], marker(4)],
+]
+
+
+def main():
+    launcher, program = sys.argv[1], sys.argv[2]
+    run_steps(launcher, program, "AvActionRoad.*", "OV_AV_ACTION_ROAD_OUT", READY, STEPS)
+    return summary("agent view action road")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
