@@ -3,8 +3,9 @@
 server defines an NPC and creates two characters of it (agents 3 and 11); on the test's requests
 94 it sends, one part each, NPC 11's three cheers (agent values 25, 26 and 27 with their ranks,
 each followed by the sequence, value 22), its activation end with effect (49) and an
-interruption (59), and a map marker numbered 3 far from agent 3 followed by the observer's turn
-to watch that marker (message 174). Each part ends with a player title (245, 7 and the part's
+interruption (59), a map marker numbered 3 far from agent 3 followed by the observer's turn to
+watch that marker (message 174), and casts and attack skills of skills 1-12 and 42 at agent 3 (agent
+values 60 and 50). Each part ends with a player title (245, 7 and the part's
 number). The test checks the ghosts, the sound and the focus; this script checks that every part
 went out in the order asked for and the client left.
 
@@ -22,6 +23,9 @@ from check_util import summary  # noqa: E402
 
 NPC = 0x20000000
 WATCHED, CHEERING = 3, 11
+# Cast (agent value 60), then used as attack skills (50); 42 is an attack skill of the generated
+# skill table.
+SKILLS = list(range(1, 13)) + [42]
 
 
 def marker(step):
@@ -42,6 +46,8 @@ STEPS = [
      value(27, CHEERING, 2), value(22, CHEERING, 0x3730E025), marker(2)],
     [value(49, CHEERING, 0), value(59, CHEERING, 0), marker(3)],
     [[141, [WATCHED, (800.0, 900.0), 0, 0, 0, 0, 'gate']], [174, [WATCHED, 0]], marker(4)],
+    [[161, [60, CHEERING, WATCHED, skill]] for skill in SKILLS] +
+    [[161, [50, CHEERING, WATCHED, skill]] for skill in SKILLS] + [marker(5)],
 ]
 
 

@@ -2,7 +2,8 @@
 // 11) and, one part per request 94 of the test, sends NPC 11's three cheers (agent values 25, 26
 // and 27, each followed by the sequence, value 22), then its activation end with effect (value
 // 49) and an interruption (value 59), then a map marker numbered 3 far from agent 3 and the
-// observer's turn to watch that marker (message 174). Each part ends with a player title (245).
+// observer's turn to watch that marker (message 174), then casts and attack skills of skills 1-12
+// and 42 (values 60 and 50). Each part ends with a player title (245).
 // The road the game takes without its window: the game connection, the character client and the
 // running agent view with its ghosts and the sound engine.
 #include "AvLoopbackScene.h"
@@ -10,10 +11,12 @@
 #include "Client/ClientLoopback.h"
 #include "AgentView/Av.h"
 #include "AgentView/AvManager.h"
+#include "AgentView/Actions/AvCharAction.h"
 #include "AgentView/Character/AvCharLink.h"
 #include "AgentView/Character/AvCharView.h"
 #include "AgentView/Sound/AvSound.h"
 #include "Client/Character/CharCli.h"
+#include "Const/ConstSkill.h"
 #include "Engine/Model/Model.h"
 #include "Exe/ExeTestSupport.h"
 #include "Support/TestLog.h"
@@ -30,6 +33,8 @@ constexpr float    FRAME = 0.02f;
 // third; then the activation end's and the interruption's.
 constexpr uint32_t CHEER_FILES[] = {0x010565AA, 0x01025410, 0x010548D2};
 constexpr uint32_t ACTIVATION_END_FILE = 0x010057CE;
+// The server's casts and attack skills; 42 is an attack skill of the generated table.
+constexpr uint32_t SKILLS[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 42};
 
 std::string Format(uint32_t message, const void * record) {
     if (message != TITLE)
@@ -40,6 +45,24 @@ std::string Format(uint32_t message, const void * record) {
 
 // The ghosts the character views start: their agent and model file.
 std::vector<std::pair<AgentId, std::wstring>> g_ghosts;
+
+// The effects attached in the character's hand, in order.
+std::vector<uint32_t> g_attached;
+
+void KeepAttached(CCharView * view, uint32_t effect) {
+    if (view->agent == CHEERING)
+        g_attached.push_back(effect);
+    AvCharAttachEffect(view, effect);
+}
+
+// What a cast or an attack skill of the skill attaches: its own cast effect, and the attack's.
+void ExpectCastEffects(uint32_t id, std::vector<uint32_t> * out) {
+    const ConstSkill * skill = ConstGetSkill(id);
+    if (skill->effects[0] >= 1 && skill->effects[0] <= 2076)
+        out->push_back(skill->effects[0]);
+    if (skill->type == 14)
+        out->push_back(620);
+}
 
 void KeepGhost(const AvCharGhostRequest & request) {
     wchar_t name[FILE_NAME_CHARS] = {};
@@ -75,6 +98,9 @@ TEST(AvActionRoad, CheersInterruptionsAndTheObservedMarker) {
     AvCharLinkHooks hooks{};
     hooks.ghost = KeepGhost;
     AvCharSetLinkHooks(hooks);
+    AvCharActionHooks actionHooks{};
+    actionHooks.attachEffect = KeepAttached;
+    AvCharSetActionHooks(actionHooks);
     g_ghosts.clear();
     CAvSoundedFrames frames(bench, sound, FRAME);
     auto frame = [&] { frames.Step(); };
@@ -134,8 +160,25 @@ TEST(AvActionRoad, CheersInterruptionsAndTheObservedMarker) {
         EXPECT_TRUE(AvManagerTestModeFlags(AV_MODE_OBSERVER));
         EXPECT_FLOAT_EQ(AvManagerGetFocusPoint().x, 800.0f);
         EXPECT_FLOAT_EQ(AvManagerGetFocusPoint().y, 900.0f);
+
+        // Casts and attack skills: each asks for the skill's effect models and attaches its cast
+        // effects in the hand.
+        g_attached.clear();
         CharCliSendTitleRequest94(4);
+        EXPECT_TRUE(ExeTestWaitFor([&] {
+            frame();
+            return has("TITLE 7 5") && AvCharFindView(CHEERING)->actions.Empty();
+        }));
+        std::vector<uint32_t> expected;
+        for (int pass = 0; pass < 2; ++pass)
+            for (uint32_t skill : SKILLS)
+                ExpectCastEffects(skill, &expected);
+        EXPECT_EQ(g_attached, expected);
+        EXPECT_NE(std::find(expected.begin(), expected.end(), 620u), expected.end()) << "no attack skill";
+        EXPECT_GT(expected.size(), 4u) << "too few skills with their own cast effect";
+        CharCliSendTitleRequest94(5);
     }
+    AvCharSetActionHooks({});
     AvCharSetLinkHooks({});
     AvShutdown();
     EXPECT_EQ(AvManagerViewCount(), 0u);

@@ -3,6 +3,7 @@
 // around it; casts by activation time with their pre-cast pose; the projectile of action 11.
 #include "AgentView/Actions/AvCharAction.h"
 #include "AgentView/Character/AvCharAnim.h"
+#include "AgentView/Character/AvCharLink.h"
 #include "AgentView/Character/AvCharView.h"
 #include "AgentView/Effects/AvProj.h"
 #include "AgentView/AvTrigger.h"
@@ -54,6 +55,24 @@ float KeyTime(HModel model, int32_t index, uint32_t event) {
 void PostStarted(uint32_t agent, uint32_t skill, float a, float b) {
     const SkillStarted record = {agent, skill, a, b};
     FrBroadcastMessage(UI_MSG_AGENT_SKILL_STARTED, &record, 0);
+}
+
+constexpr uint32_t SKILL_TYPE_CAST_GLOW = 27, CAST_GLOW_INFO = 0x30, CAST_GLOW = 1587, CAST_GLOW_LONG = 1588;
+constexpr uint32_t ATTACK_CAST_EFFECT = 620, OWN_CAST_EFFECT_LAST = 2076;
+
+// The skill's effect models asked for, and its cast effects in the hand, before the activation
+// plays (an action 0 that follows removes them at its first hit).
+void AttachCastEffects(CCharView * view, const ConstSkill * skill, float act) {
+    AvCharPreloadSkill(skill->id);
+    const auto attach = AvCharGetActionHooks().attachEffect;
+    if (!attach)
+        return;
+    if (skill->type == SKILL_TYPE_CAST_GLOW && (view->player || (view->infoFlags & CAST_GLOW_INFO)))
+        attach(view, act >= LONG_CAST ? CAST_GLOW_LONG : CAST_GLOW);
+    if (const uint32_t own = skill->effects[0]; own >= 1 && own <= OWN_CAST_EFFECT_LAST)
+        attach(view, own);
+    if (skill->type == SKILL_TYPE_ATTACK)
+        attach(view, ATTACK_CAST_EFFECT);
 }
 
 void TargetAlert(uint32_t target) {
@@ -134,6 +153,7 @@ void CCharView::AttackSkill(const Action * action) {
     skillId = p[2];
     const ConstSkill * skill = ConstGetSkill(p[2]);
     const float act = std::isfinite(skill->activation) ? std::max(skill->activation, 0.0f) : 0.0f;
+    AttachCastEffects(this, skill, act);
     if (skill->type != SKILL_TYPE_ATTACK) {
         TargetAlert(p[0]);
         PostStarted(agent, p[2], act, act);
@@ -163,6 +183,7 @@ void CCharView::Cast(const Action * action) {
     float act = std::isfinite(override) ? override : skill->activation;
     if (!(act >= 0.0f) || !std::isfinite(act))
         act = 0.0f;
+    AttachCastEffects(this, skill, act);
     if (act < QUICK_CAST) {
         AddTrigger(act, TRIGGER_FIRST_HIT, 0, 0);
         PostStarted(agent, p[1], act, act);
