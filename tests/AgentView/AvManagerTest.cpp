@@ -199,6 +199,22 @@ TEST_F(AvManagerFixture, DestructionRunsItsStepsInOrder) {
     EXPECT_TRUE(cycle.Empty());
 }
 
+// A view's released model stays open for the frame being built, which may still draw it, and
+// closes at the next update.
+TEST_F(AvManagerFixture, AReleasedModelClosesAtTheNextUpdate) {
+    CCatalogueModel box("plain_box");
+    ASSERT_TRUE(box.model);
+    CLogView * view = Add(4);
+    AvViewSetModel(view, box.model);
+    const uint32_t open = HandleTestOpenCount();
+    AvViewReleaseModel(view);
+    EXPECT_FALSE(view->model);
+    EXPECT_EQ(HandleTestOpenCount(), open);
+    AvManagerSetHooks({});
+    AvManagerUpdate(0.05f);
+    EXPECT_EQ(HandleTestOpenCount(), open - 1);
+}
+
 TEST_F(AvManagerFixture, CongestionFlushesEveryCharacterViewOnceBeforeUpdates) {
     AvManagerHooks hooks = {};
     hooks.sequenceAdvance = [](float) { return true; };
