@@ -4,8 +4,9 @@ server defines an NPC and creates two characters of it (agents 3 and 11); on the
 94 it sends, one part each, NPC 11's three cheers (agent values 25, 26 and 27 with their ranks,
 each followed by the sequence, value 22), its activation end with effect (49) and an
 interruption (59), a map marker numbered 3 far from agent 3 followed by the observer's turn to
-watch that marker (message 174), and casts and attack skills of skills 1-12 and 42 at agent 3 (agent
-values 60 and 50). Each part ends with a player title (245, 7 and the part's
+watch that marker (message 174), casts and attack skills of skills 1-12 and 42 at agent 3 (agent
+values 60 and 50), and a bow (item message 357) that NPC 11 equips (111) and attacks agent 3 with
+(agent value 4). Each part ends with a player title (245, 7 and the part's
 number). The test checks the ghosts, the sound and the focus; this script checks that every part
 went out in the order asked for and the client left.
 
@@ -26,6 +27,7 @@ WATCHED, CHEERING = 3, 11
 # Cast (agent value 60), then used as attack skills (50); 42 is an attack skill of the generated
 # skill table.
 SKILLS = list(range(1, 13)) + [42]
+BOW, BOW_TYPE = 6, 5  # the item (type 5) NPC 11 takes in hand (equipment message 111) and attacks with
 
 
 def marker(step):
@@ -48,6 +50,8 @@ STEPS = [
     [[141, [WATCHED, (800.0, 900.0), 0, 0, 0, 0, 'gate']], [174, [WATCHED, 0]], marker(4)],
     [[161, [60, CHEERING, WATCHED, skill]] for skill in SKILLS] +
     [[161, [50, CHEERING, WATCHED, skill]] for skill in SKILLS] + [marker(5)],
+    [[357, [BOW, 0x1E001, BOW_TYPE, 0, 57400, 0, 0, 0, 0, 50, 1, 'Bow', []]], [111, [CHEERING, 0, BOW]],
+     [161, [4, CHEERING, WATCHED, 0]], marker(6)],
 ]
 
 

@@ -3,7 +3,8 @@
 // and 27, each followed by the sequence, value 22), then its activation end with effect (value
 // 49) and an interruption (value 59), then a map marker numbered 3 far from agent 3 and the
 // observer's turn to watch that marker (message 174), then casts and attack skills of skills 1-12
-// and 42 (values 60 and 50). Each part ends with a player title (245).
+// and 42 (values 60 and 50), then a bow that NPC 11 equips and attacks with (value 4). Each part
+// ends with a player title (245).
 // The road the game takes without its window: the game connection, the character client and the
 // running agent view with its ghosts and the sound engine.
 #include "AvLoopbackScene.h"
@@ -176,7 +177,17 @@ TEST(AvActionRoad, CheersInterruptionsAndTheObservedMarker) {
         EXPECT_EQ(g_attached, expected);
         EXPECT_NE(std::find(expected.begin(), expected.end(), 620u), expected.end()) << "no attack skill";
         EXPECT_GT(expected.size(), 4u) << "too few skills with their own cast effect";
+
+        // An attack with a bow hands its streak kind to the arrows it looses.
         CharCliSendTitleRequest94(5);
+        EXPECT_TRUE(ExeTestWaitFor([&] {
+            frame();
+            return has("TITLE 7 6") && AvCharFindView(CHEERING)->actions.Empty();
+        }));
+        const CCharView * archer = AvCharFindView(CHEERING);
+        EXPECT_EQ(archer->weaponTypes[0], 5u);
+        EXPECT_EQ(archer->streakKind, 2u);
+        CharCliSendTitleRequest94(6);
     }
     AvCharSetActionHooks({});
     AvCharSetLinkHooks({});
