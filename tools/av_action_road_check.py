@@ -6,9 +6,10 @@ each followed by the sequence, value 22), its activation end with effect (49) an
 interruption (59), a map marker numbered 3 far from agent 3 followed by the observer's turn to
 watch that marker (message 174), casts and attack skills of skills 1-12 and 42 at agent 3 (agent
 values 60 and 50), and a bow (item message 357) that NPC 11 equips (111) and attacks agent 3 with
-(agent value 4). Each part ends with a player title (245, 7 and the part's
-number). The test checks the ghosts, the sound and the focus; this script checks that every part
-went out in the order asked for and the client left.
+(agent value 4). Each part ends with a player title (245, 7 and the part's number). A second
+run's server makes an explorable battle instance in which the own party takes an NPC henchman,
+listed by its name. The tests check the ghosts, the sound, the focus, the streak and the allies;
+this script checks that every part went out in the order asked for and the client left.
 
   av_action_road_check.py LAUNCHER TEST_PROGRAM
 """
@@ -55,9 +56,22 @@ STEPS = [
 ]
 
 
+# The allies by name: an explorable battle instance (kind 1); two NPC entries whose info lists them
+# by name (0x20), one named as the henchman the own party takes (messages 471, 452, 472, 439).
+HENCHMAN, STRANGER = 12, 13
+BATTLE_READY = [[32, [START]], [414, [1, 10, 1, 0, 0, 1]], [243, [TEAM]], marker(1)]
+BATTLE_STEPS = [
+    [[86, [2, 0x1E001, 0, 100 << 24, 0, 0x20, 5, 7, chr(0x106)]],
+     [86, [3, 0x1E001, 0, 100 << 24, 0, 0x20, 5, 7, chr(0x107)]],
+     create(HENCHMAN, NPC + 2, 300.0, 300.0), create(STRANGER, NPC + 3, 350.0, 300.0),
+     [471, [1]], [452, [1, HENCHMAN, chr(0x106), 1, 2]], [472, [1]], [439, [1, 1]], marker(2)],
+]
+
+
 def main():
     launcher, program = sys.argv[1], sys.argv[2]
-    run_steps(launcher, program, "AvActionRoad.*", "OV_AV_ACTION_ROAD_OUT", READY, STEPS)
+    run_steps(launcher, program, "AvActionRoad.Cheers*", "OV_AV_ACTION_ROAD_OUT", READY, STEPS)
+    run_steps(launcher, program, "AvActionRoad.Henchmen*", "OV_AV_ACTION_ROAD_OUT", BATTLE_READY, BATTLE_STEPS)
     return summary("agent view action road")
 
 

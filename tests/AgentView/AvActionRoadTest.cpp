@@ -194,3 +194,41 @@ TEST(AvActionRoad, CheersInterruptionsAndTheObservedMarker) {
     AvShutdown();
     EXPECT_EQ(AvManagerViewCount(), 0u);
 }
+
+// Run by tools/av_action_road_check.py in an explorable battle instance: two NPCs whose character
+// info lists them by name, one of them the henchman the own party takes. The party's henchman is
+// an ally by its name; the other is not.
+TEST(AvActionRoad, HenchmenOfTheOwnPartyAreAlliesByName) {
+    constexpr AgentId HENCHMAN = 12, STRANGER = 13;
+    const char * port = std::getenv("OV_GAME_PORT");
+    if (!port)
+        GTEST_SKIP() << "run through tools/av_action_road_check.py";
+    CGameModelBench bench(Format);
+    AvLoopbackSceneStart();
+    std::vector<std::string> seen;
+    auto waitFor = [&](const std::string & line) {
+        return ExeTestWaitFor([&] {
+            GcTestPump(0);
+            AvUpdate(FRAME);
+            for (std::string & taken : bench.Take())
+                seen.push_back(std::move(taken));
+            return std::find(seen.begin(), seen.end(), line) != seen.end();
+        });
+    };
+    {
+        CClientLoopback loopback(uint16_t(std::atoi(port)));
+        ASSERT_TRUE(waitFor("TITLE 7 1"));
+        // The agent view takes the instance's kind when it starts, as the in-game screen starts it
+        // once the instance is known.
+        AvShutdown();
+        AvLoopbackSceneStart();
+        CharCliSendTitleRequest94(1);
+        ASSERT_TRUE(waitFor("TITLE 7 2"));
+        ASSERT_TRUE(AvCharFindView(HENCHMAN) && AvCharFindView(STRANGER));
+        EXPECT_TRUE(AvCharFindView(HENCHMAN)->viewFlags & AV_CHAR_ALLY);
+        EXPECT_FALSE(AvCharFindView(STRANGER)->viewFlags & AV_CHAR_ALLY);
+        CharCliSendTitleRequest94(2);
+    }
+    AvShutdown();
+    EXPECT_EQ(AvManagerViewCount(), 0u);
+}
