@@ -6,7 +6,8 @@ each followed by the sequence, value 22), its activation end with effect (49) an
 interruption (59), a map marker numbered 3 far from agent 3 followed by the observer's turn to
 watch that marker (message 174), casts and attack skills of skills 1-12 and 42 at agent 3 (agent
 values 60 and 50), and a bow (item message 357) that NPC 11 equips (111) and attacks agent 3 with
-(agent value 4). Each part ends with a player title (245, 7 and the part's number). A second
+(agent value 4), then the look of another NPC entry that NPC 11 borrows and returns (175). Each
+part ends with a player title (245, 7 and the part's number). A second
 run's server makes an explorable battle instance in which the own party takes an NPC henchman,
 listed by its name. The tests check the ghosts, the sound, the focus, the streak and the allies;
 this script checks that every part went out in the order asked for and the client left.
@@ -29,6 +30,9 @@ WATCHED, CHEERING = 3, 11
 # skill table.
 SKILLS = list(range(1, 13)) + [42]
 BOW, BOW_TYPE = 6, 5  # the item (type 5) NPC 11 takes in hand (equipment message 111) and attacks with
+# The look NPC 11 borrows (message 175) and returns: NPC entry 4 of the generator's plain monster
+# model, which the test stores in its archive.
+LOOK, LOOK_MODEL = 4, 124738
 
 
 def marker(step):
@@ -53,6 +57,8 @@ STEPS = [
     [[161, [50, CHEERING, WATCHED, skill]] for skill in SKILLS] + [marker(5)],
     [[357, [BOW, 0x1E001, BOW_TYPE, 0, 57400, 0, 0, 0, 0, 50, 1, 'Bow', []]], [111, [CHEERING, 0, BOW]],
      [161, [4, CHEERING, WATCHED, 0]], marker(6)],
+    [[86, [LOOK, LOOK_MODEL, 0, 100 << 24, 0, 0x30, 5, 7, chr(0x108)]], [175, [CHEERING, LOOK]], marker(7)],
+    [[175, [CHEERING, 0]], marker(8)],
 ]
 
 

@@ -3,8 +3,9 @@
 // and 27, each followed by the sequence, value 22), then its activation end with effect (value
 // 49) and an interruption (value 59), then a map marker numbered 3 far from agent 3 and the
 // observer's turn to watch that marker (message 174), then casts and attack skills of skills 1-12
-// and 42 (values 60 and 50), then a bow that NPC 11 equips and attacks with (value 4). Each part
-// ends with a player title (245).
+// and 42 (values 60 and 50), then a bow that NPC 11 equips and attacks with (value 4), then the
+// look of another NPC entry that NPC 11 borrows and returns (message 175). Each part ends with a
+// player title (245).
 // The road the game takes without its window: the game connection, the character client and the
 // running agent view with its ghosts and the sound engine.
 #include "AvLoopbackScene.h"
@@ -15,6 +16,7 @@
 #include "AgentView/Actions/AvCharAction.h"
 #include "AgentView/Character/AvCharLink.h"
 #include "AgentView/Character/AvCharView.h"
+#include "AgentView/Composite/Cps.h"
 #include "AgentView/Sound/AvSound.h"
 #include "Client/Character/CharCli.h"
 #include "Const/ConstSkill.h"
@@ -34,6 +36,7 @@ constexpr float    FRAME = 0.02f;
 // third; then the activation end's and the interruption's.
 constexpr uint32_t CHEER_FILES[] = {0x010565AA, 0x01025410, 0x010548D2};
 constexpr uint32_t ACTIVATION_END_FILE = 0x010057CE;
+constexpr uint32_t BOW = 6, LOOK_MODEL = 124738;  // the server's bow item and borrowed look's model
 // The server's casts and attack skills; 42 is an attack skill of the generated table.
 constexpr uint32_t SKILLS[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 42};
 
@@ -93,6 +96,7 @@ TEST(AvActionRoad, CheersInterruptionsAndTheObservedMarker) {
     for (uint32_t file : CHEER_FILES)
         AvTestPutFile(file, effect);
     AvTestPutFile(ACTIVATION_END_FILE, effect);
+    AvTestPutFile(LOOK_MODEL, TestReadFile(AvTestCatalogueFolder() / (std::to_string(LOOK_MODEL) + ".mdl")));
     CRecordedSound sound;
     CTestLogLines log(true);
     AvLoopbackSceneStart();
@@ -187,7 +191,24 @@ TEST(AvActionRoad, CheersInterruptionsAndTheObservedMarker) {
         const CCharView * archer = AvCharFindView(CHEERING);
         EXPECT_EQ(archer->weaponTypes[0], 5u);
         EXPECT_EQ(archer->streakKind, 2u);
+
+        // A borrowed look holds the bow too.
         CharCliSendTitleRequest94(6);
+        EXPECT_TRUE(ExeTestWaitFor([&] {
+            frame();
+            return has("TITLE 7 7") && archer->actions.Empty();
+        }));
+        ASSERT_NE(archer->appearanceComposite, nullptr);
+        EXPECT_EQ(CpsGetSlotItem(archer->appearanceComposite, 0), BOW);
+        EXPECT_EQ(archer->weaponTypes[0], 5u);
+        CharCliSendTitleRequest94(7);
+        EXPECT_TRUE(ExeTestWaitFor([&] {
+            frame();
+            return has("TITLE 7 8") && archer->actions.Empty();
+        }));
+        EXPECT_EQ(archer->appearanceComposite, nullptr);
+        EXPECT_EQ(archer->weapons[0], BOW);
+        CharCliSendTitleRequest94(8);
     }
     AvCharSetActionHooks({});
     AvCharSetLinkHooks({});
