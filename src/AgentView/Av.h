@@ -84,7 +84,8 @@ void     AvShadowSetLevel(int32_t level);
 uint32_t AvShadowGetQuality();
 uint32_t AvShadowGetMode();
 void     AvShadowSetMode(uint32_t mode);
-// Hides the views' interface markers (a count: AvSuspendViews undoes one call).
+// AvSuspendViews hides the views' interface markers (name tags, rings, selection); AvResumeViews
+// undoes one call. The calls nest.
 void     AvResumeViews();
 void     AvSuspendViews();
 

@@ -23,8 +23,6 @@ constexpr float    FADE_END = 5000.0f;
 constexpr uint32_t HEADER_GROUND_ALIGN = 0x8;
 constexpr uint32_t HIGHLIGHT_EFFECT = 5;
 
-AvViewReleaseHook s_releaseHook;
-
 bool Finite(float v) {
     return std::isfinite(v);
 }
@@ -318,15 +316,9 @@ Vec3 AvViewGetVelocity(CAgentView * view) {
 
 void AvViewReleaseModel(CAgentView * view) {
     ASSERT(view && view->model);
-    if (IAvView::s_releaseHook)
-        IAvView::s_releaseHook(view->model);
-    else
-        HandleClose(view->model);
+    // The frame being built may still draw it: closed at the manager's next update.
+    AvManagerReleaseLater(view->model);
     view->model = nullptr;
-}
-
-void AvViewSetReleaseHook(AvViewReleaseHook hook) {
-    IAvView::s_releaseHook = hook;
 }
 
 void AvViewCreateRing(CAgentView * view, uint32_t variant) {

@@ -201,10 +201,9 @@ Vec3  AvViewGetVelocity(CAgentView * view);
 void  AvViewSetLocked(CAgentView * view, bool on);
 void  AvViewSetTargeted(CAgentView * view, bool on);
 void  AvViewSetSecondary(CAgentView * view, bool on);
-// Hands the model to the release hook (at once without one) and clears it; the view must have one.
+// Hands the model to the manager, which closes it at its next update, and clears it; the view
+// must have one.
 void  AvViewReleaseModel(CAgentView * view);
-using AvViewReleaseHook = void (*)(HModel model);
-void  AvViewSetReleaseHook(AvViewReleaseHook hook);
 void  AvViewCreateRing(CAgentView * view, uint32_t variant);
 void  AvViewReleaseRing(CAgentView * view);
 // The pick ray (unit direction, `length` long) passing over the view, widened by `tolerance` per unit.

@@ -378,13 +378,9 @@ void AvManagerFindViewsInArea(const float rect[4], uint32_t mask, std::vector<Ag
 
 void AvManagerSetPlayerAgent(AgentId agent) {
     CAgentView * before = IAvManager::CharView(s.player);
-    if (s.hooks.playerState && before)
-        s.hooks.playerState(before, false);
     AvCharHighlight(before, false);
     s.player = agent;
     CAgentView * after = IAvManager::CharView(agent);
-    if (s.hooks.playerState && after)
-        s.hooks.playerState(after, true);
     AvCharHighlight(after, true);
     s.observed = 0;
     if (agent != CharCliGetPlayerAgentId())
@@ -397,26 +393,17 @@ void AvManagerSetPlayerAgent(AgentId agent) {
     IAvManager::EvaluateTags(after);
 }
 
-void AvManagerSetObservedAgent(AgentId agent) {
+void AvManagerSetObservedAgent(uint32_t marker, const AgPosition & at) {
     CAgentView * before = IAvManager::CharView(s.player);
-    if (s.hooks.playerState && before)
-        s.hooks.playerState(before, false);
     AvCharHighlight(before, false);
-    AvCharHighlight(IAvManager::CharView(s.observed), false);
     s.player = 0;
     s.mode |= AV_MODE_OBSERVER;
-    s.observed = agent;
-    AvCharHighlight(IAvManager::CharView(agent), true);
-    // The agent's marker: where the agent model places it.
-    if (agent && AgIsAgentPresent(agent)) {
-        const AgPosition at = AgGetAgentPosition(agent);
-        if (std::isfinite(at.x) && std::isfinite(at.y)) {
-            Vec3 ground;
-            AvGroundPoint(&ground, {at.x, at.y}, at.plane);
-            s.focus = ground;
-        }
-    } else {
-        AvLogPrintf(2, L"Observed agent %u has no marker", agent);
+    s.observed = marker;
+    // Marker places come from the server.
+    if (std::isfinite(at.x) && std::isfinite(at.y)) {
+        Vec3 ground;
+        AvGroundPoint(&ground, {at.x, at.y}, at.plane);
+        s.focus = ground;
     }
     if (s.hooks.itemsRefresh)
         s.hooks.itemsRefresh();

@@ -41,7 +41,9 @@ void         AvManagerCollectKind(uint32_t kind, std::vector<AgentId> * out);
 void         AvManagerFindViewsInArea(const float rect[4], uint32_t mask, std::vector<AgentId> * out);
 
 void         AvManagerSetPlayerAgent(AgentId agent);
-void         AvManagerSetObservedAgent(AgentId agent);
+// Observer mode watches a map marker, not an agent: its number is kept as the observed value and
+// its place becomes the focus; no view is highlighted for it.
+void         AvManagerSetObservedAgent(uint32_t marker, const AgPosition & at);
 // The player's own agent while it has a view, else 0.
 uint32_t     AvManagerGetPlayerAgent();
 AgentId      AvManagerGetObservedAgent();
@@ -98,7 +100,6 @@ struct AvManagerHooks {
     void (*cyclingRemove)(CAgentView * view) = AvSelectCycleRemove;
     void (*selectionLeave)(CAgentView * view) = AvSelectOnViewLeave;
     void (*selectionSuspend)(bool suspend) = AvSelectSuspend;
-    void (*playerState)(CAgentView * view, bool player);
     void (*itemsRefresh)() = AvItemsRefresh;
     void (*mannequinsDraw)(ModelRenderList * shared) = AvMannequinsDraw;
 };

@@ -441,12 +441,6 @@ TEST_F(AvAgent, FloatingTextRecords) {
     EXPECT_ASSERTS(AvViewFloatText(&view, 3, nullptr, 0, 24, 2));
 }
 
-HModel g_released;
-
-void KeepReleased(HModel model) {
-    g_released = model;
-}
-
 TEST_F(AvAgent, ModelBoundsScaleAxesAndRelease) {
     CCatalogueModel box("plain_box");
     ASSERT_TRUE(box.model);
@@ -487,16 +481,9 @@ TEST_F(AvAgent, ModelBoundsScaleAxesAndRelease) {
     AvViewSetGroundAlign(&view, false);
     EXPECT_FLOAT_EQ(view.up.z, -1);
 
-    // The manager's hook takes the model; without one it is closed at once.
-    AvViewSetReleaseHook(KeepReleased);
-    HModel kept = view.model;
+    // The manager closes the released model (its own tests say when).
     AvViewReleaseModel(&view);
-    EXPECT_EQ(g_released, kept);
     EXPECT_FALSE(view.model);
-    HandleClose(g_released);
-    AvViewSetReleaseHook(nullptr);
-    AvViewSetModel(&view, box.model);
-    AvViewReleaseModel(&view);
     EXPECT_ASSERTS(AvViewReleaseModel(&view));
 }
 

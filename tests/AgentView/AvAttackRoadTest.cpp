@@ -6,6 +6,7 @@
 // and its hit sound at the target wait for the attack's hit, 0.5 s of the default attack timing
 // after the attack starts.
 #include "AvLoopbackScene.h"
+#include "AvRecordedSound.h"
 #include "AvTestSupport.h"
 #include "Client/ClientLoopback.h"
 #include "AgentView/Av.h"
@@ -18,15 +19,12 @@
 #include "Client/Character/CharCli.h"
 #include "Engine/Agent/Agent.h"
 #include "Engine/Map/Map.h"
-#include "Engine/Sound/Snd.h"
-#include "Engine/Sound/Support/SndRecDevice.h"
 #include "Exe/ExeTestSupport.h"
 #include "Support/TestLog.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 namespace {
@@ -60,47 +58,6 @@ void KeepImpact(CCharView * view, uint32_t target, uint32_t flags, uint32_t skil
     AvCharShowImpact(view, target, flags, skill);
 }
 
-// The generator's sounds, as the program's archive holds them.
-void PutGeneratedSounds() {
-    const std::filesystem::path folder = std::string("Z:") + OV_CONTENT_ROOT + "/sounds";
-    for (const auto & entry : std::filesystem::directory_iterator(folder)) {
-        const std::string stem = entry.path().stem().string();
-        if (entry.path().extension() == ".mp3" && stem.find_first_not_of("0123456789") == std::string::npos)
-            AvTestPutFile(uint32_t(std::stoul(stem)), TestReadFile(entry.path()));
-    }
-}
-
-// Sounds asked for, with the agent view's clock at the time.
-std::vector<std::pair<std::wstring, double>> g_requests;
-
-void HearRequest(SndDevStart what, const wchar_t name[]) {
-    if (what == SND_DEV_START_REQUEST)
-        g_requests.emplace_back(name, AvTriggersClock());
-}
-
-// The sound engine over the recording device, as the program starts it, for the test's span.
-struct CRecordedSound {
-    CSndTestClock clock;
-    CSndRecDevice device;
-    CRecordedSound() {
-        SndDevSetKindDevice(SND_DEVICE_DSOUND, &device);
-        SndSetDeviceKind(SND_DEVICE_DSOUND);
-        SndResetOptions();
-        SndLoadCategories(L"");
-        SndInitialize(1);
-        SndDevSetStartHook(HearRequest);
-        SndDevSetCallTrace(true);
-    }
-    ~CRecordedSound() {
-        SndDevSetCallTrace(false);
-        SndDevSetStartHook(nullptr);
-        SndShutdown();
-        SndSetDeviceKind(SND_DEVICE_DEFAULT);
-        SndResetOptions();
-        SndDevSetKindDevice(SND_DEVICE_DSOUND, nullptr);
-    }
-};
-
 } // namespace
 
 TEST(AvAttackRoad, AnAttackHitsAtItsHitTime) {
@@ -109,7 +66,7 @@ TEST(AvAttackRoad, AnAttackHitsAtItsHitTime) {
         GTEST_SKIP() << "run through tools/av_attack_road_check.py";
     CGameModelBench bench(Format);
     CAvTestArchive archive("AvAttackRoad");
-    PutGeneratedSounds();
+    AvTestPutGeneratedSounds();
     CRecordedSound sound;
     CTestLogLines log(true);
     AvLoopbackSceneStart();
@@ -117,16 +74,9 @@ TEST(AvAttackRoad, AnAttackHitsAtItsHitTime) {
     AvCharActionHooks hooks{};
     hooks.showImpact = KeepImpact;
     AvCharSetActionHooks(hooks);
-    std::vector<std::string> seen;
-    auto frame = [&] {
-        GcTestPump(0);
-        sound.clock.Advance(uint32_t(FRAME * 1000.0f));
-        AvUpdate(FRAME);
-        SndUpdate();
-        for (std::string & line : bench.Take())
-            seen.push_back(std::move(line));
-    };
-    auto has = [&](const std::string & line) { return std::find(seen.begin(), seen.end(), line) != seen.end(); };
+    CAvSoundedFrames frames(bench, sound, FRAME);
+    auto frame = [&] { frames.Step(); };
+    auto has = [&](const std::string & line) { return frames.Has(line); };
     {
         CClientLoopback loopback(uint16_t(std::atoi(port)));
         ASSERT_TRUE(ExeTestWaitFor([&] {
@@ -140,8 +90,7 @@ TEST(AvAttackRoad, AnAttackHitsAtItsHitTime) {
         // The packet: pumped alone, without a frame.
         ASSERT_TRUE(ExeTestWaitFor([&] {
             GcTestPump(0);
-            for (std::string & line : bench.Take())
-                seen.push_back(std::move(line));
+            frames.Keep();
             return has("TITLE 7 2");
         }));
         const double arrival = AvTriggersClock();
@@ -150,7 +99,7 @@ TEST(AvAttackRoad, AnAttackHitsAtItsHitTime) {
         // The first frame starts the attack; the hit follows at its time.
         frame();
         const double start = AvTriggersClock();
-        g_requests.clear();
+        CRecordedSound::s_requests.clear();
         const size_t linesBefore = log.Lines().size();
         const CCharView * attacker = AvCharFindView(NPC);
         EXPECT_TRUE(attacker->actions.Empty());
@@ -163,7 +112,7 @@ TEST(AvAttackRoad, AnAttackHitsAtItsHitTime) {
         EXPECT_NEAR(dropAt, start + HIT_AFTER, FRAME + 1e-6) << "arrival " << arrival;
         EXPECT_FLOAT_EQ(CharBarShown(target->data.bars[1]), 0.75f);
         std::vector<std::string> damage;
-        for (const std::string & line : seen)
+        for (const std::string & line : frames.seen)
             if (line.rfind("DAMAGE ", 0) == 0)
                 damage.push_back(line);
         ASSERT_EQ(damage.size(), 1u);
@@ -172,8 +121,8 @@ TEST(AvAttackRoad, AnAttackHitsAtItsHitTime) {
         EXPECT_EQ(g_impactTarget, PLAYER);
         EXPECT_EQ(g_impactAt, dropAt);
         // One hit sound, asked for at the hit, played at the target's place.
-        ASSERT_EQ(g_requests.size(), 1u);
-        EXPECT_EQ(g_requests[0].second, dropAt);
+        ASSERT_EQ(CRecordedSound::s_requests.size(), 1u);
+        EXPECT_EQ(CRecordedSound::s_requests[0].second, dropAt);
         std::vector<std::string> plays;
         for (size_t i = linesBefore; i < log.Lines().size(); ++i)
             if (log.Lines()[i].rfind("0 SndPlayAt(", 0) == 0)

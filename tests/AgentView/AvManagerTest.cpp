@@ -199,6 +199,22 @@ TEST_F(AvManagerFixture, DestructionRunsItsStepsInOrder) {
     EXPECT_TRUE(cycle.Empty());
 }
 
+// A view's released model stays open for the frame being built, which may still draw it, and
+// closes at the next update.
+TEST_F(AvManagerFixture, AReleasedModelClosesAtTheNextUpdate) {
+    CCatalogueModel box("plain_box");
+    ASSERT_TRUE(box.model);
+    CLogView * view = Add(4);
+    AvViewSetModel(view, box.model);
+    const uint32_t open = HandleTestOpenCount();
+    AvViewReleaseModel(view);
+    EXPECT_FALSE(view->model);
+    EXPECT_EQ(HandleTestOpenCount(), open);
+    AvManagerSetHooks({});
+    AvManagerUpdate(0.05f);
+    EXPECT_EQ(HandleTestOpenCount(), open - 1);
+}
+
 TEST_F(AvManagerFixture, CongestionFlushesEveryCharacterViewOnceBeforeUpdates) {
     AvManagerHooks hooks = {};
     hooks.sequenceAdvance = [](float) { return true; };
@@ -287,14 +303,15 @@ TEST_F(AvManagerFixture, PlayerAndObserverSwitchModeAndFocus) {
     EXPECT_FALSE(AvManagerTestModeFlags(AV_MODE_OBSERVER));
     EXPECT_EQ(AvManagerGetPlayerAgent(), 0u);
 
-    // The observed agent's marker at the map's altitude there.
+    // The observed marker's place at the map's altitude there, whatever agent has the marker's
+    // number.
     AgRegisterKind(1, AvTestNoRecordFactory);
     AgCreateInfo info = {12, 0, 1, 0};
-    info.position = {300.0f, 400.0f, 0, 0};
+    info.position = {700.0f, 800.0f, 0, 0};
     AgAgentInit(AG_CLOCK_AUTH, &info);
     AgAgentInit(AG_CLOCK_DISPLAY, &info);
     AvManagerSetPlayerAgent(6);
-    AvManagerSetObservedAgent(12);
+    AvManagerSetObservedAgent(12, {{300.0f, 400.0f, 0, 0}});
     EXPECT_EQ(AvManagerGetPlayerAgent(), 0u);
     EXPECT_EQ(AvManagerGetObservedAgent(), 12u);
     EXPECT_TRUE(AvManagerTestModeFlags(AV_MODE_OBSERVER));
@@ -304,8 +321,8 @@ TEST_F(AvManagerFixture, PlayerAndObserverSwitchModeAndFocus) {
     Vec3 ground;
     AvGroundPoint(&ground, {300.0f, 400.0f}, 0);
     EXPECT_EQ(focus.z, ground.z);
-    // Without a marker the focus stays.
-    AvManagerSetObservedAgent(99);
+    // A place that is no number leaves the focus.
+    AvManagerSetObservedAgent(13, {{std::numeric_limits<float>::quiet_NaN(), 400.0f, 0, 0}});
     EXPECT_EQ(AvManagerGetFocusPoint().x, 300.0f);
     AgRemoveAllAgents(1);
 }
@@ -334,8 +351,8 @@ TEST_F(AvManagerFixture, PlayerAndObserverLeaveViewsThatAreNoCharacterViewsAlone
     ASSERT_TRUE(AvManagerRegisterView(view));
     AvManagerSetPlayerAgent(7);
     AvManagerSetPlayerAgent(0);
-    AvManagerSetObservedAgent(7);
-    AvManagerSetObservedAgent(0);
+    AvManagerSetObservedAgent(7, {});
+    AvManagerSetObservedAgent(0, {});
     EXPECT_TRUE(view->TailWhole());
     EXPECT_EQ(AvCharFindView(7), nullptr);
 }
@@ -575,7 +592,7 @@ TEST_F(AvManagerFixture, RandomCallsKeepEveryViewWholeOrGone) {
             const float rect[4] = {anyFloat(), anyFloat(), anyFloat(), anyFloat()};
             std::vector<AgentId> found;
             AvManagerFindViewsInArea(rect, 0xFFFFFFFF, &found);
-            AvManagerSetObservedAgent(anyId());
+            AvManagerSetObservedAgent(anyId(), {{anyFloat(), anyFloat(), 0, 0}});
             AvManagerDraw(&models, anyFloat());
             break;
         }

@@ -65,8 +65,10 @@ void  AvCharShowImpact(CCharView * view, uint32_t target, uint32_t flags, uint32
 void  AvCharEquipItem(CCharView * view, uint32_t slot, uint32_t item);
 // A streak of the kind on the weapon model for the seconds.
 void  AvCharStartTrail(CCharView * view, uint32_t kind, float seconds);
+// The interrupted activation's sound (the fixed sound) at the view.
+void  AvCharPlayInterrupt(CCharView * view);
 
-// Where the later modules take over from an action; each may be null.
+// Where the other modules take over from an action (tests may set one to null).
 struct AvCharActionHooks {
     void (*applyBoundEffects)(CCharView * view, IAgentView::ActionChar * action) = AvCharApplyBoundEffects;
     void (*removeAttachments)(CCharView * view, uint32_t kind) = AvCharRemoveAttachments;
@@ -77,7 +79,7 @@ struct AvCharActionHooks {
     void (*trail)(CCharView * view, uint32_t kind, float seconds) = AvCharStartTrail;
     // Item 0 empties the slot.
     void (*equip)(CCharView * view, uint32_t slot, uint32_t item) = AvCharEquipItem;
-    void (*interruptSound)(CCharView * view);
+    void (*interruptSound)(CCharView * view) = AvCharPlayInterrupt;
 };
 void  AvCharSetActionHooks(const AvCharActionHooks & hooks);
 const AvCharActionHooks & AvCharGetActionHooks();

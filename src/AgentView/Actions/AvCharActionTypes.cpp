@@ -33,6 +33,7 @@ constexpr uint32_t TRIGGER_SECOND_HIT = 7, TRIGGER_IMPACT = 8, TRIGGER_ARRIVAL =
 constexpr uint32_t TRIGGER_SWING = 18;
 constexpr uint32_t EVENT_HIT = 1;
 constexpr uint32_t UI_MSG_AGENT_SKILL_ENDED = 0x10000026;
+constexpr uint32_t ACTIVATION_END_GHOST = 0x010057CE;  // also the interruption's
 
 // Cheer sequence ids by profession 1-10 (0: any other), with sex field 1 and without.
 constexpr uint32_t CHEERS[11][2] = {
@@ -40,7 +41,7 @@ constexpr uint32_t CHEERS[11][2] = {
     {0x352AB742, 0x3730E013}, {0x4FA342D5, 0x352AB742}, {0x51A96BB6, 0x3730E013}, {0x3730E015, 0x352AB742},
     {0x3730E015, 0x3730E015}, {0xD18C4B39, 0xD18C4B3A}, {0xD559E6F2, 0xD559E6F2},
 };
-// Model files of the cheer effects; 0 none.
+// Model files of the cheer ghosts; 0 none.
 constexpr uint32_t CHEER_EFFECTS[21] = {
     0,          0x010565AA, 0x010565AD, 0x010234BF, 0x010234C2, 0x01025410, 0x01026C2A,
     0x01054B12, 0,          0x010548C7, 0x010548D2, 0x010548DD, 0x010548E0, 0x010548E3,
@@ -57,15 +58,10 @@ uint32_t Priority(int32_t slot) {
     return slot >= 0 && slot < int32_t(AV_CHAR_SLOTS) ? AvCharSlot(uint32_t(slot)).priority : 0;
 }
 
-void Attach(CCharView * view, uint32_t effect) {
-    if (!effect)
-        return;
-    if (const auto hook = AvCharGetActionHooks().attachEffect)
-        hook(view, effect);
-}
-
+// The table names model files, not effects: they start as ghosts on the character.
 void AttachCheer(CCharView * view, uint32_t entry) {
-    Attach(view, CHEER_EFFECTS[std::min<uint32_t>(entry, std::size(CHEER_EFFECTS) - 1)]);
+    if (const uint32_t file = CHEER_EFFECTS[std::min<uint32_t>(entry, std::size(CHEER_EFFECTS) - 1)])
+        view->AttachEffectGhostFile(file, 0, 0);
 }
 
 // The profession of the character's info, 0 outside 1-10.
@@ -181,6 +177,7 @@ void CCharView::EndActivation(uint32_t type) {
         CancelTrigger(TRIGGER_FIRST_HIT);
         if (animState & AV_ANIM_CASTING)
             PlaySlot(ChooseDefaultAnimation());
+        AttachEffectGhostFile(ACTIVATION_END_GHOST, 0, 0);
         if (hooks.interruptSound)
             hooks.interruptSound(this);
     } else {
@@ -195,6 +192,8 @@ void CCharView::EndActivation(uint32_t type) {
                                         : slot == int32_t(SLOT_ATTACK_SKILL);
         if (replaced)
             PlaySlot(ChooseDefaultAnimation());
+        if (type == 19)
+            AttachEffectGhostFile(ACTIVATION_END_GHOST, 0, 0);
     }
     if (type != 2) {
         const SkillEnded record = {agent, skillId};

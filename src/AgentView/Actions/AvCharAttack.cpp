@@ -3,6 +3,7 @@
 // around it; casts by activation time with their pre-cast pose; the projectile of action 11.
 #include "AgentView/Actions/AvCharAction.h"
 #include "AgentView/Character/AvCharAnim.h"
+#include "AgentView/Character/AvCharLink.h"
 #include "AgentView/Character/AvCharView.h"
 #include "AgentView/Effects/AvProj.h"
 #include "AgentView/AvTrigger.h"
@@ -28,7 +29,12 @@ constexpr float    MISSING_HIT = 0.001f;
 constexpr float    FLAGGED_STRETCH = 1.25f;
 // An attack before the server sent any timing.
 constexpr float    DEFAULT_ATTACK_SECONDS = 1.0f;
-constexpr uint32_t EVENT_HIT = 1, EVENT_SECOND_HIT = 21;
+constexpr uint32_t EVENT_HIT = 1, EVENT_EARLY_HIT = 19, EVENT_SECOND_HIT = 21;
+// Item types of weapon 0 whose attack hands v back as the streak kind; the bow also draws at its
+// early hit.
+constexpr uint32_t WEAPON_BOW = 5, WEAPON_TYPE_28 = 28;
+// The attack streaks of state-flag bits 24-30 equal to 2, by the item type of weapon 0.
+constexpr uint32_t STATE_STREAK_SHIFT = 24, STATE_STREAK_MASK = 0x7F, STATE_STREAK_VALUE = 2;
 constexpr uint32_t TRIGGER_DRAW = 2, TRIGGER_ATTACK_START = 4, TRIGGER_CAST_START = 5, TRIGGER_FIRST_HIT = 6;
 constexpr uint32_t TRIGGER_SECOND_HIT = 7, TRIGGER_IMPACT = 8, TRIGGER_ARRIVAL = 14, TRIGGER_SWING = 18;
 constexpr uint32_t SLOT_READY = 35, SLOT_ATTACK = 41, SLOT_FLAGGED = 42, SLOT_VARIANT = 43, SLOT_DRAWN = 44;
@@ -56,6 +62,24 @@ void PostStarted(uint32_t agent, uint32_t skill, float a, float b) {
     FrBroadcastMessage(UI_MSG_AGENT_SKILL_STARTED, &record, 0);
 }
 
+constexpr uint32_t SKILL_TYPE_CAST_GLOW = 27, CAST_GLOW_INFO = 0x30, CAST_GLOW = 1587, CAST_GLOW_LONG = 1588;
+constexpr uint32_t ATTACK_CAST_EFFECT = 620, OWN_CAST_EFFECT_LAST = 2076;
+
+// The skill's effect models asked for, and its cast effects in the hand, before the activation
+// plays (an action 0 that follows removes them at its first hit).
+void AttachCastEffects(CCharView * view, const ConstSkill * skill, float act) {
+    AvCharPreloadSkill(skill->id);
+    const auto attach = AvCharGetActionHooks().attachEffect;
+    if (!attach)
+        return;
+    if (skill->type == SKILL_TYPE_CAST_GLOW && (view->player || (view->infoFlags & CAST_GLOW_INFO)))
+        attach(view, act >= LONG_CAST ? CAST_GLOW_LONG : CAST_GLOW);
+    if (const uint32_t own = skill->effects[0]; own >= 1 && own <= OWN_CAST_EFFECT_LAST)
+        attach(view, own);
+    if (skill->type == SKILL_TYPE_ATTACK)
+        attach(view, ATTACK_CAST_EFFECT);
+}
+
 void TargetAlert(uint32_t target) {
     if (CCharView * view = target ? AvCharFindView(target) : nullptr)
         view->EnterAlert();
@@ -67,10 +91,13 @@ using namespace IAvCharAttack;
 
 void CCharView::PlayAttack(uint32_t slotValue, uint32_t id, int32_t index, bool flagged, float d, uint32_t streak,
                            uint32_t v, float * length, float * hitTime, uint32_t * inOut) {
-    (void)v, (void)inOut;  // the weapon's v comes with the weapons, which are not kept yet
     const float found = KeyTime(model, index, EVENT_HIT);
     const float h1 = std::isfinite(found) && found > 0.0f ? found : MISSING_HIT;
     float e1 = INF;
+    if (weaponTypes[0] == WEAPON_BOW || weaponTypes[0] == WEAPON_TYPE_28)
+        *inOut = v;
+    if (weaponTypes[0] == WEAPON_BOW)
+        e1 = KeyTime(model, index, EVENT_EARLY_HIT);
     const float base = (flagged ? 0.4f : 0.5f) * d - 0.1f;
     const float t8 = base + 0.05f, hit = base + 0.1f;
     float e2 = KeyTime(model, index, EVENT_SECOND_HIT);
@@ -122,10 +149,21 @@ void CCharView::Attack(const Action * action) {
     int32_t index = AV_SEQ_NONE;
     if (!GetAnimation(slotValue, &id, &index))
         index = AV_SEQ_NONE;
+    uint32_t streak = 1, v = 2;
+    if (((data.stateFlags >> STATE_STREAK_SHIFT) & STATE_STREAK_MASK) == STATE_STREAK_VALUE) {
+        switch (weaponTypes[0]) {
+        case 36: streak = v = 10; break;
+        case 27: streak = 10; break;
+        case 35: streak = 9; break;
+        case 15: streak = 11; break;
+        default: break;
+        }
+    }
     float length = 0.0f, hit = 0.0f;
-    uint32_t inOut = 0;
-    PlayAttack(slotValue, id, index, flagged, d, 1, 2, &length, &hit, &inOut);
-    streakKind = p[1] & 0xFF;
+    // The bow's v comes back in the parameter word; its low byte is the streak the arrows carry.
+    uint32_t inOut = p[1];
+    PlayAttack(slotValue, id, index, flagged, d, streak, v, &length, &hit, &inOut);
+    streakKind = inOut & 0xFF;
     TargetAlert(p[0]);
 }
 
@@ -134,6 +172,7 @@ void CCharView::AttackSkill(const Action * action) {
     skillId = p[2];
     const ConstSkill * skill = ConstGetSkill(p[2]);
     const float act = std::isfinite(skill->activation) ? std::max(skill->activation, 0.0f) : 0.0f;
+    AttachCastEffects(this, skill, act);
     if (skill->type != SKILL_TYPE_ATTACK) {
         TargetAlert(p[0]);
         PostStarted(agent, p[2], act, act);
@@ -163,6 +202,7 @@ void CCharView::Cast(const Action * action) {
     float act = std::isfinite(override) ? override : skill->activation;
     if (!(act >= 0.0f) || !std::isfinite(act))
         act = 0.0f;
+    AttachCastEffects(this, skill, act);
     if (act < QUICK_CAST) {
         AddTrigger(act, TRIGGER_FIRST_HIT, 0, 0);
         PostStarted(agent, p[1], act, act);

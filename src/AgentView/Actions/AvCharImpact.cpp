@@ -192,6 +192,10 @@ void AvCharPlaySwing(HModel model, const Vec3 & point, bool own) {
     AvSoundPlayKey(model, SWING_SOUND, point, own);
 }
 
+void AvCharPlayInterrupt(CCharView * view) {
+    AvSoundPlayFixed(0, view->position, (view->viewFlags & AV_CHAR_HIGHLIGHTED) != 0);
+}
+
 void AvCharPlayReaction(uint32_t weaponClass, uint32_t armourClass, uint32_t kind, const Vec3 & point, bool own) {
     AvSoundPlayWithParams(weaponClass, armourClass, kind, point, own);
 }

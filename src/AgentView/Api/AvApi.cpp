@@ -196,7 +196,14 @@ void AvRefreshViews() {
         AvManagerClearModeFlags(AV_MODE_CINEMATIC);
         AvResumeViews();
     }
-    // The character views' refresh and equipment come with the character view module.
+    // A cinematic may have dressed and posed the characters: each gets its own model and
+    // equipment back.
+    std::vector<AgentId> characters;
+    AvManagerCollectViews(AV_KIND_CHAR, &characters);
+    for (AgentId agent : characters) {
+        AvCharRefreshModel(agent);
+        AvCharEquip(agent, 0);
+    }
     if (!IAvApi::s_shadowsSaved)
         return;
     IAvApi::s_shadowsSaved = false;

@@ -12,6 +12,8 @@
 
 #include <bit>
 
+// The value is the number of the map marker the observer watches (the character client's observed
+// marker), never an agent id.
 void AvSetObservedAgent(uint32_t agent) {
     AvApiTrace("AvSetObservedAgent(%u)", agent);
     // The observer's server names its map marker; one the map does not have is refused.
@@ -22,7 +24,7 @@ void AvSetObservedAgent(uint32_t agent) {
         AvApiRefuse("AvSetObservedAgent", agent);
         return;
     }
-    AvManagerSetObservedAgent(agent);
+    AvManagerSetObservedAgent(agent, marker->position);
     const AvObservedRecord record = {agent,
                                      {std::bit_cast<uint32_t>(marker->position.x),
                                       std::bit_cast<uint32_t>(marker->position.y), marker->position.plane,

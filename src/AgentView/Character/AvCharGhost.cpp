@@ -148,7 +148,8 @@ void AvCharPreloadSkill(uint32_t skill) {
     const ConstSkill * s = ConstGetSkill(skill);
     if (!s)
         return;
-    for (uint32_t i = 0; i < SKILL_EFFECTS; ++i) {
+    // The first word is the cast effect; the five effect ids follow it.
+    for (uint32_t i = 1; i <= SKILL_EFFECTS; ++i) {
         if (s->effects[i] == CONST_EFFECT_NONE)
             continue;
         if (const uint32_t file = AvCharEffectFile(s->effects[i]); file && file <= FILE_MAX_ID) {

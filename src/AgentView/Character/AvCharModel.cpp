@@ -128,8 +128,13 @@ void CCharView::SetAppearance(uint32_t value) {
         AvLogPrintf(2, L"Agent %u: appearance %#x could not be built", agent, value);
     UseModel(appearanceComposite, &appearanceAnimData);
     AvViewSetScale(this, AvCharCheckScale(agent, scale), false);
+    // The borrowed look holds the character's own weapons.
+    for (uint32_t hand = 0; appearanceComposite && hand < 2; ++hand)
+        CpsSetSlotItem(appearanceComposite, hand, weapons[hand], 0);
     if (!PlaySlot(AV_CHAR_SLOT_APPEARANCE))
         PlaySlot(ChooseStanceAnimation());
+    ApplyBundle();
+    ApplySheathed();
 }
 
 void CCharView::RestoreAppearance() {
@@ -145,8 +150,11 @@ void CCharView::RestoreAppearance() {
         appearanceAnimData = nullptr;
     }
     UseModel(composite, &animData);
+    AttachMapEffect();
     AvViewSetScale(this, model ? ModelGetScale(model) : 1.0f, false);
     PlaySlot(ChooseStanceAnimation());
+    ApplyBundle();
+    ApplySheathed();
 }
 
 void CCharView::RefreshLook() {

@@ -10,6 +10,7 @@
 namespace IAvCharSelect {
 
 constexpr uint32_t INFO_UNSELECTABLE = 0x10000, INFO_HERO = 0x10, INFO_DEAD_SELECTABLE = 0x8;
+constexpr uint32_t INFO_BY_NAME = 0x20;  // a henchman: the party lists it by its name
 constexpr uint32_t MASK_PLAYERS = 0x100, MASK_HEROES = 0x20, MASK_MARKED = 0x4;
 constexpr uint32_t MASK_DEAD_OF = 0x800, MASK_ALIVE_OF = 0x40000;  // shifted by allegiance - 1
 constexpr uint32_t MASK_NOT_STATE_4 = 0x20000, MASK_DEAD_WEIGHT = 0x4000000;
@@ -76,9 +77,11 @@ void CCharView::UpdateAlly() {
     if (!agent || AvMapGetInstanceKind() != INSTANCE_BATTLE)
         return;
     const uint32_t own = PyCliGetOwnPartyId();
-    const bool ally = IsPlayer()              ? PyCliPartyLookupHelper(own, player)
-                      : (infoFlags & INFO_HERO) ? PyCliPartyHasAgent(own, agent)
-                                                : CharCliIsMinionAgent(agent);
+    const uint16_t * name = (infoFlags & INFO_BY_NAME) ? CharCliCharacterGetName(agent) : nullptr;
+    const bool ally = IsPlayer()                 ? PyCliPartyLookupHelper(own, player)
+                      : (infoFlags & INFO_HERO)    ? PyCliPartyHasAgent(own, agent)
+                      : (infoFlags & INFO_BY_NAME) ? name && PyCliPartyHasName(own, reinterpret_cast<const wchar_t *>(name))
+                                                   : CharCliIsMinionAgent(agent);
     const bool was = viewFlags & AV_CHAR_ALLY;
     if (ally == was)
         return;

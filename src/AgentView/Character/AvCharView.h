@@ -103,7 +103,7 @@ void AvCharEndGhost(CCharView * view);
 // The view went into the water or out of it: its splash and wading ripple, or the ripple's end.
 void AvCharWaterChanged(CCharView * view);
 
-// The steps of the modules still to come; each may be null.
+// The steps other modules take in a view's frame (tests may set one to null).
 struct AvCharHooks {
     void (*equip)(CCharView * view) = AvCharLinkEquipStep;  // weapons, bundles, sheathed weapons, bar colour
     void (*stance)(CCharView * view) = AvCharAnimStartStance;

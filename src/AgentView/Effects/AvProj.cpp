@@ -191,8 +191,6 @@ void AvProjDraw(ModelRenderList * models, float elapsed) {
             const Vec3 at = PositionAt(p, p->duration);
             if (s_hooks.impactSound)
                 s_hooks.impactSound(p->model, at);
-            else
-                AvSoundPlayKey(p->model, 0, at, false);
         }
         ListUnlink(&p->link);
         Retire(p);
@@ -222,6 +220,10 @@ bool AvProjGetArc(const AvProjectile * projectile, AvProjArc * out) {
     ASSERT(projectile && out);
     *out = {projectile->velocity, projectile->gravity};
     return true;
+}
+
+void AvProjPlayImpactSound(HModel model, const Vec3 & point) {
+    AvSoundPlayKey(model, 0, point, false);
 }
 
 void AvProjSetHooks(const AvProjHooks & hooks) {

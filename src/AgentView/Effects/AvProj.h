@@ -28,10 +28,11 @@ struct AvProjArc {
 };
 bool           AvProjGetArc(const AvProjectile * projectile, AvProjArc * out);
 
-// A replacement of the impact sound (null: the model's impact sound of the agent sounds), and the
-// streak of the flight (null: none).
+// The arrival's sound: the model's impact sound of the agent sounds (key 0).
+void           AvProjPlayImpactSound(HModel model, const Vec3 & point);
+// The impact sound and the streak of the flight; tests may set either to null (then none).
 struct AvProjHooks {
-    void (*impactSound)(HModel model, const Vec3 & point);
+    void (*impactSound)(HModel model, const Vec3 & point) = AvProjPlayImpactSound;
     void (*attachStreak)(HModel model, uint32_t streak, float seconds) = AvStreakAttach;
 };
 void           AvProjSetHooks(const AvProjHooks & hooks);

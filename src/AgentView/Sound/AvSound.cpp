@@ -89,6 +89,8 @@ void PlayModelKey(HModel model, uint32_t key, const Vec3 & point, bool own) {
         PlayAndRelease(name.c_str(), Flags(FLAGS_MODEL, own), point, 0.0f);
 }
 
+constexpr uint32_t VARIANT_BITS = (1u << CONST_SOUND_VARIANTS) - 1;
+
 // Variant bit i's two keys and the common key, in the order they are tried.
 std::wstring ModelHitSound(HModel model, uint32_t bit) {
     const ConstAgentSoundKeys & keys = *ConstGetAgentSoundKeys();
@@ -131,6 +133,9 @@ void AvSoundPlayHit(HModel model, uint32_t kind, uint32_t variants, const Vec3 &
         AvLogPrintf(2, L"AvSoundPlayHit: kind %u refused", kind);
         return;
     }
+    // Ten variant bits have sounds (the model's key rows and the table's columns); the armour
+    // class of model content may carry others.
+    variants &= VARIANT_BITS;
     if (!variants || !Finite(point) || !std::isfinite(range))
         return;
     AvSoundRateTick(&s_window, AvTriggersClock());

@@ -37,8 +37,10 @@ bool CharCliIsValidTarget(uint32_t targetClass, AgentId agent) {
     const CCharCliCharacter * record = CharCliFindCharacter(agent);
     if (!record)
         return false;
+    // Asked before the own character exists, nothing is a valid target yet.
     const AgentId ownAgent = CharCliGetPlayerAgentId();
-    ASSERT(ownAgent);
+    if (!ownAgent)
+        return false;
     const bool alive = !(record->controlFlags & CHARCLI_CONTROL_DEAD);
     const bool own = agent == ownAgent;
     const bool player = CharCliIsPlayerIdentity(record->identity);

@@ -240,8 +240,8 @@ TEST_F(CiCliScriptForPython, DISABLED_CameraPaths) {
 // 50 high at (300, 400, -20)), token 2 to agent 22 (none), position token 5 at (10, 20, 30), the
 // game camera 500 above its look-at point; the command at 0.5 s in section 1. Each row: what the
 // frames heard and the agent view was called with in the first second, in order, and what else it
-// left; then the script's end in every row: the looping sounds stopped, the tokens' characters
-// opaque, post-processing blended out, the cinematic sound variable cleared.
+// left; then the script's end in every row: the looping sounds stopped, the views' own models
+// and equipment back, the tokens' characters opaque, post-processing blended out, the cinematic sound variable cleared.
 TEST_F(CiCliScriptForPython, DISABLED_Commands) {
     auto scripts = Named("commands.txt");
     wchar_t file[FILE_NAME_CHARS];
@@ -408,9 +408,11 @@ TEST_F(CiCliScriptForPython, DISABLED_Commands) {
         }
         s_seen.clear();
         CiCliReset();
-        std::vector<std::string> end(std::begin(opaque), std::end(opaque));
+        // The views come back with their own models and equipment (agent 21 has a view).
+        std::vector<std::string> end = {"AvCharRefreshModel(21)", "AvCharEquip(21, 0)"};
+        end.insert(end.end(), std::begin(opaque), std::end(opaque));
         if (std::string(row.name) == "sound_loop")
-            end.insert(end.begin(), "AvCharStopLoopSound(21)");
+            end.insert(end.begin() + 2, "AvCharStopLoopSound(21)");
         EXPECT_EQ(s_seen, end);
         EXPECT_EQ(PostProcTestGetTargets().blend, 0.0f);
         EXPECT_EQ(SndVarGet(0x302FD00D, 9), 0u);

@@ -229,6 +229,10 @@ TEST_F(AvSoundTest, SoundsNamedByTheModelUnderItsKeys) {
         {"variant 0x4 by its second key", [&] { AvSoundPlayHit(armed.model, 0, 0x4, NEAR_POINT, 0, 0, 0, 0); },
          {rattle}},
         {"no model: the table's kind 3", [&] { AvSoundPlayHit(nullptr, 0, 0x2, NEAR_POINT, 0, 0, 0, 0); }, {table3}},
+        // Bits past the ten variant rows have no keys: not the impact keys that follow the rows.
+        {"variant 0x400: no row", [&] { AvSoundPlayHit(armed.model, 0, 0x400, NEAR_POINT, 0, 0, 0, 0); }, {}},
+        {"variant 0x401: row 0 only", [&] { AvSoundPlayHit(armed.model, 0, 0x401, NEAR_POINT, 0, 0, 0, 0); },
+         {creak}},
         {"impact key 0", [&] { AvSoundPlayKey(armed.model, 0, NEAR_POINT, false); }, {ping}},
         {"impact key 1: none", [&] { AvSoundPlayKey(armed.model, 1, NEAR_POINT, false); }, {}},
         {"action entry 3", [&] { AvSoundPlayTableKey(armed.model, 1, 2, 1, NEAR_POINT, true); }, {rattle}},

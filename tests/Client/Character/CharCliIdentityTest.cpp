@@ -35,6 +35,20 @@ TEST_F(CharCliIdentity, TheOwnPlayerNumberComesFromTheMissionClient) {
     EXPECT_TRUE(CharCliIsValidTarget(2, 41));
 }
 
+// Before the own player's character has arrived (the characters of the map come first), no
+// target class takes anybody, not even those that do not ask about the own character.
+TEST_F(CharCliIdentity, BeforeTheOwnCharacterNoTargetIsValid) {
+    SetInstance(0, 3);
+    AddPlayer(4, 41);
+    Create(41, CHARCLI_IDENTITY_PLAYER + 4);
+    ASSERT_EQ(CharCliGetPlayerAgentId(), 0u);
+    for (uint32_t targetClass : {0u, 1u, 2u, 3u})
+        EXPECT_FALSE(CharCliIsValidTarget(targetClass, 41)) << targetClass;
+    AddPlayer(3, 40);
+    Create(40, CHARCLI_IDENTITY_PLAYER + 3);
+    EXPECT_TRUE(CharCliIsValidTarget(2, 41));
+}
+
 TEST_F(CharCliIdentity, RemovingAPlayerWithAnAgentDropsItsDataAndKeepsItsName) {
     AddPlayer(2, 11);
     EXPECT_EQ(Take(), (Lines{"AvCharSetTableValue(11, 5, 52)", "AvCharSetTableValue(11, 6, 62)"}));

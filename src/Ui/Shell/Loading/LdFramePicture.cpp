@@ -79,7 +79,8 @@ HandleRec * RenderScene(uint32_t width, uint32_t height, CtlImgRecord * record) 
     GrTransformPerspective(GR_TRANSFORM_PROJECTION, GR_FOV_DIAGONAL, SCENE_FIELD_OF_VIEW, SCENE_FAR_PLANE,
                            float(width) / float(height));
     GrTransformLookAt(GR_TRANSFORM_VIEW, eye, target, SCENE_UP);
-    AvResumeViews();
+    // The picture shows the scene without name tags and rings.
+    AvSuspendViews();
     ModelSkipTextureWait(1);
     GrDeviceClear(nullptr, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, 0);
     MapRenderScene(eye, target, SCENE_UP, nullptr);
@@ -102,7 +103,7 @@ HandleRec * RenderScene(uint32_t width, uint32_t height, CtlImgRecord * record) 
     GrImageScale(scaledLevels, nullptr, IMG_ARGB_8888, side, source, nullptr, IMG_ARGB_8888, {width, height},
                  SCENE_SCALE_FILTER);
     HandleRec * texture = GrTextureCreate(scaledLevels, IMG_ARGB_8888, side, 1, SCENE_TEXTURE_FLAGS);
-    AvSuspendViews();
+    AvResumeViews();
     record->textureScale = {1, 1};
     record->textureOffset = {0, 0};
     record->imageSize = {float(width), float(height)};

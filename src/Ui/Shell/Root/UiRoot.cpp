@@ -289,10 +289,10 @@ void ToggleUiHidden() {
     s_state.uiHidden = !s_state.uiHidden;
     if (s_state.uiHidden) {
         FrShowUi(0);
-        AvResumeViews();
+        AvSuspendViews();
     } else {
         FrShowUi(1);
-        AvSuspendViews();
+        AvResumeViews();
     }
 }
 

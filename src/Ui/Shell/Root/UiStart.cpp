@@ -171,7 +171,7 @@ int UiInitialize(const MainStartParams * params) {
     if (ParamGetFlag(PARAM_NOUI)) {
         Step(14, "FrShowUi");
         FrShowUi(0);
-        AvResumeViews();
+        AvSuspendViews();
     }
     Step(15, "UiSetDefaultKeyBindings");
     UiSetDefaultKeyBindings();

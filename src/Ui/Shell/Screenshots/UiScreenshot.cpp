@@ -81,7 +81,7 @@ void UiScreenshotBegin(bool keepUi) {
     if (!keepUi) {
         s_state.uiHidden = true;
         FrShowUi(0);
-        AvResumeViews();
+        AvSuspendViews();
     }
     FrShowCursor(0);
     ModelSuspendFading(1);
@@ -99,7 +99,7 @@ void UiScreenshotWrite() {
     Report();
     if (s_state.uiHidden) {
         FrShowUi(1);
-        AvSuspendViews();
+        AvResumeViews();
         s_state.uiHidden = false;
     }
     FrShowCursor(1);

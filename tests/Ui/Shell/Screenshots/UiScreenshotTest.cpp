@@ -3,6 +3,7 @@
 // documents folder as the root writes them after a frame: the chat texts, hiding and showing
 // the UI and the markers, the raised settings put back, and no file when every number is taken.
 #include "Ui/Shell/UiShellSupport.h"
+#include "AgentView/AvManager.h"
 #include "App/Inst.h"
 #include "App/Param.h"
 #include "Engine/Gr/GrDdi.h"
@@ -162,14 +163,15 @@ TEST_F(UiScreenshotTest, ShotsIntoTheDocumentsFolder) {
         UiScreenshotBegin(true);  // pending: ignored
         EXPECT_TRUE(UiScreenshotPending());
         EXPECT_EQ(FrIsUiShown() != 0, c.keepUi);
-        EXPECT_EQ(log.Has("AvResumeViews()"), !c.keepUi);
+        // Without the UI the shot shows no name tags or rings either.
+        EXPECT_EQ(AvManagerViewsActive(), c.keepUi);
         EXPECT_TRUE(log.Has("MapSetGraphicsPref(2, 3)") && log.Has("MapSetGraphicsPref(1, 3)"));
         UiScreenshotWrite();
         // Disk writes are queued: on the disk once the queue is idle.
         ExeFileWaitIdle();
         EXPECT_FALSE(UiScreenshotPending());
         EXPECT_TRUE(FrIsUiShown());
-        EXPECT_EQ(log.Has("AvSuspendViews()"), !c.keepUi);
+        EXPECT_TRUE(AvManagerViewsActive());
         const fs::path written = m_screens / c.file;
         EXPECT_EQ(Files(m_screens).count(c.file), 1u);
         // The BMP holds the back buffer's pixels; the JPEG is a JPEG of them (djpeg reads them

@@ -1,6 +1,7 @@
 // The UI's start and end on the recording back end: the order of the steps, the display-mode
 // fallbacks, the video-card check, the frame-rate cap from the device's options and the driver
 // error.
+#include "AgentView/AvManager.h"
 #include "App/Alert.h"
 #include "App/Inst.h"
 #include "App/MainStartParams.h"
@@ -115,6 +116,13 @@ protected:
 
     void CheckSteps(bool options);
 
+    // A key pressed and let go with the modifiers, as the window reports them.
+    void Press(uint32_t key, uint32_t modifiers) {
+        const uint32_t record[3] = {key, 0, modifiers};
+        IEvt::Raise(m_context, EVT_KEY_DOWN, sizeof(record), record, false, true);
+        IEvt::Raise(m_context, EVT_KEY_UP, sizeof(record), record, false, true);
+    }
+
     CGrRecorder     m_recorder{DDI_BACKEND_DX9};
     CTestLogLines   m_log{true};
     MainStartParams m_params{};
@@ -162,7 +170,14 @@ void UiStart::CheckSteps(bool options) {
     auto at = [&](const std::string & line) { return std::find(lines.begin(), lines.end(), line) - lines.begin(); };
     EXPECT_LT(at("0 trace ui start 17 UiApplyStartSettings"), at("0 MapSetGraphicsPref(1, 3)"));
     EXPECT_LT(at("0 MapSetGraphicsPref(3, 1)"), at("0 trace ui start 18 ModelImpostorsCreate"));
-    EXPECT_EQ(at("0 AvResumeViews()") < at("0 trace ui start 15 UiSetDefaultKeyBindings"), options);
+    EXPECT_EQ(at("0 AvSuspendViews()") < at("0 trace ui start 15 UiSetDefaultKeyBindings"), options);
+    EXPECT_EQ(AvManagerViewsActive(), !options);
+    EXPECT_EQ(FrIsUiShown() != 0, !options);
+    // Both counts outlive the UI: shown again for the tests that follow.
+    if (options) {
+        FrShowUi(1);
+        AvResumeViews();
+    }
 }
 
 TEST_F(UiStart, StepsRunInOrderAndTheEndUndoesThemInOrder) {
@@ -581,15 +596,36 @@ TEST_F(UiStart, ShiftF10DrawsTheGraphsAndKeepsThem) {
     UiCreateRoot();
     for (const Case & c : cases) {
         SCOPED_TRACE(testing::Message() << c.modifiers << " to " << c.debugMode);
-        const uint32_t key[3] = {F10, 0, c.modifiers};
-        IEvt::Raise(m_context, EVT_KEY_DOWN, sizeof(key), key, false, true);
-        IEvt::Raise(m_context, EVT_KEY_UP, sizeof(key), key, false, true);
+        Press(F10, c.modifiers);
         Advance(1000);
         EXPECT_EQ(GrDeviceGetDebugMode(nullptr), c.debugMode);
         EXPECT_EQ(CountGraphs(L"Network Traffic"), c.graphs);
     }
     UiShutdown();
     EXPECT_EQ(CountGraphs(L"Network Traffic"), 0u);
+}
+
+// Control+Shift+H hides the interface and with it the views' name tags, rings and selection;
+// pressed again it brings both back. Other modifiers leave both alone.
+TEST_F(UiStart, ControlShiftHHidesTheUiAndTheViewsMarkers) {
+    constexpr uint32_t H = 72, CONTROL = 2, SHIFT = 4;
+    struct Case {
+        uint32_t modifiers;
+        bool     shown;  // after the key
+    };
+    const Case cases[] = {{SHIFT, true}, {CONTROL | SHIFT, false}, {CONTROL, false}, {CONTROL | SHIFT, true}};
+    ASSERT_EQ(UiInitialize(&m_params), 1);
+    UiCreateRoot();
+    ASSERT_TRUE(FrIsUiShown());
+    ASSERT_TRUE(AvManagerViewsActive());
+    for (const Case & c : cases) {
+        SCOPED_TRACE(testing::Message() << c.modifiers << " to " << c.shown);
+        Press(H, c.modifiers);
+        Advance(16);
+        EXPECT_EQ(FrIsUiShown() != 0, c.shown);
+        EXPECT_EQ(AvManagerViewsActive(), c.shown);
+    }
+    UiShutdown();
 }
 
 uint32_t g_soundClock;
