@@ -95,15 +95,17 @@ protected:
         EvtTestResetQuit();
         ParamTestReset();
         PrefTestReset();
+        g_calls.clear();
+        g_refuseDevice = false;
+        // The preferences' defaults ask the graphics back end: the test's, not whatever display
+        // the machine has.
+        GrDdiSetTestBackEnd(DDI_BACKEND_DX9, TestBackEnd);
         PrefLoad();
         // No file servers here: the downloader stays off (-devnodownload). The archive holds a
         // composite data file without races or records.
         DnEnable(false);
         m_archive.Put(CPS_DATA_FILE, std::string(1, '\0'));
-        g_calls.clear();
         SndDevSetCallTrace(true);
-        g_refuseDevice = false;
-        GrDdiSetTestBackEnd(DDI_BACKEND_DX9, TestBackEnd);
         LogAddHandler(Collect);
         EvtDevSetTraceHook(Trace);
         // Nobody answers a dialog here.
