@@ -1,4 +1,5 @@
-// Colours: ARGB words of memory-order bytes, averages of 3-byte colours and conversions between RGB and HSL (floats in [0, 1]).
+// Colours: ARGB words of memory-order bytes, averages of 3-byte colours and conversions between
+// RGB and HSL (floats in [0, 1]).
 #pragma once
 #include <cstddef>
 #include <cstdint>
