@@ -8,6 +8,7 @@
 
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace IParam {
@@ -127,6 +128,36 @@ bool ExitGivenAnywhere() {
     return false;
 }
 
+// A secret read from the command line leaves the kept line too: the token that holds it becomes
+// blanks, and so does the option token just before it when the value stood alone.
+void ForgetOnLine(const wchar_t value[]) {
+    const std::wstring_view secret(value);
+    if (secret.empty())
+        return;
+    const wchar_t * line = OsCmdGetLine();
+    const wchar_t * p = line;
+    std::vector<wchar_t> token(StrLenW(line) + 1);
+    // The program name first.
+    StrTokenW(&p, nullptr, 0, CMD_TOKEN_SEPARATORS);
+    bool afterOption = false;
+    size_t optionFrom = 0, optionTo = 0;
+    for (const wchar_t * from = p; StrTokenW(&p, token.data(), token.size(), CMD_TOKEN_SEPARATORS); from = p) {
+        const std::wstring_view t(token.data());
+        const size_t start = size_t(from - line), end = size_t(p - line);
+        const bool option = !t.empty() && (t[0] == L'-' || t[0] == L'/');
+        if (t == secret) {
+            OsCmdBlank(start, end - start);
+            if (afterOption)
+                OsCmdBlank(optionFrom, optionTo - optionFrom);
+        } else if (option && t.size() > secret.size() && t.ends_with(secret)) {
+            OsCmdBlank(start, end - start);
+        }
+        afterOption = option;
+        optionFrom = start;
+        optionTo = end;
+    }
+}
+
 } // namespace IParam
 
 void ParamParse() {
@@ -192,6 +223,7 @@ uint32_t ParamSetString(uint32_t slot, const wchar_t text[]) {
 
 void ParamWipeString(uint32_t slot) {
     ASSERT(IParam::IsString(slot));
+    IParam::ForgetOnLine(IParam::s_store.strings[slot - PARAM_STRING_FIRST]);
     MemWipe(IParam::s_store.strings[slot - PARAM_STRING_FIRST], sizeof(IParam::s_store.strings[0]));
 }
 

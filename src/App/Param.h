@@ -63,7 +63,7 @@ uint32_t        ParamGetFlag(uint32_t slot);
 uint32_t        ParamSetFlag(uint32_t slot, uint32_t value);          // 1 on success
 const wchar_t * ParamGetString(uint32_t slot);                        // never null
 uint32_t        ParamSetString(uint32_t slot, const wchar_t text[]);  // keeps 259 characters at most
-void            ParamWipeString(uint32_t slot);                       // zeroes the whole slot
+void            ParamWipeString(uint32_t slot);  // zeroes the whole slot; its value leaves the kept command line
 uint32_t        ParamGetNumber(uint32_t slot);
 
 #ifdef OV_DEV

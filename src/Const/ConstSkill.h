@@ -33,10 +33,11 @@ struct ConstSkill {
     uint32_t scaled[2];
     uint32_t effects[6];
     FileId   icon;
+    FileId   alternativeIcon;  // 0: none; shown to accounts of territories 5 and 6
     TextId   name;
     TextId   descriptions[2];
 };
-static_assert(sizeof(ConstSkill) == 92);
+static_assert(sizeof(ConstSkill) == 96);
 
 constexpr uint32_t CONST_SKILL_ENERGY_CLASSES = 19;
 

@@ -81,3 +81,10 @@ bool OsInputVirtualFromKey(uint32_t code, uint32_t * vkey) {
     *vkey = it->vkey;
     return true;
 }
+
+bool OsInputKeyTypes(uint32_t code) {
+    constexpr uint32_t PUNCTUATION[] = {0x03, 0x04, 0x06, 0x07, 0x08, 0x0A, 0x0C, 0x0D, 0x0E, 0x0F, 0x11,
+                                        OS_KEY_SPACE, 0x6A};
+    return (code >= 0x30 && code <= 0x39) || (code >= 0x41 && code <= 0x5A) || (code >= 0x5B && code <= 0x68) ||
+           std::find(std::begin(PUNCTUATION), std::end(PUNCTUATION), code) != std::end(PUNCTUATION);
+}

@@ -95,15 +95,17 @@ protected:
         EvtTestResetQuit();
         ParamTestReset();
         PrefTestReset();
+        g_calls.clear();
+        g_refuseDevice = false;
+        // The preferences' defaults ask the graphics back end: the test's, not whatever display
+        // the machine has.
+        GrDdiSetTestBackEnd(DDI_BACKEND_DX9, TestBackEnd);
         PrefLoad();
         // No file servers here: the downloader stays off (-devnodownload). The archive holds a
         // composite data file without races or records.
         DnEnable(false);
         m_archive.Put(CPS_DATA_FILE, std::string(1, '\0'));
-        g_calls.clear();
         SndDevSetCallTrace(true);
-        g_refuseDevice = false;
-        GrDdiSetTestBackEnd(DDI_BACKEND_DX9, TestBackEnd);
         LogAddHandler(Collect);
         EvtDevSetTraceHook(Trace);
         // Nobody answers a dialog here.
@@ -163,14 +165,15 @@ TEST_F(MainAppTest, StartAndQuitBringTheNeighboursUpAndDownInOrder) {
         "GuildContextCreate()",
         "ObContextCreate()",
         "FrInitialize",
-        // The start record's graphics settings.
-        "MapSetGraphicsPref(1, 2)",
-        "MapSetGraphicsPref(2, 3)",
+        // The start record's graphics settings: the defaults for the test back end's adapter,
+        // which reports no capabilities.
+        "MapSetGraphicsPref(1, 0)",
+        "MapSetGraphicsPref(2, 1)",
         "MapSetGraphicsPref(3, 0)",
         "MapApplyTerrainPrefs()",
         "GmCamSetFovDeg(75)",
         "GmCamSetRotateSpeed(1)",
-        "AvShadowSetLevel(2)",
+        "AvShadowSetLevel(1)",
         "SndLoadCategories(0x102af57)",
         "SndLoadReverbs(0x102af56)",
         "SndInitialize(0)",

@@ -5,6 +5,7 @@
 #include "Support/TestText.h"
 
 #include <algorithm>
+#include <cwctype>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -130,6 +131,44 @@ TEST(Param, FaultsAreLoggedInShortPrintableExcerpts) {
     EXPECT_LE(line.size(), 300u);
     EXPECT_TRUE(std::all_of(line.begin(), line.end(), [](char c) { return uint8_t(c) >= 0x20 && c != 0x7F; })) << line;
     std::filesystem::remove_all(folder);
+}
+
+// Once the start record has taken the password, the kept command line no longer holds it nor
+// its option, in any of the forms the parser takes; the other options still parse from it.
+TEST(Param, WipedPasswordLeavesTheKeptCommandLine) {
+    struct Case {
+        const wchar_t * line;
+        const wchar_t * password;
+    };
+    const Case cases[] = {
+        {L"Ov.exe -email a@b.c -password s3cret -mute", L"s3cret"},
+        {L"Ov.exe -email a@b.c -password=s3cret -mute", L"s3cret"},
+        {L"Ov.exe -email a@b.c /PASSWORD:s3cret -mute", L"s3cret"},
+        {L"Ov.exe -email a@b.c \"-password:two words\" -mute", L"two words"},
+        {L"Ov.exe -email a@b.c -password \"two words\" -mute", L"two words"},
+        {L"Ov.exe -email a@b.c -password -mute- -mute", L"-mute-"},
+    };
+    for (const Case & c : cases) {
+        SCOPED_TRACE(TestNarrow(c.line));
+        ParamTestReset();
+        OsCmdSetLineForTest(c.line);
+        ParamParse();
+        EXPECT_EQ(TestNarrow(ParamGetString(PARAM_PASSWORD)), TestNarrow(c.password));
+        ParamWipeString(PARAM_PASSWORD);
+        const std::wstring kept = OsCmdGetLine();
+        EXPECT_EQ(kept.size(), std::wcslen(c.line));
+        EXPECT_EQ(kept.find(c.password), std::wstring::npos) << TestNarrow(kept);
+        std::wstring lower = kept;
+        std::transform(lower.begin(), lower.end(), lower.begin(), ::towlower);
+        EXPECT_EQ(lower.find(L"password"), std::wstring::npos) << TestNarrow(kept);
+        // What is left parses as before, the password aside.
+        ParamTestReset();
+        ParamParse();
+        EXPECT_EQ(TestNarrow(ParamGetString(PARAM_EMAIL)), "a@b.c");
+        EXPECT_EQ(ParamGetFlag(PARAM_MUTE), 1u);
+        EXPECT_EQ(TestNarrow(ParamGetString(PARAM_PASSWORD)), "");
+        OsCmdSetLineForTest(nullptr);
+    }
 }
 
 TEST(Param, ParsesOnce) {

@@ -27,11 +27,11 @@ def flat(*values):
 
 
 def skill(s):
-    return struct.pack("<5I4BI6BHfI2I6I4I", s["id"], s["chapter"], s["type"], s["flags"], s["weaponRequirement"],
+    return struct.pack("<5I4BI6BHfI2I6I5I", s["id"], s["chapter"], s["type"], s["flags"], s["weaponRequirement"],
                        s["profession"], s["attribute"], s["exclusiveKind"], s["storeFlag"], s["linkedSkill"], s["frameStyle"],
                        s["usable"], s["upkeep"], s["energyClass"], s["furtherCost"], 0, s["adrenaline"],
-                       s["activation"], s["recharge"], *s["scaled"], *s["effects"], s["icon"], s["name"],
-                       *s["descriptions"])
+                       s["activation"], s["recharge"], *s["scaled"], *s["effects"], s["icon"], s["alternativeIcon"],
+                       s["name"], *s["descriptions"])
 
 
 def mission(m):

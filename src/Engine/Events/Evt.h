@@ -204,6 +204,12 @@ void EvtPlaybackNoWait();
 // record's secret never reaches an event log.
 void EvtRecSetStartSecret(uint32_t offset, uint32_t size);
 
+// While on, what the calling thread's context records of typed keys is blanked (a password field
+// has the focus): characters as '*', character keys as OS_KEY_OTHER, so a playback types as many.
+// Keys held with Ctrl or Alt, and characters below the space, are recorded as they are. Without a
+// context it does nothing.
+void EvtRecSetSecretInput(bool on);
+
 // Input state as implied by the events raised so far, and relative mouse mode.
 // Relative mode for a held button (ignored in playback); ends with its release.
 void EvtCaptureInput(uint32_t button);

@@ -99,13 +99,15 @@ void Raise(EvtContext * context, uint32_t type, uint32_t size, const void * data
     if (s_traceHook)
         s_traceHook(context, type, size, data);
 #endif
+    uint8_t blanked[12];
+    const void * recorded = context->secretInput ? IEvt::BlankSecret(type, size, data, blanked) : data;
     if (context->recordPath[0]) {
-        Record(context->writer, type, size, data, live);
+        Record(context->writer, type, size, recorded, live);
         if (!context->writer)
             context->recordPath[0] = 0;
     }
     if (context->stream) {
-        Record(context->streamWriter, type, size, data, live);
+        Record(context->streamWriter, type, size, recorded, live);
         if (!context->streamWriter)
             context->stream.reset();
     }

@@ -54,6 +54,7 @@ struct EvtContext {
 
     std::unique_ptr<CEvtRecWriter> writer;
     wchar_t recordPath[EVT_RECORD_PATH_CHARS] = {};
+    bool secretInput = false;   // typed keys are recorded blanked
 
     // Stream recorder: its sink and the writer whose blocks it sends at each tick end.
     std::unique_ptr<CEvtRecSink> stream;
@@ -66,6 +67,9 @@ namespace IEvt {
 // The calling thread's context; asserts when the thread has none.
 EvtContext * Current();
 void Raise(EvtContext * context, uint32_t type, uint32_t size, const void * data, bool fromRecorded, bool live);
+// The payload to record of an event raised while secret input is on: `data` itself, or `copy`
+// filled with the blanked form of a typed key.
+const void * BlankSecret(uint32_t type, uint32_t size, const void * data, uint8_t (&copy)[12]);
 // Raises every queued input event in arrival order.
 void DrainInput(EvtContext * context);
 // Raises recorded events up to the next frame (playback).

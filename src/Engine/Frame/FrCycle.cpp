@@ -13,6 +13,7 @@
 #include "Engine/Gr/GrDevice.h"
 #include "Exe/ExeTls.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace IFrame {
@@ -69,7 +70,9 @@ void OnAppMessage(const EvtDispatch * event, const void * data) {
     if (event->size < sizeof header)
         return;
     std::memcpy(&header, data, sizeof header);
-    const FrSystemEventRecord record{header.messageId, header.key, header.bytes,
+    // The header's count is the sender's word: handlers read no further than the record goes.
+    const uint32_t bytes = std::min<uint32_t>(header.bytes, event->size - uint32_t(sizeof header));
+    const FrSystemEventRecord record{header.messageId, header.key, bytes,
                                      static_cast<const uint8_t *>(data) + sizeof header};
     FrMsgBroadcast(FR_MSG_SYSTEM_EVENT, reinterpret_cast<uintptr_t>(&record), 0);
 }

@@ -2,6 +2,7 @@
 #include "Base/rtl/EdError.h"
 #include "Os/OsStr.h"
 
+#include <algorithm>
 #include <string>
 #include <windows.h>
 
@@ -17,8 +18,8 @@ std::wstring ChooseLine(const wchar_t wide[], const char ansi[]) {
     return line;
 }
 
-const std::wstring & Line() {
-    static const std::wstring s_line = ChooseLine(GetCommandLineW(), GetCommandLineA());
+std::wstring & Line() {
+    static std::wstring s_line = ChooseLine(GetCommandLineW(), GetCommandLineA());
     return s_line;
 }
 
@@ -28,22 +29,34 @@ const struct Init {
 } s_init;
 
 #ifdef OV_DEV
-const wchar_t * s_testLine = nullptr;
+bool         s_testing = false;
+std::wstring s_testLine;
 #endif
+
+std::wstring & Current() {
+#ifdef OV_DEV
+    if (s_testing)
+        return s_testLine;
+#endif
+    return Line();
+}
 
 } // namespace IOsCmd
 
 const wchar_t * OsCmdGetLine() {
-#ifdef OV_DEV
-    if (IOsCmd::s_testLine)
-        return IOsCmd::s_testLine;
-#endif
-    return IOsCmd::Line().c_str();
+    return IOsCmd::Current().c_str();
+}
+
+void OsCmdBlank(size_t first, size_t count) {
+    std::wstring & line = IOsCmd::Current();
+    ASSERT(first <= line.size() && count <= line.size() - first);
+    std::fill_n(line.begin() + std::ptrdiff_t(first), count, L' ');
 }
 
 #ifdef OV_DEV
 void OsCmdSetLineForTest(const wchar_t line[]) {
-    IOsCmd::s_testLine = line;
+    IOsCmd::s_testing = line != nullptr;
+    IOsCmd::s_testLine = line ? line : L"";
 }
 
 std::wstring OsCmdChooseLineForTest(const wchar_t wide[], const char ansi[]) {

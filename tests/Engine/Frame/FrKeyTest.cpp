@@ -293,6 +293,7 @@ TEST_F(FrameKey, ImeStateIsStoredWithOrWithoutFocus) {
 }
 
 // An application message as the event system raises it: its three header words, then its data.
+// A header that counts more bytes than the record holds is cut to the record.
 TEST_F(FrameKey, ApplicationMessagesReachSubscribersWithTheirHeaderAndData) {
     Build({E});
     FrSubscribeMessage(Id('E'), FR_MSG_SYSTEM_EVENT);
@@ -302,15 +303,23 @@ TEST_F(FrameKey, ApplicationMessagesReachSubscribersWithTheirHeaderAndData) {
         seen = *reinterpret_cast<const FrSystemEventRecord *>(record);
         data.assign(static_cast<const char *>(seen.data), seen.bytes);
     });
-    const EvtAppMessage header{45, 9, 5};
-    std::vector<uint8_t> block(sizeof header + 5);
-    std::memcpy(block.data(), &header, sizeof header);
-    std::memcpy(block.data() + sizeof header, "crown", 5);
-    RaiseBlock(EVT_APP_MESSAGE, block);
-    EXPECT_EQ(seen.messageId, 45u);
-    EXPECT_EQ(seen.key, 9u);
-    EXPECT_EQ(seen.bytes, 5u);
-    EXPECT_EQ(data, "crown");
+    struct Case {
+        uint32_t    counted;
+        uint32_t    bytes;
+        const char *data;
+    };
+    const Case cases[] = {{5, 5, "crown"}, {3, 3, "cro"}, {6, 5, "crown"}, {0xFFFFFFFF, 5, "crown"}};
+    for (const Case & c : cases) {
+        const EvtAppMessage header{45, 9, c.counted};
+        std::vector<uint8_t> block(sizeof header + 5);
+        std::memcpy(block.data(), &header, sizeof header);
+        std::memcpy(block.data() + sizeof header, "crown", 5);
+        RaiseBlock(EVT_APP_MESSAGE, block);
+        EXPECT_EQ(seen.messageId, 45u) << c.counted;
+        EXPECT_EQ(seen.key, 9u) << c.counted;
+        EXPECT_EQ(seen.bytes, c.bytes) << c.counted;
+        EXPECT_EQ(data, c.data) << c.counted;
+    }
 }
 
 TEST_F(FrameKey, MisuseIsAnAssertion) {

@@ -1,6 +1,7 @@
 // Placement: seeded placements of every anchoring lay out to the asked rectangle and keep their
 // anchored distances when the parent is resized; the placement edge cases as tables.
 #include "FrLayoutSupport.h"
+#include "Support/TestSeed.h"
 
 #include <cmath>
 #include <cstdio>
@@ -45,10 +46,7 @@ void CheckAxis(const char axis[], uint32_t flags, uint32_t low, uint32_t high, f
 }
 
 TEST_F(FramePlacement, SeededPlacementsLayOutAndFollowTheirParent) {
-    // OV_PLACEMENT_SEED repeats a printed seed.
-    const char * fixed = std::getenv("OV_PLACEMENT_SEED");
-    const uint32_t seed = fixed ? uint32_t(std::strtoul(fixed, nullptr, 10)) : std::random_device{}();
-    std::printf("placement seed %u\n", seed);
+    const uint32_t seed = TestSeed("placement");
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     std::mt19937 random(seed);
     // Sixteenths keep every sum exact, so the tolerance speaks of the algorithm only.

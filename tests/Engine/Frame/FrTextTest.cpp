@@ -6,6 +6,7 @@
 #include "Engine/Frame/FrFont.h"
 #include "Engine/Frame/FrText.h"
 #include "Support/TestAssert.h"
+#include "Support/TestSeed.h"
 
 #include <cmath>
 #include <cstdio>
@@ -242,8 +243,7 @@ TEST_F(FrameText, RandomTextIntoRandomBoxesStaysInsideItsBounds) {
         Font(n, n + 1);
         FrDefineTextStyle(n, n, 0, 0xFF000000u | n, nullptr);
     }
-    const uint32_t seed = std::random_device{}();
-    std::printf("seed %u\n", seed);
+    const uint32_t seed = TestSeed("FrTextTest");
     RecordProperty("seed", std::to_string(seed));
     std::mt19937 random(seed);
     auto pick = [&](uint32_t n) { return uint32_t(random() % n); };

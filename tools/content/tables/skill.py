@@ -8,6 +8,9 @@ EFFECT_NONE = 2077
 FLAGS = (0x1, 0x4, 0x10, 0x80000, 0x400000)
 WEAPON_BITS = (0x1, 0x2, 0x4, 0x8, 0x10, 0x20, 0x40, 0x80)
 LISTED_TYPES = (3, 15, 16, 20)
+# Skills with an alternative icon (the next skill's), which accounts of territories 5 and 6 see.
+ALTERNATIVE_ICON_EVERY = 211
+ALTERNATIVE_ICON_FIRST = 7
 # Store skills (store flag byte 1) are grouped by their type word (0-4) and recharge word (0-10);
 # the early rows stay plain for the tests.
 FIRST_STORE = 100
@@ -51,11 +54,14 @@ def build(ctx):
         if rec["storeFlag"]:
             rec["type"], rec["recharge"] = store.below(STORE_KEYS[0]), store.below(STORE_KEYS[1])
         data.append(rec)
+    for n, rec in enumerate(data):
+        alternative = n % ALTERNATIVE_ICON_EVERY == ALTERNATIVE_ICON_FIRST and n + 1 < COUNT
+        rec["alternativeIcon"] = data[n + 1]["icon"] if alternative else 0
         rows.append([rec["id"], rec["chapter"], rec["type"], rec["flags"], rec["weaponRequirement"],
                      rec["profession"], rec["attribute"], rec["exclusiveKind"], rec["storeFlag"], rec["linkedSkill"],
                      rec["frameStyle"], rec["usable"], rec["upkeep"], rec["energyClass"], rec["furtherCost"], 0,
                      rec["adrenaline"], F32(rec["activation"]), rec["recharge"], rec["scaled"], rec["effects"],
-                     rec["icon"], rec["name"], rec["descriptions"]])
+                     rec["icon"], rec["alternativeIcon"], rec["name"], rec["descriptions"]])
     cpp = CppFile("Skills.")
     cpp.table("ConstSkill", "SKILLS", rows, "CONST_SKILL_NONE")
     ctx.data["skills"] = data

@@ -262,7 +262,13 @@ void CtlBtnProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
         break;
     case FR_MSG_HOVER:
     case FR_MSG_ENABLE:
+    case FR_MSG_FOCUS:
+    case FR_MSG_SHOW:
         FrInvalidate(msg->frame);
+        break;
+    case FR_MSG_TEXT_STYLE_CHANGED:
+        FrInvalidateLayers(msg->frame, 1u << LAYER_IMAGE | 1u << LAYER_CAPTION);
+        FrContentSizeChanged(msg->frame);
         break;
     case FR_MSG_DRAW_CONTENT:
         DrawContent(msg, *reinterpret_cast<const FrContentRecord *>(data));

@@ -5,6 +5,7 @@
 #include "Engine/Controls/Ctl.h"
 #include "Engine/Controls/Text/CtlText.h"
 #include "Base/rtl/EdError.h"
+#include "Engine/Events/Evt.h"
 
 #include <algorithm>
 #include <cwchar>
@@ -45,7 +46,16 @@ FrameId & ImeEdit() {
 CCtlEdit::CCtlEdit(FrameId frame, uint32_t style) : m_frame(frame), m_style(style) {}
 
 CCtlEdit::~CCtlEdit() {
+    HoldSecretInput(false);
     ClearText();
+}
+
+// Keys typed while a password field has the focus reach recordings blanked.
+void CCtlEdit::HoldSecretInput(bool on) {
+    if (!(m_style & CTL_EDIT_PASSWORD) || m_secretHeld == on)
+        return;
+    m_secretHeld = on;
+    EvtRecSetSecretInput(on);
 }
 
 void CCtlEdit::Redraw() {
@@ -155,6 +165,7 @@ void CCtlEdit::OnMouseMove(const FrMouseRecord & mouse) {
 
 void CCtlEdit::Focus(bool gained) {
     const FrameId frame = m_frame;
+    HoldSecretInput(gained);
     if (gained) {
         ImeEdit() = frame;
         ShowCapsWarning(FrIsKeyToggled(KEY_CAPS_LOCK));

@@ -118,6 +118,7 @@ public:
     void OnMouseMove(const FrMouseRecord & mouse);
     void ShowCapsWarning(bool show);
     void Redraw();
+    void HoldSecretInput(bool on);
 
     FrameId  m_frame;
     uint32_t m_style;
@@ -128,6 +129,7 @@ public:
     float    m_scrollX = 0;
     uint32_t m_maxLength = MAX_LENGTH_DEFAULT;
     bool     m_readOnly = false;
+    bool     m_secretHeld = false;  // this password field has turned secret input on
     // Ends with a 0 unit; its count includes it.
     CUnits   m_text{0};
     // The encoded hint, its terminator, then once decoded the decoded text.

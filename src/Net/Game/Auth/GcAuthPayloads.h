@@ -23,8 +23,8 @@ static_assert(sizeof(GcCreateAccountPayload) == 208);
 
 struct GcChangeEmailPayload {  // 16
     uint32_t result;
-    wchar_t  oldEmail[GC_EMAIL_UNITS];
     wchar_t  newEmail[GC_EMAIL_UNITS];
+    wchar_t  oldEmail[GC_EMAIL_UNITS];
 };
 static_assert(sizeof(GcChangeEmailPayload) == 260);
 

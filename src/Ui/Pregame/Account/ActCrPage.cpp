@@ -2,6 +2,7 @@
 // marks, and the report of the page's state to its wizard.
 #include "Ui/Pregame/Account/ActCrPage.h"
 
+#include "Base/rtl/Color.h"
 #include "Engine/Controls/Ctl.h"
 #include "Engine/Controls/Edit/CtlEdit.h"
 #include "Engine/Controls/CtlImage.h"
@@ -14,7 +15,7 @@
 namespace IActCrPage {
 namespace {
 
-constexpr uint32_t  LABEL_ARGB = 0xFFB8EAFF;
+constexpr uint32_t  LABEL_ARGB = ColorArgbFromBytes(184, 234, 255, 255);
 constexpr UiArtList MARKS{IMG_ARGB_8888, 7, 0, {32, 32}, {64, 64}, ACT_CR_ART_MARKS, 4};
 constexpr int32_t   BORDER_ORDER = -1;
 

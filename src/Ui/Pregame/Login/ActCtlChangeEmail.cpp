@@ -1,6 +1,7 @@
 // The Login folder: the login road: login dialog, licence, matrix card, e-mail notices, message
 // of the day.
 // The e-mail change form: the new address twice and the password; checked here, then sent.
+#include "Base/rtl/Color.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Mem.h"
@@ -37,7 +38,7 @@ constexpr uint32_t TITLE_STYLE = 0x40000, PASSWORD_STYLE = CTL_EDIT_PASSWORD, SU
                    CANCEL_STYLE = 0x222000;
 constexpr TextId   TEXT_TITLE = 310, TEXT_EMAIL1 = 312, TEXT_EMAIL2 = 313, TEXT_PASSWORD = 172, TEXT_SUBMIT = 33,
                  TEXT_CANCEL = 24, TEXT_BAD_EMAIL = 1276, TEXT_SAME_EMAIL = 317, TEXT_EMAILS_DIFFER = 316;
-constexpr uint32_t LABEL_ARGB = 0xFFB8EAFF;
+constexpr uint32_t LABEL_ARGB = ColorArgbFromBytes(184, 234, 255, 255);
 constexpr uint32_t PASSWORD_UNITS = 100;  // characters
 constexpr uint32_t REQUESTS_EMAIL = 2;
 constexpr uint32_t RESULT_CANCELLED = 1;

@@ -1,5 +1,6 @@
 // The e-mail validation notice: the account's address, three links (change the address, send
 // the validation message again, continue without validating) and the log-out button.
+#include "Base/rtl/Color.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
 #include "Engine/Controls/Buttons/CtlBtn.h"
@@ -26,7 +27,8 @@ namespace {
 constexpr char     TRACE[] = "ActDlgValidationError";
 constexpr uint32_t ADDRESS_STYLE = 0x20300, LINK_STYLE = 0x300, LOGOUT_STYLE = 0x222300;
 constexpr TextId   TEXT_ADDRESS = 334, TEXT_LINKS[3] = {335, 336, 337}, TEXT_LOGOUT = 24;
-constexpr uint32_t TEXT_ARGB = 0xFFF0F0F0, LINK_ARGB = 0xFFB8EAFF, HOVER_ARGB = 0xFFDFF5FF;
+constexpr uint32_t TEXT_ARGB = ColorArgbFromBytes(240, 240, 240, 255), LINK_ARGB = ColorArgbFromBytes(184, 234, 255, 255),
+                   HOVER_ARGB = ColorArgbFromBytes(223, 245, 255, 255);
 constexpr uint32_t STATUS_UNVALIDATED = 2, STATUS_UNVALIDATED_B = 3;
 constexpr uint32_t REQUESTS_VALIDATION = 4;
 constexpr uint32_t RESULT_CANCELLED = 1;

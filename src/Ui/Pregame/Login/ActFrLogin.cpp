@@ -110,20 +110,23 @@ struct Row {
 };
 
 void EmailChanged(State & s, const FrNotify & n) {
+    // The record is the form's: it goes with the form, so its texts are taken first. They need
+    // not end within their fields.
+    const auto * reply = reinterpret_cast<const GcChangeEmailPayload *>(n.data);
+    wchar_t changed[GC_EMAIL_UNITS + 1] = {}, was[GC_EMAIL_UNITS + 1] = {};
+    if (reply) {
+        std::memcpy(changed, reply->newEmail, sizeof reply->newEmail);
+        std::memcpy(was, reply->oldEmail, sizeof reply->oldEmail);
+    }
     DestroyPanel(s, ACT_FR_LOGIN_PANEL_EMAIL);
     GcLogout();
     if (const FrameId dialog = Panel(s, ACT_FR_LOGIN_PANEL_LOGIN))
         FrSendMessage(dialog, ACT_DLG_LOGIN_CLEAR, 0, 0);
     Reset(s);
-    const auto * reply = reinterpret_cast<const GcChangeEmailPayload *>(n.data);
     if (!reply)
         return;
-    // The record's texts need not end within their fields.
-    wchar_t second[GC_EMAIL_UNITS + 1] = {}, third[GC_EMAIL_UNITS + 1] = {};
-    std::memcpy(second, reply->oldEmail, sizeof reply->oldEmail);
-    std::memcpy(third, reply->newEmail, sizeof reply->newEmail);
-    const uint16_t * text = TextEncodeIdParams(TEXT_EMAIL_CHANGED, TEXT_PARAM_STR1, TextLiteralFrom(second).c_str(),
-                                               TEXT_PARAM_STR1 + 1, TextLiteralFrom(third).c_str(), TEXT_PARAM_END);
+    const uint16_t * text = TextEncodeIdParams(TEXT_EMAIL_CHANGED, TEXT_PARAM_STR1, TextLiteralFrom(changed).c_str(),
+                                               TEXT_PARAM_STR1 + 1, TextLiteralFrom(was).c_str(), TEXT_PARAM_END);
     UiMessageBox(s.frame, ACT_FR_LOGIN_CHILD_BOTTOM_BAR, text, true, false);
     ActLoginDevTraceBox(TRACE, ACT_FR_LOGIN_CHILD_BOTTOM_BAR, 0, 0, text);
 }

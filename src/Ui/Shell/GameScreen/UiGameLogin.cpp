@@ -17,6 +17,7 @@
 #include "Ui/Shell/GameScreen/UiReconnect.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -28,12 +29,14 @@ constexpr uint32_t     STYLE_ACCOUNT_EDIT_TERRITORY = 0x4000;
 constexpr TextId       TEXT_LANGUAGE_REFUSED = 1382, TEXT_RESUME_GAME = 47344;
 constexpr PrefNumberId PREF_CONCISE_SKILL_TEXT_OFFER = 37;
 
-// An account without a territory and without the words the login's last record carries has its
-// territory chosen first.
+// An account without a territory has it chosen first, unless the login was answered with another
+// server's address: the five words after the resume-instance key, the address record's start.
 bool NeedsTerritory(const GcLoginResult & reply) {
+    constexpr size_t WORDS_READ = 5 * sizeof(uint32_t);
+    static_assert(offsetof(GcLoginResult, address) == offsetof(GcLoginResult, characterRecord) + GC_RECORD_BYTES);
+    static_assert(sizeof reply.address >= WORDS_READ);
     return int32_t(reply.accountTerritory) == TERRITORY_NONE &&
-           std::all_of(std::begin(reply.matrixChallenge), std::end(reply.matrixChallenge),
-                       [](uint32_t w) { return w == 0; });
+           std::all_of(reply.address, reply.address + WORDS_READ, [](uint8_t b) { return b == 0; });
 }
 
 // A text language the account may not use goes back to the defaults; the territory's refusal is

@@ -164,10 +164,14 @@ void OnCharacterCreation() {
         FrDestroy(box);
     if (!(s_state.flags & UI_GAME_FLAG_ENTERING))
         return;
+    // The report comes from the game server: a second one keeps the creation there is.
+    if (FrGetChild(s_state.frame, UI_GAME_CHILD_CHAR_CREATE)) {
+        LogPrintA(LOG_LEVEL_ERROR, "UI_MSG_MISSION_S399 was received while character creation exists");
+        return;
+    }
     DnCancelAll();
     UiGameSetDownloadMode(UI_GAME_DOWNLOAD_CREATION);
     SendPregame(UI_PREGAME_CREATION_START, 0);
-    ASSERT(!FrGetChild(s_state.frame, UI_GAME_CHILD_CHAR_CREATE));
     ASSERT(UiGetScreenState() == UI_SCREEN_PLAY_MODE);
     const CharCreateParam record{(s_state.flags & UI_GAME_FLAG_WITH_CHARACTER) ? 1u : 0u, Pregame()};
     const FrameId creation = FrCreate(s_state.frame, FR_STYLE_FILL, UI_GAME_CHILD_CHAR_CREATE, CharCreateProc,

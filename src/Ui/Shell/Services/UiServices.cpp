@@ -53,9 +53,11 @@ void UiPlaySound(const wchar_t name[], uint32_t emphasised) {
 }
 
 FileId UiGetSkillIcon(uint32_t skill) {
-    // The skill table carries one icon per skill: the alternative icon that accounts of
-    // territories 5 and 6 would see is not among its fields.
-    return ConstGetSkill(skill)->icon;
+    const ConstSkill * record = ConstGetSkill(skill);
+    const int32_t territory = GcGetAccountTerritory();
+    if ((territory == 5 || territory == 6) && record->alternativeIcon)
+        return record->alternativeIcon;
+    return record->icon;
 }
 
 TextId UiGetTerritoryNameId(int32_t territory) {

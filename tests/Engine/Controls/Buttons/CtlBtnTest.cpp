@@ -4,11 +4,13 @@
 #include "Engine/Controls/CtlTestSupport.h"
 #include "Engine/Controls/Buttons/CtlBtn.h"
 #include "Engine/Controls/Ctl.h"
+#include "Engine/Frame/FrCycle.h"
 #include "Engine/Frame/FrRect.h"
 #include "Base/rtl/Handle.h"
 #include "Support/TestAssert.h"
 
 #include <algorithm>
+#include <functional>
 
 #include <sstream>
 
@@ -180,6 +182,55 @@ TEST_F(CtlBtn, MinimumWidths) {
         FrDestroy(button);
     }
     HandleClose(list);
+}
+
+// What the button is asked to draw and measure, counted for the next frames.
+uint32_t g_draws, g_measures;
+void CountingBtnProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    g_draws += msg->message == FR_MSG_DRAW_CONTENT;
+    g_measures += msg->message == FR_MSG_MEASURE;
+    CtlBtnProc(msg, data, result);
+}
+
+// The engine button is drawn again when it gains or loses the focus and when it is shown, and
+// measured and drawn again when its text style changes.
+TEST_F(CtlBtn, Redraws) {
+    IFrame::CycleWindowSize(800, 600);
+    FrDefineTextStyle(1, 0, 0, 0xFFFFFFFF, nullptr);
+    const FrameId parent = FrCreate(0, 0, 'P', ParentProc, 0, nullptr);
+    FrSetPosition(parent, {0, 0}, {800, 300});
+    const FrameId button = FrCreate(parent, 0, 'B', CountingBtnProc, 0, nullptr);
+    // Sized by measuring.
+    FrMoveTo(button, {10, 10});
+    CtlBtnSetHotkeyText(button, L"Go");
+    const auto Frame = [] {
+        g_draws = g_measures = 0;
+        IFrame::CycleTick(16);
+        IFrame::CycleFrame(EVT_DISPATCH_LIVE);
+    };
+    Frame();
+    EXPECT_GT(g_draws, 0u);
+    Frame();
+    EXPECT_EQ(g_draws, 0u);
+    const struct {
+        const char *          name;
+        std::function<void()> change;
+        bool                  measured;
+    } cases[] = {
+        {"focus", [&] { FrSetFocus(button); }, false},
+        {"focus lost", [&] { FrSetFocus(0); }, false},
+        {"hidden and shown", [&] { FrShow(button, 0); Frame(); FrShow(button, 1); }, false},
+        {"text style", [&] { FrSetTextStyle(button, 1); }, true},
+    };
+    for (const auto & c : cases) {
+        c.change();
+        Frame();
+        EXPECT_GT(g_draws, 0u) << c.name;
+        EXPECT_EQ(g_measures > 0, c.measured) << c.name;
+        Frame();
+        EXPECT_EQ(g_draws, 0u) << c.name;
+    }
+    FrDestroy(parent);
 }
 
 TEST_F(CtlBtn, Misuse) {

@@ -9,6 +9,7 @@
 #include "Engine/Controls/Lists/CtlFrameList.h"
 #include "Engine/Controls/Text/CtlTextSelectable.h"
 #include "Engine/Frame/FrRect.h"
+#include "Support/TestSeed.h"
 
 #include <cstdio>
 #include <cwchar>
@@ -258,8 +259,7 @@ TEST_F(CtlEditAutoCompleteTest, TheListOpensAboveNearTheBottom) {
 // Seeded word lists of empty words, case duplicates, long words and lone surrogates set while
 // the list is open and typing goes on: no assertion, and a word given again keeps its row id.
 TEST_F(CtlEditAutoCompleteTest, SeededWordListsWhileTyping) {
-    const uint32_t seed = std::random_device{}();
-    std::printf("seed %u\n", seed);
+    const uint32_t seed = TestSeed("CtlEditAutoCompleteTest");
     SCOPED_TRACE(seed);
     std::mt19937 random(seed);
     BuildAc(CTL_EDIT_AC_SHOW_ALWAYS);

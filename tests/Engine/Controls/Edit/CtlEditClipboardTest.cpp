@@ -4,6 +4,7 @@
 #include "Engine/Controls/CtlEditSupport.h"
 #include "Engine/Controls/Edit/CtlEdit.h"
 #include "Base/rtl/CharClass.h"
+#include "Support/TestSeed.h"
 
 #include <cstdlib>
 #include <random>
@@ -142,8 +143,7 @@ std::wstring RandomText(std::mt19937 & random) {
 }
 
 TEST_F(CtlEditClipboardTest, SeededPastesAndTextsKeepStyleAndLength) {
-    const uint32_t seed = std::random_device()();
-    std::printf("CtlEdit mutation seed %u\n", seed);
+    const uint32_t seed = TestSeed("CtlEdit mutation");
     std::mt19937 random(seed);
     const uint32_t bits[] = {CTL_EDIT_LETTERS, CTL_EDIT_LOWER, CTL_EDIT_UPPER, CTL_EDIT_NO_PASTE, CTL_EDIT_IME,
                              CTL_EDIT_MULTILINE, CTL_EDIT_SINGLE_SPACES, CTL_EDIT_NO_NEWLINES, CTL_EDIT_NO_SPACES,

@@ -12,6 +12,7 @@
 #include "Engine/Frame/FrKey.h"
 #include "Engine/Frame/FrMsg.h"
 #include "Text/Text.h"
+#include "Support/TestSeed.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -225,8 +226,7 @@ TEST_F(CtlEditDraw, InputMethodCallOrder) {
 
 // Seeded compositions through the framework into a focused edit.
 TEST_F(CtlEditDraw, SeededCompositions) {
-    const uint32_t seed = std::random_device{}();
-    std::printf("seed %u\n", seed);
+    const uint32_t seed = TestSeed("CtlEditDrawTest");
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
     auto pick = [&](uint32_t low, uint32_t high) { return std::uniform_int_distribution<uint32_t>(low, high)(random); };

@@ -4,9 +4,16 @@
 // CtlEditClipboardTest.cpp.
 #include "Engine/Controls/CtlEditSupport.h"
 #include "Engine/Controls/Edit/CtlEdit.h"
+#include "Engine/Events/EvtContext.h"
+#include "Engine/Events/EvtRec.h"
+#include "Os/OsInput.h"
 #include "Support/TestAssert.h"
 #include "Text/Text.h"
 
+#include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
 #include <windows.h>
 
 namespace {
@@ -125,6 +132,73 @@ TEST_F(CtlEditTest, FocusSelectsAllUnlessKeepSelection) {
     FrSetFocus(Edit());
     EXPECT_EQ(Selection(), "5:5");
     EXPECT_EQ(CtlEditGetStateWord(Edit()), 1u);
+}
+
+// A recording made while a password edit has the focus holds as many keys and characters as were
+// typed, none of them told; what is typed outside it, and keys with Ctrl, are kept. Played back
+// into a password edit, the record types a password of the same length.
+TEST_F(CtlEditTest, KeysTypedIntoAPasswordAreRecordedBlanked) {
+    struct CSink : CEvtRecSink {
+        void Attach(EvtContext *) override {}
+        void Write(uint32_t size, const void * data) override {
+            bytes.insert(bytes.end(), static_cast<const uint8_t *>(data), static_cast<const uint8_t *>(data) + size);
+        }
+        std::vector<uint8_t> bytes;
+    };
+    auto * sink = new CSink;
+    m_context->stream.reset(sink);
+    m_context->streamWriter = std::make_unique<CEvtRecWriter>(1u << 20);
+    const auto Typed = [this](uint32_t key, wchar_t unit, uint32_t modifiers) {
+        RaiseWords(EVT_KEY_DOWN, key, 0, modifiers);
+        RaiseWords(EVT_CHAR, uint32_t(unit), 0, modifiers);
+        RaiseWords(EVT_KEY_UP, key, 0, modifiers);
+    };
+    BuildEdit(CTL_EDIT_PASSWORD);
+    Typed(OS_KEY_OTHER, L'A', EVT_MOD_SHIFT);
+    Typed(OS_KEY_OTHER, L'1', 0);
+    Typed(OS_KEY_OTHER, L' ', 0);
+    RaiseWords(EVT_KEY_DOWN, 0x12, 0, 0);  // Backspace
+    RaiseWords(EVT_KEY_UP, 0x12, 0, 0);
+    EXPECT_EQ(HeldText(), L"A1");
+    // The keys of letters, digits and the space bar are no less telling than their characters.
+    for (const uint32_t key : {0x41u, 0x31u, uint32_t(OS_KEY_SPACE)}) {
+        RaiseWords(EVT_KEY_DOWN, key, 0, 0);
+        RaiseWords(EVT_KEY_UP, key, 0, 0);
+    }
+    Typed(0x41, L'\x01', EVT_MOD_CTRL);  // Ctrl+A
+    FrSetFocus(0);
+    Typed(0x42, L'b', 0);
+    m_context->streamWriter->Stream(sink);
+    const std::vector<uint8_t> bytes = sink->bytes;
+    m_context->streamWriter.reset();
+    m_context->stream.reset();
+
+    std::vector<std::pair<uint32_t, uint32_t>> keys;  // type, key code or unit
+    std::vector<EvtRecord> typed;
+    const uint8_t * cursor = bytes.data();
+    uint32_t build = 0;
+    ASSERT_TRUE(EvtRecCheckHeader(&cursor, bytes.data() + bytes.size(), &build));
+    EvtRecord record;
+    while (EvtRecRead(&cursor, bytes.data() + bytes.size(), &record) == EvtRecResult::RECORD) {
+        if (record.type != EVT_KEY_DOWN && record.type != EVT_CHAR && record.type != EVT_KEY_UP)
+            continue;
+        uint32_t first = 0;
+        std::memcpy(&first, record.payload, sizeof first);
+        keys.emplace_back(record.type, first);
+        typed.push_back(record);
+    }
+    constexpr uint32_t D = EVT_KEY_DOWN, C = EVT_CHAR, U = EVT_KEY_UP, O = OS_KEY_OTHER;
+    const std::vector<std::pair<uint32_t, uint32_t>> expected = {
+        {D, O},    {C, '*'},  {U, O},    {D, O},    {C, '*'}, {U, O},    {D, O},    {C, '*'}, {U, O},
+        {D, 0x12}, {U, 0x12}, {D, O},    {U, O},    {D, O},   {U, O},    {D, O},    {U, O},
+        {D, 0x41}, {C, 1},    {U, 0x41}, {D, 0x42}, {C, 'b'}, {U, 0x42}};
+    EXPECT_EQ(keys, expected);
+
+    // Played back into a password edit: as long as what was typed.
+    BuildEdit(CTL_EDIT_PASSWORD);
+    for (size_t i = 0; i < 11; ++i)
+        IEvt::Raise(m_context, typed[i].type, typed[i].size, typed[i].payload, true, false);
+    EXPECT_EQ(HeldText(), L"**");
 }
 
 TEST_F(CtlEditTest, HintIsShownWhileEmpty) {

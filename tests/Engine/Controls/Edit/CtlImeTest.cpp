@@ -12,6 +12,7 @@
 #include "Engine/Controls/Text/CtlTextSelectable.h"
 #include "Engine/Frame/FrContent.h"
 #include "Engine/Frame/FrRect.h"
+#include "Support/TestSeed.h"
 
 #include <cstdio>
 #include <random>
@@ -352,8 +353,7 @@ TEST_F(CtlImeReading, EntriesAndSize) {
 
 // Seeded records of every shape on open windows: nothing may assert or read past a block.
 TEST_F(CtlImeReading, SeededRecords) {
-    const uint32_t seed = std::random_device{}();
-    std::printf("seed %u\n", seed);
+    const uint32_t seed = TestSeed("CtlImeTest");
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
     auto pick = [&](uint32_t low, uint32_t high) { return std::uniform_int_distribution<uint32_t>(low, high)(random); };

@@ -13,6 +13,7 @@
 #include "Text/TextDecode.h"
 #include "Ui/Controls/District/UiCtlDistrict.h"
 #include "Ui/Shell/Services/UiDistrictCounts.h"
+#include "Support/TestSeed.h"
 
 #include <algorithm>
 #include <array>
@@ -655,8 +656,7 @@ TEST_F(UiCtlDistrictTest, DialogFetchesCountsOfTheChosenGroup) {
 // Seeded territory, language and count sets with values outside the tables: the control and
 // its dialog build, open and pick without an assertion.
 TEST_F(UiCtlDistrictTest, SeededWorldsNeverAssert) {
-    const uint32_t seed = std::random_device{}();
-    std::printf("UiCtlDistrictTest seed %u\n", seed);
+    const uint32_t seed = TestSeed("UiCtlDistrictTest");
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
     auto pick = [&](std::initializer_list<int64_t> values) {

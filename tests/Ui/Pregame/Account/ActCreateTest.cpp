@@ -530,22 +530,43 @@ TEST_F(ActCreateTest, RandomRepliesInEveryState) {
             GcTestTakePosted();
         }
     };
+    // The wait dialog, the error box and the confirmation: never more than one at a time.
+    const auto boxes = [&] {
+        uint32_t count = 0;
+        for (uint32_t id : {ACT_CREATE_CHILD_WAIT, ACT_CREATE_CHILD_ERROR, ACT_CREATE_CHILD_DONE})
+            count += FrIsValid(m_wizard) && W(id) && !FrIsDestroying(W(id));
+        return count;
+    };
+    // Replies nobody asked for change nothing: the wizard stands as it was, with no box.
+    const auto unasked = [&](const char * where) {
+        ASSERT_TRUE(FrIsValid(m_wizard)) << where;
+        EXPECT_EQ(boxes(), 0u) << where;
+        EXPECT_TRUE(FrIsEnabled(m_wizard)) << where;
+    };
     for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
         OpenWizard();
         raise();
+        unasked("start page");
+        EXPECT_NE(W(ACT_CREATE_CHILD_START), 0u);
         if (FrIsValid(m_wizard))
             FrDestroy(m_wizard);
         ToLastPage();
         raise();
+        unasked("last page");
         if (FrIsValid(m_wizard) && W(ACT_CREATE_CHILD_CREATE))
             Click(W(ACT_CREATE_CHILD_CREATE));
+        EXPECT_LE(boxes(), 1u);
         raise();
+        EXPECT_LE(boxes(), 1u);
         for (uint32_t id : {ACT_CREATE_CHILD_ERROR, ACT_CREATE_CHILD_DONE})
             if (FrIsValid(m_wizard) && W(id))
                 FrNotifyParent(W(id), UI_ERROR_DISMISSED, 0, 0);
         raise();
+        EXPECT_LE(boxes(), 1u);
         Frames(0.3f);
         raise();
+        EXPECT_LE(boxes(), 1u);
         if (FrIsValid(m_wizard))
             FrDestroy(m_wizard);
     }

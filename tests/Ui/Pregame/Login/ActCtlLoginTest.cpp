@@ -26,6 +26,17 @@ constexpr uint32_t KEY_BACKSPACE = 18, KEY_TAB = 22;
 constexpr PrefNumberId PREF_REMEMBER = 45;
 constexpr int NO_MODE = -1;
 
+// The character marks the account field hands its edit, one list per change.
+std::vector<std::vector<uint32_t>> g_marks;
+void MarksProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    if (msg->message == CTL_EDIT_MSG_SET_MARKS) {
+        const auto & marks = *reinterpret_cast<const CtlEditMarks *>(data);
+        const auto * words = reinterpret_cast<const uint32_t *>(marks.marks);
+        g_marks.emplace_back(words, words + marks.count);
+    }
+    FrDefaultProc(msg, data, result);
+}
+
 class ActCtlLoginTest : public CUiErrorTest {
 protected:
     void SetUp() override {
@@ -140,6 +151,20 @@ TEST_F(ActCtlLoginTest, AcceptKeyWalksTheVisibleFields) {
 }
 
 // Only 101 units of a long password reach the record; the connection keeps its whole length.
+// The account field marks the characters an account name may not hold, judging letters of
+// either case alike.
+TEST_F(ActCtlLoginTest, AccountFieldMarksTheCharactersANameMayNotHold) {
+    Build();
+    FrAttachProc(Field(ACT_CTL_LOGIN_CHILD_ACCOUNT), MarksProc, 0);
+    g_marks.clear();
+    Type(ACT_CTL_LOGIN_CHILD_ACCOUNT, L"Wr\u2603n");
+    ASSERT_FALSE(g_marks.empty());
+    EXPECT_EQ(g_marks.back(), (std::vector<uint32_t>{0, 0, 1, 0}));
+    // Typing on marks the whole text again.
+    Type(ACT_CTL_LOGIN_CHILD_ACCOUNT, L"E");
+    EXPECT_EQ(g_marks.back(), (std::vector<uint32_t>{0, 0, 1, 0, 0}));
+}
+
 TEST_F(ActCtlLoginTest, RecordCutsThePassword) {
     Build(0, {L"wren@example.invalid", L"Tamsin Vole"});
     EXPECT_TRUE(FrHasFocus(Field(ACT_CTL_LOGIN_CHILD_PASSWORD)));

@@ -7,13 +7,16 @@
 
 #include "App/Param.h"
 #include "App/PrApi.h"
+#include "Base/rtl/Color.h"
 #include "Base/rtl/Log.h"
 #include "Const/ConstFont.h"
 #include "Engine/Controls/Buttons/CtlBtn.h"
+#include "Engine/Controls/Buttons/CtlTextBtn.h"
 #include "Engine/Controls/CtlImage.h"
 #include "Engine/Controls/Text/CtlText.h"
 #include "Engine/Controls/Text/CtlTextMlCtl.h"
 #include "Engine/Frame/FrContent.h"
+#include "Engine/Frame/FrCycle.h"
 #include "Engine/Frame/FrRect.h"
 #include "Net/Game/Auth/GcAuth.h"
 #include "Net/Game/Auth/GcAuthPayloads.h"
@@ -34,6 +37,7 @@
 #include "Ui/Pregame/UiPregame.h"
 #include "Ui/Shell/Errors/UiError.h"
 #include "Ui/Shell/Root/UiRoot.h"
+#include "Support/TestText.h"
 
 #include <array>
 #include <cstdio>
@@ -291,7 +295,7 @@ TEST_F(ActFrLoginTest, ChildNotificationsAsTheTableSays) {
     const FrameId listener = Make({'L', 0, 0, 0, 10, 10});
     FrSubscribeMessage(listener, UI_MSG_REQUEST_OPTIONS);
     On(listener, UI_MSG_REQUEST_OPTIONS, [&options](const FrameMsg *, uintptr_t) { ++options; });
-    const GcChangeEmailPayload changed{0, L"old@example.invalid", L"new@example.invalid"};
+    const GcChangeEmailPayload changed{0, L"new@example.invalid", L"old@example.invalid"};
     constexpr wchar_t ANSWER[] = L"B7C1";
 
     // What a case checks besides the table's columns.
@@ -416,6 +420,80 @@ uint32_t CountLines(LogCapture * capture, uint32_t wanted, const wchar_t text[])
 }
 
 // The sequence after a login, as the panels answer (or the stand-ins, given frames).
+// A changed address, from the notice's link through the form and the request's own reply: the
+// box names the new address first, then the old one.
+TEST_F(ActFrLoginTest, ChangedAddressBoxNamesTheNewOneFirst) {
+    constexpr wchar_t NEW_EMAIL[] = L"new.frame@example.invalid";
+    GcTestSetAccountEmail(EMAIL_TEXT);
+    Open();
+    LogIn(2, Record(CurrentLicence(0)));
+    ASSERT_NE(C(VALIDATION), 0u);
+    Link(VALIDATION, ACT_VALIDATION_CHILD_CHANGE);
+    ASSERT_NE(C(EMAIL), 0u);
+    TypeInto(FrGetChild(C(EMAIL), ACT_CHANGE_EMAIL_CHILD_EMAIL1), NEW_EMAIL);
+    TypeInto(FrGetChild(C(EMAIL), ACT_CHANGE_EMAIL_CHILD_EMAIL2), NEW_EMAIL);
+    TypeInto(FrGetChild(C(EMAIL), ACT_CHANGE_EMAIL_CHILD_PASSWORD), L"quill-9");
+    Click(EMAIL, ACT_CHANGE_EMAIL_CHILD_SUBMIT);
+    EXPECT_EQ(GcTestCountPosted(GC_APP_CHANGE_EMAIL), 1u);
+    GcTestTakePosted();
+    // The server's yes: result 0, the new address, then the old one.
+    GcChangeEmailPayload reply{};
+    std::wcscpy(reply.newEmail, NEW_EMAIL);
+    std::wcscpy(reply.oldEmail, EMAIL_TEXT);
+    RaiseAppMessage(GC_APP_CHANGE_EMAIL, 0, Bytes(&reply, sizeof reply));
+    EXPECT_EQ(C(EMAIL), 0u);
+    FrameId box = 0;
+    for (FrameId f = FrGetRelative(m_login, 1, 0); f; f = FrGetRelative(m_login, 5, f))
+        if (FrGetChildId(f) == 0 && FrHasProc(f, UiErrorBoxProc))
+            box = f;
+    const std::string text = BoxText(box);
+    const std::string now = TestNarrow(NEW_EMAIL), was = TestNarrow(EMAIL_TEXT);
+    ASSERT_NE(text.find(now), std::string::npos) << text;
+    ASSERT_NE(text.find(was), std::string::npos) << text;
+    EXPECT_LT(text.find(now), text.find(was)) << text;
+    GcTestSetAccountEmail(L"");
+}
+
+// The notice's links and the change form's labels in the colours the login dialog's links
+// already show: the screens' memory-order bytes read the same way everywhere.
+TEST_F(ActFrLoginTest, NoticeAndFormColoursMatchTheDialogsLinks) {
+    // A window to lay the texts out in: their links become buttons then.
+    IFrame::CycleWindowSize(800, 600);
+    Open();
+    uint32_t dialogLink = 0, dialogHover = 0;
+    const FrameId create = FrGetChild(C(DIALOG), ACT_DLG_LOGIN_CHILD_CREATE);
+    FrSendMessage(create, CTL_TEXT_BTN_GET_COLOR, reinterpret_cast<uintptr_t>(&dialogLink), 0);
+    FrSendMessage(create, CTL_TEXT_BTN_GET_HOVER_COLOR, reinterpret_cast<uintptr_t>(&dialogHover), 0);
+    EXPECT_EQ(dialogLink, ColorArgbFromBytes(184, 234, 255, 255));
+    EXPECT_EQ(dialogHover, ColorArgbFromBytes(223, 245, 255, 255));
+
+    LogIn(2, Record(CurrentLicence(0)));
+    ASSERT_NE(C(VALIDATION), 0u);
+    for (uint32_t id : {ACT_VALIDATION_CHILD_CHANGE, ACT_VALIDATION_CHILD_RESEND, ACT_VALIDATION_CHILD_CONTINUE}) {
+        const FrameId text = FrGetChild(C(VALIDATION), id);
+        FrameId link = 0;
+        CCtlTextStrings::TickUntil([&] {
+            Frames(0.1f);
+            link = FrGetChild(text, CTL_TEXT_ML_CHILD_LINK);
+            return link != 0;
+        });
+        ASSERT_NE(link, 0u) << id;
+        uint32_t normal = 0, hover = 0;
+        FrSendMessage(link, CTL_TEXT_BTN_GET_COLOR, reinterpret_cast<uintptr_t>(&normal), 0);
+        FrSendMessage(link, CTL_TEXT_BTN_GET_HOVER_COLOR, reinterpret_cast<uintptr_t>(&hover), 0);
+        EXPECT_EQ(normal, dialogLink) << id;
+        EXPECT_EQ(hover, dialogHover) << id;
+    }
+    Link(VALIDATION, ACT_VALIDATION_CHILD_CHANGE);
+    ASSERT_NE(C(EMAIL), 0u);
+    for (uint32_t id : {ACT_CHANGE_EMAIL_CHILD_EMAIL1_TITLE, ACT_CHANGE_EMAIL_CHILD_EMAIL2_TITLE,
+                        ACT_CHANGE_EMAIL_CHILD_PASSWORD_TITLE}) {
+        uint32_t colour = 0;
+        FrSendMessage(FrGetChild(C(EMAIL), id), CTL_TEXT_GET_COLOR, 0, reinterpret_cast<uintptr_t>(&colour));
+        EXPECT_EQ(colour, dialogLink) << id;
+    }
+}
+
 TEST_F(ActFrLoginTest, PostLoginSequence) {
     struct Step {
         enum Kind { ANSWER, CLICK, LINK, VERDICT, CLOSE_ERROR } kind;

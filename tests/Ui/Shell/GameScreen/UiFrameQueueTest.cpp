@@ -9,6 +9,7 @@
 #include "Engine/Frame/FrCycle.h"
 #include "Engine/Frame/FrRect.h"
 #include "Ui/Shell/HudHosts/UiHudHosts.h"
+#include "Support/TestSeed.h"
 
 #include <gtest/gtest.h>
 
@@ -270,8 +271,7 @@ void RandomNoticeProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
 }
 
 TEST_F(UiFrameQueueTest, SeededOperationsKeepOneActiveNoticeAndLoseNone) {
-    const uint32_t seed = std::random_device{}();
-    std::printf("UiFrameQueueTest seed %u\n", seed);
+    const uint32_t seed = TestSeed("UiFrameQueueTest");
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
     g_random = &random;

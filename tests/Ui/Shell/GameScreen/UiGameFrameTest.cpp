@@ -486,18 +486,24 @@ TEST_F(UiGameFrameTest, LoginReplyStepsInOrder) {
     UiContextCreate();
     const uint8_t instance[16] = {9, 8, 7, 6, 5, 4, 3, 2, 1, 9, 8, 7, 6, 5, 4, 3};
     UiPregameTestWriteResumeRecord(instance);
+    // Another server's address as the authentication server sends it (family 2, port 6112 and
+    // 127.0.0.1 in network order, then zeros), and a matrix card's three cells.
+    const uint8_t address[24] = {2, 0, 0x17, 0xE0, 127, 0, 0, 1};
+    const uint32_t cells[3] = {4, 40, 76};
     struct Case {
         const char *             name;
         uint32_t                 territory;
         uint32_t                 pref;  // the preference holds 0-6
-        uint8_t                  extra;
+        const uint8_t *          address;
+        const uint32_t *         cells;
         bool                     resumable, offer;
         std::vector<std::string> created;
     };
     const Case cases[] = {
-        {"fresh account", uint32_t(-1), 0, 0, true, true, {"account editing", "concise offer"}},
-        {"no territory, words", uint32_t(-1), 0, 1, false, false, {}},
-        {"territory 3", 3, 3, 0, false, false, {}},
+        {"fresh account", uint32_t(-1), 0, nullptr, nullptr, true, true, {"account editing", "concise offer"}},
+        {"no territory, another server's address", uint32_t(-1), 0, address, nullptr, false, false, {}},
+        {"no territory, a matrix card", uint32_t(-1), 0, nullptr, cells, false, false, {"account editing"}},
+        {"territory 3", 3, 3, nullptr, nullptr, false, false, {}},
     };
     for (const Case & c : cases) {
         OpenGame();
@@ -512,7 +518,12 @@ TEST_F(UiGameFrameTest, LoginReplyStepsInOrder) {
         reply.accountId[0] = 0x5A;
         wcscpy(reply.email, L"stepwise@example.invalid");
         reply.accountTerritory = c.territory;
-        reply.matrixChallenge[2] = c.extra;
+        if (c.address)
+            std::memcpy(reply.address, c.address, sizeof reply.address);
+        if (c.cells) {
+            reply.matrixFlag = 1;
+            std::memcpy(reply.matrixChallenge, c.cells, sizeof reply.matrixChallenge);
+        }
         if (c.resumable)
             std::memcpy(reply.characterRecord, instance, sizeof instance);
         CliTestTakeCalls();

@@ -35,10 +35,12 @@
 #include "Ui/Pregame/Characters/UiChSelect.h"
 #include "Ui/Pregame/Characters/UiChSummary.h"
 #include "Ui/Pregame/UiPregame.h"
+#include "Ui/Pregame/UiPregameFrame.h"
 #include "Ui/Shell/Services/UiContext.h"
 #include "Ui/Shell/GameScreen/UiGame.h"
 #include "Ui/Shell/GameScreen/UiReconnect.h"
 #include "Ui/Shell/Services/UiServices.h"
+#include "Support/TestSeed.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -517,16 +519,38 @@ TEST_F(UiGameSessionTest, SessionEndDuringCharacterCreation) {
     }
 }
 
+// The observe start opens character creation for an entry; the game server may send it again
+// while creation is open: that one is logged and the creation stays.
+TEST_F(UiGameSessionTest, RepeatedObserveStartKeepsTheCreation) {
+    OpenGame();
+    // The play-mode page enters (code 14) and waits for the server.
+    const FrameId pregame = FrGetChild(m_game, UI_GAME_CHILD_PREGAME);
+    FrCreate(pregame, 0, UI_PREGAME_CHILD_PAGE, FrDefaultProc, 0, nullptr);
+    ASSERT_EQ(UiGetScreenState(), UI_SCREEN_PLAY_MODE);
+    FrNotifyParent(pregame, 14, 0, 0);
+    ASSERT_TRUE(UiGameGetFlags() & UI_GAME_FLAG_ENTERING);
+    FrBroadcastMessage(UI_MSG_MISSION_S399, nullptr, 0);
+    const FrameId creation = FrGetChild(m_game, UI_GAME_CHILD_CHAR_CREATE);
+    ASSERT_NE(creation, 0u);
+    EXPECT_EQ(FrGetChild(m_game, UI_GAME_CHILD_ENTER_CANCEL), 0u);
+    {
+        CTestLogLines log;
+        FrBroadcastMessage(UI_MSG_MISSION_S399, nullptr, 0);
+        ASSERT_EQ(log.Lines().size(), 1u);
+        EXPECT_NE(log.Lines()[0].find("character creation exists"), std::string::npos) << log.Lines()[0];
+    }
+    EXPECT_EQ(FrGetChild(m_game, UI_GAME_CHILD_CHAR_CREATE), creation);
+}
+
 // Seeded notifications of the game model with words of any value, and summaries with unknown
 // items and professions, through the frame: nothing asserts.
 TEST_F(UiGameSessionTest, MutatedNotifications) {
-    const uint32_t seed = std::random_device{}();
-    std::printf("seed %u\n", seed);
+    const uint32_t seed = TestSeed("UiGameSessionTest");
     std::mt19937 rng(seed);
     OpenGame();
     CTestLogLines log(true);
     const uint32_t messages[] = {UI_MSG_MISSION_S426, UI_MSG_MISSION_096, UI_MSG_MISSION_10E, UI_MSG_MISSION_110,
-                                 UI_MSG_MISSION_S438};
+                                 UI_MSG_MISSION_S438, UI_MSG_MISSION_S399};
     for (int i = 0; i < 5000; ++i) {
         uint32_t words[8];
         for (uint32_t & w : words)

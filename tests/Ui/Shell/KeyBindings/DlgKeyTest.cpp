@@ -21,6 +21,7 @@
 #include "Ui/Shell/Options/UiOptions.h"
 #include "Ui/Shell/Root/UiScreen.h"
 #include "Ui/Shell/Services/UiServices.h"
+#include "Support/TestSeed.h"
 
 #include <array>
 #include <cstdio>
@@ -343,8 +344,7 @@ TEST_F(DlgKeyTest, EntriesOfNoKeyOrActionFromTheServerShowAsUnbound) {
 }
 
 TEST_F(DlgKeyTest, SeededMapsWithEntriesOutOfRangeOpenThePage) {
-    const uint32_t seed = std::random_device{}();
-    std::printf("key map mutation seed %u\n", seed);
+    const uint32_t seed = TestSeed("key map mutation");
     SCOPED_TRACE(seed);
     std::mt19937 random(seed);
     std::uniform_int_distribution<uint32_t> slot(0, PREF_KEY_SLOTS - 1), entry(0, 0xFFFF), count(0, 12);

@@ -5,6 +5,7 @@
 #include "Base/rtl/Url.h"
 #include "Client/Mission/MsCliContext.h"
 #include "Const/ConstMission.h"
+#include "Const/ConstSkill.h"
 #include "Engine/Frame/Frame.h"
 #include "Engine/Gr/Support/GrTestDevice.h"
 #include "Net/Game/Auth/GcAccount.h"
@@ -60,6 +61,28 @@ protected:
 
 TEST_F(UiServices, NobodyAnswersTheScreenStateBeforeTheGameScreenFrame) {
     EXPECT_EQ(UiGetScreenState(), UI_SCREEN_NONE);
+}
+
+// Accounts of territories 5 and 6 see a skill's alternative icon where the skill has one; every
+// other account, and every skill without one, the icon.
+TEST_F(UiServices, SkillIconsByTheAccountsTerritory) {
+    uint32_t withAlternative = CONST_SKILL_NONE, without = CONST_SKILL_NONE;
+    for (uint32_t skill = 0; skill < CONST_SKILL_NONE; ++skill) {
+        uint32_t & first = ConstGetSkill(skill)->alternativeIcon ? withAlternative : without;
+        if (first == CONST_SKILL_NONE)
+            first = skill;
+    }
+    ASSERT_NE(withAlternative, CONST_SKILL_NONE);
+    ASSERT_NE(without, CONST_SKILL_NONE);
+    const ConstSkill & alt = *ConstGetSkill(withAlternative);
+    ASSERT_NE(alt.alternativeIcon, alt.icon);
+    for (const int32_t territory : {-1, 0, 1, 2, 3, 4, 5, 6}) {
+        GcTestSetAccountTerritory(territory);
+        const bool alternative = territory == 5 || territory == 6;
+        EXPECT_EQ(UiGetSkillIcon(withAlternative), alternative ? alt.alternativeIcon : alt.icon) << territory;
+        EXPECT_EQ(UiGetSkillIcon(without), ConstGetSkill(without)->icon) << territory;
+    }
+    GcTestSetAccountTerritory(0);
 }
 
 TEST_F(UiServices, TerritoryNames) {
