@@ -4,6 +4,7 @@
 #pragma once
 #include "Base/rtl/File.h"
 #include "Base/rtl/Prop.h"
+#include "Base/rtl/Time.h"
 #include "Engine/Model/MdlInstance.h"
 #include "Engine/Model/Model.h"
 
@@ -28,6 +29,8 @@ public:
         m_previous = PropGetContext();
         m_context = PropContextCreate(PROP_CONTEXT_INTERACTIVE);
         PropSetContext(m_context);
+        // The context's event state turns thread clocks on; this one is never ticked.
+        TimeUseRealClock();
         std::ifstream list(m_base + "load.txt");
         for (uint32_t id = 0; list >> id;)
             m_ids.push_back(id);
