@@ -199,21 +199,26 @@ if [ -z "${DISPLAY:-}" ]; then
   say "  xwd -root -display $DISPLAY | convert xwd:- screen.png    (or: import -display $DISPLAY -window root screen.png)"
 fi
 
-# The content the program loads at start-up from its archive, as the build generated it: the
-# composite data file (without it start-up ends), the form file, the model-effects file and the
-# sound categories and reverb environments (without them it runs on and logs each as a failed
-# load), and the sounds the pre-game screen plays (its opening sound, the login music, the click
-# and the message of the day's toggle). After the display: the Wine session this starts serves the
-# program too.
-content=build/x86_64/content
-say "importing the generated composite data, form, model-effects and sound files into $program's archive"
-sounds=()
-for id in 96693 134812 175328 175330; do sounds+=("$id" "$content/sounds/$id.mp3"); done
-scripts/wine-run build/x86_64/tools/OvArchiveTool.exe build/x86_64/src/Ov.dat import \
-  13290 "$content/composites/13290.bin" \
-  96337 "$content/forms/96337.ini" 206255 "$content/effects/206255.qmet" \
-  175192 "$content/sounds/0x2ac58.ini" 175191 "$content/sounds/0x2ac57.ini" "${sounds[@]}" 9>&- ||
-  say "the import failed: the program will log the files it misses"
+# The generated files the program reads from its archive (tools/run_files.py): the composite data
+# file (without it start-up ends) and its piece textures, the form file, the model-effects file, the
+# sound categories and reverb environments, the sounds, the UI art, the pre-game scene's models, the
+# font ranges and the licence texts; without them it runs on and logs each as a failed load.
+# After the display: the Wine session this starts serves the program too.
+say "importing the generated content (fonts, UI art, forms, models, composites, sounds) into $program's archive"
+# In batches: a Windows command line holds at most 32767 characters.
+import_batch() {
+  [ $# = 0 ] || scripts/wine-run build/x86_64/tools/OvArchiveTool.exe build/x86_64/src/Ov.dat import "$@" 9>&-
+}
+content_pairs=() import_failed=0
+while read -r id path; do
+  content_pairs+=("$id" "$path")
+  if [ "${#content_pairs[@]}" -ge 300 ]; then
+    import_batch "${content_pairs[@]}" || import_failed=1
+    content_pairs=()
+  fi
+done < <(/usr/bin/python3 tools/run_files.py archive)
+import_batch "${content_pairs[@]}" || import_failed=1
+[ "$import_failed" = 0 ] || say "the import failed: the program will log the files it misses"
 
 # In the background: asks every two seconds (a program still starting has no window to hear it),
 # forces after ten.
@@ -238,13 +243,14 @@ request_close() {
 }
 
 # Unless OV_FILE_SERVERS=external: a file test server on 127.0.0.1:6112 with a small generated set
-# (the first files of the start-up list), found through -devlocal; it stops on its own after an
+# (the first files of the start-up list) and the files the program downloads as it needs them (the
+# string files), found through -devlocal; it stops on its own after an
 # hour, or with this script. The build folder is registered as the installation in the prefix, so
 # that the program updates itself rather than installing itself elsewhere.
 own=()
 if [ "${OV_FILE_SERVERS:-}" != external ]; then
   say "starting the file test server on 127.0.0.1:6112 (OV_FILE_SERVERS=external: the real ones)"
-  /usr/bin/python3 tools/file_server.py startup build/x86_64/content/data/tables.json "$scratch/files" >/dev/null
+  /usr/bin/python3 tools/file_server.py startup build/x86_64/content/data/tables.json "$scratch/files" --run-files >/dev/null
   setsid /usr/bin/python3 tools/file_server.py serve "$scratch/files" --listen 127.0.0.1:6112 --limit 3600 \
     2>"$scratch/file_server.log" 9>&- &
   file_server=$!
