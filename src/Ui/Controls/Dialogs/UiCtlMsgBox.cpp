@@ -1,7 +1,30 @@
-// The product's message box: answers the engine box's request for its children's procedures.
+// The product's message box: answers the engine box's request for its children's procedures and
+// logs its text once the text has been decoded.
 #include "Ui/Controls/Dialogs/UiCtlMsgBox.h"
 #include "Ui/Controls/Buttons/UiCtlBtn.h"
+#include "Base/rtl/Log.h"
+#include "Base/rtl/Str.h"
 #include "Engine/Controls/Dialogs/DlgMsg.h"
+#include "Engine/Controls/Text/CtlTextMlCtl.h"
+#include "Engine/Controls/Views/CtlView.h"
+
+#include <string>
+
+namespace {
+
+// A box nobody sees (a run on a virtual display) still says what it shows.
+void LogText(FrameId view) {
+    const FrameId text = CtlViewGetContent(view);
+    if (!text)
+        return;
+    std::wstring decoded;
+    CtlTextMlSendMsg73(text, &decoded);
+    std::string utf8(StrUtf8Size(decoded.c_str()), '\0');
+    StrWideToUtf8(utf8.data(), decoded.c_str(), utf8.size());
+    LogAlert(utf8.c_str());
+}
+
+} // namespace
 
 void UiCtlMsgBoxProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     switch (msg->message) {
@@ -12,6 +35,12 @@ void UiCtlMsgBoxProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
         // The product's view skin comes with the scroll bars' art; until then the engine's view.
         *reinterpret_cast<DlgMsgProcs *>(result) = {UiCtlBtnProc, nullptr};
         return;
+    case FR_MSG_CHILD_NOTIFY: {
+        const auto & notify = *reinterpret_cast<const FrNotify *>(data);
+        if (notify.childId == DLG_MSG_CHILD_TEXT && notify.code == CTL_TEXT_ML_DECODED)
+            LogText(notify.frame);
+        break;
+    }
     default:
         break;
     }

@@ -2,6 +2,7 @@
 // as the event system raises them, UI frames ticked by hand, the notifications their parent gets.
 #include "UiErrorSupport.h"
 
+#include "Base/rtl/Log.h"
 #include "Base/rtl/Url.h"
 #include "Client/CliRecord.h"
 #include "Engine/Controls/Text/CtlTextMlCtl.h"
@@ -17,6 +18,7 @@
 #include "Ui/Shell/Services/UiServices.h"
 
 #include <algorithm>
+#include <cwchar>
 
 namespace {
 
@@ -57,6 +59,26 @@ TEST_F(UiErrorDialog, ErrorBoxShowsOneButtonAndReportsDismissed) {
     Press(KEY_ENTER);
     EXPECT_EQ(TakeNotes(), std::vector<std::string>{"4 6 0"});
     EXPECT_TRUE(Gone(dialog));
+}
+
+std::vector<std::wstring> g_alerts;
+
+void CollectAlerts(uint32_t, const wchar_t text[]) {
+    if (std::wcsncmp(text, L"Alert: ", 7) == 0)
+        g_alerts.emplace_back(text);
+}
+
+// A box logs its text once decoded: a run whose windows nobody sees still says what it shows.
+TEST_F(UiErrorDialog, ErrorBoxLogsItsTextAsAnAlert) {
+    g_alerts.clear();
+    LogAddHandler(CollectAlerts);
+    const FrameId dialog = UiShowErrorCode(Parent(), 4, 5);
+    const std::string text = BoxText(dialog);
+    Frames(0.2f);
+    LogRemoveHandler(CollectAlerts);
+    ASSERT_FALSE(text.empty());
+    const std::wstring wanted = L"Alert: " + std::wstring(text.begin(), text.end());
+    EXPECT_EQ(g_alerts, std::vector<std::wstring>{wanted});
 }
 
 TEST_F(UiErrorDialog, StylesOfTheCodesAndFlags) {
