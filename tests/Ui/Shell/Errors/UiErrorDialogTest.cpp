@@ -68,17 +68,22 @@ void CollectAlerts(uint32_t, const wchar_t text[]) {
         g_alerts.emplace_back(text);
 }
 
-// A box logs its text once decoded: a run whose windows nobody sees still says what it shows.
+// A box logs its text once decoded: a run whose windows nobody sees still says what it shows. The
+// second box's text is decoded already as the box is made.
 TEST_F(UiErrorDialog, ErrorBoxLogsItsTextAsAnAlert) {
     g_alerts.clear();
     LogAddHandler(CollectAlerts);
-    const FrameId dialog = UiShowErrorCode(Parent(), 4, 5);
-    const std::string text = BoxText(dialog);
-    Frames(0.2f);
+    std::vector<std::wstring> wanted;
+    for (int i = 0; i < 2; ++i) {
+        const FrameId dialog = UiShowErrorCode(Parent(), 4, 5);
+        const std::string text = BoxText(dialog);
+        Frames(0.2f);
+        ASSERT_FALSE(text.empty());
+        wanted.push_back(L"Alert: " + std::wstring(text.begin(), text.end()));
+        FrDestroy(dialog);
+    }
     LogRemoveHandler(CollectAlerts);
-    ASSERT_FALSE(text.empty());
-    const std::wstring wanted = L"Alert: " + std::wstring(text.begin(), text.end());
-    EXPECT_EQ(g_alerts, std::vector<std::wstring>{wanted});
+    EXPECT_EQ(g_alerts, wanted);
 }
 
 TEST_F(UiErrorDialog, StylesOfTheCodesAndFlags) {
