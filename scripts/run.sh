@@ -36,7 +36,7 @@ turning arm's and the skinned strip's ids to -devmodel.
 
 Environment: OV_LOG_STDERR=all shows every log line (default: warnings and errors);
 OV_FILE_SERVERS=external uses the real file servers instead of the test server (their domain:
--devfiledomain NAME).
+-devfiledomain NAME); OV_AUTH_SERVERS=external starts no loopback authentication and game servers.
 
 The program's options:
 EOF
@@ -120,6 +120,9 @@ bash scripts/setup.sh 9>&-
 say "building build/x86_64/src/Ov.exe (the first build takes several minutes)"
 bash scripts/build.sh x86_64 --target Ov 9>&-
 bash scripts/build.sh x86_64 --target ov_archive_tool 9>&-
+loopback=0
+[ "${OV_AUTH_SERVERS:-}" = external ] || [ "${OV_FILE_SERVERS:-}" = external ] || loopback=1
+[ "$loopback" = 0 ] || bash scripts/build.sh x86_64 --target ov_PortalStandIn 9>&-
 program=build/x86_64/src/Ov.exe
 export WINEPREFIX=$here/build/wineprefix
 # Without a sound card ALSA has no default device: Wine's sound driver would print a screenful
@@ -160,13 +163,14 @@ if [ "$import_models" = 1 ]; then
   exit 0
 fi
 
-xvfb="" program_pid="" watchdog="" close_requested=0 file_server="" log_filter=""
+xvfb="" program_pid="" watchdog="" close_requested=0 file_server="" log_filter="" servers=""
 scratch=$(mktemp -d)
 cleanup() {
   trap - INT TERM HUP
   [ -z "$watchdog" ] || wait "$watchdog" 2>/dev/null || true
   [ -z "$program_pid" ] || kill -KILL -- -"$program_pid" 2>/dev/null || true
   [ -z "$file_server" ] || kill "$file_server" 2>/dev/null || true
+  [ -z "$servers" ] || kill "$servers" 2>/dev/null || true
   # The Wine server lingers a few seconds after its last program.
   timeout 15 "$wineserver" -w 2>/dev/null || "$wineserver" -k 2>/dev/null || true
   if [ -n "$log_filter" ]; then
@@ -199,21 +203,35 @@ if [ -z "${DISPLAY:-}" ]; then
   say "  xwd -root -display $DISPLAY | convert xwd:- screen.png    (or: import -display $DISPLAY -window root screen.png)"
 fi
 
-# The content the program loads at start-up from its archive, as the build generated it: the
-# composite data file (without it start-up ends), the form file, the model-effects file and the
-# sound categories and reverb environments (without them it runs on and logs each as a failed
-# load), and the sounds the pre-game screen plays (its opening sound, the login music, the click
-# and the message of the day's toggle). After the display: the Wine session this starts serves the
-# program too.
-content=build/x86_64/content
-say "importing the generated composite data, form, model-effects and sound files into $program's archive"
-sounds=()
-for id in 96693 134812 175328 175330; do sounds+=("$id" "$content/sounds/$id.mp3"); done
-scripts/wine-run build/x86_64/tools/OvArchiveTool.exe build/x86_64/src/Ov.dat import \
-  13290 "$content/composites/13290.bin" \
-  96337 "$content/forms/96337.ini" 206255 "$content/effects/206255.qmet" \
-  175192 "$content/sounds/0x2ac58.ini" 175191 "$content/sounds/0x2ac57.ini" "${sounds[@]}" 9>&- ||
-  say "the import failed: the program will log the files it misses"
+# The generated files the program reads from its archive (tools/run_files.py): the composite data
+# file (without it start-up ends) and its piece textures, the form file, the model-effects file, the
+# sound categories and reverb environments, the sounds, the UI art, the pre-game scene's models, the
+# font ranges and the licence texts; without them it runs on and logs each as a failed load.
+# After the display: the Wine session this starts serves the program too.
+say "importing the generated content (fonts, UI art, forms, models, composites, sounds) into $program's archive"
+# In batches: a Windows command line holds at most 32767 characters.
+import_batch() {
+  [ $# = 0 ] || scripts/wine-run build/x86_64/tools/OvArchiveTool.exe build/x86_64/src/Ov.dat import "$@" 9>&-
+}
+content_pairs=() import_failed=0
+while read -r id path; do
+  content_pairs+=("$id" "$path")
+  if [ "${#content_pairs[@]}" -ge 300 ]; then
+    import_batch "${content_pairs[@]}" || import_failed=1
+    content_pairs=()
+  fi
+done < <(/usr/bin/python3 tools/run_files.py archive)
+# For the loopback servers: the portal's stand-in library, which takes the printed password, and
+# the generated map the game server's instance loads.
+if [ "$loopback" = 1 ]; then
+  content_pairs+=(376457 build/x86_64/tests/OvPortalStandIn.dll)
+  while read -r id path; do content_pairs+=("$id" "$path"); done < <(/usr/bin/python3 -c '
+import sys; sys.path.insert(0, "tools")
+from check_util import ov_map_files
+for file_id, path in ov_map_files()[1]: print(file_id, path)')
+fi
+import_batch "${content_pairs[@]}" || import_failed=1
+[ "$import_failed" = 0 ] || say "the import failed: the program will log the files it misses"
 
 # In the background: asks every two seconds (a program still starting has no window to hear it),
 # forces after ten.
@@ -238,13 +256,14 @@ request_close() {
 }
 
 # Unless OV_FILE_SERVERS=external: a file test server on 127.0.0.1:6112 with a small generated set
-# (the first files of the start-up list), found through -devlocal; it stops on its own after an
+# (the first files of the start-up list) and the files the program downloads as it needs them (the
+# string files), found through -devlocal; it stops on its own after an
 # hour, or with this script. The build folder is registered as the installation in the prefix, so
 # that the program updates itself rather than installing itself elsewhere.
 own=()
 if [ "${OV_FILE_SERVERS:-}" != external ]; then
   say "starting the file test server on 127.0.0.1:6112 (OV_FILE_SERVERS=external: the real ones)"
-  /usr/bin/python3 tools/file_server.py startup build/x86_64/content/data/tables.json "$scratch/files" >/dev/null
+  /usr/bin/python3 tools/file_server.py startup build/x86_64/content/data/tables.json "$scratch/files" --run-files >/dev/null
   setsid /usr/bin/python3 tools/file_server.py serve "$scratch/files" --listen 127.0.0.1:6112 --limit 3600 \
     2>"$scratch/file_server.log" 9>&- &
   file_server=$!
@@ -261,6 +280,30 @@ if [ "${OV_FILE_SERVERS:-}" != external ]; then
   fi
   scripts/wine-run reg add 'HKLM\Software\Tallomer\Orvalis' /v Path /d "Z:${here//\//\\}\\build\\x86_64\\src\\Ov.exe" /f \
     >/dev/null 2>&1 9>&- || true
+fi
+
+# Unless OV_AUTH_SERVERS=external (or OV_FILE_SERVERS=external): the loopback authentication server on
+# 127.0.0.2, where -devlocal points, and a game server (tools/run_servers.py), with one account to
+# log in with; the login goes through the portal's stand-in, which only loopback runs accept
+# (-devunsigned).
+if [ "$loopback" = 1 ] && [ "${own[0]:-}" = -devlocal ]; then
+  setsid /usr/bin/python3 tools/run_servers.py build/x86_64/content "$scratch" --limit 3600 \
+    >"$scratch/servers.out" 2>"$scratch/servers.log" 9>&- &
+  servers=$!
+  for _ in $(seq 100); do
+    grep -q '^account ' "$scratch/servers.out" 2>/dev/null && break
+    kill -0 "$servers" 2>/dev/null || break
+    sleep 0.1
+  done
+  if read -r _ email password < <(grep '^account ' "$scratch/servers.out" 2>/dev/null); then
+    export OV_PORTAL_STANDIN="password=$password"
+    own+=(-devunsigned)
+    say "loopback authentication and game servers started (OV_AUTH_SERVERS=external: none); log in with"
+    say "  e-mail: $email    password: $password"
+  else
+    say "the loopback servers did not start ($(tail -n1 "$scratch/servers.log" 2>/dev/null)): no login"
+    servers=""
+  fi
 fi
 
 # The program's log lines pass through here: an alert on a display nobody sees is announced.

@@ -4,8 +4,9 @@
   file_server.py build SRC OUT [--compressor CMD] [--previous OUT0]
                                     manifest and file set from a folder (see build_content),
                                     with compressed copies (and deltas against OUT0's files)
-  file_server.py startup TABLES OUT  a set of the client's first start-up files (tables.json of
-                                    tools/content), for scripts/run.sh
+  file_server.py startup TABLES OUT [--run-files]  a set of the client's first start-up files
+                                    (tables.json of tools/content), with --run-files also the files
+                                    a run downloads (tools/run_files.py), for scripts/run.sh
   file_server.py serve OUT --listen 127.0.0.1:PORT [knobs]   serve a built set stand-alone;
                                     --compressed sends the compressed copies and deltas
   file_server.py bench OUT --env-file F   a set of 48 files of 512 KB served on 127.0.0.1 (the
@@ -107,10 +108,10 @@ def build_content(src, out, version=1, build_file_id=None, build_image=None, com
     return manifest_id, build_id, files
 
 
-def build_startup(tables, out, count, build_file_id):
+def build_startup(tables, out, count, build_file_id, more=()):
     """A small set for a local run: the first `count` files of the client's start-up list (small
     deterministic bytes, but the generated files start-up reads from the archive, which the list
-    names first), the program build under build_file_id."""
+    names first), the (file id, path) pairs of `more`, the program build under build_file_id."""
     import random
     with open(tables) as f:
         startup = json.load(f)["manifests"][0][:count]
@@ -125,6 +126,9 @@ def build_startup(tables, out, count, build_file_id):
         data = generated.get(base) or bytes(rng.getrandbits(8) for _ in range(rng.randint(64, 4096)))
         with open(os.path.join(src, str(base)), "wb") as f:
             f.write(data)
+    for file_id, path in more:
+        with open(path, "rb") as source, open(os.path.join(src, str(file_id)), "wb") as f:
+            f.write(source.read())
     return build_content(src, out, 1, build_file_id)
 
 
@@ -479,6 +483,8 @@ def main():
     st.add_argument("out")
     st.add_argument("--count", type=int, default=48, help="files of the start-up list served")
     st.add_argument("--build-file-id", type=int, default=379779, help="the program build's file id")
+    st.add_argument("--run-files", action="store_true",
+                    help="serve the files a run downloads as well (tools/run_files.py's served ones)")
     b.add_argument("--compressor", help="command that runs OvCmpTool (split at spaces)")
     b.add_argument("--previous", help="an earlier set's folder: deltas against its versions")
     s = sub.add_parser("serve")
@@ -498,7 +504,9 @@ def main():
                       args.compressor.split() if args.compressor else None, args.previous)
         return 0
     if args.command == "startup":
-        build_startup(args.tables, args.out, args.count, args.build_file_id)
+        import run_files
+        build_startup(args.tables, args.out, args.count, args.build_file_id,
+                      run_files.served_files() if args.run_files else ())
         return 0
     content_set, content, packed = load_set(args.folder)
     host, port = args.listen.rsplit(":", 1)

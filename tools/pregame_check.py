@@ -95,6 +95,7 @@ sys.path.insert(0, os.path.join(HERE, "content"))
 from check_util import check, ov_content, summary  # noqa: E402
 from frame_input_check import wait_for  # noqa: E402
 from ov_window_check import xdotool  # noqa: E402
+import form_layout  # noqa: E402
 import gc_portal_check  # noqa: E402
 import portal_standin  # noqa: E402
 import ui_screen  # noqa: E402
@@ -159,6 +160,14 @@ def login(screen, auth):
     check(panel[0] >= 0 and panel[1] >= 0 and panel[0] + panel[2] <= panel[4] and panel[1] + panel[3] <= panel[5],
           f"the dialog {panel} leaves the screen")
     check(all(inside(boxes[n], panel) for n in boxes), f"the boxes {boxes} leave the dialog {panel}")
+    # As the forms mean it: the account box above the password box above the login button, and no
+    # control outside its window.
+    dialog = screen.places("ActDlgLogin")
+    form_layout.check_placed("ActDlgLogin", dialog, panel, "login dialog")
+    if check("Login" in dialog and "BtnLogin" in dialog, f"the login dialog's host and button were not placed: {dialog}"):
+        form_layout.check_placed("ActCtlLogin", screen.places("ActCtlLogin"), dialog["Login"], "login control")
+        check(form_layout.placed_above(boxes["EditPassword"], dialog["BtnLogin"]),
+              f"the password box {boxes['EditPassword']} is not above the login button {dialog['BtnLogin']}")
 
     def colours(s):
         return len({tuple(p) for p in screen.area(s, panel).tolist()})

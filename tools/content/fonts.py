@@ -18,6 +18,8 @@ and ranges.txt lists the ranges: range NAME FIRST LAST LINE_HEIGHT (NAME.bin and
   fonts.py --run LAUNCHER PROGRAM     writes them to a temporary folder and runs PROGRAM's
                                       FntDejaVu tests on them (OV_FONT_DIR names the folder)
   fonts.py --host --run PROGRAM       the same for a program of this machine
+  build(ctx, out)                     (generate.py) writes fonts/<id>.bin, the range files the
+                                      font table names (tables/font.py's "font_files")
   fonts.py --builtin FILE             writes the built-in font's glyphs (Sans, 21-pixel lines,
                                       codes 33-126, anti-aliased) as a C++ source
 Deterministic: the same fonts give the same bytes.
@@ -32,9 +34,13 @@ from PIL import Image, ImageDraw, ImageFont
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from check_util import windows_path  # noqa: E402
+from files import write_if_changed  # noqa: E402
 
 FONT_DIR = "/usr/share/fonts/truetype/dejavu"
 FAMILIES = {"sans": "DejaVuSans.ttf", "mono": "DejaVuSansMono.ttf"}
+# The faces of the program's font table: the fonts-dejavu-core files.
+FACES = {"sans": "DejaVuSans.ttf", "sans-bold": "DejaVuSans-Bold.ttf", "serif": "DejaVuSerif.ttf",
+         "serif-bold": "DejaVuSerif-Bold.ttf", "mono": "DejaVuSansMono.ttf"}
 LINE_HEIGHTS = (21, 48)
 RANGES = ((33, 126), (160, 383))
 LEVELS = (0, 102, 121, 141, 151, 165, 175, 189, 198, 206, 214, 222, 231, 239, 247, 255)
@@ -178,6 +184,48 @@ def write_all(out_dir):
     with open(os.path.join(out_dir, "ranges.txt"), "w") as f:
         f.write("\n".join(index) + "\n")
     return len(index)
+
+
+def range_bytes(face, line_height, first, last):
+    font = font_for(os.path.join(FONT_DIR, FACES[face]), line_height)
+    return b"".join(encode(*render(font, line_height, code, True), True) for code in range(first, last + 1))
+
+
+def build(ctx, out):
+    """The font table's range files, anti-aliased as the built-in font is. Rendering takes a while,
+    so each file's bytes are kept under a key of this source, the face file and the range; a key
+    that matches is not rendered again."""
+    import hashlib
+    folder = os.path.join(out, "fonts")
+    cache = os.path.join(out, "fonts-cache")
+    os.makedirs(folder, exist_ok=True)
+    os.makedirs(cache, exist_ok=True)
+    with open(os.path.abspath(__file__), "rb") as f:
+        source = f.read()
+    keys = {}
+    for entry in ctx.data["font_files"]:
+        face_path = os.path.join(FONT_DIR, FACES[entry["face"]])
+        keys[entry["id"]] = hashlib.sha256(source + f"|{face_path}|{os.path.getsize(face_path)}|{entry['lineHeight']}"
+                                           f"|{entry['first']}|{entry['last']}".encode()).hexdigest()[:32]
+    missing = {keys[e["id"]]: e for e in ctx.data["font_files"]
+               if not os.path.exists(os.path.join(cache, keys[e["id"]] + ".bin"))}
+    if missing:
+        from concurrent.futures import ProcessPoolExecutor
+        jobs = [(e["face"], e["lineHeight"], e["first"], e["last"]) for e in missing.values()]
+        with ProcessPoolExecutor(max_workers=min(8, os.cpu_count() or 1)) as pool:
+            for key, data in zip(missing, pool.map(range_bytes, *zip(*jobs))):
+                with open(os.path.join(cache, key + ".part"), "wb") as f:
+                    f.write(data)
+                os.replace(os.path.join(cache, key + ".part"), os.path.join(cache, key + ".bin"))
+    for entry in ctx.data["font_files"]:
+        with open(os.path.join(cache, keys[entry["id"]] + ".bin"), "rb") as f:
+            write_if_changed(os.path.join(folder, f"{entry['id']}.bin"), f.read())
+    wanted = {key + ".bin" for key in keys.values()}
+    names = {f"{entry['id']}.bin" for entry in ctx.data["font_files"]}
+    for folder_, keep in ((folder, names), (cache, wanted)):
+        for name in os.listdir(folder_):
+            if name not in keep:
+                os.remove(os.path.join(folder_, name))
 
 
 def write_builtin(path):

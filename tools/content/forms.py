@@ -65,7 +65,7 @@ FORMS = [
     ("Loading", (1024, 768), [("Mission", "0,120,1024,40,LRT"), ("ServerIp", "12,740,320,20,LB")]),
     # The pre-game screen: the connection and download indicator in the lower left corner (its
     # login frame, selection and page fill it).
-    ("UiPregame", (1024, 768), [("DnStat", "8,8,320,20,LB")]),
+    ("UiPregame", (1024, 768), [("DnStat", "8,740,320,20,LB")]),
     # The character selection: the title across the top, the sort choice, the slot count and the
     # online status at the upper right, the info panel at the upper left, the character cards along
     # the lower part, Logout and account editing in the lower left corner, the character buttons in
@@ -79,8 +79,8 @@ FORMS = [
                                    ("Play", "872,714,132,34,RB"), ("PlayNoChar", "872,714,132,34,RB")]),
     # The play-mode page: the title across the top, Back in the lower left and Next in the lower
     # right corner (the unnamed card chooser fills the page).
-    ("CharCreate-PvpPvm", (1024, 768), [("Title", "0,700,1024,40,LRT"), ("Back", "20,20,120,30,LB"),
-                                        ("Next", "884,20,120,30,RB")]),
+    ("CharCreate-PvpPvm", (1024, 768), [("Title", "0,28,1024,40,LRT"), ("Back", "20,718,120,30,LB"),
+                                        ("Next", "884,718,120,30,RB")]),
     # The profession cards: the profession's name above its text, which the panel places itself
     # (the unnamed card chooser fills the panel).
     ("CharCreate-Profession", (1024, 768), [("Name", "0,600,1024,32,LRB")]),
@@ -119,16 +119,16 @@ FORMS = [
     # The name step's camera help: its line of text over the picture.
     ("CharCreate-CameraHelp", (300, 200), [("TxtHelp", "10,10,280,40,LRT"), ("ImgHelp", "22,60,256,128,T")]),
     # The login control: account, remember box, password, then the optional security name.
-    ("ActCtlLogin", (320, 210), [("TxtAccount", "0,188,320,20,LRT"), ("EditAccount", "0,160,320,26,LRT"),
-                                 ("BtnRemember", "0,136,320,20,LT"), ("TxtPassword", "0,112,320,20,LRT"),
-                                 ("EditPassword", "0,84,320,26,LRT"), ("TxtSecurityTitle", "0,60,320,20,LRT"),
-                                 ("TxtSecurityDesc", "0,30,320,30,LRT"), ("EditSecurity", "0,0,320,26,LRT")]),
-    # The login dialog: the login control's host above the login button, the territory choice,
-    # then the links.
-    ("ActDlgLogin", (360, 400), [("Login", "20,150,320,230,LT"), ("BtnLogin", "120,110,120,30,LT"),
-                                 ("TxtTerritory", "20,80,120,20,LT"), ("DrpTerritory", "150,78,100,24,LT"),
-                                 ("BtnCreate", "20,50,320,18,LT"), ("BtnForgot", "20,30,320,18,LT"),
-                                 ("BtnNetDiag", "20,10,150,18,LT"), ("UrlSupport", "190,10,150,18,LT")]),
+    ("ActCtlLogin", (320, 210), [("TxtAccount", "0,2,320,20,LRT"), ("EditAccount", "0,24,320,26,LRT"),
+                                 ("BtnRemember", "0,54,320,20,LT"), ("TxtPassword", "0,78,320,20,LRT"),
+                                 ("EditPassword", "0,100,320,26,LRT"), ("TxtSecurityTitle", "0,130,320,20,LRT"),
+                                 ("TxtSecurityDesc", "0,150,320,30,LRT"), ("EditSecurity", "0,184,320,26,LRT")]),
+    # The login dialog, from the top down: the login control's host, the login button, the territory
+    # choice, then the links, each a line of the link font high.
+    ("ActDlgLogin", (360, 400), [("Login", "20,10,320,230,LT"), ("BtnLogin", "120,246,120,30,LT"),
+                                 ("TxtTerritory", "20,284,120,20,LT"), ("DrpTerritory", "150,282,100,24,LT"),
+                                 ("BtnCreate", "20,312,320,24,LT"), ("BtnForgot", "20,338,320,24,LT"),
+                                 ("BtnNetDiag", "20,364,150,24,LT"), ("UrlSupport", "190,364,150,24,LT")]),
     # The login frame: the backdrop band along the bottom with the hide-interface box at its left and
     # the options button at its right; the login dialog in the middle, the message of the day at the
     # right; the rating notice in the upper left corner; the panels of the login road centred.

@@ -220,11 +220,14 @@ void CUiChSelect::UpdateButtons() {
         int      enable;  // -1 unchanged
         bool     show;
     };
+    // Each twin shares its button's place and lies over it: a disabled one would take the click
+    // and drop it, so only the enabled one of a pair shows. PlayNoChar, wanted only beside a
+    // selection but enabled only without one, never shows.
     const Rule rules[] = {
-        {UI_CH_SELECT_CHILD_CREATE, s, v && room},
+        {UI_CH_SELECT_CHILD_CREATE, s, v && room && s},
         {UI_CH_SELECT_CHILD_PLAY, s, v && s},
-        {UI_CH_SELECT_CHILD_CREATE_NO_CHAR, !s, v && room},
-        {UI_CH_SELECT_CHILD_PLAY_NO_CHAR, !s, v && s},
+        {UI_CH_SELECT_CHILD_CREATE_NO_CHAR, !s, v && room && !s},
+        {UI_CH_SELECT_CHILD_PLAY_NO_CHAR, !s, false},
         // Made disabled; usable whenever there is a character to act on.
         {UI_CH_SELECT_CHILD_DELETE, s, v && n && s},
         {UI_CH_SELECT_CHILD_EDIT_ACCOUNT, -1, v},

@@ -198,9 +198,10 @@ TEST_F(UiChSelectTest, ButtonsFollowShownSelectedAndCount) {
                             UI_CH_SELECT_CHILD_RENAME,      UI_CH_SELECT_CHILD_LOGOUT,
                             UI_CH_SELECT_CHILD_STATUS};
     const Case cases[] = {
-        {"one, selected", 1, true, false, {1, 1, 1, 1, 1, 1, 1, 1, 1}, true, true},
-        {"one, none selected", 1, false, false, {1, 0, 1, 0, 0, 1, 0, 1, 0}, false, false},
-        {"full, selected", 2, true, false, {0, 1, 0, 1, 1, 1, 1, 1, 1}, true, true},
+        // Of each pair of twins only the enabled one shows: the other would lie over it.
+        {"one, selected", 1, true, false, {1, 1, 0, 0, 1, 1, 1, 1, 1}, true, true},
+        {"one, none selected", 1, false, false, {0, 0, 1, 0, 0, 1, 0, 1, 0}, false, false},
+        {"full, selected", 2, true, false, {0, 1, 0, 0, 1, 1, 1, 1, 1}, true, true},
         {"hidden", 2, true, true, {0, 0, 0, 0, 0, 0, 0, 0, 0}, true, true},
     };
     for (const Case & c : cases) {
@@ -223,6 +224,24 @@ TEST_F(UiChSelectTest, ButtonsFollowShownSelectedAndCount) {
         EXPECT_EQ(FrIsEnabled(C(UI_CH_SELECT_CHILD_RENAME)) != 0, c.playEnabled);
         FrDestroy(m_select);
     }
+}
+
+// The create buttons share one place, as the form file puts them: with a character selected a
+// click there reaches the usable one, not its disabled twin made after it.
+TEST_F(UiChSelectTest, TheCreateButtonTakesAClickWithACharacterSelected) {
+    Store(ABEL);
+    GcTestSetLoginCharacterName(L"Abel");
+    Open();
+    FadedIn();
+    for (uint32_t id : {UI_CH_SELECT_CHILD_CREATE, UI_CH_SELECT_CHILD_CREATE_NO_CHAR})
+        FrSetPosition(C(id), {730, 40}, {132, 34});
+    Frames(0.1f);
+    ASSERT_EQ(Selected(), L"Abel");
+    const Vec2 at = FrMapPoint(C(UI_CH_SELECT_CHILD_CREATE), {66, 17}, 0);
+    Move(at.x, at.y);
+    Down(0, at.x, at.y);
+    Up(0, at.x, at.y);
+    EXPECT_EQ(Take(UI_CH_SELECT_NOTIFY_CREATE).size(), 1u);
 }
 
 TEST_F(UiChSelectTest, AnAccountWithoutCharactersStartsCreationAtOnce) {

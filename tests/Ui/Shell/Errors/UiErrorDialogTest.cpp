@@ -2,6 +2,7 @@
 // as the event system raises them, UI frames ticked by hand, the notifications their parent gets.
 #include "UiErrorSupport.h"
 
+#include "Base/rtl/Log.h"
 #include "Base/rtl/Url.h"
 #include "Client/CliRecord.h"
 #include "Engine/Controls/Text/CtlTextMlCtl.h"
@@ -17,6 +18,7 @@
 #include "Ui/Shell/Services/UiServices.h"
 
 #include <algorithm>
+#include <cwchar>
 
 namespace {
 
@@ -57,6 +59,31 @@ TEST_F(UiErrorDialog, ErrorBoxShowsOneButtonAndReportsDismissed) {
     Press(KEY_ENTER);
     EXPECT_EQ(TakeNotes(), std::vector<std::string>{"4 6 0"});
     EXPECT_TRUE(Gone(dialog));
+}
+
+std::vector<std::wstring> g_alerts;
+
+void CollectAlerts(uint32_t, const wchar_t text[]) {
+    if (std::wcsncmp(text, L"Alert: ", 7) == 0)
+        g_alerts.emplace_back(text);
+}
+
+// A box logs its text once decoded: a run whose windows nobody sees still says what it shows. The
+// second box's text is decoded already as the box is made.
+TEST_F(UiErrorDialog, ErrorBoxLogsItsTextAsAnAlert) {
+    g_alerts.clear();
+    LogAddHandler(CollectAlerts);
+    std::vector<std::wstring> wanted;
+    for (int i = 0; i < 2; ++i) {
+        const FrameId dialog = UiShowErrorCode(Parent(), 4, 5);
+        const std::string text = BoxText(dialog);
+        Frames(0.2f);
+        ASSERT_FALSE(text.empty());
+        wanted.push_back(L"Alert: " + std::wstring(text.begin(), text.end()));
+        FrDestroy(dialog);
+    }
+    LogRemoveHandler(CollectAlerts);
+    EXPECT_EQ(g_alerts, wanted);
 }
 
 TEST_F(UiErrorDialog, StylesOfTheCodesAndFlags) {

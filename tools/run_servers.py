@@ -1,0 +1,58 @@
+#!/usr/bin/env python3
+"""The loopback authentication and game servers of a plain scripts/run.sh, as test "session" of
+tools/ui_shell_check.py starts them: the authentication server on -devlocal's address with one
+account (status 0, one free slot, its first character's summary naming the generator's first map
+that a travel reaches directly), the game server on a loopback address of its own, sending the
+clock, the instance's load notice of the generator's map and the report that the character is
+ready once the client is. The login goes through the portal's stand-in (run.sh imports it).
+
+  run_servers.py CONTENT FOLDER [--limit SECONDS]
+
+Prints "account EMAIL PASSWORD" once both listen, then serves until the limit or a signal.
+"""
+import argparse
+import os
+import signal
+import sys
+import threading
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "content"))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("content", help="the generator's output folder")
+    parser.add_argument("folder", help="a folder for the servers' logs and the account data")
+    parser.add_argument("--limit", type=float, default=3600)
+    args = parser.parse_args()
+    import ui_shell_check as u
+    from auth_server import AuthServer
+    from game_server import GameServer
+    exe = os.path.join(os.path.dirname(os.path.abspath(args.content)), "src", "Ov.exe")
+    map_id, _ = u.ov_map_files(exe)
+    data = u.session_accounts(args.folder, u.session_map(exe))
+    import json
+    with open(data) as f:
+        accounts = json.load(f)
+    accounts["accounts"][0]["extra_slots"] = 1
+    with open(data, "w") as f:
+        json.dump(accounts, f)
+    ready = [u.CLOCK_START, u.load_notice(map_id), list(u.AGENT_INIT_REPORTING)]
+    auth = AuthServer(host=u.AUTH_HOST, port=u.CLIENT_PORT, log_path=os.path.join(args.folder, "auth.log"),
+                      limit=args.limit, data_path=data).start()
+    game = GameServer(host=u.GAME_HOST, port=u.CLIENT_PORT, log_path=os.path.join(args.folder, "game.log"),
+                      limit=args.limit, rules=[{"on": "ready", "send": ready}]).start()
+    print(f"account {u.SESSION_EMAIL} {u.SESSION_PASSWORD}", flush=True)
+    done = threading.Event()
+    for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        signal.signal(sig, lambda *_: done.set())
+    done.wait(args.limit)
+    game.stop()
+    auth.stop()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
