@@ -49,10 +49,10 @@
 // Runs before the named options' parse, which then reads past these options wherever they
 // stand (it stops at the first option it does not know).
 void MainDevParse();
-// Opens the trace file when one was asked for. With the environment variable OV_LOG_STDERR set
-// the log's warnings and errors (level 2 and up) also go to the standard error output, every
-// line with OV_LOG_STDERR=all (scripts/run.sh shows them).
-void MainDevStartTrace();
+// Opens the trace file when one was asked for; false when it cannot be written. With the
+// environment variable OV_LOG_STDERR set the log's warnings and errors (level 2 and up) also go
+// to the standard error output, every line with OV_LOG_STDERR=all (scripts/run.sh shows them).
+bool MainDevStartTrace();
 void MainDevStopTrace();
 // Hooks the frame counter on the application context when a frame limit, a trace or the
 // input script was asked for. Frame results then carry the frame count and a checksum of the
