@@ -482,6 +482,7 @@ void MainDevPresetPrefValues() {
 
 void MainDevOnAppStart() {
     using namespace IMainDev;
+    // The run writes its preferences at the save time a change plans, the overrides kept out.
     if (s_prefValues[0] && !EvtIsPlayback())
         PrefMarkDirty(PREF_GROUP_LOCAL, PREF_CHANGE_VALUE);
     if (!s_quitFrames && !s_trace && !s_inputScript && !s_grNoticeFrame)
@@ -530,6 +531,7 @@ void MainDevReset() {
     IMainDev::s_frameHook = nullptr;
     IMainDev::s_tracePath[0] = 0;
     IMainDev::s_prefValues[0] = 0;
+    MainDevForgetOverrides();
     IMainDev::s_shotPath[0] = 0;
     IMainDev::s_sceneShotPath[0] = 0;
     MainDevShotAfterReset();

@@ -2,6 +2,8 @@
 // a number of frames, and an event trace written to a file.
 #pragma once
 #ifdef OV_DEV
+#include "Base/rtl/Profile.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -127,8 +129,12 @@ void MainDevHookInputChecksum();
 uint32_t MainDevInputChecksum();
 // Sets the local preferences (values, numbers or list choices) that a "Name=N,Name=N" text
 // names by their keys of the "Prefs" file; false when an item names none (the others are set).
-// Unmarked, they are stored without planning a save or telling the options.
+// Unmarked, they are stored without planning a save or telling the options, and last for the
+// run only: MainDevKeepOverridesOut writes the values from before them into the "Prefs" profile,
+// except where the run has set another value since.
 bool MainDevSetPrefValues(const wchar_t list[], bool mark = true);
+void MainDevKeepOverridesOut(HProfile profile, const wchar_t section[]);
+void MainDevForgetOverrides();
 // Test seam: forgets the development options.
 void MainDevReset();
 #endif
