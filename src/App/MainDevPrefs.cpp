@@ -16,33 +16,32 @@ namespace IMainDevPrefs {
 
 // An override as the "Prefs" file writes it: the value before it and the one it set. A run that
 // sets another value itself (the options window) keeps that one.
+enum class Kind { NUMBER, ENUM, VALUE };
 struct Override {
     const wchar_t * name;
-    uint32_t before, set;
-    uint32_t (*current)(uint32_t id);
-    uint32_t id;
+    Kind kind;
+    uint32_t id, before, set;
 };
 std::vector<Override> s_overrides;
 
-uint32_t NumberNow(uint32_t id) {
-    return PrefGetNumber(id);
-}
-uint32_t EnumNow(uint32_t id) {
-    return PrefGetEnumIndex(id);
-}
-uint32_t ValueNow(uint32_t id) {
-    return PrefGetValue(id);
+// As the "Prefs" file writes it.
+uint32_t Current(Kind kind, uint32_t id) {
+    switch (kind) {
+    case Kind::NUMBER: return PrefGetNumber(id);
+    case Kind::ENUM: return PrefGetEnumIndex(id);
+    default: return PrefGetValue(id);
+    }
 }
 
-void Remember(const wchar_t * name, uint32_t id, uint32_t before, uint32_t (*current)(uint32_t)) {
+void Remember(const wchar_t * name, Kind kind, uint32_t id, uint32_t before) {
     // A name given twice keeps the value from before its first item.
     for (Override & o : s_overrides) {
-        if (o.current == current && o.id == id) {
-            o.set = current(id);
+        if (o.kind == kind && o.id == id) {
+            o.set = Current(kind, id);
             return;
         }
     }
-    s_overrides.push_back({name, before, current(id), current, id});
+    s_overrides.push_back({name, kind, id, before, Current(kind, id)});
 }
 
 bool Named(const wchar_t * name, const std::wstring & wanted) {
@@ -65,7 +64,7 @@ bool SetOne(const std::wstring & text, bool mark) {
                 PrefSetValue(id, value);
             } else {
                 PrefStoreValue(id, value, false);
-                Remember(PrConstValue(id).name, id, before, ValueNow);
+                Remember(PrConstValue(id).name, Kind::VALUE, id, before);
             }
             return true;
         }
@@ -78,7 +77,7 @@ bool SetOne(const std::wstring & text, bool mark) {
                 PrefSetNumber(id, value);
             } else {
                 PrefStoreNumber(id, value, false);
-                Remember(PrConstNumber(id).name, id, before, NumberNow);
+                Remember(PrConstNumber(id).name, Kind::NUMBER, id, before);
             }
             return true;
         }
@@ -92,7 +91,7 @@ bool SetOne(const std::wstring & text, bool mark) {
                 PrefSetEnum(id, int32_t(value));
             } else {
                 PrefStoreEnumIndex(id, IPrApi::EnumPosition(def, int32_t(value)), false);
-                Remember(def.name, id, before, EnumNow);
+                Remember(def.name, Kind::ENUM, id, before);
             }
             return true;
         }
@@ -117,7 +116,7 @@ bool MainDevSetPrefValues(const wchar_t list[], bool mark) {
 
 void MainDevKeepOverridesOut(HProfile profile, const wchar_t section[]) {
     for (const IMainDevPrefs::Override & o : IMainDevPrefs::s_overrides)
-        if (o.current(o.id) == o.set)
+        if (IMainDevPrefs::Current(o.kind, o.id) == o.set)
             ProfileSetInt(profile, section, o.name, o.before, 0);
 }
 
