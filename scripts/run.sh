@@ -34,6 +34,9 @@ bash scripts/run.sh --import-models: builds what it needs and imports the genera
 (written into build/catalogue) into the program's archive, in the run's prefix; then say the
 turning arm's and the skinned strip's ids to -devmodel.
 
+-repair checks every file of the data archive (Ov.dat) as it opens; the log names the damaged ones
+it drops and says how they come back.
+
 Environment: OV_LOG_STDERR=all shows every log line (default: warnings and errors);
 OV_FILE_SERVERS=external uses the real file servers instead of the test server (their domain:
 -devfiledomain NAME); OV_AUTH_SERVERS=external starts no loopback authentication and game servers.

@@ -4,7 +4,8 @@ port 80 (a page with "<body>", and a page of 3 MB whose "<body>" lies beyond the
 program keeps), a listener on the game port 6112, an address where nothing listens and an
 unresolvable name. The first run completes and is closed with
 "&View results"; the second is cancelled from the keyboard while the connect test waits on
-a held connection. Both write "NetworkDiag.log"; its sections and lines are checked.
+a held connection. Both write "NetworkDiag.log"; its sections and lines are checked. A third,
+limited by -devquitframes as a run nobody answers, closes its finished window by itself.
 
 Usage: diag_check.py <Ov.exe> <wine-run script>    (needs DISPLAY; run as root for port 80)
 """
@@ -161,10 +162,10 @@ def check_common(name, text):
     return found
 
 
-def run_diag(ov, wine_run, hosts, folder):
+def run_diag(ov, wine_run, hosts, folder, extra=()):
     exe = os.path.join(folder, "Ov.exe")
     shutil.copy(ov, exe)
-    args = ["-diag", "-devdiaghosts", ",".join(hosts)]
+    args = ["-diag", "-devdiaghosts", ",".join(hosts), *extra]
     return subprocess.Popen([wine_run, exe] + args, cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
@@ -269,6 +270,24 @@ def cancelled_run(ov, wine_run, addresses):
           "cancel: no host after the cancelled one")
 
 
+def unattended_run(ov, wine_run, addresses):
+    """-devquitframes: nobody answers, so the window closes once the tests end, the log written."""
+    silent = addresses[5]
+    with tempfile.TemporaryDirectory() as folder:
+        since = time.time() - 1
+        child = run_diag(ov, wine_run, [silent] * 5 + ["127.0.0.1"], folder, ["-devquitframes", "1"])
+        try:
+            code = child.wait(300)
+        except subprocess.TimeoutExpired:
+            child.kill()
+            code = None
+        log = find_log(folder, since)
+        text = open(log, "rb").read().decode("latin-1") if log else ""
+    print(f"unattended: exit code {code}, log written {log is not None}")
+    check(code == 0, f"unattended: the run ended with {code} (None: the window waited)")
+    check(text.endswith("Test complete\r\n<EOF>\r\n"), "unattended: the log is complete")
+
+
 def exit_wins(ov, wine_run):
     with tempfile.TemporaryDirectory() as folder:
         exe = os.path.join(folder, "Ov.exe")
@@ -285,9 +304,10 @@ def main():
         print("needs a display")
         return 1
     exit_wins(ov, wine_run)
-    addresses = loopback_addresses(5)
+    addresses = loopback_addresses(6)
     complete_run(ov, wine_run, addresses)
     cancelled_run(ov, wine_run, addresses)
+    unattended_run(ov, wine_run, addresses)
     return summary("diagnostic utility")
 
 

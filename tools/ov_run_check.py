@@ -4,7 +4,7 @@ to a number of frames whose event trace shows the loop's order, thread and pacin
 of the FpsLimit preference and the fps option (frames a second, processor time), a
 recorded run with scripted input that the independent reader parses and that plays back the same,
 the start-up failures (logs that cannot be played, a malformed command line, an archive that
-cannot be opened or that another program holds), a disk that fills up, a close request from the
+cannot be opened or that another program holds), a damaged archive, a disk that fills up, a close request from the
 system and the end of the session. The program runs as a copy in a folder of its own.
 
 Usage: ov_run_check.py <Ov.exe> <wine-run script>
@@ -442,6 +442,24 @@ def check_refused_playback(wine_run, exe, failures):
             failures.append(f"{name}: exit code {code}, \"{text}\" logged {bool(found)}, crash report {crashed}")
 
 
+def check_unwritable_trace(wine_run, exe, failures):
+    """A trace file in a folder that does not exist ends start-up with a failure code, the file
+    and the reason in the log."""
+    folder = os.path.dirname(exe)
+    trace = windows_path(os.path.join(folder, "nodir", "x.txt"))
+    output = os.path.join(folder, "stderr.txt")
+    with open(output, "wb") as f:
+        code = subprocess.run([wine_run, exe, "-nosound", "-devnodownload", "-devquitframes", "5", "-devtrace", trace], cwd=folder,
+                              timeout=60, stdout=subprocess.DEVNULL, stderr=f,
+                              env=dict(os.environ, OV_LOG_STDERR="1")).returncode
+    said = wait_lines(output, f"log 2 -devtrace {trace}: the file cannot be written", 0)
+    ended = wait_lines(output, "log 2 Start-up ended: the trace file cannot be written", 0)
+    print(f"trace file in a missing folder: exit code {code}, file named {bool(said)}, end logged {bool(ended)}")
+    if code != 1 or not said or not ended:
+        failures.append(f"trace file in a missing folder: exit code {code}, file named {bool(said)}, "
+                        f"end logged {bool(ended)}")
+
+
 def utf16_file(path, text):
     with open(path, "wb") as f:
         f.write(b"\xff\xfe" + text.encode("utf-16-le"))
@@ -449,7 +467,8 @@ def utf16_file(path, text):
 
 def check_bad_command_lines(wine_run, exe, failures):
     """A malformed command line stops the option parse with one log line; start-up goes on, and an
-    -exit after the fault still ends the run."""
+    -exit after the fault still ends the run, with exit code 0 (a malformed command line does not
+    end start-up), and says so in a second line."""
     folder = os.path.dirname(exe)
     files = {"empty.rsp": b"", "utf8.rsp": "\ufeff-nosound".encode("utf-8"),
              "large.rsp": b"\xff\xfe" + b"-\x00" * (1 << 20)}
@@ -499,9 +518,11 @@ def check_bad_command_lines(wine_run, exe, failures):
                 program.kill()
         # The terminal shows warnings and errors only: routine lines would bury them.
         routine = wait_lines(output, "log 0 ", 0) + wait_lines(output, "log 1 ", 0)
+        exit_said = wait_lines(output, "log 2 -exit stands after the error: the run ends as asked", 0)
         print(f"{args[0]}: exit code {code}, logged {stops}, -exit ignored {still_running}, "
-              f"routine lines {len(routine)}")
-        if code != 0 or len(stops) != 1 or not stops[0].endswith(text) or still_running or routine:
+              f"-exit said {len(exit_said)}, routine lines {len(routine)}")
+        if (code != 0 or len(stops) != 1 or not stops[0].endswith(text) or still_running or routine
+                or len(exit_said) != 1):
             failures.append(f"{args}: exit code {code}, log lines {stops}, -exit ignored {still_running}, "
                             f"routine lines {routine[:3]}")
 
@@ -562,6 +583,53 @@ def check_archive(wine_run, exe, failures):
         print(f"archive beside the program: table at {a.table_offset}, {len(a.entries)} entries, "
               f"flags {a.header[6]}")
     failures.extend(f"Ov.dat: {fault}" for fault in faults)
+
+
+LOSS_HINT = "files the program fetches come again from the file servers, files imported into it must be imported again"
+SPARE_FILE = 0x7A5E01  # nothing reads it
+
+
+def check_damaged_archive(wine_run, exe, failures):
+    """What a damaged archive loses is said at level 2 with how it comes back: a truncated one that
+    keeps no table is made new; a damaged stream of a file start-up does not read is dropped and
+    named by a run with -repair, which checks every stored file."""
+    folder = os.path.dirname(exe)
+    path = os.path.join(folder, "Ov.dat")
+    output = os.path.join(folder, "stderr.txt")
+
+    def logged_run(args):
+        with open(output, "wb") as f:
+            code = subprocess.run([wine_run, exe, "-nosound", "-devnodownload", "-devquitframes", "3"] + args,
+                                  cwd=folder, timeout=120, stdout=subprocess.DEVNULL, stderr=f,
+                                  env=dict(os.environ, OV_LOG_STDERR="1")).returncode
+        return code, wait_lines(output, "log 2 ", 0)
+
+    ov_write_archive(path, exe, {SPARE_FILE: bytes(range(256)) * 4})
+    with open(path, "rb") as f:
+        data = f.read()
+    with open(path, "wb") as f:
+        f.write(data[:700])
+    code, lines = logged_run([])
+    made_new = any("Archive has no recoverable table; making it new: its 700 bytes and every file in them are "
+                   "lost; " + LOSS_HINT in line for line in lines)
+    print(f"truncated archive: exit code {code}, loss and remedy said {made_new}")
+    if not made_new:
+        failures.append(f"truncated archive: no level-2 line with what was lost and how it comes back: {lines[:3]}")
+
+    a, _ = archive.verify(data)
+    head = a.directory[SPARE_FILE]
+    damaged = bytearray(data)
+    damaged[a.entries[head][0] + 5] ^= 0xFF
+    with open(path, "wb") as f:
+        f.write(damaged)
+    code, lines = logged_run(["-repair"])
+    dropped = any(f"Archive repair dropped damaged files: 1 (ids {SPARE_FILE:#x}); " + LOSS_HINT in line
+                  for line in lines)
+    with open(path, "rb") as f:
+        _, faults = archive.verify(f.read())
+    print(f"damaged stream with -repair: exit code {code}, drop said {dropped}, archive faults {faults}")
+    if code != 0 or not dropped or faults:
+        failures.append(f"damaged stream with -repair: exit code {code}, drop said {dropped}, archive faults {faults}")
 
 
 def check_archive_failure(wine_run, exe, failures):
@@ -787,7 +855,7 @@ def main():
     built, wine_run = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     failed = 0
     checks = (check_exit, check_dsound, check_playback, check_loop, check_frame_cap, check_record_playback, check_refused_playback,
-              check_bad_command_lines, check_archive, check_archive_failure, check_archive_locked,
+              check_bad_command_lines, check_unwritable_trace, check_archive, check_damaged_archive, check_archive_failure, check_archive_locked,
               check_disk_full, check_polite_close, check_end_of_session, check_unreachable_display)
     # A copy in a folder of its own: the build's program and the archive beside it are a person's.
     with tempfile.TemporaryDirectory() as folder:

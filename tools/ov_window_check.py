@@ -119,17 +119,43 @@ def check_second_copy(wine_run, copy, folder):
     check("Alert:" not in text, "the second copy showed a box although the first one's window exists")
 
 
+def full_screen_closed(wine_run, copy, folder):
+    """A full-screen run closed by a close message once its window shows, as scripts/run.sh closes
+    one on Ctrl+C; the windows it leaves for a while."""
+    program = subprocess.Popen([wine_run, copy, "-nosound", "-devnodownload"], cwd=folder,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        window = find_window(program, 60)
+        check(window is not None, "the full-screen run showed no window")
+        code = None
+        for _ in range(20):  # a request made before the window has its procedure finds none
+            subprocess.run([wine_run, "taskkill", "/im", os.path.basename(copy)], capture_output=True, timeout=120)
+            try:
+                code = program.wait(timeout=3)
+                break
+            except subprocess.TimeoutExpired:
+                pass
+    finally:
+        if program.poll() is None:
+            program.kill()
+            code = None
+    print(f"full-screen run closed by a close message: exit code {code}")
+    check(code == 0, f"the full-screen run exited with {code}")
+    return titled_windows(visible=False)
+
+
 def main():
     exe, wine_run = sys.argv[1], sys.argv[2]
     with tempfile.TemporaryDirectory() as folder:
         copy = ov_copy(exe, folder)
+        others = full_screen_closed(wine_run, copy, folder)
         log_path = os.path.join(folder, "stderr.txt")
         env = dict(os.environ, OV_LOG_STDERR="all")  # the quit sequence logs at level 0
         with open(log_path, "w") as log:
             program = subprocess.Popen([wine_run, copy, "-nosound", "-windowed", "-devnodownload"], cwd=folder,
                                        stdout=subprocess.DEVNULL, stderr=log, env=env)
             try:
-                window = find_window(program, 60)
+                window = find_window(program, 60, others)
                 if check(window is not None, f"no window titled {TITLE!r} appeared"):
                     _, geometry = xdotool("getwindowgeometry", window)
                     print(geometry)

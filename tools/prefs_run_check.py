@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """End-to-end check of the local preferences under Wine: Ov.exe copied into an empty folder
-beside a new data archive that holds only the files start-up reads; a preference change made
-through the development option is saved as archive file 3 ("Prefs") when the program quits
-(read back with the independent archive reader), and a run without changes leaves the file as it
-was; the next run starts with the stored value (seen in the start record of a recorded event
-log), and -prefresetlocal starts with the default instead.
+beside a new data archive that holds only the files start-up reads; the first run saves archive
+file 3 ("Prefs"), and a run without changes leaves the file as it was (read back with the
+independent archive reader). An override of the development option lasts for its run only: the
+file stays as it was and the next plain run starts with the value from before (seen in the start
+record of a recorded event log). A run beside a stored value starts with it, and -prefresetlocal
+starts with the default instead.
 
 Usage: prefs_run_check.py <Ov.exe> <wine-run script>
 """
@@ -73,23 +74,31 @@ def main():
         code = run(wine_run, copy, ["-nosound", "-devquitframes", "5"])
         if code != 0:
             failures.append(f"second run exited with {code}")
-        if archive_streams(folder, failures, "second run").get((PREFS_FILE, 0)) != streams.get((PREFS_FILE, 0)):
+        before = archive_streams(folder, failures, "second run").get((PREFS_FILE, 0))
+        if before != streams.get((PREFS_FILE, 0)):
             failures.append("a run without changes changed the preferences")
 
-        code = run(wine_run, copy, ["-nosound", "-devquitframes", "5",
-                                    "-devprefvalue", f"VolMusic={VOL_MUSIC_SET}"])
-        streams = archive_streams(folder, failures, "changed run")
-        print(f"run with a change: exit code {code}, archive files {sorted(streams)}")
-        if code != 0:
-            failures.append(f"run with a change exited with {code}")
-        if (PREFS_FILE, 0) not in streams:
-            failures.append("no \"Prefs\" file in the archive after a preference change")
+        overridden = recorded_vol_music(wine_run, copy, folder, "override.log",
+                                        ["-devprefvalue", f"VolMusic={VOL_MUSIC_SET}"], failures)
+        after = archive_streams(folder, failures, "overriding run").get((PREFS_FILE, 0))
+        plain = recorded_vol_music(wine_run, copy, folder, "plain.log", [], failures)
+        print(f"VolMusic in the start record: {overridden} with the override, {plain} in the next plain run; "
+              f"\"Prefs\" file unchanged {after == before}")
+        if overridden != VOL_MUSIC_SET:
+            failures.append(f"the override started with VolMusic {overridden}, not {VOL_MUSIC_SET}")
+        if after != before:
+            failures.append("a run with an override changed the \"Prefs\" file")
+        if plain != VOL_MUSIC_DEFAULT:
+            failures.append(f"the run after an override started with VolMusic {plain}, not the default")
 
+    text = f"\ufeff[Prefs]\r\nVolMusic={VOL_MUSIC_SET}\r\n".encode("utf-16-le")
+    with tempfile.TemporaryDirectory() as folder:
+        copy = ov_copy(exe, folder, {PREFS_FILE: text})
         stored = recorded_vol_music(wine_run, copy, folder, "stored.log", [], failures)
         reset = recorded_vol_music(wine_run, copy, folder, "reset.log", ["-prefresetlocal"], failures)
         print(f"VolMusic in the start record: {stored} as stored, {reset} with -prefresetlocal")
         if stored != VOL_MUSIC_SET:
-            failures.append(f"the next run started with VolMusic {stored}, not the stored {VOL_MUSIC_SET}")
+            failures.append(f"a run beside a stored VolMusic started with {stored}, not {VOL_MUSIC_SET}")
         if reset != VOL_MUSIC_DEFAULT:
             failures.append(f"-prefresetlocal started with VolMusic {reset}, not the default")
     for failure in failures:

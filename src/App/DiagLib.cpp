@@ -1,6 +1,7 @@
 #include "App/Diag.h"
 #include "App/DiagRun.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/LogAlertAnswer.h"
 #include "Base/rtl/Path.h"
 #include "Base/rtl/Str.h"
 #include "Exe/ExeThreadList.h"
@@ -86,6 +87,9 @@ bool Procedure(OsWindow window, uint32_t message, uintptr_t wparam, intptr_t lpa
         return true;
     case MSG_STATE:
         SetButtonState(window, dialog, uint32_t(wparam));
+        // A run nobody answers closes the finished results window without opening the log.
+        if (wparam == STATE_FINISHED && LogAlertAnswered())
+            OsDialogEnd(window, 0);
         return true;
     case OS_DIALOG_MSG_APP:
         OsDialogEnd(window, 0);

@@ -433,7 +433,7 @@ void MainDevParse() {
     HandleClose(parser);
 }
 
-void MainDevStartTrace() {
+bool MainDevStartTrace() {
     // "all": every line; any other value: warnings and errors, which routine chatter would bury.
     const char * terminal = std::getenv("OV_LOG_STDERR");
     if (terminal && terminal[0] && std::strcmp(terminal, "0") != 0) {
@@ -441,20 +441,23 @@ void MainDevStartTrace() {
         LogAddHandler(IMainDev::WriteTerminalLine);
     }
     if (!IMainDev::s_tracePath[0])
-        return;
+        return true;
     {
         COsLock hold(IMainDev::s_traceLock);
         IMainDev::s_trace = _wfopen(IMainDev::s_tracePath, L"w");
         IMainDev::s_traceStart = OsTimeGetTicks();
     }
-    if (!IMainDev::s_trace)
-        return;
+    if (!IMainDev::s_trace) {
+        LogPrintW(LOG_LEVEL_ERROR, L"-devtrace %ls: the file cannot be written", IMainDev::s_tracePath);
+        return false;
+    }
     LogAddHandler(IMainDev::WriteLine);
     EvtDevSetTraceHook(IMainDev::TraceEvent);
     SndDevSetStartHook(IMainDev::TraceSoundStart);
     AvDevSetHook(IMainDev::WriteAgentViewLine);
     MainDevTrace("main");
     LogPrintA(0, "trace build %u", AppGetBuild());
+    return true;
 }
 
 void MainDevStopTrace() {
@@ -479,6 +482,7 @@ void MainDevPresetPrefValues() {
 
 void MainDevOnAppStart() {
     using namespace IMainDev;
+    // The run writes its preferences at the save time a change plans, the overrides kept out.
     if (s_prefValues[0] && !EvtIsPlayback())
         PrefMarkDirty(PREF_GROUP_LOCAL, PREF_CHANGE_VALUE);
     if (!s_quitFrames && !s_trace && !s_inputScript && !s_grNoticeFrame)
@@ -527,6 +531,7 @@ void MainDevReset() {
     IMainDev::s_frameHook = nullptr;
     IMainDev::s_tracePath[0] = 0;
     IMainDev::s_prefValues[0] = 0;
+    MainDevForgetOverrides();
     IMainDev::s_shotPath[0] = 0;
     IMainDev::s_sceneShotPath[0] = 0;
     MainDevShotAfterReset();

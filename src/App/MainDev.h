@@ -2,6 +2,8 @@
 // a number of frames, and an event trace written to a file.
 #pragma once
 #ifdef OV_DEV
+#include "Base/rtl/Profile.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -49,10 +51,10 @@
 // Runs before the named options' parse, which then reads past these options wherever they
 // stand (it stops at the first option it does not know).
 void MainDevParse();
-// Opens the trace file when one was asked for. With the environment variable OV_LOG_STDERR set
-// the log's warnings and errors (level 2 and up) also go to the standard error output, every
-// line with OV_LOG_STDERR=all (scripts/run.sh shows them).
-void MainDevStartTrace();
+// Opens the trace file when one was asked for; false when it cannot be written. With the
+// environment variable OV_LOG_STDERR set the log's warnings and errors (level 2 and up) also go
+// to the standard error output, every line with OV_LOG_STDERR=all (scripts/run.sh shows them).
+bool MainDevStartTrace();
 void MainDevStopTrace();
 // Hooks the frame counter on the application context when a frame limit, a trace or the
 // input script was asked for. Frame results then carry the frame count and a checksum of the
@@ -127,8 +129,12 @@ void MainDevHookInputChecksum();
 uint32_t MainDevInputChecksum();
 // Sets the local preferences (values, numbers or list choices) that a "Name=N,Name=N" text
 // names by their keys of the "Prefs" file; false when an item names none (the others are set).
-// Unmarked, they are stored without planning a save or telling the options.
+// Unmarked, they are stored without planning a save or telling the options, and last for the
+// run only: MainDevKeepOverridesOut writes the values from before them into the "Prefs" profile,
+// except where the run has set another value since.
 bool MainDevSetPrefValues(const wchar_t list[], bool mark = true);
+void MainDevKeepOverridesOut(HProfile profile, const wchar_t section[]);
+void MainDevForgetOverrides();
 // Test seam: forgets the development options.
 void MainDevReset();
 #endif

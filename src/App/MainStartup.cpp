@@ -62,7 +62,10 @@ void MainStartup() {
 #ifdef OV_DEV
     // Before the named options, so that the trace and the terminal show what their parse logs.
     MainDevParse();
-    MainDevStartTrace();
+    if (!MainDevStartTrace()) {
+        MainStartupFail("the trace file cannot be written");
+        return;
+    }
 #endif
     ParamParse();
     if (ParamGetFlag(MAIN_SLOT_LOCAL_SERVERS)) {

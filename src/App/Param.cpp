@@ -195,8 +195,10 @@ void ParamParse() {
         }
     }
     HandleClose(parser);
-    if (!parsed && ExitGivenAnywhere())
+    if (!parsed && !s_store.flags[PARAM_EXIT] && ExitGivenAnywhere()) {
         s_store.flags[PARAM_EXIT] = 1;
+        LogPrintA(LOG_LEVEL_ERROR, "-exit stands after the error: the run ends as asked");
+    }
 }
 
 uint32_t ParamGetFlag(uint32_t slot) {

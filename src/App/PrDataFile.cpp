@@ -1,4 +1,7 @@
 // The local group as profile text with one section "Prefs", in archive file 3.
+#ifdef OV_DEV
+#include "App/MainDev.h"
+#endif
 #include "App/PrApiState.h"
 #include "App/PrConst.h"
 #include "App/PrData.h"
@@ -31,6 +34,9 @@ void PrefFileBuild(HProfile profile) {
     for (uint32_t id = PrConstNextString(PREF_GROUP_LOCAL, 0); id < PREF_STRING_COUNT;
          id = PrConstNextString(PREF_GROUP_LOCAL, id + 1))
         ProfileSetString(profile, SECTION, PrConstString(id).name, PrefGetString(id), 0);
+#ifdef OV_DEV
+    MainDevKeepOverridesOut(profile, SECTION);
+#endif
 }
 
 void PrefFileApply(HProfile profile) {

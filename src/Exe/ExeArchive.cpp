@@ -71,7 +71,7 @@ bool LoadArchive(CExeArchive * archive, uint64_t offset, uint32_t size) {
 }  // namespace
 
 CExeArchive * ExeArchiveOpen(bool create, const ArchiveCallbacks & callbacks, void * owner, uint64_t fileSize,
-                             ArchiveProgressProc progress) {
+                             ArchiveProgressProc progress, bool check) {
     ASSERT(callbacks.tableRead && callbacks.streamRead);
     auto archive = new CExeArchive;
     archive->callbacks = callbacks;
@@ -83,7 +83,7 @@ CExeArchive * ExeArchiveOpen(bool create, const ArchiveCallbacks & callbacks, vo
 
     HeaderState header = ReadHeader(archive);
     bool loaded = header.valid && LoadArchive(archive, archive->header.mftOffset, archive->header.mftSize);
-    if (loaded && !header.needsCheck)
+    if (loaded && !header.needsCheck && !check)
         return archive;
     // Whatever is left of an archive is searched before anything is made new.
     if (fileSize && Repair(archive, loaded)) {
@@ -101,7 +101,7 @@ CExeArchive * ExeArchiveOpen(bool create, const ArchiveCallbacks & callbacks, vo
     if (archive->writeAccess) {
         if (fileSize)
             LogPrintA(LOG_LEVEL_ERROR, "Archive has no recoverable table; making it new: its %s bytes and every "
-                                       "file in them are lost", std::to_string(fileSize).c_str());
+                                       "file in them are lost; %s", std::to_string(fileSize).c_str(), ARCHIVE_LOSS_HINT);
         if (ResetArchive(archive))
             return archive;
     }

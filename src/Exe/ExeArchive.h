@@ -11,6 +11,9 @@ class CExeArchive;
 
 constexpr uint32_t ARCHIVE_MAGIC = 0x1A4C5433;  // "3TL" 0x1A
 constexpr uint32_t ARCHIVE_MFT_MAGIC = 0x1A74664D;  // "Mft" 0x1A
+// What the log says after a loss: how the lost files come back.
+constexpr char ARCHIVE_LOSS_HINT[] =
+    "files the program fetches come again from the file servers, files imported into it must be imported again";
 
 // On-disk records (little-endian).
 #pragma pack(push, 1)
@@ -86,9 +89,10 @@ struct ArchiveCallbacks {
 
 using ArchiveProgressProc = void (*)(uint32_t step, uint32_t total);
 
-// Null when the archive cannot be opened (and, with create, not made new either).
+// Null when the archive cannot be opened (and, with create, not made new either). With `check`
+// every stored file is checked as by a repair, even when the archive loads whole.
 CExeArchive * ExeArchiveOpen(bool create, const ArchiveCallbacks & callbacks, void * owner, uint64_t fileSize,
-                             ArchiveProgressProc progress);
+                             ArchiveProgressProc progress, bool check = false);
 // Frees the archive without committing; returns the end mark the owner truncates to when changed.
 uint64_t ExeArchiveClose(CExeArchive * archive);
 // `failed`: the request, or a write queued before a flush, did not reach the disk. A failed

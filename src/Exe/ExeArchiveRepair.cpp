@@ -108,8 +108,8 @@ void ReportDropped(const std::vector<uint32_t> & dropped) {
     }
     if (dropped.size() > LISTED)
         ids += ", ...";
-    LogPrintA(LOG_LEVEL_ERROR, "Archive repair dropped damaged files: %u (ids %s)", unsigned(dropped.size()),
-              ids.c_str());
+    LogPrintA(LOG_LEVEL_ERROR, "Archive repair dropped damaged files: %u (ids %s); %s", unsigned(dropped.size()),
+              ids.c_str(), ARCHIVE_LOSS_HINT);
 }
 
 void CheckEntries(CExeArchive * archive, const Steps & steps, uint32_t firstStep, uint32_t checkSteps,
@@ -131,6 +131,8 @@ void CheckEntries(CExeArchive * archive, const Steps & steps, uint32_t firstStep
     }
     if (!dropped.empty())
         ReportDropped(dropped);
+    else
+        LogPrintA(LOG_LEVEL_ERROR, "Archive checked: every stored file is whole");
 }
 
 }  // namespace
@@ -147,7 +149,7 @@ bool Repair(CExeArchive * archive, bool loaded) {
         if (!SearchTable(archive, steps, buffer))
             return false;
         LogPrintA(LOG_LEVEL_ERROR, "Archive table damaged: the newest whole table found is used; files stored "
-                                   "after it are gone");
+                                   "after it are gone; %s", ARCHIVE_LOSS_HINT);
     }
     CheckEntries(archive, steps, searchSteps, checkSteps, buffer);
     steps.Report(steps.total);

@@ -131,7 +131,8 @@ CExeFile * ExeFileOpenArchive(const wchar_t fullPath[], uint32_t flags, uint32_t
         callbacks.write = nullptr;
         callbacks.creationWrite = nullptr;
     }
-    file->archive = ExeArchiveOpen(file->writeAccess, callbacks, file, file->sizeAtOpen, progress);
+    file->archive = ExeArchiveOpen(file->writeAccess, callbacks, file, file->sizeAtOpen, progress,
+                                   (flags & FILE_OPEN_CHECK) != 0);
     if (!file->archive) {
         file->Release();
         *error = EXE_FILE_ERROR_ARCHIVE;

@@ -107,8 +107,11 @@ const uint8_t * Corrupt(CExeFile * file, ExeStreamRecord * record, CExeFileData 
     record->data->Fail();
     if (data != record->data)
         data->Fail();
-    if (file->writeAccess)
+    if (file->writeAccess) {
         ExeArchiveRequestRepair(file->archive);
+        LogPrintA(LOG_LEVEL_ERROR, "File 0x%x reads as empty: the archive drops it when it is next opened; %s",
+                  record->id, ARCHIVE_LOSS_HINT);
+    }
     *size = 0;
     return data->Bytes();
 }

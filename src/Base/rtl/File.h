@@ -18,6 +18,7 @@ enum : uint32_t {
     FILE_OPEN_WRITE    = 2,  // create when missing; for an archive also make it new or repair it
     FILE_OPEN_ORDERED  = 4,  // disk writes in an order that keeps the file whole on a crash
     FILE_OPEN_READONLY = 8,  // do not even try write access
+    FILE_OPEN_CHECK    = 16, // an archive: check every stored file as a repair does
 };
 
 // Error codes of the handle layer; the file layer's own codes pass through.

@@ -1,5 +1,6 @@
 // The local group as "Prefs" profile text, through the profile store in memory.
 #include "PrefsTestSupport.h"
+#include "App/MainDev.h"
 #include "App/PrConst.h"
 #include "App/PrData.h"
 #include "App/PrApiState.h"
@@ -131,3 +132,22 @@ TEST_F(PrefsFile, WithoutAnArchiveNothingIsWrittenAndTheFailureIsLogged) {
     PrefLoad();
     EXPECT_EQ(PrefGetNumber(20), 0u);
 }
+
+#ifdef OV_DEV
+// The command line's overrides last for their run: the file keeps the values from before them,
+// a name given twice too, unless the run sets another value itself.
+TEST_F(PrefsFile, CommandLineOverridesStayOutOfTheFile) {
+    PrefSetValue(PREF_VALUE_VOL_MUSIC, 40);
+    const std::wstring before = Written();
+    ASSERT_TRUE(MainDevSetPrefValues(L"VolMusic=33,VerticalSync=0,FpsLimit=2,VolMusic=12", false));
+    EXPECT_EQ(PrefGetValue(PREF_VALUE_VOL_MUSIC), 12u);  // the run itself goes on with the override
+    EXPECT_EQ(PrefGetNumber(65), 0u);
+    EXPECT_EQ(Written(), before);
+    ASSERT_TRUE(MainDevSetPrefValues(L"VolDialog=9", false));
+    PrefSetValue(PREF_VALUE_VOL_DIALOG, 50);
+    EXPECT_NE(Written().find(L"\r\nVolDialog=50\r\n"), std::wstring::npos);
+    // Forgotten, they are written as they stand.
+    MainDevForgetOverrides();
+    EXPECT_NE(Written().find(L"\r\nVolMusic=12\r\n"), std::wstring::npos);
+}
+#endif

@@ -407,7 +407,8 @@ TEST(ArchiveCommit, NothingRecoverable) {
     EXPECT_FALSE(garbage.Open(false));
     ASSERT_TRUE(garbage.Open(true));
     EXPECT_EQ(log.Count(L"Archive has no recoverable table; making it new: its 5000 bytes and every file in them "
-                        L"are lost"), 1u);
+                        L"are lost; files the program fetches come again from the file servers, files imported "
+                        L"into it must be imported again"), 1u);
     garbage.CompleteAll();
     EXPECT_EQ(garbage.TailOffset(), 512u);
     // An empty file is simply new.

@@ -14,7 +14,7 @@ CArchiveDisk::~CArchiveDisk() {
         ExeArchiveClose(m_archive);
 }
 
-CExeArchive * CArchiveDisk::Open(bool create, ArchiveProgressProc progress) {
+CExeArchive * CArchiveDisk::Open(bool create, ArchiveProgressProc progress, bool check) {
     ArchiveCallbacks callbacks{};
     callbacks.streamRead = StreamRead;
     callbacks.tableRead = TableRead;
@@ -24,7 +24,7 @@ CExeArchive * CArchiveDisk::Open(bool create, ArchiveProgressProc progress) {
         callbacks.write = Write;
         callbacks.creationWrite = CreationWrite;
     }
-    m_archive = ExeArchiveOpen(create, callbacks, this, m_file.size(), progress);
+    m_archive = ExeArchiveOpen(create, callbacks, this, m_file.size(), progress, check);
     return m_archive;
 }
 

@@ -23,7 +23,7 @@ public:
     ~CArchiveDisk();
 
     // Opens the container on the file (write access with `create`); null when it cannot be opened.
-    CExeArchive * Open(bool create, ArchiveProgressProc progress = nullptr);
+    CExeArchive * Open(bool create, ArchiveProgressProc progress = nullptr, bool check = false);
     // Closes the container and truncates the file to its end mark when `truncate`.
     uint64_t Close(bool truncate = true);
     CExeArchive * Archive() const { return m_archive; }

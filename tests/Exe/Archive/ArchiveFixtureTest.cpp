@@ -59,6 +59,15 @@ void CheckStreams(CExeArchive * archive, const std::string & name) {
     }
 }
 
+// The log lines of a repair that lost file 1 and its alias, which it names in either order.
+size_t DroppedFileAndAlias(const CExeLogCollector & log) {
+    std::wstring hint;
+    for (const char * c = ARCHIVE_LOSS_HINT; *c; ++c)
+        hint += wchar_t(*c);
+    return log.Count(L"Archive repair dropped damaged files: 2 (ids 0x1, 0x80000001); " + hint) +
+           log.Count(L"Archive repair dropped damaged files: 2 (ids 0x80000001, 0x1); " + hint);
+}
+
 }  // namespace
 
 TEST(ArchiveFixtures, OpenAndRepair) {
@@ -113,10 +122,29 @@ TEST(ArchiveFixtures, UnflaggedCorruptStreamIsRepairedOnRequest) {
     disk.CompleteAll();
     CheckStreams(disk.Archive(), "flipped.dat");  // as if it had been flagged from the start
     // What the repair lost is said: file 1 and its alias.
-    EXPECT_EQ(log.Count(L"Archive repair dropped damaged files: 2 (ids 0x1, 0x80000001)") +
-                  log.Count(L"Archive repair dropped damaged files: 2 (ids 0x80000001, 0x1)"),
-              1u);
+    EXPECT_EQ(DroppedFileAndAlias(log), 1u);
     EXPECT_EQ(ArchiveCheckInvariants(disk.Archive()), "");
+}
+
+// Asked to check, an open walks every stream though nothing asked for a repair.
+TEST(ArchiveFixtures, UnflaggedCorruptStreamIsDroppedByACheckedOpen) {
+    if (!Folder())
+        GTEST_SKIP() << "run by tools/archive.py";
+    CArchiveDisk disk(ArchiveReadFile(PathOf("flipped_unflagged.dat")));
+    {
+        CExeLogCollector log;
+        ASSERT_TRUE(disk.Open(true, nullptr, true));
+        disk.CompleteAll();
+        CheckStreams(disk.Archive(), "flipped.dat");
+        EXPECT_EQ(DroppedFileAndAlias(log), 1u);
+        EXPECT_EQ(ArchiveCheckInvariants(disk.Archive()), "");
+        disk.Close();
+    }
+    // A whole archive checked says so.
+    CExeLogCollector whole;
+    ASSERT_TRUE(disk.Open(true, nullptr, true));
+    disk.CompleteAll();
+    EXPECT_EQ(whole.Count(L"Archive checked: every stored file is whole"), 1u);
 }
 
 TEST(ArchiveFixtures, WriteForTheScript) {

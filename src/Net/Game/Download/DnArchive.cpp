@@ -2,6 +2,7 @@
 #include "Net/Game/Download/DnDlg.h"
 #include "Net/Game/Download/Dn.h"
 #include "App/Inst.h"
+#include "App/Param.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Path.h"
@@ -72,7 +73,9 @@ void RepairProgress(uint32_t step, uint32_t total) {
 
 HArchive TryOpen(const wchar_t path[]) {
     uint32_t error = 0;
-    HArchive archive = FileOpenArchive(path, FILE_OPEN_READ | FILE_OPEN_WRITE, &error, RepairProgress);
+    // -repair also checks every stored file, dropping the damaged ones.
+    const uint32_t check = ParamGetFlag(PARAM_REPAIR) ? uint32_t(FILE_OPEN_CHECK) : 0u;
+    HArchive archive = FileOpenArchive(path, FILE_OPEN_READ | FILE_OPEN_WRITE | check, &error, RepairProgress);
     if (s_repair) {
         s_repair->Destroy();
         s_repair.reset();

@@ -111,9 +111,16 @@ struct CState {
 CState s_state;
 
 // Event 34: a window keeps its place for the next start.
+// A borderless window covers the work area or the monitor: its place and size are the screen's,
+// not the framed window's, which a later framed run must get back.
+bool FramedWindow(HGrDevice device) {
+    return GrDeviceGetDisplayMode(device) == GR_DISPLAY_WINDOWED &&
+           !GrDeviceGetModeOption(device, GR_DISPLAY_WINDOWED, OPT_BORDERLESS);
+}
+
 void SaveWindowPosition(const EvtDispatch *, const void *) {
     HGrDevice device = nullptr;
-    if (GrDeviceGetDisplayMode(device) != GR_DISPLAY_WINDOWED)
+    if (!FramedWindow(device))
         return;
     UiPrefSetValue(PREF_WINDOW_POS_X, GrDeviceGetModeOption(device, GR_DISPLAY_WINDOWED, GR_OPT_WINDOW_X));
     UiPrefSetValue(PREF_WINDOW_POS_Y, GrDeviceGetModeOption(device, GR_DISPLAY_WINDOWED, GR_OPT_WINDOW_Y));
@@ -231,8 +238,13 @@ void Layout(FrameId root) {
     UiPrefSetValue(PREF_SCREEN_BORDERLESS, GrDeviceGetModeOption(device, mode, OPT_BORDERLESS));
     const uint32_t width = GrDeviceGetModeOption(device, mode, GR_OPT_WIDTH);
     const uint32_t height = GrDeviceGetModeOption(device, mode, GR_OPT_HEIGHT);
-    UiPrefSetValue(windowed ? PREF_WINDOW_SIZE_X : PREF_SCREEN_SIZE_X, width);
-    UiPrefSetValue(windowed ? PREF_WINDOW_SIZE_Y : PREF_SCREEN_SIZE_Y, height);
+    if (!windowed) {
+        UiPrefSetValue(PREF_SCREEN_SIZE_X, width);
+        UiPrefSetValue(PREF_SCREEN_SIZE_Y, height);
+    } else if (FramedWindow(device)) {
+        UiPrefSetValue(PREF_WINDOW_SIZE_X, width);
+        UiPrefSetValue(PREF_WINDOW_SIZE_Y, height);
+    }
 }
 
 void ScaleChanged() {
