@@ -38,6 +38,10 @@ uint32_t s_checksum;
 
 void Fold(const EvtDispatch * event, const void * data) {
     s_checksum = CrcUpdate(s_checksum, &event->type, sizeof(event->type));
+    // A secret field's keys are counted as recorded, blanked, which is what a playback types.
+    uint8_t blanked[12];
+    if (event->flags & EVT_DISPATCH_SECRET)
+        data = EvtRecBlanked(event->type, event->size, data, blanked);
     s_checksum = CrcUpdate(s_checksum, data, event->size);
 }
 

@@ -125,7 +125,8 @@ TEST(Param, FaultsAreLoggedInShortPrintableExcerpts) {
     ParseLine(L"Ov.exe -mute \"@" + path + L"\" -exit");
     EXPECT_EQ(ParamGetFlag(PARAM_MUTE), 1u);
     EXPECT_EQ(ParamGetFlag(PARAM_EXIT), 1u);
-    ASSERT_EQ(log.Lines().size(), 1u);
+    ASSERT_EQ(log.Lines().size(), 2u);
+    EXPECT_EQ(log.Lines()[1], "-exit stands after the error: the run ends as asked");
     const std::string & line = log.Lines()[0];
     EXPECT_EQ(line.rfind("Command line ignored from an error on: ", 0), 0u) << line;
     EXPECT_LE(line.size(), 300u);

@@ -82,6 +82,8 @@ struct EvtFrameResult {
 // Flags of a dispatch record.
 constexpr uint32_t EVT_DISPATCH_PLAYED_BACK = 1;
 constexpr uint32_t EVT_DISPATCH_LIVE = 2;
+// Typed into a secret field: recorded with its key or character blanked.
+constexpr uint32_t EVT_DISPATCH_SECRET = 4;
 
 // Handed to every handler; a handler sets *handled to stop the dispatch.
 struct EvtDispatch {
@@ -209,6 +211,8 @@ void EvtRecSetStartSecret(uint32_t offset, uint32_t size);
 // Keys held with Ctrl or Alt, and characters below the space, are recorded as they are. Without a
 // context it does nothing.
 void EvtRecSetSecretInput(bool on);
+// The form a dispatch flagged EVT_DISPATCH_SECRET was recorded in (`copy` holds it when it differs).
+const void * EvtRecBlanked(uint32_t type, uint32_t size, const void * data, uint8_t (&copy)[12]);
 
 // Input state as implied by the events raised so far, and relative mouse mode.
 // Relative mode for a held button (ignored in playback); ends with its release.

@@ -115,7 +115,8 @@ void Raise(EvtContext * context, uint32_t type, uint32_t size, const void * data
         return;
     context->flags &= ~(EVT_CTX_FROM_RECORDED | EVT_CTX_LIVE);
     context->flags |= (fromRecorded ? EVT_CTX_FROM_RECORDED : 0) | (live ? EVT_CTX_LIVE : 0);
-    const uint32_t flags = (fromRecorded ? EVT_DISPATCH_PLAYED_BACK : 0) | (live ? EVT_DISPATCH_LIVE : 0);
+    const uint32_t flags = (fromRecorded ? EVT_DISPATCH_PLAYED_BACK : 0) | (live ? EVT_DISPATCH_LIVE : 0) |
+                           (recorded != data ? EVT_DISPATCH_SECRET : 0);
     context->handlers.Dispatch(flags, type, size, data, result);
 }
 

@@ -39,3 +39,7 @@ void EvtRecSetSecretInput(bool on) {
     if (auto * context = static_cast<EvtContext *>(PropGetSlot(EVT_PROP_SLOT)))
         context->secretInput = on;
 }
+
+const void * EvtRecBlanked(uint32_t type, uint32_t size, const void * data, uint8_t (&copy)[12]) {
+    return IEvt::BlankSecret(type, size, data, copy);
+}
