@@ -1,9 +1,10 @@
-// Stands in for the current map's queries until the world map is built: a map is open while its
-// terrain is (MapOpenWithProgress) or a test names a procedure that answers the sight queries;
-// the open map's terrain (flat without one) without water.
+// Stands in for the current map's queries until the world map is built: a map is open while the
+// thread has a current map or a test names a procedure that answers the sight queries; the open
+// map's terrain (flat without one) without water.
 #include "Base/rtl/EdError.h"
 #include "Engine/Gr/GrBuild.h"
 #include "Engine/Map/Map.h"
+#include "Engine/Map/MapObject.h"
 
 #include <cmath>
 
@@ -132,8 +133,7 @@ void MapResumeStreaming() {
 }
 
 bool MapIsOpen() {
-    float rect[4];
-    if (MapGetOpenRect(rect))
+    if (MapGetCurrent())
         return true;
 #ifdef OV_DEV
     return s_sight != nullptr;
