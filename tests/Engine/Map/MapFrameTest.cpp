@@ -6,11 +6,14 @@
 #include "Base/rtl/Prop.h"
 #include "Engine/Events/Evt.h"
 #include "Engine/Events/EvtTestSupport.h"
+#include "Engine/Gr/GrMatrix.h"
+#include "Engine/Gr/GrTrans.h"
 #include "Engine/Gr/Support/GrTexFixture.h"
 #include "Engine/Sound/Snd.h"
 #include "Engine/Sound/Support/SndRecDevice.h"
 #include "Engine/Sound/Support/SndTestEntry.h"
 
+#include "Support/TestAssert.h"
 #include "Support/TestLog.h"
 
 #include <gtest/gtest.h>
@@ -101,7 +104,7 @@ TEST_F(MapFrame, TheDefaultMapIsCurrentWhenTheFileDoesNotLoad) {
     MapClose();
     EXPECT_FALSE(MapIsOpen());
     EXPECT_EQ(MapGetId(), 0u);
-    // Closing again, and a resume without a map, do nothing.
+    // Closing again does nothing.
     MapClose();
     EXPECT_EQ(s_trace, (std::vector<std::string>{"close"}));
 }
@@ -188,6 +191,35 @@ TEST_F(MapFrame, TheCloseFadesEverySoundOut) {
     EXPECT_FALSE(SndIsPlaying(kept));
     EXPECT_FALSE(MapIsOpen());
     SndRelease(kept);
+}
+
+// The view of each flag: the look-at of the eye and target worked out by hand.
+TEST_F(MapFrame, TheViewDropsTranslationsAndMirrorsAboutTheWater) {
+    const Vec3 eye = {500.0f, -300.0f, -400.0f}, target = {800.0f, 100.0f, -50.0f};
+    constexpr float LEVEL = 20.0f;
+    const struct {
+        uint32_t flags;
+        Vec3     from, to;
+    } cases[] = {
+        {1, {0, 0, -400}, {300, 400, -50}},
+        {2, {500, -300, 0}, {800, 100, 350}},
+        {4, {500, -300, 440}, {800, 100, 90}},
+        {5, {0, 0, 440}, {300, 400, 90}},
+    };
+    GrTransformPush(GR_TRANSFORM_VIEW);
+    for (const auto & c : cases) {
+        SCOPED_TRACE(c.flags);
+        GrTransformLoadIdentity(GR_TRANSFORM_VIEW);
+        GrTransformLookAt(GR_TRANSFORM_VIEW, c.from, c.to, UP);
+        const GrMatrix4x3 expected = GrTransformGetTop(GR_TRANSFORM_VIEW);
+        MapSetupView(c.flags, eye, target, UP, LEVEL);
+        const GrMatrix4x3 & got = GrTransformGetTop(GR_TRANSFORM_VIEW);
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 4; ++col)
+                EXPECT_NEAR(got.m[row][col], expected.m[row][col], 1e-3f) << row << " " << col;
+    }
+    EXPECT_ASSERTS(MapSetupView(0, eye, target, UP, LEVEL));
+    GrTransformPop(GR_TRANSFORM_VIEW, 1);
 }
 
 } // namespace
