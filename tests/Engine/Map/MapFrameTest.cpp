@@ -7,6 +7,7 @@
 #include "Engine/Events/Evt.h"
 #include "Engine/Events/EvtTestSupport.h"
 #include "Engine/Gr/GrMatrix.h"
+#include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Gr/Support/GrTexFixture.h"
 #include "Engine/Sound/Snd.h"
@@ -123,7 +124,11 @@ TEST_F(MapFrame, UpdateAndDrawRunTheirStepsInOrder) {
     EXPECT_EQ(water, 0u);
     EXPECT_EQ(s_trace, (std::vector<std::string>{"props draw", "ground cover draw", "overlays draw",
                                                  "terrain draw", "bind", "sky"}));
-    EXPECT_FALSE(list.empty());  // the terrain's chunks
+    // The default map's ground cover has no models and there is no overlay: the terrain's chunks,
+    // on layer 5.
+    EXPECT_FALSE(list.empty());
+    for (HandleRec * model : list)
+        EXPECT_EQ(GrModelTestLayer(model), 5u);
     EXPECT_EQ(MapGetCurrent()->drawFlags & MAP_DRAW_WATER, 0u);
 }
 
