@@ -5,6 +5,8 @@
 #include "Engine/Gr/GrBuild.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapObject.h"
+#include "Engine/Terrain/TrnUpdate.h"
+#include "Engine/Terrain/Zones/Zones.h"
 
 #include <cmath>
 
@@ -124,12 +126,32 @@ void MapSetTerrainUpdate(uint32_t flag) {
     s_terrainUpdate = flag;
 }
 
+// The count stands in for the cinematic's callers without a map; a current map also takes the
+// suspension itself.
 void MapSuspendStreaming() {
     ++s_streamingSuspended;
+    MapObject * map = MapGetCurrent();
+    if (!map)
+        return;
+    map->streamingSuspended = 1;
+    if (map->terrain)
+        TrnSetBudgetMode(map->terrain, 1);
+    if (map->zones)
+        ZnSetUpdateEnabled(map->zones, false);
 }
 
 void MapResumeStreaming() {
     --s_streamingSuspended;
+    MapObject * map = MapGetCurrent();
+    if (!map)
+        return;
+    map->streamingSuspended = 0;
+    if (map->terrain) {
+        TrnSetBudgetMode(map->terrain, 0);
+        TrnSetStreaming(map->terrain, true);
+    }
+    if (map->zones)
+        ZnSetUpdateEnabled(map->zones, true);
 }
 
 bool MapIsOpen() {

@@ -161,6 +161,17 @@ TEST_F(MapFrame, TheListenerFollowsTheCamera) {
     }
 }
 
+// While streaming is suspended (a cinematic) the listener sits at the eye.
+TEST_F(MapFrame, ASuspensionPutsTheListenerAtTheEye) {
+    const Vec3 eye = {TARGET.x - 1000.0f, TARGET.y, TARGET.z};
+    MapSuspendStreaming();
+    Update(eye);
+    EXPECT_NEAR(Listener()[0], eye.x, 0.01f);
+    MapResumeStreaming();
+    Update(eye);
+    EXPECT_NEAR(Listener()[0], TARGET.x - 360.0f, 2.0f);
+}
+
 TEST_F(MapFrame, TheSameCameraTwiceRebuildsTheOverlaysOnce) {
     const Vec3 eye = {TARGET.x - 500.0f, TARGET.y, TARGET.z - 300.0f};
     Update(eye);
