@@ -21,11 +21,13 @@ void MapBloatTerrainTexture(uint32_t size, const void * data, TArray<uint8_t> * 
 // True when the calling thread has a current map.
 bool MapIsOpen();
 
-// The current map, as far as it loads so far: its terrain, zones and mission. Loads the map file
-// of that name, reporting the load's steps to `progress` (null: none); false (logged) when it
-// does not load.
-bool     MapOpenWithProgress(const wchar_t name[], MsProgress * progress);
-// Lets the current map go; nothing without one.
+// Opens the map file of that name as the calling thread's current map (the previous one goes),
+// reporting the load's steps to `progress`; when it does not load and `createDefault`, a default
+// map of 6,144 units a side centred on the origin. False (logged) when no map was made.
+bool     MapOpen(const wchar_t name[], uint32_t kind, bool createDefault, MsProgress * progress);
+// The user interface's entry: a client map, the default one when the file does not load.
+bool     MapOpenWithProgress(const wchar_t name[], MsProgressProc callback, void * user);
+// Fades every sound out and lets the current map go; nothing without one.
 void     MapClose();
 void     MapSetId(uint32_t id);
 uint32_t MapGetId();
@@ -33,15 +35,31 @@ uint32_t MapGetId();
 bool     MapGetOpenRect(float rect[4]);
 // The ground under (x, y) of the open map (z points down); 0 without ground there.
 float    MapGetOpenAltitude(float x, float y);
-// The map follows a view from `eye`: its terrain window and what it draws next.
-void     MapUpdate(const Vec3 & eye);
-// Renders what the last update chose and the overlays, with the current transforms; `elapsed`
-// seconds since the last draw drive the overlays' animation.
-void     MapDraw(float elapsed);
-// One still frame of the map from that camera, with the current transforms: updated for the
-// camera and drawn into `texture` (a render target, cleared first) or, without one, into the
-// current scene. The camera of the last update is updated for again afterwards.
-void     MapRenderScene(const Vec3 & eye, const Vec3 & target, const Vec3 & up, HandleRec * texture);
+
+// The frame cycle of the current map, once per rendered frame in this order. The update follows
+// the camera (`direction` gets the unit view direction), places the sound listener and runs the
+// sound engine's update.
+void MapUpdate(const Vec3 & eye, const Vec3 & target, float elapsed, const Vec3 & up, Vec3 * direction);
+// Whether an update ran the sound engine's update since the last call.
+bool MapTakeSoundUpdated();
+// The mirrored pass into the water's reflection; nothing while no water is in view.
+void MapDrawReflection(uint32_t count, HandleRec * const models[], float elapsed);
+// The main pass: appends the map's models to `list`, bound to the current view (as are `list2`'s),
+// for the caller to render. `waterFlag` (with `clearColor`) reports whether water is in view and
+// the colour to clear with.
+struct MapDrawParams {
+    float      elapsed;
+    uint32_t * waterFlag;
+    uint32_t * clearColor;
+};
+void MapDraw(std::vector<HandleRec *> * list, std::vector<HandleRec *> * list2, const MapDrawParams & params);
+// Loads a look-at view on the view stack. Flags (not 0): 1 without the horizontal translation,
+// 2 without the vertical one, 4 mirrored about the plane z = `level`.
+void MapSetupView(uint32_t flags, const Vec3 & eye, const Vec3 & target, const Vec3 & up, float level);
+// One still frame of the map from that camera, with the current projection and view: into
+// `texture` (a render target, cleared first) or, without one, into the current scene; without
+// overlays. The camera of the last update is updated for again afterwards.
+void MapRenderScene(const Vec3 & eye, const Vec3 & target, const Vec3 & up, HandleRec * texture);
 
 // The "Mission" section of the current map (there must be one): its two camera vectors, eye
 // then target; a point of list 0-2, null past the end; the number of points in a list.
@@ -203,6 +221,9 @@ void MapDevSetSight(MapDevSightProc proc);
 // the normal straight up).
 using MapDevAltitudeProc = bool (*)(float x, float y, uint32_t plane, float * altitude, Vec3 * normal);
 void MapDevSetAltitude(MapDevAltitudeProc proc);
+// The names of the frame cycle's steps as they run, and the map's opening and closing.
+using MapDevTraceProc = void (*)(const char step[]);
+void MapDevSetTrace(MapDevTraceProc proc);
 // Test seam of the visibility grids: `count` words of a level from its first, the rest seen.
 void MapDevSetVisMask(uint32_t grid, uint32_t level, const uint32_t * words, size_t count);
 #endif

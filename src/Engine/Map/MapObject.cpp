@@ -2,4 +2,5 @@
 
 void MapObjectInit(MapObject * map) {
     *map = {};
+    map->drawFlags = 0xFFFFFFFF;
 }

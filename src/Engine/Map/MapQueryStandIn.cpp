@@ -1,9 +1,12 @@
-// Stands in for the current map's queries until the world map is built: a map is open while its
-// terrain is (MapOpenWithProgress) or a test names a procedure that answers the sight queries;
-// the open map's terrain (flat without one) without water.
+// Stands in for the current map's queries until the world map is built: a map is open while the
+// thread has a current map or a test names a procedure that answers the sight queries; the open
+// map's terrain (flat without one) without water.
 #include "Base/rtl/EdError.h"
 #include "Engine/Gr/GrBuild.h"
 #include "Engine/Map/Map.h"
+#include "Engine/Map/MapObject.h"
+#include "Engine/Terrain/TrnUpdate.h"
+#include "Engine/Terrain/Zones/Zones.h"
 
 #include <cmath>
 
@@ -123,17 +126,36 @@ void MapSetTerrainUpdate(uint32_t flag) {
     s_terrainUpdate = flag;
 }
 
+// The count stands in for the cinematic's callers without a map; a current map also takes the
+// suspension itself.
 void MapSuspendStreaming() {
     ++s_streamingSuspended;
+    MapObject * map = MapGetCurrent();
+    if (!map)
+        return;
+    map->streamingSuspended = 1;
+    if (map->terrain)
+        TrnSetBudgetMode(map->terrain, 1);
+    if (map->zones)
+        ZnSetUpdateEnabled(map->zones, false);
 }
 
 void MapResumeStreaming() {
     --s_streamingSuspended;
+    MapObject * map = MapGetCurrent();
+    if (!map)
+        return;
+    map->streamingSuspended = 0;
+    if (map->terrain) {
+        TrnSetBudgetMode(map->terrain, 0);
+        TrnSetStreaming(map->terrain, true);
+    }
+    if (map->zones)
+        ZnSetUpdateEnabled(map->zones, true);
 }
 
 bool MapIsOpen() {
-    float rect[4];
-    if (MapGetOpenRect(rect))
+    if (MapGetCurrent())
         return true;
 #ifdef OV_DEV
     return s_sight != nullptr;

@@ -37,6 +37,7 @@ namespace {
 
 constexpr Vec3  CAMERA_EYE = {0.0f, -900.0f, -600.0f};
 constexpr Vec3  CAMERA_LOOK_AT = {0.0f, 0.0f, 0.0f};
+constexpr Vec3  CAMERA_UP = {0.0f, 0.0f, -1.0f};
 // Near enough that a figure a few units tall still covers some pixels.
 constexpr float CHARACTER_DISTANCE = 300.0f;
 constexpr float FIELD_OF_VIEW = 0.8f;  // vertical, radians
@@ -179,15 +180,19 @@ void DrawAgents(const FrCacheDrawRecord & record) {
         GrTransformLoadIdentity(GR_TRANSFORM_PROJECTION);
         GrTransformLoadIdentity(GR_TRANSFORM_VIEW);
         GrTransformPerspective(GR_TRANSFORM_PROJECTION, GR_FOV_VERTICAL, fov, FAR_PLANE, aspect);
-        GrTransformLookAt(GR_TRANSFORM_VIEW, eye, lookAt, {0, 0, -1});
+        GrTransformLookAt(GR_TRANSFORM_VIEW, eye, lookAt, CAMERA_UP);
 #ifdef OV_DEV
         DevClick(wide, high);
 #endif
         Pick();
+        // The map's models go first, under the agents'.
+        ModelRenderList world;
 #ifdef OV_DEV
         if (MainDevGround()) {
-            MapUpdate(eye);
-            MapDraw(elapsed);
+            Vec3 direction;
+            MapUpdate(eye, lookAt, elapsed, CAMERA_UP, &direction);
+            MapDrawReflection(0, nullptr, elapsed);
+            MapDraw(&world, nullptr, {elapsed, nullptr, nullptr});
         }
 #else
         (void)elapsed;
@@ -196,6 +201,8 @@ void DrawAgents(const FrCacheDrawRecord & record) {
             GrModelsBindView(uint32_t(list.size()), list.data());
         GrTransformPop(GR_TRANSFORM_VIEW, 1);
         GrTransformPop(GR_TRANSFORM_PROJECTION, 1);
+        if (!world.empty())
+            GrDeviceRenderModels(nullptr, uint32_t(world.size()), world.data(), 0);
         if (!list.empty())
             GrDeviceRenderModels(nullptr, uint32_t(list.size()), list.data(), 0);
     }

@@ -11,6 +11,7 @@
 #include "Const/ConstMission.h"
 #include "Engine/Agent/Agent.h"
 #include "Engine/Gr/GrDevice.h"
+#include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Model/MdlMatSet.h"
@@ -32,6 +33,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace IUiGame {
 namespace {
@@ -43,6 +45,7 @@ constexpr uint32_t LOADING_STYLE = 0x80;
 // The start view: behind the start position, above its ground, looking at it.
 constexpr float START_BEHIND = 600.0f, START_ABOVE = 400.0f;
 constexpr float START_FIELD_OF_VIEW = 0.8f, START_FAR_PLANE = 40000.0f;
+constexpr Vec3  START_UP = {0, 0, -1};
 
 UiChSummary s_summary;
 bool        s_summaryFilled;
@@ -114,10 +117,13 @@ void DrawFirstFrame(const Vec3 & eye, const Vec3 & target) {
         GrTransformLoadIdentity(GR_TRANSFORM_VIEW);
         GrTransformPerspective(GR_TRANSFORM_PROJECTION, GR_FOV_VERTICAL, START_FIELD_OF_VIEW, START_FAR_PLANE,
                                float(width) / float(height));
-        GrTransformLookAt(GR_TRANSFORM_VIEW, eye, target, {0, 0, -1});
-        MapDraw(0.0f);
+        GrTransformLookAt(GR_TRANSFORM_VIEW, eye, target, START_UP);
+        std::vector<HandleRec *> models;
+        MapDraw(&models, nullptr, {0.0f, nullptr, nullptr});
         GrTransformPop(GR_TRANSFORM_VIEW, 1);
         GrTransformPop(GR_TRANSFORM_PROJECTION, 1);
+        if (!models.empty())
+            GrDeviceRenderModels(nullptr, uint32_t(models.size()), models.data(), 0);
     }
     ModelSkipTextureWait(0);
     GrDeviceEndScene(nullptr);
@@ -177,7 +183,7 @@ void OnMapLoad(const MsCliLoadNoticeRecord & record) {
     SndFadeOutAll(SOUND_FADE_MS);
     // A load notice that no session end preceded: the last map goes first.
     CloseMap();
-    *record.result = MapOpenWithProgress(record.name, nullptr) ? 1 : 0;
+    *record.result = MapOpenWithProgress(record.name, nullptr, nullptr) ? 1 : 0;
     if (!*record.result)
         return;
     s_state.connectFlags = record.d;
@@ -190,7 +196,8 @@ void OnMapLoad(const MsCliLoadNoticeRecord & record) {
     AvInitialize();
     Vec3 eye, target;
     StartView(record, &eye, &target);
-    MapUpdate(eye);
+    Vec3 direction;
+    MapUpdate(eye, target, 0.0f, START_UP, &direction);
     DrawFirstFrame(eye, target);
 }
 

@@ -31,7 +31,7 @@ void LdFrameGalleryCreate() {
     if (const uint32_t file = MainDevMap()) {
         wchar_t name[FILE_NAME_CHARS];
         FileIdToName(file, name);
-        sceneView = MapOpenWithProgress(name, nullptr) ? 1 : 0;
+        sceneView = MapOpenWithProgress(name, nullptr, nullptr) ? 1 : 0;
         LogPrintA(0, "%s: loading map file %u open %u", TRACE, file, sceneView);
     }
     const LdFrameParam param{MAP, sceneView, 0};

@@ -34,6 +34,7 @@
 #include "Engine/Controls/Dialogs/DlgMsg.h"
 #include "Engine/Events/Evt.h"
 #include "Engine/Gr/GrDevice.h"
+#include "Engine/Map/Map.h"
 #include "Engine/Sound/Snd.h"
 #include "Exe/ExeThread.h"
 #include "Net/Game/Download/Dn.h"
@@ -462,7 +463,9 @@ void UiRootUpkeep(const FrUpdateRecord & record) {
     TextCacheTick(uint32_t(std::lround(record.smoothed * 1000)));
     TextRecycleBuffers();
     GcFlushOutput(IUiRoot::FLUSH_INTERVAL_MS);
-    SndUpdate();
+    // Once a frame: the map's update runs it when the frame had one.
+    if (!MapTakeSoundUpdated())
+        SndUpdate();
 }
 
 FrameId UiRootGet() {

@@ -319,9 +319,14 @@ TEST_F(UiGameSessionTest, LoadingScreenAndMapLoad) {
     {
         CTestLogLines log(true);
         FrBroadcastMessage(UI_MSG_MISSION_096, &missing, 0);
+        EXPECT_TRUE(log.Has("Creating default map"));
     }
-    EXPECT_EQ(result, 0u);
-    EXPECT_FALSE(MapIsOpen());
+    // A map that does not load leaves the default map, 6,144 units a side on the origin.
+    EXPECT_EQ(result, 1u);
+    EXPECT_TRUE(MapIsOpen());
+    float rect[4];
+    ASSERT_TRUE(MapGetOpenRect(rect));
+    EXPECT_EQ(std::vector<float>(rect, rect + 4), (std::vector<float>{-3072, -3072, 3072, 3072}));
 
     FileIdToName(fileId, name);
     const MsCliLoadNoticeRecord load{name, 14, 0, 3000, 2000, 0.5f, 1, &result};
@@ -330,7 +335,6 @@ TEST_F(UiGameSessionTest, LoadingScreenAndMapLoad) {
     EXPECT_TRUE(MapIsOpen());
     EXPECT_EQ(MapGetId(), 14u);
     EXPECT_EQ(UiGameGetConnectFlags(), 1u);
-    float rect[4];
     ASSERT_TRUE(MapGetOpenRect(rect));
     EXPECT_GT(rect[2], rect[0]);
 
@@ -351,7 +355,7 @@ TEST_F(UiGameSessionTest, LoadingScreenAndMapLoad) {
     FrBroadcastMessage(UI_MSG_MISSION_10E, reason, 0);
     EXPECT_FALSE(MapIsOpen());
     EXPECT_EQ(ChildBits(), 1u << UI_GAME_CHILD_PREGAME);
-    EXPECT_EQ(s_agentView, (std::vector<std::string>{"start", "stop"}));
+    EXPECT_EQ(s_agentView, (std::vector<std::string>{"start", "stop", "start", "stop"}));
 
     // A second entry starts them again; a load notice that no session end preceded replaces the
     // map; the frame's end stops what is running.
@@ -363,7 +367,8 @@ TEST_F(UiGameSessionTest, LoadingScreenAndMapLoad) {
     EXPECT_TRUE(MapIsOpen());
     FrDestroy(m_game);
     EXPECT_FALSE(MapIsOpen());
-    EXPECT_EQ(s_agentView, (std::vector<std::string>{"start", "stop", "start", "stop", "start", "stop"}));
+    EXPECT_EQ(s_agentView,
+              (std::vector<std::string>{"start", "stop", "start", "stop", "start", "stop", "start", "stop"}));
 }
 
 // The id of the model the loading picture drew last, 0 when there is none.
