@@ -12,8 +12,6 @@
 namespace ICliPending {
 
 #ifdef OV_DEV
-bool s_pathData = true;
-
 template <class... A>
 void Record(const char * format, A... args) {
     char line[160];
@@ -29,14 +27,6 @@ void Record(const char *, A...) {}
 
 using ICliPending::Record;
 
-bool MapHasPathData() {
-#ifdef OV_DEV
-    return ICliPending::s_pathData;
-#else
-    return true;
-#endif
-}
-
 void MapEnvFade(uint32_t a, uint32_t b, float seconds) {
     Record("MapEnvFade(%u, %u, %.3f)", a, b, double(seconds));
 }
@@ -50,9 +40,3 @@ void MapEnvSetSky(const uint16_t * const texts[6], uint32_t value) {
            texts[0][1], texts[1][0], texts[1][1], texts[2][0], texts[2][1], texts[3][0], texts[3][1], texts[4][0],
            texts[4][1], texts[5][0], texts[5][1], value);
 }
-
-#ifdef OV_DEV
-void MapDevSetPathData(bool present) {
-    ICliPending::s_pathData = present;
-}
-#endif

@@ -5,6 +5,7 @@
 #include "Base/rtl/EdError.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapNav.h"
+#include "Engine/Map/MapNavDouble.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +24,7 @@ struct Disc {
 };
 
 struct NavState {
+    bool               set = false;  // a test set the walkable area: it answers the surface questions
     Rect               walkable = {0, 0, 0, 0};
     bool               hasSecondPlane = false;
     Rect               secondPlane = {0, 0, 0, 0};
@@ -128,16 +130,6 @@ float MapGetAltitude(const float point[2], float) {
     return MapGetTerrainAltitude({point[0], point[1]});
 }
 
-bool MapIsPointOnPath(const MapPosition * position) {
-    ASSERT(position);
-    return Walkable(position->x, position->y);
-}
-
-bool MapIsPointInsidePath(const MapPosition * position) {
-    ASSERT(position);
-    return Walkable(position->x, position->y) && position->plane == PlaneAt(position->x, position->y);
-}
-
 float MapGetPathDistance(const MapPosition * from, const MapPosition * to, float limit, uint32_t) {
     ASSERT(from && to);
     if (!StraightWay(from, to))
@@ -198,18 +190,28 @@ float MapSweepObstacles(const MapPosition * position, const float velocity[2], f
 
 #if defined(OV_DEV) || defined(OV_MAP_BENCH)
 void MapDevSetRect(float x0, float y0, float x1, float y1) {
+    s_nav.set = true;
     s_nav.walkable = {x0, y0, x1, y1};
+}
+
+bool MapDevNavAnswers(const MapPosition & position, bool ownPlane, bool * answer) {
+    if (!s_nav.set)
+        return false;
+    *answer = Walkable(position.x, position.y) && (!ownPlane || position.plane == PlaneAt(position.x, position.y));
+    return true;
 }
 #endif
 
 #ifdef OV_DEV
 
 void MapDevSetSecondPlane(float x0, float y0, float x1, float y1) {
+    s_nav.set = true;
     s_nav.hasSecondPlane = true;
     s_nav.secondPlane = {x0, y0, x1, y1};
 }
 
 void MapDevAddBlocked(float x0, float y0, float x1, float y1) {
+    s_nav.set = true;
     s_nav.blocked.push_back({x0, y0, x1, y1});
 }
 

@@ -15,6 +15,9 @@ struct MapSection;  // a section whose object is not built yet
 namespace ITerrain {
 struct CTerrain;
 }
+namespace IPath {
+struct PathObject;
+}
 
 enum : uint32_t {
     MAP_UPDATE_RAN = 0x1,      // an update has run since the last reset
@@ -30,7 +33,7 @@ struct MapObject {
     MapParams                params;
     MapSection *             locations;
     MapMission               mission;
-    MapSection *             path;
+    IPath::PathObject *      path;
     MapSection *             pathEngine;
     MapSection *             props;
     MapSection *             sight;

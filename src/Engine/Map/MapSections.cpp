@@ -2,6 +2,7 @@
 // does. Sections whose owners are not built yet accept their bodies and build nothing.
 #include "Engine/Map/MapFile.h"
 #include "Engine/Map/MapObject.h"
+#include "Engine/Map/PathData.h"
 #include "Base/rtl/EdError.h"
 #include "Engine/Services/MsProgress.h"
 #include "Engine/Terrain/Terrain.h"
@@ -137,6 +138,35 @@ bool BloatParams(uint32_t variant, uint32_t, size_t size, const uint8_t * body, 
     return true;
 }
 
+void CreatePath(const MapExtent &, uint32_t, uint32_t, MsProgress *, MapObject * map) {
+    ASSERT(!map->path);
+    const Vec2 seed = {0.0f, 0.0f};
+    map->path = PathCreateEmpty(map->params.guid, 1, &seed);
+}
+
+bool LoadPath(uint32_t variant, const wchar_t[], uint32_t, size_t size, const uint8_t * body, const wchar_t *,
+              MsProgress * progress, MapObject * map) {
+    ASSERT(variant == MAP_VARIANT_BLOATED && !map->path);
+    map->path = PathLoad(map->params.guid, body ? size : 0, body, progress);
+    return map->path != nullptr;
+}
+
+void DestroyPath(uint32_t, MapObject * map) {
+    ASSERT(map->path);
+    PathDestroy(map->path);
+    map->path = nullptr;
+}
+
+bool BloatPath(uint32_t variant, uint32_t kind, size_t size, const uint8_t * body, const wchar_t *,
+               MapBloatContext * context, MsProgress * progress, TArray<uint8_t> * out) {
+    if (variant != MAP_VARIANT_BLOATED)
+        return true;
+    ASSERTMSG(kind != MAP_KIND_SERVER, "Only servers can bloat server maps");
+    if (kind == MAP_KIND_SERVER || !context->terrain || !body)
+        return false;
+    return PathBloat(context->params.flags, context, body, size, progress, out);
+}
+
 // A section not built yet: created and loaded as nothing.
 constexpr MapSectionHandler Pending(const wchar_t * displayName) {
     return {CreateNothing, nullptr, LoadNothing, nullptr, nullptr, displayName};
@@ -155,7 +185,7 @@ const MapSectionHandler TABLE[MAP_SECTION_COUNT] = {
     None(L"Obsolete (1)"),
     Pending(L"Water"),
     {CreateMission, nullptr, LoadMission, nullptr, nullptr, L"Mission"},
-    Pending(L"Path"),
+    {CreatePath, DestroyPath, LoadPath, nullptr, BloatPath, L"Path"},
     Pending(L"Environment"),
     Pending(L"Locations"),
     None(L"Obsolete (2)"),

@@ -1,0 +1,55 @@
+// The walkable-surface questions of the query interface, answered from the current map's path data.
+#include "Base/rtl/EdError.h"
+#include "Client/CliPending.h"
+#include "Engine/Map/MapNavDouble.h"
+#include "Engine/Map/MapObject.h"
+#include "Engine/Map/PathData.h"
+
+namespace {
+
+#ifdef OV_DEV
+bool s_devPathData = true;
+#endif
+
+IPath::PathObject * CurrentPath() {
+    MapObject * map = MapGetCurrent();
+    return map ? map->path : nullptr;
+}
+
+} // namespace
+
+bool MapIsPointOnPath(const MapPosition * position) {
+    ASSERT(position);
+#if defined(OV_DEV) || defined(OV_MAP_BENCH)
+    if (bool answer; MapDevNavAnswers(*position, false, &answer))
+        return answer;
+#endif
+    IPath::PathObject * path = CurrentPath();
+    PathPoint located;
+    return path && PathLocate(path, *position, &located);
+}
+
+bool MapIsPointInsidePath(const MapPosition * position) {
+    ASSERT(position);
+#if defined(OV_DEV) || defined(OV_MAP_BENCH)
+    if (bool answer; MapDevNavAnswers(*position, true, &answer))
+        return answer;
+#endif
+    IPath::PathObject * path = CurrentPath();
+    return path && PathIsPointInside(path, MapGetCurrent()->params.rect, *position);
+}
+
+bool MapHasPathData() {
+#ifdef OV_DEV
+    if (!s_devPathData)
+        return false;
+#endif
+    IPath::PathObject * path = CurrentPath();
+    return !path || PathHasMatchingData(path);
+}
+
+#ifdef OV_DEV
+void MapDevSetPathData(bool present) {
+    s_devPathData = present;
+}
+#endif
