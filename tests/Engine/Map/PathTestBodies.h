@@ -55,8 +55,9 @@ struct Spec {
 };
 
 template <typename T> void Put(Bytes * out, T value) {
-    const auto * b = reinterpret_cast<const uint8_t *>(&value);
-    out->insert(out->end(), b, b + sizeof value);
+    const size_t at = out->size();
+    out->resize(at + sizeof value);
+    std::memcpy(out->data() + at, &value, sizeof value);
 }
 
 inline void Chunk(Bytes * out, uint8_t tag, const Bytes & payload) {
