@@ -14,6 +14,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from formats import chunks as riff  # noqa: E402
 from files import write_if_changed  # noqa: E402
+import pathmaps  # noqa: E402
 
 SECTION_HEADER, SECTION_TERRAIN, SECTION_ZONES, SECTION_MISSION, SECTION_PARAMS = 0, 2, 3, 7, 12
 VARIANT_STORED = 1
@@ -87,5 +88,7 @@ def map_file(body, names, zones=None, mission=None):
 
 
 def write(folder, body, names, zones):
-    """terrain/map.dat: the generator's map, with the loading screen's mission."""
+    """terrain/map.dat: the generator's map, with the loading screen's mission; beside it the
+    bloated Path body that stands in for the path build's."""
     write_if_changed(os.path.join(folder, "map.dat"), map_file(body, names, zones, mission_body(terrain_rect(body))))
+    pathmaps.write(folder)

@@ -9,12 +9,17 @@ The maps: rooms with pillars joined by a corridor, one room with a diagonal wall
 (path map 0), and a bridge deck (path map 1, prop 0) beside the east room, joined to the ground by
 a pair of portals on the side they share.
 
-  pathmaps.py --out DIR     writes DIR/path.bin (the body) and DIR/path.wkt (one line per path map)
+  pathmaps.py --out DIR     writes DIR/map.path (the body) and DIR/map.path.wkt (one line per path map)
 As a module: body() -> bytes, polygons() -> [shapely-free WKT text per path map].
 """
 import argparse
 import os
 import struct
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from files import write_if_changed  # noqa: E402
 
 NONE = 0xFFFFFFFF
 WALL = 0xFFFF
@@ -193,11 +198,10 @@ def polygons():
 
 
 def write(folder):
+    """The generated map's Path body beside it, map.path, and its free space, map.path.wkt."""
     os.makedirs(folder, exist_ok=True)
-    with open(os.path.join(folder, "path.bin"), "wb") as f:
-        f.write(body())
-    with open(os.path.join(folder, "path.wkt"), "w") as f:
-        f.write("\n".join(polygons()) + "\n")
+    write_if_changed(os.path.join(folder, "map.path"), body())
+    write_if_changed(os.path.join(folder, "map.path.wkt"), ("\n".join(polygons()) + "\n").encode())
 
 
 def main():

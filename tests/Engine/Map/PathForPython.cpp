@@ -1,4 +1,4 @@
-// Run by tools/path_check.py with its folder in OV_PATH_DIR: the generated Path body (path.bin)
+// Run by tools/path_check.py with its folder in OV_PATH_DIR: the generated Path body (map.path)
 // imported from a copy that ends at a no-access page, and for each point of points.bin (f32 x,
 // f32 y, u32 plane) the exact and the buffered location's trapezoid as the client holds it go to
 // results.bin for the script to check against shapely.
@@ -30,7 +30,7 @@ void Put(COutput & out, const IPath::Trapezoid * t) {
 TEST(PathForPython, DISABLED_Locate) {
     const std::string folder = PathFolder();
     ASSERT_FALSE(folder.empty());
-    const std::string bytes = TestReadFile(folder + "\\path.bin");
+    const std::string bytes = TestReadFile(folder + "\\map.path");
     CGuarded body(std::vector<uint8_t>(bytes.begin(), bytes.end()));
     const uint32_t guid[4] = {};
     IPath::PathObject * object = PathLoad(guid, bytes.size(), body.Data(), nullptr);
