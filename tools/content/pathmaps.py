@@ -10,6 +10,9 @@ The maps: rooms with pillars joined by a corridor, one room with a diagonal wall
 a pair of portals on the side they share.
 
   pathmaps.py --out DIR     writes DIR/map.path (the body) and DIR/map.path.wkt (one line per path map)
+  pathmaps.py --bench DIR   writes DIR/bench.path, a ground of 20 x 20 jittered pillars (squares and
+                            diamonds) in a 20,000-unit room, and DIR/bench.segments, its edges
+                            (u32 count, then f32 x0, y0, x1, y1 each)
 As a module: body() -> bytes, polygons() -> [shapely-free WKT text per path map].
 """
 import argparse
@@ -177,14 +180,15 @@ def path_map(rings, side):
     return out
 
 
-def body(stored=0, mismatch=0):
+def body(stored=0, mismatch=0, path_maps=None):
     """The bloated section: seeds, the path maps, the prop table, an empty obstacle grid."""
     out = struct.pack("<3I", SIGNATURE, VERSION, BUILD)
     out += chunk(7, struct.pack("<H2f", 1, 0.0, 0.0))
-    maps = struct.pack("<I", len(PATH_MAPS))
-    maps += path_map(PATH_MAPS[0], "right") + path_map(PATH_MAPS[1], "left")
-    out += chunk(8, maps)
-    out += chunk(12, struct.pack("<H", len(PROPS)) + b"".join(struct.pack("<H", p) for p in PROPS))
+    if path_maps is None:
+        path_maps = [path_map(PATH_MAPS[0], "right"), path_map(PATH_MAPS[1], "left")]
+    out += chunk(8, struct.pack("<I", len(path_maps)) + b"".join(path_maps))
+    props = PROPS[:len(path_maps)]
+    out += chunk(12, struct.pack("<H", len(props)) + b"".join(struct.pack("<H", p) for p in props))
     out += chunk(13, struct.pack("<3H", 0, 0, 0))
     out += chunk(14, struct.pack("<IB", stored, mismatch))
     return out + chunk(255, b"")
@@ -204,10 +208,42 @@ def write(folder):
     write_if_changed(os.path.join(folder, "map.path.wkt"), ("\n".join(polygons()) + "\n").encode())
 
 
+def bench_rings():
+    """A 20,000-unit room with 20 x 20 pillars at seeded offsets, every third a diamond."""
+    from rng import Rng
+    r = Rng("pathmaps bench")
+    rings = [[(0, 0), (20000, 0), (20000, 20000), (0, 20000)]]
+    for row in range(20):
+        for column in range(20):
+            cx = 500 + 1000 * column + r.between(-200, 200)
+            cy = 500 + 1000 * row + r.between(-200, 200)
+            h = r.between(100, 250)
+            if (row + column) % 3 == 0:
+                rings.append([(cx, cy - h), (cx - h, cy), (cx, cy + h), (cx + h, cy)])
+            else:
+                rings.append([(cx - h, cy - h), (cx - h, cy + h), (cx + h, cy + h), (cx + h, cy - h)])
+    return rings
+
+
+def write_bench(folder):
+    os.makedirs(folder, exist_ok=True)
+    rings = bench_rings()
+    with open(os.path.join(folder, "bench.path"), "wb") as f:
+        f.write(body(path_maps=[path_map(rings, "none")]))
+    segments = [(a, b) for ring in rings for a, b in zip(ring, ring[1:] + ring[:1])]
+    with open(os.path.join(folder, "bench.segments"), "wb") as f:
+        f.write(struct.pack("<I", len(segments)) + b"".join(struct.pack("<4f", *a, *b) for a, b in segments))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--out", required=True)
-    write(parser.parse_args().out)
+    parser.add_argument("--out")
+    parser.add_argument("--bench")
+    args = parser.parse_args()
+    if args.out:
+        write(args.out)
+    if args.bench:
+        write_bench(args.bench)
 
 
 if __name__ == "__main__":

@@ -304,7 +304,7 @@ void SizeQueryState(PathObject * object) {
 PathObject * PathCreateEmpty(const uint32_t guid[4], uint32_t seedCount, const Vec2 * seeds) {
     ASSERT(guid);
     ASSERT(seedCount == 0 || seeds);
-    auto * object = new PathObject{};
+    auto * object = new PathObject();
     std::copy_n(guid, 4, object->set.guid);
     object->set.seeds.assign(seeds, seeds + seedCount);
     SizeQueryState(object);
