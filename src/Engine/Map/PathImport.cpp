@@ -23,8 +23,8 @@ struct Counts {
 };
 static_assert(sizeof(Counts) == 32);
 
-// Portals of earlier path maps by (their map << 16 | pairing tag).
-using Pairing = std::unordered_map<uint32_t, std::pair<uint32_t, uint32_t>>;
+// Portal indexes of earlier path maps by (their map << 16 | pairing tag).
+using Pairing = std::unordered_map<uint32_t, uint32_t>;
 
 bool ReadPoints(Reader r, uint64_t count, std::vector<Vec2> * points) {
     if (!r.Holds(count, 8))
@@ -151,20 +151,21 @@ bool ReadPortals(Reader r, const Counts & n, uint32_t own, uint32_t mapCount, Pa
     for (uint32_t i = 0; i < n.portals; ++i) {
         Portal & p = map.portals[i];
         uint16_t length = 0, first = 0, other = 0, tag = 0;
-        r.Get(&length), r.Get(&first), r.Get(&other), r.Get(&tag), r.Get(&p.flags);
+        uint8_t flags = 0;
+        r.Get(&length), r.Get(&first), r.Get(&other), r.Get(&tag), r.Get(&flags);
         if (other >= mapCount || uint32_t(first) + length > n.list)
             return false;
-        p = {uint16_t(own), other, p.flags, PATH_NONE, length, first};
+        p = {uint16_t(own), other, flags, PATH_NONE, length, first};
         const auto found = pairing->find(uint32_t(other) << 16 | tag);
-        if (found != pairing->end() && found->second.first == other) {
-            Portal & partner = (*maps)[other].portals[found->second.second];
+        if (found != pairing->end()) {
+            Portal & partner = (*maps)[other].portals[found->second];
             // A pairing tag serves one pair: a second claim on it is a broken body.
             if (partner.partner != PATH_NONE || partner.otherMap != own)
                 return false;
             partner.partner = i;
-            p.partner = found->second.second;
+            p.partner = found->second;
         }
-        (*pairing)[own << 16 | tag] = {own, i};
+        (*pairing)[own << 16 | tag] = i;
     }
     return true;
 }
