@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+// Answered by the world map: false when the current map's path data did not match its checksum
+// when it was built (true without a map).
 bool MapHasPathData();
 void MapEnvFade(uint32_t a, uint32_t b, float seconds);
 void MapEnvRefresh();
