@@ -17,7 +17,7 @@ constexpr uint32_t SEED = 0x70617468;
 constexpr int      CASES = 5000;
 
 // A child of some node turned to another node of the map, a cycle now and then.
-void Relink(std::mt19937 & rng, MapSpec * m) {
+void Relink(std::mt19937 & rng, MapPlan * m) {
     const uint32_t refs[] = {uint32_t(rng() % 3), VERTEX | uint32_t(rng() % 3), LEAF | uint32_t(rng() % 3), NONE};
     const uint32_t to = refs[rng() % 4];
     if (rng() % 2 && !m->segments.empty())
@@ -27,19 +27,19 @@ void Relink(std::mt19937 & rng, MapSpec * m) {
 }
 
 Bytes Damaged(std::mt19937 & rng) {
-    Spec spec = Bridge();
-    spec.obstacles = {2, 1, {{1, 0}, {0, 1}}, {{50, 25, 10}}};
+    Plan plan = Bridge();
+    plan.obstacles = {2, 1, {{1, 0}, {0, 1}}, {{50, 25, 10}}};
     switch (rng() % 3) {
     case 0:
-        Relink(rng, &spec.maps[rng() % 2]);
+        Relink(rng, &plan.maps[rng() % 2]);
         break;
     case 1:
-        spec.maps[rng() % 2].countChange[rng() % 8] = int32_t(rng() % 5) - 2;
+        plan.maps[rng() % 2].countChange[rng() % 8] = int32_t(rng() % 5) - 2;
         break;
     default:
         break;
     }
-    Bytes body = Body(spec);
+    Bytes body = Body(plan);
     const uint32_t words[] = {0, 1, 2, 3, NONE, VERTEX, VERTEX | 2, LEAF | 1, 0xFFFF, 0x7FFFFFFF};
     for (uint32_t n = 1 + rng() % 3; n-- > 0;) {
         const size_t at = rng() % body.size();

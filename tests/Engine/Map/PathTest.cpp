@@ -22,8 +22,8 @@ constexpr uint32_t GUID[4] = {0x11, 0x22, 0x33, 0x44};
 
 struct Loaded {
     IPath::PathObject * object;
-    explicit Loaded(const Spec & spec) {
-        const Bytes body = Body(spec);
+    explicit Loaded(const Plan & plan) {
+        const Bytes body = Body(plan);
         MsProgress progress;
         MsProgressInit(&progress, nullptr, nullptr);
         object = PathLoad(GUID, body.size(), body.data(), &progress);
@@ -76,7 +76,7 @@ TEST(Path, ImportsRecordsAndPairsPortals) {
     EXPECT_EQ(loaded.object->disabled, (std::vector<uint32_t>{0, 0}));
 
     // A portal whose partner is never read stays a wall.
-    Spec unpaired = Bridge();
+    Plan unpaired = Bridge();
     unpaired.maps[1].portals[0].tag = 6;
     Loaded alone(unpaired);
     ASSERT_NE(alone.object, nullptr);
@@ -85,10 +85,10 @@ TEST(Path, ImportsRecordsAndPairsPortals) {
 }
 
 TEST(Path, PropTableAndPathMapSwitches) {
-    Spec spec = Bridge();
-    spec.maps = {Square(), Square(200), Square(400), Square(600), Square(800)};
-    spec.props = {0, 7, 7, 9};  // path map 4 has no entry
-    Loaded loaded(spec);
+    Plan plan = Bridge();
+    plan.maps = {Square(), Square(200), Square(400), Square(600), Square(800)};
+    plan.props = {0, 7, 7, 9};  // path map 4 has no entry
+    Loaded loaded(plan);
     ASSERT_NE(loaded.object, nullptr);
     struct Case {
         uint32_t plane;
@@ -121,9 +121,9 @@ TEST(Path, PropTableAndPathMapSwitches) {
 
 TEST(Path, ChecksumFlag) {
     for (uint8_t flag : {0, 1, 2, 255}) {
-        Spec spec = Bridge();
-        spec.mismatch = flag;
-        Loaded loaded(spec);
+        Plan plan = Bridge();
+        plan.mismatch = flag;
+        Loaded loaded(plan);
         ASSERT_NE(loaded.object, nullptr);
         EXPECT_EQ(PathHasMatchingData(loaded.object), flag == 0) << int(flag);
     }
@@ -133,35 +133,35 @@ TEST(Path, ChecksumFlag) {
 TEST(Path, RejectsBrokenBodies) {
     struct Case {
         const char * what;
-        void (*change)(Spec *);
+        void (*change)(Plan *);
     };
     const Case cases[] = {
-        {"build value 0xFFFFFFFF", [](Spec * s) { s->build = NONE; }},
-        {"child cycle", [](Spec * s) { s->maps[0].segments[1][3] = 1; }},
-        {"child back to the root", [](Spec * s) { s->maps[1].vertices[2][1] = VERTEX | 0; }},
-        {"child beyond the nodes", [](Spec * s) { s->maps[0].vertices[0][2] = VERTEX | 3; }},
-        {"child of kind 3", [](Spec * s) { s->maps[0].vertices[0][2] = 0xC0000000; }},
-        {"point beyond the list", [](Spec * s) { s->maps[0].segments[0][1] = 5; }},
-        {"leaf trapezoid beyond", [](Spec * s) { s->maps[0].leaves[1] = 2; }},
-        {"neighbour beyond", [](Spec * s) { s->maps[0].trapezoids[0].above[1] = 2; }},
-        {"side portal beyond", [](Spec * s) { s->maps[0].trapezoids[1].left = 1; }},
-        {"edge right to left", [](Spec * s) { s->maps[0].trapezoids[1].topXLeft = 101; }},
-        {"edge of NaN", [](Spec * s) { s->maps[0].trapezoids[1].bottomXRight = NAN; }},
-        {"root kind 3", [](Spec * s) { s->maps[0].rootKind = 3; }},
-        {"root kind without nodes", [](Spec * s) { s->maps[0].rootKind = 2, s->maps[0].leaves.clear(); }},
-        {"list entry beyond", [](Spec * s) { s->maps[0].list[0] = 2; }},
-        {"portal run beyond the list", [](Spec * s) { s->maps[0].portals[0].length = 2; }},
-        {"other map beyond", [](Spec * s) { s->maps[0].portals[0].otherMap = 2; }},
-        {"pairing twice", [](Spec * s) { s->maps[1].portals.push_back(s->maps[1].portals[0]); }},
-        {"prop table longer than the path maps", [](Spec * s) { s->props = {0, 1, 2}; }},
-        {"count above its bytes", [](Spec * s) { s->maps[0].countChange[2] = 1; }},
-        {"count below its bytes", [](Spec * s) { s->maps[1].countChange[3] = -1; }},
-        {"obstacle cell beyond the entries", [](Spec * s) { s->obstacles = {1, 1, {{1, 0}}, {}}; }},
+        {"build value 0xFFFFFFFF", [](Plan * s) { s->build = NONE; }},
+        {"child cycle", [](Plan * s) { s->maps[0].segments[1][3] = 1; }},
+        {"child back to the root", [](Plan * s) { s->maps[1].vertices[2][1] = VERTEX | 0; }},
+        {"child beyond the nodes", [](Plan * s) { s->maps[0].vertices[0][2] = VERTEX | 3; }},
+        {"child of kind 3", [](Plan * s) { s->maps[0].vertices[0][2] = 0xC0000000; }},
+        {"point beyond the list", [](Plan * s) { s->maps[0].segments[0][1] = 5; }},
+        {"leaf trapezoid beyond", [](Plan * s) { s->maps[0].leaves[1] = 2; }},
+        {"neighbour beyond", [](Plan * s) { s->maps[0].trapezoids[0].above[1] = 2; }},
+        {"side portal beyond", [](Plan * s) { s->maps[0].trapezoids[1].left = 1; }},
+        {"edge right to left", [](Plan * s) { s->maps[0].trapezoids[1].topXLeft = 101; }},
+        {"edge of NaN", [](Plan * s) { s->maps[0].trapezoids[1].bottomXRight = NAN; }},
+        {"root kind 3", [](Plan * s) { s->maps[0].rootKind = 3; }},
+        {"root kind without nodes", [](Plan * s) { s->maps[0].rootKind = 2, s->maps[0].leaves.clear(); }},
+        {"list entry beyond", [](Plan * s) { s->maps[0].list[0] = 2; }},
+        {"portal run beyond the list", [](Plan * s) { s->maps[0].portals[0].length = 2; }},
+        {"other map beyond", [](Plan * s) { s->maps[0].portals[0].otherMap = 2; }},
+        {"pairing twice", [](Plan * s) { s->maps[1].portals.push_back(s->maps[1].portals[0]); }},
+        {"prop table longer than the path maps", [](Plan * s) { s->props = {0, 1, 2}; }},
+        {"count above its bytes", [](Plan * s) { s->maps[0].countChange[2] = 1; }},
+        {"count below its bytes", [](Plan * s) { s->maps[1].countChange[3] = -1; }},
+        {"obstacle cell beyond the entries", [](Plan * s) { s->obstacles = {1, 1, {{1, 0}}, {}}; }},
     };
     for (const Case & c : cases) {
-        Spec spec = Bridge();
-        c.change(&spec);
-        Loaded loaded(spec);
+        Plan plan = Bridge();
+        c.change(&plan);
+        Loaded loaded(plan);
         EXPECT_EQ(loaded.object, nullptr) << c.what;
     }
     Loaded good(Bridge());
@@ -266,10 +266,10 @@ TEST(Path, ExactAndBufferedLocation) {
 }
 
 TEST(Path, ObstacleCircles) {
-    Spec spec = Bridge();
+    Plan plan = Bridge();
     // A 2 x 2 grid over -1024..1024: the circle of radius 10 at (50, 25) in the cell at the top right.
-    spec.obstacles = {2, 2, {{0, 0}, {1, 0}, {0, 1}, {0, 1}}, {{50, 25, 10}}};
-    Loaded loaded(spec);
+    plan.obstacles = {2, 2, {{0, 0}, {1, 0}, {0, 1}, {0, 1}}, {{50, 25, 10}}};
+    Loaded loaded(plan);
     ASSERT_NE(loaded.object, nullptr);
     const RectF rect = {-1024, -1024, 1024, 1024};
     EXPECT_FALSE(PathIsPointInside(loaded.object, rect, At(52, 27)));
@@ -282,15 +282,15 @@ TEST(Path, ObstacleCircles) {
 // A graph whose nodes all lie on the point's line, without a leaf, explores both children
 // everywhere: the exact search stops at its guard, the buffered one visits each node once.
 TEST(Path, LoopGuard) {
-    Spec spec;
-    MapSpec m = Square();
+    Plan plan;
+    MapPlan m = Square();
     m.rootKind = 0;
     m.vertices.clear();
     m.segments.clear();
     for (uint32_t i = 0; i < 30; ++i)
         m.segments.push_back({0, 1, i + 1 < 30 ? i + 1 : NONE, i + 1 < 30 ? i + 1 : NONE});
-    spec.maps = {m};
-    Loaded loaded(spec);
+    plan.maps = {m};
+    Loaded loaded(plan);
     ASSERT_NE(loaded.object, nullptr);
     CTestLogLines log(true);
     EXPECT_EQ(PathFindTrapezoid(loaded.object, At(0, 20)), nullptr);

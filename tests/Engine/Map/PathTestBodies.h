@@ -26,7 +26,7 @@ struct PortalRecord {
     uint8_t  flags;
 };
 
-struct MapSpec {
+struct MapPlan {
     std::vector<Vec2>                    seeds;
     std::vector<Vec2>                    points;
     std::vector<Trap>                    trapezoids;
@@ -45,9 +45,9 @@ struct Obstacles {
     std::vector<std::array<float, 3>>     entries;
 };
 
-struct Spec {
+struct Plan {
     uint32_t              build = 7;
-    std::vector<MapSpec>  maps;
+    std::vector<MapPlan>  maps;
     std::vector<uint16_t> props;
     Obstacles             obstacles;
     uint32_t              stored = 0;
@@ -66,7 +66,7 @@ inline void Chunk(Bytes * out, uint8_t tag, const Bytes & payload) {
     out->insert(out->end(), payload.begin(), payload.end());
 }
 
-inline Bytes PathMapChunks(const MapSpec & m) {
+inline Bytes PathMapChunks(const MapPlan & m) {
     Bytes out, p;
     const uint32_t counts[8] = {uint32_t(m.seeds.size()),    uint32_t(m.points.size()),   uint32_t(m.trapezoids.size()),
                                 uint32_t(m.segments.size()), uint32_t(m.vertices.size()), uint32_t(m.leaves.size()),
@@ -117,7 +117,7 @@ inline Bytes PathMapChunks(const MapSpec & m) {
     return out;
 }
 
-inline Bytes Body(const Spec & s) {
+inline Bytes Body(const Plan & s) {
     Bytes out;
     for (uint32_t w : {0xEEFE704Cu, 12u, s.build})
         Put(&out, w);
@@ -126,7 +126,7 @@ inline Bytes Body(const Spec & s) {
     Chunk(&out, 7, p);
     p.clear();
     Put(&p, uint32_t(s.maps.size()));
-    for (const MapSpec & m : s.maps) {
+    for (const MapPlan & m : s.maps) {
         const Bytes chunks = PathMapChunks(m);
         p.insert(p.end(), chunks.begin(), chunks.end());
     }
@@ -153,8 +153,8 @@ inline Bytes Body(const Spec & s) {
 
 // The square 0..100 a side from the origin, cut at y = 50 into a lower trapezoid 0 and an upper
 // one 1; its sides are segment nodes, the cut and the square's top and bottom vertex nodes.
-inline MapSpec Square(float x0 = 0.0f) {
-    MapSpec m;
+inline MapPlan Square(float x0 = 0.0f) {
+    MapPlan m;
     m.points = {{x0, 0}, {x0, 100}, {x0 + 100, 0}, {x0 + 100, 100}, {x0, 50}};
     m.trapezoids = {{{1, NONE}, {NONE, NONE}, WALL, WALL, 50, 0, x0, x0 + 100, x0, x0 + 100},
                     {{NONE, NONE}, {0, NONE}, WALL, WALL, 100, 50, x0, x0 + 100, x0, x0 + 100}};
@@ -167,8 +167,8 @@ inline MapSpec Square(float x0 = 0.0f) {
 
 // The ground square and a second square (a bridge deck beside it from x = 200) joined by a
 // pair of portals on the ground's right side and the deck's left side.
-inline Spec Bridge() {
-    Spec s;
+inline Plan Bridge() {
+    Plan s;
     s.maps = {Square(), Square(200)};
     s.maps[0].trapezoids[0].right = 0;
     s.maps[0].list = {0};
