@@ -10,6 +10,7 @@
 #include <vector>
 
 struct ZnZones;
+struct Props;
 struct EnvObject;
 struct MapSection;  // a section whose object is not built yet
 namespace ITerrain {
@@ -32,7 +33,7 @@ struct MapObject {
     MapMission               mission;
     MapSection *             path;
     MapSection *             pathEngine;
-    MapSection *             props;
+    Props *                  props;
     MapSection *             sight;
     ITerrain::CTerrain *     terrain;
     MapSection *             collision;
