@@ -33,8 +33,7 @@ struct Writer {
 };
 
 bool Tag(Writer * w, uint32_t tag) {
-    uint32_t length = 0;
-    return MsChunkReadTag(STRIPPED, &w->at, w->end, tag, &length);
+    return MsChunkReadTag(STRIPPED, &w->at, w->end, tag, nullptr);
 }
 
 bool Header(Writer * w) {
