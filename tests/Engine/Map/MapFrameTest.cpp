@@ -3,16 +3,21 @@
 // rebuild, the preview frame leaving the frame state alone and the sounds' fade at the close.
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapObject.h"
+#include "Engine/Map/Props.h"
+#include "Engine/Map/PropsInt.h"
 #include "Base/rtl/Prop.h"
 #include "Engine/Events/Evt.h"
 #include "Engine/Events/EvtTestSupport.h"
 #include "Engine/Gr/GrMatrix.h"
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrTrans.h"
+#include "Engine/Model/MdlMatSet.h"
 #include "Engine/Gr/Support/GrTexFixture.h"
 #include "Engine/Sound/Snd.h"
 #include "Engine/Sound/Support/SndRecDevice.h"
 #include "Engine/Sound/Support/SndTestEntry.h"
+#include "Engine/Terrain/Zones/ZnTestWorld.h"
+#include "PropsTestBody.h"
 
 #include "Support/TestAssert.h"
 #include "Support/TestLog.h"
@@ -236,6 +241,122 @@ TEST_F(MapFrame, TheViewDropsTranslationsAndMirrorsAboutTheWater) {
     }
     EXPECT_ASSERTS(MapSetupView(0, eye, target, UP, LEVEL));
     GrTransformPop(GR_TRANSFORM_VIEW, 1);
+}
+
+
+// The default map with props of the catalogue's pine (a unit box 400 units tall by its bounds,
+// 1,473 wide), drawn without waiting for textures: at the origin, at (2500, 2500) and a
+// global one at (-2500, -2500), the visibility grids' level 3 seeing only the origin's cell.
+// The default archive is set outside every context: before the frame's, cleared after it.
+struct MapPropsArchive {
+    CTestDefaultArchive m_propsArchive{"map_props"};
+};
+
+class MapFrameProps : private MapPropsArchive, public MapFrame {
+protected:
+    MapFrameProps() {
+        const std::wstring box = ZnTestPutCatalogueModel(m_propsArchive, "zone_pine");
+        m_paths = box + L'\0';
+        PropsTest::Bloated b;
+        b.records.clear();
+        for (const Vec3 & p : {Vec3{0.0f, 0.0f, 0.0f}, Vec3{2500.0f, 2500.0f, 0.0f}, Vec3{-2500.0f, -2500.0f, 0.0f}})
+            b.records.push_back({0, p, 1.0f, 0.0f, 0, {}});
+        b.records[2].flags = PROP_GLOBAL;
+        b.keys.clear();
+        b.overrides = false;
+        const PropsTest::Bytes body = b.Build();
+        MapObject * map = MapGetCurrent();
+        PropsDestroy(map->props);
+        map->props = PropsLoad(map->params.rect, body.data(), body.size(), m_paths.c_str(), false);
+        EXPECT_NE(map->props, nullptr);
+        // The first update sees everything; the mask holds from the second on.
+        Update(EYE, FOCUS);
+        // Eye and prop in the map's chunk (1, 1): grid cell (24, 24) of level 3, bit 24 of the row's
+        // first word; the map's cells (2, 2) and (3, 0) hold the other two props.
+        std::vector<uint32_t> words(50 * MapVisRowWords(3), 0);
+        words[24 * 2] = 1u << 24;
+        MapDevSetVisMask(0, 3, words.data(), words.size());
+        MapDevSetVisMask(1, 3, words.data(), words.size());
+        ModelSkipTextureWait(1);
+    }
+    ~MapFrameProps() override {
+        ModelSkipTextureWait(0);
+        MapVisMarkAllVisible();
+    }
+
+    // One frame: update and the main pass; the pass's models on layer 3.
+    std::vector<HandleRec *> Frame(const Vec3 & eye, const Vec3 & focus, float elapsed) {
+        Vec3 direction{};
+        MapUpdate(eye, focus, elapsed, UP, &direction);
+        std::vector<HandleRec *> list;
+        MapDraw(&list, nullptr, {elapsed, nullptr, nullptr});
+        std::vector<HandleRec *> props;
+        for (HandleRec * model : list)
+            if (GrModelTestLayer(model) == 3)
+                props.push_back(model);
+        return props;
+    }
+    static PropsDevState Prop(uint32_t index) {
+        return PropsDevGetProp(MapGetCurrent()->props, index);
+    }
+
+    static constexpr Vec3 EYE = {0.0f, -1000.0f, 0.0f};
+    static constexpr Vec3 FOCUS = {0.0f, 1000.0f, 0.0f};
+    std::wstring m_paths;
+};
+
+// The prop in the seen cell and the global one are built and drawn on layer 3; the one in an
+// unseen cell is never built.
+TEST_F(MapFrameProps, PropsInViewAreBuiltAndDrawn) {
+    const std::vector<HandleRec *> drawn = Frame(EYE, FOCUS, 0.0f);
+    EXPECT_NE(Prop(0).model, nullptr);
+    EXPECT_EQ(Prop(1).model, nullptr);
+    EXPECT_NE(Prop(2).model, nullptr);
+    EXPECT_FALSE(drawn.empty());
+    // Built, the first prop stands in the partition with its model's radius.
+    EXPECT_EQ(Prop(0).radius, 1473.28125f);
+    // A global prop is listed once a frame.
+    const size_t once = drawn.size();
+    EXPECT_EQ(Frame(EYE, FOCUS, 0.0f).size(), once);
+}
+
+// A prop between the camera and its focus waits 1.5 s, fades to a fifth in 0.4 s; clear again, it
+// waits 0.5 s and is back in 0.2 s, the wait armed once more. Frames of a quarter second.
+TEST_F(MapFrameProps, ABlockingPropFadesAndComesBack) {
+    struct Step {
+        float opacity, delay;
+    };
+    std::vector<Step> seen;
+    for (int i = 0; i < 9; ++i) {
+        Frame(EYE, FOCUS, 0.25f);
+        seen.push_back({Prop(0).opacity, Prop(0).fadeDelay});
+    }
+    // Looking past the prop: nothing in the way.
+    for (int i = 0; i < 4; ++i) {
+        Frame({EYE.x + 400.0f, EYE.y, EYE.z}, {FOCUS.x + 400.0f, FOCUS.y, FOCUS.z}, 0.25f);
+        seen.push_back({Prop(0).opacity, Prop(0).fadeDelay});
+    }
+    const std::vector<Step> expected = {{1, 1.25f}, {1, 1}, {1, 0.75f}, {1, 0.5f}, {1, 0.25f}, {1, 0},
+                                        {0.5f, 0}, {0.2f, 0}, {0.2f, 0},
+                                        {0.2f, 0.25f}, {0.2f, 0.5f}, {1, 1.5f}, {1, 1.5f}};
+    ASSERT_EQ(seen.size(), expected.size());
+    for (size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_FLOAT_EQ(seen[i].opacity, expected[i].opacity) << i;
+        EXPECT_FLOAT_EQ(seen[i].delay, expected[i].delay) << i;
+    }
+}
+
+// While streaming is suspended nothing fades: a faded prop climbs back.
+TEST_F(MapFrameProps, WithFadingOffAFadedPropComesBack) {
+    for (int i = 0; i < 8; ++i)
+        Frame(EYE, FOCUS, 0.25f);
+    EXPECT_FLOAT_EQ(Prop(0).opacity, 0.2f);
+    MapSuspendStreaming();
+    for (int i = 0; i < 3; ++i)
+        Frame(EYE, FOCUS, 0.25f);
+    MapResumeStreaming();
+    EXPECT_FLOAT_EQ(Prop(0).opacity, 1.0f);
+    EXPECT_FLOAT_EQ(Prop(0).fadeDelay, 1.5f);
 }
 
 } // namespace
