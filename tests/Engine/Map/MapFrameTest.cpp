@@ -3,7 +3,9 @@
 // rebuild, the preview frame leaving the frame state alone and the sounds' fade at the close.
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapObject.h"
+#include "Engine/Map/MapProp.h"
 #include "Engine/Map/Props.h"
+#include "Const/ConstColor.h"
 #include "Engine/Map/PropsInt.h"
 #include "Base/rtl/Prop.h"
 #include "Engine/Events/Evt.h"
@@ -12,6 +14,7 @@
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Model/MdlMatSet.h"
+#include "Engine/Model/Model.h"
 #include "Engine/Gr/Support/GrTexFixture.h"
 #include "Engine/Sound/Snd.h"
 #include "Engine/Sound/Support/SndRecDevice.h"
@@ -246,7 +249,8 @@ TEST_F(MapFrame, TheViewDropsTranslationsAndMirrorsAboutTheWater) {
 
 // The default map with props of the catalogue's pine (a unit box 400 units tall by its bounds,
 // 1,473 wide), drawn without waiting for textures: at the origin, at (2500, 2500) and a
-// global one at (-2500, -2500), the visibility grids' level 3 seeing only the origin's cell.
+// global one at (-2500, -2500), the visibility grids' level 3 seeing only the origin's cell;
+// and the catalogue's textured box beside the first.
 // The default archive is set outside every context: before the frame's, cleared after it.
 struct MapPropsArchive {
     CTestDefaultArchive m_propsArchive{"map_props"};
@@ -255,14 +259,21 @@ struct MapPropsArchive {
 class MapFrameProps : private MapPropsArchive, public MapFrame {
 protected:
     MapFrameProps() {
-        const std::wstring box = ZnTestPutCatalogueModel(m_propsArchive, "zone_pine");
-        m_paths = box + L'\0';
+        // The catalogue's skins, which the box's slot-1 texture is one of.
+        const std::filesystem::path models = std::string("Z:") + OV_CONTENT_ROOT + "/models";
+        for (const auto & entry : std::filesystem::directory_iterator(models))
+            if (entry.path().extension() == ".tga")
+                m_propsArchive.Put(uint32_t(std::stoul(entry.path().stem().string())), TestReadFile(entry.path()));
+        m_paths = ZnTestPutCatalogueModel(m_propsArchive, "zone_pine") + L'\0' +
+                  ZnTestPutCatalogueModel(m_propsArchive, "textured_box") + L'\0';
         PropsTest::Bloated b;
         b.records.clear();
         for (const Vec3 & p : {Vec3{0.0f, 0.0f, 0.0f}, Vec3{2500.0f, 2500.0f, 0.0f}, Vec3{-2500.0f, -2500.0f, 0.0f}})
             b.records.push_back({0, p, 1.0f, 0.0f, 0, {}});
         b.records[2].flags = PROP_GLOBAL;
-        b.keys.clear();
+        // A textured box beside the first, keyed 7; the unseen prop is keyed 9.
+        b.records.push_back({1, {300.0f, 0.0f, 0.0f}, 1.0f, 0.0f, 0, {}});
+        b.keys = {{7, 3}, {9, 1}};
         b.overrides = false;
         const PropsTest::Bytes body = b.Build();
         MapObject * map = MapGetCurrent();
@@ -304,6 +315,17 @@ protected:
     static constexpr Vec3 FOCUS = {0.0f, 1000.0f, 0.0f};
     std::wstring m_paths;
 };
+
+struct PaintCall {
+    HandleRec * texture;
+    uint32_t    user;
+    uint32_t    slot2;
+};
+std::vector<PaintCall> s_painted;
+
+void Paint(HandleRec * texture, uint32_t user, uint32_t slot2) {
+    s_painted.push_back({texture, user, slot2});
+}
 
 // The prop in the seen cell and the global one are built and drawn on layer 3; the one in an
 // unseen cell is never built.
@@ -357,6 +379,42 @@ TEST_F(MapFrameProps, WithFadingOffAFadedPropComesBack) {
     MapResumeStreaming();
     EXPECT_FLOAT_EQ(Prop(0).opacity, 1.0f);
     EXPECT_FLOAT_EQ(Prop(0).fadeDelay, 1.5f);
+}
+
+// The game's calls by key reach the keyed prop: painter, colour and sequence are kept and applied
+// to its model, whose texture is in slot 0 only, so nothing is painted (slots 2 and 1 are); an
+// unknown key changes nothing; a prop not built yet keeps them for its model.
+TEST_F(MapFrameProps, KeyedCallsReachTheProp) {
+    Frame(EYE, FOCUS, 0.0f);
+    ASSERT_NE(Prop(3).model, nullptr);
+    s_painted.clear();
+    const Props * props = MapGetCurrent()->props;
+    MapSetPropTexturePainter(7, 812, Paint);
+    const ConstColorTransform colour = {0.1f, 1.2f, 0.5f, 0.8f, 1.0f};
+    MapSetPropColorAdjust(7, &colour);
+    MapPlayPropSequence(7, 0x200, 0);
+    MapPreparePropTexture(7, 1);
+    EXPECT_TRUE(s_painted.empty());
+    EXPECT_EQ(props->props[3]->texturePainter, 1u);
+    EXPECT_EQ(props->props[3]->colourAdjust, 1u);
+    EXPECT_EQ(props->props[3]->sequence[0], 0x200u);
+
+    MapSetPropTexturePainter(99, 5, Paint);
+    MapSetPropColorAdjust(99, &colour);
+    MapPlayPropSequence(99, 0x100, 0);
+    EXPECT_EQ(props->painters.size(), 2u);
+    EXPECT_EQ(props->colourAdjusts.size(), 2u);
+    for (const IProps::Prop * prop : props->props)
+        EXPECT_NE(prop->sequence[0], 0x100u);
+
+    MapSetPropTexturePainter(9, 813, Paint);
+    MapPlayPropSequence(9, 0x300, 1);
+    EXPECT_EQ(Prop(1).model, nullptr);
+    MapVisMarkAllVisible();
+    Frame(EYE, FOCUS, 0.0f);
+    ASSERT_NE(Prop(1).model, nullptr);
+    EXPECT_EQ(props->props[1]->texturePainter, 2u);
+    EXPECT_EQ(props->props[1]->sequence[1], 1u);
 }
 
 } // namespace
