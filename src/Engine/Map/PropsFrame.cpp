@@ -18,8 +18,6 @@ constexpr uint32_t SLOT_OVERRIDE = 3, SLOT_CUBE = 4, SLOT_POST = 5;
 // Identical props side by side do not sway in step.
 constexpr float SPEED[7] = {1.0f, 1.04f, 1.01f, 1.05f, 1.02f, 1.06f, 1.03f};
 
-std::vector<PartitionSeenCell> s_cells;  // the query's, reused every frame
-
 void List(Props * props, IProps::Prop * prop, uint32_t grid) {
     int32_t & stamp = prop->cell.marks[grid];
     if (uint32_t(stamp) == props->queryCounter)
@@ -91,14 +89,14 @@ void PropsUpdate(Props * props, const Vec3 & eye, const Vec3 & focus, float view
     grids.rowWords = MapVisRowWords(grids.level);
     for (uint32_t g = 0; g < 2; ++g)
         grids.words[g] = MapVisGetLevelCells(g, grids.level, &grids.ends[g]);
-    PartitionQueryBox(&props->partition, {eye.x, eye.y}, props->radiusCells, grids, &s_cells);
+    PartitionQueryBox(&props->partition, {eye.x, eye.y}, props->radiusCells, grids, &props->seenCells);
     // The stamps start over once the counter wraps, so an old stamp cannot match.
     if (++props->queryCounter == 0xFFFFFFFF) {
         for (Prop * prop : props->props)
             prop->cell.marks[0] = prop->cell.marks[1] = -1;
         props->queryCounter = 0;
     }
-    for (const PartitionSeenCell & seen : s_cells) {
+    for (const PartitionSeenCell & seen : props->seenCells) {
         for (void * node = ListNext(&seen.cell->tags, nullptr); node; node = ListNext(&seen.cell->tags, node)) {
             auto * prop = static_cast<Prop *>(static_cast<IPartition::Tag *>(node)->object);
             for (uint32_t g = 0; g < 2; ++g)

@@ -141,6 +141,7 @@ struct Props {
     uint32_t visLevel = 3;
     int32_t  radiusCells = 0;
     uint32_t queryCounter = 0;
+    std::vector<PartitionSeenCell> seenCells;  // the query's, reused every frame
     std::vector<IProps::Prop *> globals;
     std::vector<IProps::Prop *> visible;
     std::vector<IProps::Prop *> reflection;
@@ -149,6 +150,7 @@ struct Props {
     bool     fadingDisabled = false;
     uint32_t debugMode = 6;
     HandleRec * postTexture = nullptr;
+    // Entry 0 of each table is none; a prop holds a 16-bit index.
     std::vector<IProps::ColourAdjust> colourAdjusts{IProps::ColourAdjust{}};
     std::vector<IProps::Painter>      painters{IProps::Painter{}};
 };

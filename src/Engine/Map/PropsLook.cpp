@@ -12,6 +12,7 @@ namespace IPropsLook {
 namespace {
 
 constexpr uint32_t DEBUG_MODES = 7;
+constexpr size_t   TABLE_LIMIT = 0x10000;  // a prop's index into a table is 16 bits wide
 
 IProps::Prop * PropAt(Props * props, uint32_t index) {
     ASSERT(props && index < props->props.size());
@@ -133,15 +134,14 @@ void PropsSetColourAdjust(Props * props, uint32_t index, const float values[5]) 
     const auto same = std::find_if(table.begin() + 1, table.end(), [&](const IProps::ColourAdjust & e) {
         return e.hash == hash && std::equal(values, values + 5, e.values);
     });
-    size_t entry = size_t(same - table.begin());
+    const size_t entry = size_t(same - table.begin());
     if (same == table.end()) {
+        if (table.size() == TABLE_LIMIT)
+            return;
         IProps::ColourAdjust added{hash, {}};
         std::copy(values, values + 5, added.values);
         table.push_back(added);
-        entry = table.size() - 1;
     }
-    // The table's index is 16 bits wide: beyond that the last entry is reused.
-    entry = std::min<size_t>(entry, 0xFFFF);
     if (entry == prop->colourAdjust)
         return;
     prop->colourAdjust = uint16_t(entry);
@@ -158,12 +158,13 @@ void PropsSetTexturePainter(Props * props, uint32_t index, uint32_t user, PropsP
                                        [&](const IProps::Painter & e) { return e.user == user; });
         entry = size_t(same - table.begin());
         if (same == table.end()) {
+            if (table.size() == TABLE_LIMIT)
+                return;
             ASSERT(painter);
             table.push_back({user, painter});
-            entry = table.size() - 1;
         }
     }
-    prop->texturePainter = uint16_t(std::min<size_t>(entry, 0xFFFF));
+    prop->texturePainter = uint16_t(entry);
     if (prop->model)
         ApplyPainter(props, prop);
 }

@@ -298,3 +298,28 @@ TEST(PropsSection, DamagedBodiesFailCleanly) {
     std::printf("props mutation: %u of 1500 bloated bodies loaded, %u of 1500 stripped ones bloated and read\n", loadedCount,
                 bloatedCount);
 }
+
+// A map side of more than 255 cells of 1,536 units takes cells of 3,072 and the grids' level 4;
+// rectangles no partition can hold are cut or taken as empty, never asserted on.
+TEST(PropsSection, WideMapsTakeLargerCells) {
+    const struct {
+        RectF    rect;
+        uint32_t level;
+        float    cell;
+    } cases[] = {
+        {{0.0f, 0.0f, 24576.0f, 18432.0f}, 3, 1536.0f},
+        {{0.0f, 0.0f, 255.0f * 1536.0f, 1536.0f}, 4, 3072.0f},
+        {{-2e6f, -2e6f, 2e6f, 2e6f}, 4, 3072.0f},
+        {{0.0f, 0.0f, INFINITY, 10.0f}, 3, 1536.0f},
+        {{NAN, 0.0f, 10.0f, 10.0f}, 3, 1536.0f},
+        {{10.0f, 10.0f, 0.0f, 0.0f}, 3, 1536.0f},
+    };
+    for (const auto & c : cases) {
+        Props * props = PropsCreate(c.rect);
+        EXPECT_EQ(props->visLevel, c.level);
+        EXPECT_FLOAT_EQ(1.0f / props->partition.scale, c.cell);
+        EXPECT_LE(props->partition.cellsAcross, PARTITION_MAX_CELLS);
+        EXPECT_GE(props->partition.cellsAcross, 1);
+        PropsDestroy(props);
+    }
+}
