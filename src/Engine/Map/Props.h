@@ -73,5 +73,4 @@ PropsDevState PropsDevGetProp(const Props * props, uint32_t index);
 // The extra outline points of a prop and the stored path arrays' counts (points, owners, pairs).
 std::vector<Vec2> PropsDevExtraPoints(const Props * props, uint32_t index);
 void              PropsDevPathCounts(const Props * props, uint32_t counts[3]);
-uint32_t          PropsDevDebugMode(const Props * props);
 #endif

@@ -140,8 +140,4 @@ void PropsDevPathCounts(const Props * props, uint32_t counts[3]) {
     counts[1] = uint32_t(props->pathOwners.size());
     counts[2] = uint32_t(props->pathPairs.size());
 }
-
-uint32_t PropsDevDebugMode(const Props * props) {
-    return props->debugMode;
-}
 #endif
