@@ -13,6 +13,7 @@
 #include "Engine/Gr/GrMatrix.h"
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrTrans.h"
+#include "Engine/Model/MdlInstance.h"
 #include "Engine/Model/MdlMatSet.h"
 #include "Engine/Model/Model.h"
 #include "Engine/Gr/Support/GrTexFixture.h"
@@ -415,6 +416,20 @@ TEST_F(MapFrameProps, KeyedCallsReachTheProp) {
     ASSERT_NE(Prop(1).model, nullptr);
     EXPECT_EQ(props->props[1]->texturePainter, 2u);
     EXPECT_EQ(props->props[1]->sequence[1], 1u);
+}
+
+// The developer keys' cycle runs from the normal display (6) through modes 0-5; mode 5 paints
+// by part count (texture mode 2) and the step to 6 puts texture mode 0 back.
+TEST_F(MapFrameProps, TheDebugCycleRestoresTheTextureMode) {
+    Frame(EYE, FOCUS, 0.0f);
+    const ModelInstance * box = ModelFromHandle(Prop(3).model);
+    std::vector<int32_t> modes;
+    for (int i = 0; i < 7; ++i) {
+        MapTogglePropDebug();
+        modes.push_back(box->textureMode);
+    }
+    EXPECT_EQ(modes, (std::vector<int32_t>{0, 0, 0, 0, 0, 2, 0}));
+    EXPECT_EQ(MapGetCurrent()->props->debugMode, 6u);
 }
 
 } // namespace
