@@ -432,4 +432,22 @@ TEST_F(MapFrameProps, TheDebugCycleRestoresTheTextureMode) {
     EXPECT_EQ(MapGetCurrent()->props->debugMode, 6u);
 }
 
+// A prop animated by the reflection pass and then the main pass of one frame key advances once.
+TEST_F(MapFrameProps, OneFrameKeyAdvancesAPropOnce) {
+    Frame(EYE, FOCUS, 0.0f);
+    const ModelInstance * box = ModelFromHandle(Prop(3).model);
+    Props * props = MapGetCurrent()->props;
+    const uint32_t key = MapGetCurrent()->frameCounter + 1;
+    std::vector<HandleRec *> list;
+    const int32_t before = box->primary.time;
+    PropsDraw(props, true, key, 0.1f, &list, nullptr);
+    const int32_t once = box->primary.time;
+    PropsDraw(props, false, key, 0.1f, &list, nullptr);
+    EXPECT_EQ(once - before, 10000);  // in units of 1e-5 s
+    EXPECT_EQ(box->primary.time, once);
+    // The next key advances it again, by the main pass's speed factor for its place.
+    PropsDraw(props, false, key + 1, 0.1f, &list, nullptr);
+    EXPECT_GT(box->primary.time, once);
+}
+
 } // namespace
