@@ -463,7 +463,9 @@ def write(out, registry, model_ids):
     write_if_changed(os.path.join(folder, "zones.raw"), zones_body)
     write_if_changed(os.path.join(folder, "zones.names"), name_list(zone_models))
     write_if_changed(os.path.join(folder, "zones.json"), json.dumps(zones_description, indent=1, sort_keys=True))
-    maps.write(folder, body, name_list(textures), (zones_body, name_list(zone_models)))
+    props_body, prop_files, props_description = maps.props_section(model_ids, textures[0])
+    maps.write(folder, body, name_list(textures), (zones_body, name_list(zone_models)),
+               (props_body, name_list(prop_files), props_description))
     write_if_changed(os.path.join(folder, "map.json"), json.dumps(expected, indent=1, sort_keys=True))
     terrain_textures.write(out, textures)
 

@@ -79,7 +79,7 @@ void GdCliOnPropSequence(uint32_t prop, uint32_t sequence, uint32_t flags) {
 void GdCliOnPropColor(uint32_t prop, uint32_t color) {
     if (color) {
         const ConstColorTransform record = ConstGetTeamColorRecord(color);
-        MapSetPropModel(prop, &record);
+        MapSetPropColorAdjust(prop, &record);
         return;
     }
     MapPreparePropTexture(prop, 1);
@@ -87,7 +87,7 @@ void GdCliOnPropColor(uint32_t prop, uint32_t color) {
 }
 
 void GdCliOnPropTexture(uint32_t prop, uint32_t file) {
-    MapSetPropTexture(prop, file, file ? GdCliTeamTextureCallback : nullptr);
+    MapSetPropTexturePainter(prop, file, file ? GdCliTeamTextureCallback : nullptr);
 }
 
 void GdCliOnPropPaths(uint32_t prop, uint32_t stateBits, uint32_t mask) {

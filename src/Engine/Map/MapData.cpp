@@ -5,6 +5,7 @@
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Riff.h"
+#include "Engine/Map/Props.h"
 #include "Engine/Services/MsProgress.h"
 #include "Engine/Terrain/Terrain.h"
 #include "Engine/Terrain/Zones/Zones.h"
@@ -226,6 +227,8 @@ bool MapDataBloat(const wchar_t name[], size_t size, const uint8_t * image, uint
         TrnDestroyTerrain(context.terrain);
     if (context.zones)
         ZnDestroy(context.zones);
+    if (context.props)
+        PropsDestroy(context.props);
     if (ok)
         RiffSerialize(converted, out);
     HandleClose(converted);

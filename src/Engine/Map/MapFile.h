@@ -12,6 +12,7 @@
 struct MapObject;
 struct MsProgress;
 struct ZnZones;
+struct Props;
 namespace ITerrain {
 struct CTerrain;
 }
@@ -81,6 +82,7 @@ struct MapBloatContext {
     MapParams            params;
     ZnZones *            zones;
     ITerrain::CTerrain * terrain;
+    Props *              props;  // read again with its path data
 };
 
 struct MapExtent {

@@ -6,6 +6,7 @@
 #include "Engine/Map/MapFrameInt.h"
 #include "Engine/Map/MapObject.h"
 #include "Engine/Map/MapOverlayInt.h"
+#include "Engine/Map/Props.h"
 #include "Engine/Sound/Snd.h"
 #include "Engine/Terrain/Terrain.h"
 #include "Engine/Terrain/TrnTexSet.h"
@@ -16,6 +17,7 @@ namespace IMapFrame {
 namespace {
 
 constexpr float LISTENER_REACH = 360.0f;  // the listener sits at most this far from the target
+constexpr float DRAW_DISTANCE = 1e30f;    // the environment's, which is not built yet: the props' own
 
 bool s_soundUpdated;  // the last update ran the sound engine's, which the frame's upkeep leaves out
 
@@ -78,6 +80,8 @@ void MapUpdate(const Vec3 & eye, const Vec3 & target, float elapsed, const Vec3 
     }
 
     MapTrace("props");
+    if (map->props)
+        PropsUpdate(map->props, eye, target, DRAW_DISTANCE);
     if (map->zones) {
         MapTrace("ground cover");
         ZnUpdate(map->zones, eye, target);

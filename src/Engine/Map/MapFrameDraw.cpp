@@ -7,6 +7,7 @@
 #include "Engine/Map/MapFrameInt.h"
 #include "Engine/Map/MapObject.h"
 #include "Engine/Map/MapOverlayInt.h"
+#include "Engine/Map/Props.h"
 #include "Engine/Model/MdlMatSet.h"
 #include "Engine/Model/Model.h"
 #include "Engine/Terrain/TrnUpdate.h"
@@ -26,12 +27,14 @@ void Bind(const std::vector<HandleRec *> & models, size_t from) {
 } // namespace IMapFrameDraw
 
 void MapDrawReflection(uint32_t count, HandleRec * const models[], float elapsed) {
-    (void)count, (void)models, (void)elapsed;
-    const MapObject * map = MapGetCurrentRequired();
+    (void)count, (void)models;
+    MapObject * map = MapGetCurrentRequired();
     // The mirrored pass renders into the water's reflection: without water in view there is none.
     if (!(map->drawFlags & MAP_DRAW_WATER) || !map->water)
         return;
     MapTrace("reflection");
+    if (map->props)
+        PropsDraw(map->props, true, map->frameCounter, elapsed, &map->reflectionList, nullptr);
 }
 
 void MapDraw(std::vector<HandleRec *> * list, std::vector<HandleRec *> * list2, const MapDrawParams & params) {
@@ -42,6 +45,8 @@ void MapDraw(std::vector<HandleRec *> * list, std::vector<HandleRec *> * list2, 
     const size_t first = list->size();
 
     MapTrace("props draw");
+    if (map->props)
+        PropsDraw(map->props, false, map->frameCounter, params.elapsed, list, list2);
     if (map->zones) {
         MapTrace("ground cover draw");
         ZnDraw(map->zones, 0, params.elapsed, WIND_SWAY, map->frameCounter, list);

@@ -3,6 +3,7 @@
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
 #include "Engine/Map/Map.h"
+#include "Engine/Map/Props.h"
 
 namespace IMapGraphics {
 namespace {
@@ -15,6 +16,8 @@ void MapSetGraphicsPref(uint32_t type, int32_t value) {
     ASSERT(type >= MAP_PREF_REFLECTIONS && type <= MAP_PREF_NO_LOD);
     LogPrintA(0, "MapSetGraphicsPref(%u, %d)", type, value);
     IMapGraphics::s_prefs[type] = value;
+    if (type == MAP_PREF_NO_LOD)
+        PropsSetDetailLevel(value ? 2 : 1);
 }
 
 int32_t MapGetGraphicsPref(uint32_t type) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 struct ZnZones;
+struct Props;
 struct EnvObject;
 struct MapSection;  // a section whose object is not built yet
 namespace ITerrain {
@@ -35,7 +36,7 @@ struct MapObject {
     MapMission               mission;
     IPath::PathObject *      path;
     MapSection *             pathEngine;
-    MapSection *             props;
+    Props *                  props;
     MapSection *             sight;
     ITerrain::CTerrain *     terrain;
     MapSection *             collision;

@@ -3,6 +3,7 @@
 #include "Client/CliPending.h"
 #include "Engine/Map/MapNavDouble.h"
 #include "Engine/Map/MapObject.h"
+#include "Engine/Map/MapPropPath.h"
 #include "Engine/Map/PathData.h"
 
 namespace {
@@ -46,6 +47,20 @@ bool MapHasPathData() {
 #endif
     IPath::PathObject * path = CurrentPath();
     return !path || PathHasMatchingData(path);
+}
+
+// The ground (path map 0) is never switched off.
+void MapPathSetPropPathEnabled(uint32_t prop, uint32_t part, bool enabled) {
+    IPath::PathObject * path = CurrentPath();
+    if (!path)
+        return;
+    uint32_t index = PathFindPropPathMap(path, int32_t(prop), int32_t(part));
+    if (!index)
+        return;
+    if (enabled)
+        PathEnablePathMap(path, index);
+    else
+        PathDisablePathMap(path, index);
 }
 
 #ifdef OV_DEV

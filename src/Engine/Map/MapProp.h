@@ -1,5 +1,5 @@
-// Props of the current map that the server changes on command: animations, colours, textures,
-// path blocking and sight.
+// The game's calls on the current map's props, by the key the map gives a prop: animations,
+// colours, textures, path blocking and sight. A key no prop has, or no map, does nothing.
 #pragma once
 #include "Base/rtl/Handle.h"
 
@@ -7,24 +7,27 @@
 
 struct ConstColorTransform;
 
-// Called when the map prepares a prop's texture: the texture (a graphics texture handle), the
-// prop's team key and whether the prop shows an emblem.
-using MapPropTextureFn = void (*)(HandleRec * texture, uint32_t teamKey, uint32_t flag);
+// Paints a prop's texture: the texture (a graphics texture handle), the user value it was set
+// with and whether the texture is the model's slot 2.
+using MapPropTextureFn = void (*)(HandleRec * texture, uint32_t user, uint32_t slot2);
 
-// key: an animation sequence key (0 none); mode bits: 1 and 2 loop, 4 hold the last frame.
-void MapPlayPropSequence(uint32_t prop, uint32_t key, uint32_t mode);
-void MapSetPropModel(uint32_t prop, const ConstColorTransform * color);
-void MapPreparePropTexture(uint32_t prop, uint32_t layer);
-// file 0: the prop's own texture again (callback null).
-void MapSetPropTexture(uint32_t prop, uint32_t file, MapPropTextureFn callback);
-void MapSetPropPathEnabled(uint32_t prop, uint32_t path, uint32_t enabled);
+// Sequence id and play flags, kept for a prop whose model is not built yet.
+void MapPlayPropSequence(uint32_t key, uint32_t sequence, uint32_t flags);
+void MapSetPropColorAdjust(uint32_t key, const ConstColorTransform * color);
+// The slot's texture made afresh from the model's own.
+void MapPreparePropTexture(uint32_t key, uint32_t slot);
+// User value 0 removes the painter (which may then be null).
+void MapSetPropTexturePainter(uint32_t key, uint32_t user, MapPropTextureFn painter);
+void MapSetPropPathEnabled(uint32_t key, uint32_t part, uint32_t enabled);
 void MapSetSightInstanceValue(uint32_t prop, uint32_t value);
+// The developer keys' cycle of the props' debug display.
+void MapTogglePropDebug();
 
 #ifdef OV_DEV
 #include <string>
-// Test seams of the stand-in: each call as a line "Name(arg, ...)" (null: none); the texture
-// callback last given for a prop (null: none).
+// Development trace: each call as a line "Name(arg, ...)" (null: none); the painter last given
+// for a key (null: none).
 using MapDevPropHook = void (*)(const std::string & line);
 void             MapDevSetPropHook(MapDevPropHook hook);
-MapPropTextureFn MapDevPropTextureCallback(uint32_t prop);
+MapPropTextureFn MapDevPropTextureCallback(uint32_t key);
 #endif

@@ -5,6 +5,7 @@
 #include "Engine/Gr/GrBuild.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapObject.h"
+#include "Engine/Map/Props.h"
 #include "Engine/Terrain/TrnUpdate.h"
 #include "Engine/Terrain/Zones/Zones.h"
 
@@ -138,6 +139,8 @@ void MapSuspendStreaming() {
         TrnSetBudgetMode(map->terrain, 1);
     if (map->zones)
         ZnSetUpdateEnabled(map->zones, false);
+    if (map->props)
+        PropsEnableFading(map->props, false);
 }
 
 void MapResumeStreaming() {
@@ -152,6 +155,8 @@ void MapResumeStreaming() {
     }
     if (map->zones)
         ZnSetUpdateEnabled(map->zones, true);
+    if (map->props)
+        PropsEnableFading(map->props, true);
 }
 
 bool MapIsOpen() {

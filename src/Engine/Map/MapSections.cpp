@@ -3,6 +3,7 @@
 #include "Engine/Map/MapFile.h"
 #include "Engine/Map/MapObject.h"
 #include "Engine/Map/PathData.h"
+#include "Engine/Map/Props.h"
 #include "Base/rtl/EdError.h"
 #include "Engine/Services/MsProgress.h"
 #include "Engine/Terrain/Terrain.h"
@@ -108,6 +109,38 @@ bool BloatZones(uint32_t variant, uint32_t, size_t size, const uint8_t * body, c
     return context->zones != nullptr;
 }
 
+void CreateProps(const MapExtent &, uint32_t, uint32_t, MsProgress *, MapObject * map) {
+    ASSERT(!map->props);
+    map->props = PropsCreate(map->params.rect);
+}
+
+bool LoadProps(uint32_t variant, const wchar_t[], uint32_t, size_t size, const uint8_t * body, const wchar_t * names,
+               MsProgress *, MapObject * map) {
+    ASSERT(variant == MAP_VARIANT_BLOATED && !map->props);
+    if (!body || !size)
+        return false;
+    map->props = PropsLoad(map->params.rect, body, size, names, false);
+    return map->props != nullptr;
+}
+
+void DestroyProps(uint32_t, MapObject * map) {
+    ASSERT(map->props);
+    PropsDestroy(map->props);
+    map->props = nullptr;
+}
+
+// Read again at once, with the path data, for the sections built from the props.
+bool BloatProps(uint32_t variant, uint32_t, size_t size, const uint8_t * body, const wchar_t * names,
+                MapBloatContext * context, MsProgress * progress, TArray<uint8_t> * out) {
+    if (variant != MAP_VARIANT_BLOATED)
+        return true;
+    if (!body || !size || !PropsBloat(body, size, names, progress, out) || out->Empty())
+        return false;
+    ASSERT(!context->props);
+    context->props = PropsLoad(context->params.rect, out->Data(), out->Count(), names, true);
+    return context->props != nullptr;
+}
+
 void CreateMission(const MapExtent &, uint32_t, uint32_t, MsProgress *, MapObject * map) {
     MapMissionCreate(&map->mission);
 }
@@ -181,7 +214,7 @@ const MapSectionHandler TABLE[MAP_SECTION_COUNT] = {
     None(L"Editor (old)"),
     {CreateTerrain, DestroyTerrain, LoadTerrain, nullptr, BloatTerrain, L"Terrain"},
     {CreateZones, DestroyZones, LoadZones, nullptr, BloatZones, L"Zones"},
-    Pending(L"Props"),
+    {CreateProps, DestroyProps, LoadProps, nullptr, BloatProps, L"Props"},
     None(L"Obsolete (1)"),
     Pending(L"Water"),
     {CreateMission, nullptr, LoadMission, nullptr, nullptr, L"Mission"},

@@ -2,6 +2,7 @@
 #include "Base/rtl/EdError.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 namespace IPartition {
@@ -250,4 +251,69 @@ CellRect PartitionCellRange(const CellRect & cells, int32_t originX, int32_t ori
     int32_t dx = move(cells.x0, originX);
     int32_t dy = move(cells.y0, originY);
     return {std::max(cells.x0 + dx, 0), std::max(cells.y0 + dy, 0), cells.x1 + dx, cells.y1 + dy};
+}
+
+uint32_t PartitionSetGridFitted(CPartition * partition, const RectF & world, uint32_t sizeFactor) {
+    ASSERT(sizeFactor >= 2 && sizeFactor <= 32 && !(sizeFactor & (sizeFactor - 1)));
+    RectF w = world;
+    if (!(std::isfinite(w.minX) && std::isfinite(w.minY) && std::isfinite(w.maxX) && std::isfinite(w.maxY) &&
+          w.maxX >= w.minX && w.maxY >= w.minY))
+        w = {};
+    const auto across = [&](uint32_t factor, float extent) {
+        return double(extent) / (double(PARTITION_CELL_UNIT) * factor);
+    };
+    auto fits = [&](uint32_t factor) {
+        return across(factor, w.maxX - w.minX) <= PARTITION_MAX_CELLS - 1 &&
+               across(factor, w.maxY - w.minY) <= PARTITION_MAX_CELLS - 1;
+    };
+    while (sizeFactor < 32 && !fits(sizeFactor))
+        sizeFactor *= 2;
+    const float cell = PARTITION_CELL_UNIT * float(sizeFactor);
+    const auto cells = [&](float extent) {
+        return std::clamp(std::ceil(double(extent) / cell), 1.0, double(PARTITION_MAX_CELLS - 1));
+    };
+    // Columns count from the left edge, rows from the top: those edges stay.
+    w.maxX = w.minX + float(cells(w.maxX - w.minX)) * cell;
+    w.minY = w.maxY - float(cells(w.maxY - w.minY)) * cell;
+    PartitionSetGrid(partition, w, sizeFactor);
+    return sizeFactor;
+}
+
+void PartitionQueryBox(CPartition * partition, const Vec2 & eye, int32_t radius, const PartitionVisGrids & grids,
+                       std::vector<PartitionSeenCell> * cells) {
+    ASSERT(cells && grids.level <= 4 && radius >= 0);
+    cells->clear();
+    if (!partition->initialised || !std::isfinite(eye.x) || !std::isfinite(eye.y))
+        return;
+    const RectF & world = partition->world;
+    // Far off the map the box holds no cell; the limit keeps the arithmetic in range.
+    const auto cellOf = [](double v) {
+        constexpr double LIMIT = 1 << 20;
+        return int32_t(std::max(-LIMIT, std::min(std::floor(v), LIMIT)));
+    };
+    const int32_t column = cellOf((double(eye.x) - world.minX) * partition->scale);
+    const int32_t row = cellOf((double(world.maxY) - eye.y) * partition->scale);
+    const double chunk = 1.0 / (double(PARTITION_CELL_UNIT) * 32.0);
+    const int32_t originX = cellOf((double(eye.x) - world.minX) * chunk);
+    const int32_t originY = cellOf((double(world.maxY) - eye.y) * chunk);
+    const int32_t reach = std::min(radius, PARTITION_MAX_CELLS);
+    const CellRect box = {column - reach, row - reach, column + reach + 1, row + reach + 1};
+    for (PartitionCell * cell : PartitionCollectCells(partition, box)) {
+        const size_t index = size_t(cell - partition->cells.get());
+        const int32_t c = int32_t(index % size_t(partition->cellsAcross));
+        const int32_t r = int32_t(index / size_t(partition->cellsAcross));
+        // The end corner is never clamped: it is the cell's place in the grids, plus one.
+        const CellRect at = PartitionCellRange({c, r, c + 1, r + 1}, originX, originY, int32_t(grids.level));
+        const int32_t x = at.x1 - 1, y = at.y1 - 1;
+        if (x < 0 || y < 0 || x >= int32_t(grids.side) || y >= int32_t(grids.side))
+            continue;
+        uint32_t seen = 0;
+        for (uint32_t g = 0; g < 2; ++g) {
+            const size_t word = size_t(y) * grids.rowWords + size_t(x) / 32;
+            if (grids.words[g] && word < size_t(grids.ends[g] - grids.words[g]) && (grids.words[g][word] >> (x % 32) & 1))
+                seen |= 1u << g;
+        }
+        if (seen)
+            cells->push_back({cell, seen});
+    }
 }

@@ -93,3 +93,27 @@ CellRect PartitionCellRange(const CellRect & cells, int32_t originX, int32_t ori
 
 PartitionEntry * PartitionGetEntry(const CPartition * partition, void * object);
 PartitionCell *  PartitionGetCell(CPartition * partition, int32_t column, int32_t row);
+
+// Grids of `sizeFactor` (doubled up to 32 while the world has more than 255 cells a side) over the
+// world widened to whole cells, at least one; a world that is not a rectangle of finite numbers
+// counts as empty, one still too wide is cut to 254 cells. The size factor used.
+uint32_t PartitionSetGridFitted(CPartition * partition, const RectF & world, uint32_t sizeFactor);
+
+// Two camera-centred visibility grids of one level (0-4): `side` cells a side, rows from the top
+// of `rowWords` words, bit b of word w cell 32 w + b; the camera's chunk (3,072 units, level 4)
+// is the grid's centre chunk 12.
+struct PartitionVisGrids {
+    const uint32_t * words[2];
+    const uint32_t * ends[2];
+    uint32_t         level;
+    uint32_t         side;
+    uint32_t         rowWords;
+};
+struct PartitionSeenCell {
+    PartitionCell * cell;
+    uint32_t        grids;  // bit 0 seen in grid 0, bit 1 in grid 1
+};
+// The cells with tags within `radius` cells of the eye's cell that either grid sees, row by row;
+// the grids' cells are as large as the partition's.
+void PartitionQueryBox(CPartition * partition, const Vec2 & eye, int32_t radius, const PartitionVisGrids & grids,
+                       std::vector<PartitionSeenCell> * cells);

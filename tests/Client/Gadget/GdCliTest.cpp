@@ -220,13 +220,13 @@ TEST_F(GdCliTest, PropMessagesDriveTheMap) {
                              "MapPlayPropSequence(4, 0, 4)", "MapPreparePropTexture(5, 1)",
                              "MapPreparePropTexture(5, 2)", "MapSetPropPathEnabled(6, 0, 1)",
                              "MapSetSightInstanceValue(6, 1)", "MapSetPropPathEnabled(6, 2, 0)",
-                             "MapSetSightInstanceValue(6, 2)", "MapSetPropTexture(7, 0, null)",
-                             "MapSetPropTexture(7, 812, callback)"}));
+                             "MapSetSightInstanceValue(6, 2)", "MapSetPropTexturePainter(7, 0, null)",
+                             "MapSetPropTexturePainter(7, 812, callback)"}));
     EXPECT_EQ(MapDevPropTextureCallback(7), GdCliTeamTextureCallback);
     Feed(GmdMsg(274, {GmdU16(5), GmdU8(3)}));
     const Lines model = Take();
     ASSERT_EQ(model.size(), 1u);
-    EXPECT_EQ(model[0].rfind("MapSetPropModel(5, [", 0), 0u) << model[0];
+    EXPECT_EQ(model[0].rfind("MapSetPropColorAdjust(5, [", 0), 0u) << model[0];
 }
 
 TEST_F(GdCliTest, TeamDataNeedsAKnownKeyInATeamBattle) {

@@ -3,6 +3,7 @@
 #include "Engine/Map/MapData.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapObject.h"
+#include "Engine/Map/Props.h"
 #include "Base/rtl/File.h"
 #include "Engine/Events/Evt.h"
 #include "Engine/Events/EvtTestSupport.h"
@@ -148,11 +149,11 @@ TEST(MapData, BloatsAndLoadsTheGeneratedMap) {
     for (const auto & entry : bloated)
         ids.push_back(entry.first);
     const uint32_t lists = MAP_CHUNK_DEPENDENCIES;
-    EXPECT_EQ(ids, (std::vector<uint32_t>{Data(0), Data(2), Data(3), Data(7), Data(12), Data(2) | lists,
-                                          Data(3) | lists}));
+    EXPECT_EQ(ids, (std::vector<uint32_t>{Data(0), Data(2), Data(3), Data(4), Data(7), Data(12), Data(2) | lists,
+                                          Data(3) | lists, Data(4) | lists}));
     for (uint32_t section : {MAP_SECTION_HEADER, MAP_SECTION_PARAMS, MAP_SECTION_MISSION})
         EXPECT_EQ(bloated.at(Data(section)), source.at(Data(section, MAP_VARIANT_STRIPPED))) << section;
-    for (uint32_t section : {MAP_SECTION_TERRAIN, MAP_SECTION_ZONES})
+    for (uint32_t section : {MAP_SECTION_TERRAIN, MAP_SECTION_ZONES, MAP_SECTION_PROPS})
         EXPECT_EQ(bloated.at(Data(section) | lists), source.at(Data(section, MAP_VARIANT_STRIPPED) | lists));
 
     MsProgressInit(&progress, nullptr, nullptr);
@@ -164,6 +165,8 @@ TEST(MapData, BloatsAndLoadsTheGeneratedMap) {
     EXPECT_EQ(map->terrain->width, 256u);
     ASSERT_NE(map->zones, nullptr);
     EXPECT_FALSE(map->zones->zones.zones.empty());
+    ASSERT_NE(map->props, nullptr);
+    EXPECT_EQ(PropsDevCount(map->props), 12u);
     EXPECT_EQ(map->mission.lists[0].size(), 2u);
     EXPECT_NEAR(map->mission.lists[0][1].angle, -3.1416f, 1e-3);
     MapDataDestroy(map);

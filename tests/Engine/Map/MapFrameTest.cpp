@@ -3,16 +3,25 @@
 // rebuild, the preview frame leaving the frame state alone and the sounds' fade at the close.
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapObject.h"
+#include "Engine/Map/MapProp.h"
+#include "Engine/Map/Props.h"
+#include "Const/ConstColor.h"
+#include "Engine/Map/PropsInt.h"
 #include "Base/rtl/Prop.h"
 #include "Engine/Events/Evt.h"
 #include "Engine/Events/EvtTestSupport.h"
 #include "Engine/Gr/GrMatrix.h"
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrTrans.h"
+#include "Engine/Model/MdlInstance.h"
+#include "Engine/Model/MdlMatSet.h"
+#include "Engine/Model/Model.h"
 #include "Engine/Gr/Support/GrTexFixture.h"
 #include "Engine/Sound/Snd.h"
 #include "Engine/Sound/Support/SndRecDevice.h"
 #include "Engine/Sound/Support/SndTestEntry.h"
+#include "Engine/Terrain/Zones/ZnTestWorld.h"
+#include "PropsTestBody.h"
 
 #include "Support/TestAssert.h"
 #include "Support/TestLog.h"
@@ -236,6 +245,209 @@ TEST_F(MapFrame, TheViewDropsTranslationsAndMirrorsAboutTheWater) {
     }
     EXPECT_ASSERTS(MapSetupView(0, eye, target, UP, LEVEL));
     GrTransformPop(GR_TRANSFORM_VIEW, 1);
+}
+
+
+// The default map with props of the catalogue's pine (a unit box 400 units tall by its bounds,
+// 1,473 wide), drawn without waiting for textures: at the origin, at (2500, 2500) and a
+// global one at (-2500, -2500), the visibility grids' level 3 seeing only the origin's cell;
+// and the catalogue's textured box beside the first.
+// The default archive is set outside every context: before the frame's, cleared after it.
+struct MapPropsArchive {
+    CTestDefaultArchive m_propsArchive{"map_props"};
+};
+
+class MapFrameProps : private MapPropsArchive, public MapFrame {
+protected:
+    MapFrameProps() {
+        // The catalogue's skins, which the box's slot-1 texture is one of.
+        const std::filesystem::path models = std::string("Z:") + OV_CONTENT_ROOT + "/models";
+        for (const auto & entry : std::filesystem::directory_iterator(models))
+            if (entry.path().extension() == ".tga")
+                m_propsArchive.Put(uint32_t(std::stoul(entry.path().stem().string())), TestReadFile(entry.path()));
+        m_paths = ZnTestPutCatalogueModel(m_propsArchive, "zone_pine") + L'\0' +
+                  ZnTestPutCatalogueModel(m_propsArchive, "textured_box") + L'\0';
+        PropsTest::Bloated b;
+        b.records.clear();
+        for (const Vec3 & p : {Vec3{0.0f, 0.0f, 0.0f}, Vec3{2500.0f, 2500.0f, 0.0f}, Vec3{-2500.0f, -2500.0f, 0.0f}})
+            b.records.push_back({0, p, 1.0f, 0.0f, 0, {}});
+        b.records[2].flags = PROP_GLOBAL;
+        // A textured box beside the first, keyed 7; the unseen prop is keyed 9.
+        b.records.push_back({1, {300.0f, 0.0f, 0.0f}, 1.0f, 0.0f, 0, {}});
+        b.keys = {{7, 3}, {9, 1}};
+        b.overrides = false;
+        const PropsTest::Bytes body = b.Build();
+        MapObject * map = MapGetCurrent();
+        PropsDestroy(map->props);
+        map->props = PropsLoad(map->params.rect, body.data(), body.size(), m_paths.c_str(), false);
+        EXPECT_NE(map->props, nullptr);
+        // The first update sees everything; the mask holds from the second on.
+        Update(EYE, FOCUS);
+        // Eye and prop in the map's chunk (1, 1): grid cell (24, 24) of level 3, bit 24 of the row's
+        // first word; the map's cells (2, 2) and (3, 0) hold the other two props.
+        std::vector<uint32_t> words(50 * MapVisRowWords(3), 0);
+        words[24 * 2] = 1u << 24;
+        MapDevSetVisMask(0, 3, words.data(), words.size());
+        MapDevSetVisMask(1, 3, words.data(), words.size());
+        ModelSkipTextureWait(1);
+    }
+    ~MapFrameProps() override {
+        ModelSkipTextureWait(0);
+        MapVisMarkAllVisible();
+    }
+
+    // One frame: update and the main pass; the pass's models on layer 3.
+    std::vector<HandleRec *> Frame(const Vec3 & eye, const Vec3 & focus, float elapsed) {
+        Vec3 direction{};
+        MapUpdate(eye, focus, elapsed, UP, &direction);
+        std::vector<HandleRec *> list;
+        MapDraw(&list, nullptr, {elapsed, nullptr, nullptr});
+        std::vector<HandleRec *> props;
+        for (HandleRec * model : list)
+            if (GrModelTestLayer(model) == 3)
+                props.push_back(model);
+        return props;
+    }
+    static PropsDevState Prop(uint32_t index) {
+        return PropsDevGetProp(MapGetCurrent()->props, index);
+    }
+
+    static constexpr Vec3 EYE = {0.0f, -1000.0f, 0.0f};
+    static constexpr Vec3 FOCUS = {0.0f, 1000.0f, 0.0f};
+    std::wstring m_paths;
+};
+
+struct PaintCall {
+    HandleRec * texture;
+    uint32_t    user;
+    uint32_t    slot2;
+};
+std::vector<PaintCall> s_painted;
+
+void Paint(HandleRec * texture, uint32_t user, uint32_t slot2) {
+    s_painted.push_back({texture, user, slot2});
+}
+
+// The prop in the seen cell and the global one are built and drawn on layer 3; the one in an
+// unseen cell is never built.
+TEST_F(MapFrameProps, PropsInViewAreBuiltAndDrawn) {
+    const std::vector<HandleRec *> drawn = Frame(EYE, FOCUS, 0.0f);
+    EXPECT_NE(Prop(0).model, nullptr);
+    EXPECT_EQ(Prop(1).model, nullptr);
+    EXPECT_NE(Prop(2).model, nullptr);
+    EXPECT_FALSE(drawn.empty());
+    // Built, the first prop stands in the partition with its model's radius.
+    EXPECT_EQ(Prop(0).radius, 1473.28125f);
+    // A global prop is listed once a frame.
+    const size_t once = drawn.size();
+    EXPECT_EQ(Frame(EYE, FOCUS, 0.0f).size(), once);
+}
+
+// A prop between the camera and its focus waits 1.5 s, fades to a fifth in 0.4 s; clear again, it
+// waits 0.5 s and is back in 0.2 s, the wait armed once more. Frames of a quarter second.
+TEST_F(MapFrameProps, ABlockingPropFadesAndComesBack) {
+    struct Step {
+        float opacity, delay;
+    };
+    std::vector<Step> seen;
+    for (int i = 0; i < 9; ++i) {
+        Frame(EYE, FOCUS, 0.25f);
+        seen.push_back({Prop(0).opacity, Prop(0).fadeDelay});
+    }
+    // Looking past the prop: nothing in the way.
+    for (int i = 0; i < 4; ++i) {
+        Frame({EYE.x + 400.0f, EYE.y, EYE.z}, {FOCUS.x + 400.0f, FOCUS.y, FOCUS.z}, 0.25f);
+        seen.push_back({Prop(0).opacity, Prop(0).fadeDelay});
+    }
+    const std::vector<Step> expected = {{1, 1.25f}, {1, 1}, {1, 0.75f}, {1, 0.5f}, {1, 0.25f}, {1, 0},
+                                        {0.5f, 0}, {0.2f, 0}, {0.2f, 0},
+                                        {0.2f, 0.25f}, {0.2f, 0.5f}, {1, 1.5f}, {1, 1.5f}};
+    ASSERT_EQ(seen.size(), expected.size());
+    for (size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_FLOAT_EQ(seen[i].opacity, expected[i].opacity) << i;
+        EXPECT_FLOAT_EQ(seen[i].delay, expected[i].delay) << i;
+    }
+}
+
+// While streaming is suspended nothing fades: a faded prop climbs back.
+TEST_F(MapFrameProps, WithFadingOffAFadedPropComesBack) {
+    for (int i = 0; i < 8; ++i)
+        Frame(EYE, FOCUS, 0.25f);
+    EXPECT_FLOAT_EQ(Prop(0).opacity, 0.2f);
+    MapSuspendStreaming();
+    for (int i = 0; i < 3; ++i)
+        Frame(EYE, FOCUS, 0.25f);
+    MapResumeStreaming();
+    EXPECT_FLOAT_EQ(Prop(0).opacity, 1.0f);
+    EXPECT_FLOAT_EQ(Prop(0).fadeDelay, 1.5f);
+}
+
+// The game's calls by key reach the keyed prop: painter, colour and sequence are kept and applied
+// to its model, whose texture is in slot 0 only, so nothing is painted (slots 2 and 1 are); an
+// unknown key changes nothing; a prop not built yet keeps them for its model.
+TEST_F(MapFrameProps, KeyedCallsReachTheProp) {
+    Frame(EYE, FOCUS, 0.0f);
+    ASSERT_NE(Prop(3).model, nullptr);
+    s_painted.clear();
+    const Props * props = MapGetCurrent()->props;
+    MapSetPropTexturePainter(7, 812, Paint);
+    const ConstColorTransform colour = {0.1f, 1.2f, 0.5f, 0.8f, 1.0f};
+    MapSetPropColorAdjust(7, &colour);
+    MapPlayPropSequence(7, 0x200, 0);
+    MapPreparePropTexture(7, 1);
+    EXPECT_TRUE(s_painted.empty());
+    EXPECT_EQ(props->props[3]->texturePainter, 1u);
+    EXPECT_EQ(props->props[3]->colourAdjust, 1u);
+    EXPECT_EQ(props->props[3]->sequence[0], 0x200u);
+
+    MapSetPropTexturePainter(99, 5, Paint);
+    MapSetPropColorAdjust(99, &colour);
+    MapPlayPropSequence(99, 0x100, 0);
+    EXPECT_EQ(props->painters.size(), 2u);
+    EXPECT_EQ(props->colourAdjusts.size(), 2u);
+    for (const IProps::Prop * prop : props->props)
+        EXPECT_NE(prop->sequence[0], 0x100u);
+
+    MapSetPropTexturePainter(9, 813, Paint);
+    MapPlayPropSequence(9, 0x300, 1);
+    EXPECT_EQ(Prop(1).model, nullptr);
+    MapVisMarkAllVisible();
+    Frame(EYE, FOCUS, 0.0f);
+    ASSERT_NE(Prop(1).model, nullptr);
+    EXPECT_EQ(props->props[1]->texturePainter, 2u);
+    EXPECT_EQ(props->props[1]->sequence[1], 1u);
+}
+
+// The developer keys' cycle runs from the normal display (6) through modes 0-5; mode 5 paints
+// by part count (texture mode 2) and the step to 6 puts texture mode 0 back.
+TEST_F(MapFrameProps, TheDebugCycleRestoresTheTextureMode) {
+    Frame(EYE, FOCUS, 0.0f);
+    const ModelInstance * box = ModelFromHandle(Prop(3).model);
+    std::vector<int32_t> modes;
+    for (int i = 0; i < 7; ++i) {
+        MapTogglePropDebug();
+        modes.push_back(box->textureMode);
+    }
+    EXPECT_EQ(modes, (std::vector<int32_t>{0, 0, 0, 0, 0, 2, 0}));
+    EXPECT_EQ(MapGetCurrent()->props->debugMode, 6u);
+}
+
+// A prop animated by the reflection pass and then the main pass of one frame key advances once.
+TEST_F(MapFrameProps, OneFrameKeyAdvancesAPropOnce) {
+    Frame(EYE, FOCUS, 0.0f);
+    const ModelInstance * box = ModelFromHandle(Prop(3).model);
+    Props * props = MapGetCurrent()->props;
+    const uint32_t key = MapGetCurrent()->frameCounter + 1;
+    std::vector<HandleRec *> list;
+    const int32_t before = box->primary.time;
+    PropsDraw(props, true, key, 0.1f, &list, nullptr);
+    const int32_t once = box->primary.time;
+    PropsDraw(props, false, key, 0.1f, &list, nullptr);
+    EXPECT_EQ(once - before, 10000);  // in units of 1e-5 s
+    EXPECT_EQ(box->primary.time, once);
+    // The next key advances it again, by the main pass's speed factor for its place.
+    PropsDraw(props, false, key + 1, 0.1f, &list, nullptr);
+    EXPECT_GT(box->primary.time, once);
 }
 
 } // namespace
