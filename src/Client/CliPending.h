@@ -6,7 +6,6 @@
 #include <cstdint>
 
 bool MapHasPathData();
-void MapEnvFade(uint32_t a, uint32_t b, float seconds);
 void MapEnvRefresh();
 // Six encoded texts and the value.
 void MapEnvSetSky(const uint16_t * const texts[6], uint32_t value);

@@ -37,10 +37,6 @@ bool MapHasPathData() {
 #endif
 }
 
-void MapEnvFade(uint32_t a, uint32_t b, float seconds) {
-    Record("MapEnvFade(%u, %u, %.3f)", a, b, double(seconds));
-}
-
 void MapEnvRefresh() {
     Record("MapEnvRefresh()");
 }
