@@ -3,7 +3,8 @@
 bodies the client bloats, each with its dependency list (UTF-16 names) beside it. Every chunk is
 in the stripped variant (1), the one the conversion reads: Header, Map Parameters (the map
 rectangle from the origin, the size the terrain section gives), Mission and, when given, the
-terrain's and the zones' bodies (their own formats, terrain.py and terrain_zones.py). Sections a
+terrain's, the zones' and the environment's bodies (their own formats, terrain.py,
+terrain_zones.py and environment.py). Sections a
 map leaves out are made by the client's defaults.
 """
 import os
@@ -16,6 +17,7 @@ from formats import chunks as riff  # noqa: E402
 from files import write_if_changed  # noqa: E402
 
 SECTION_HEADER, SECTION_TERRAIN, SECTION_ZONES, SECTION_MISSION, SECTION_PARAMS = 0, 2, 3, 7, 12
+SECTION_ENVIRONMENT = 9
 VARIANT_STORED = 1
 DEPENDENCIES = 0x01000000
 HEADER_SIGNATURE, HEADER_VERSION = 0x39871124, 3
@@ -76,16 +78,20 @@ def container(rect, sections):
     return riff.container(MAP_CONTAINER_TYPE, chunks)
 
 
-def map_file(body, names, zones=None, mission=None):
+def map_file(body, names, zones=None, mission=None, environment=None):
     """A stored map file holding Header, Map Parameters, the terrain section `body` with its name
-    list `names`, when given as (body, names) the zones, and when given the mission body."""
+    list `names`, when given as (body, names) the zones and the environment, and when given the
+    mission body."""
     sections = [(SECTION_MISSION, mission, None)] if mission else []
     sections.append((SECTION_TERRAIN, body, names))
     if zones:
         sections.append((SECTION_ZONES, zones[0], zones[1]))
+    if environment:
+        sections.append((SECTION_ENVIRONMENT, environment[0], environment[1]))
     return container(terrain_rect(body), sections)
 
 
-def write(folder, body, names, zones):
+def write(folder, body, names, zones, environment=None):
     """terrain/map.dat: the generator's map, with the loading screen's mission."""
-    write_if_changed(os.path.join(folder, "map.dat"), map_file(body, names, zones, mission_body(terrain_rect(body))))
+    write_if_changed(os.path.join(folder, "map.dat"),
+                     map_file(body, names, zones, mission_body(terrain_rect(body)), environment))
