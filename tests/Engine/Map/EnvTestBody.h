@@ -17,7 +17,8 @@ constexpr uint16_t NONE = 0xFFFF;
 
 inline void Put(Bytes * b, const void * p, size_t n) {
     const auto * c = static_cast<const uint8_t *>(p);
-    b->insert(b->end(), c, c + n);
+    for (size_t i = 0; i < n; ++i)
+        b->push_back(c[i]);
 }
 template <typename T> void Put(Bytes * b, T v) {
     Put(b, &v, sizeof v);
