@@ -5,6 +5,7 @@
 
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace IEnv {
@@ -24,10 +25,16 @@ EnvSettings MakeDefault() {
     return s;
 }
 
+// Looked up by the text without a copy of it.
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::wstring_view text) const { return std::hash<std::wstring_view>{}(text); }
+};
+
 // The key is the shared copy; its count is the references.
 struct Names {
-    std::mutex                                 lock;
-    std::unordered_map<std::wstring, uint32_t> counts;
+    std::mutex                                                              lock;
+    std::unordered_map<std::wstring, uint32_t, TextHash, std::equal_to<>> counts;
 };
 
 Names & TheNames() {
@@ -59,7 +66,9 @@ const wchar_t * EnvNameIntern(const wchar_t name[]) {
         return nullptr;
     IEnv::Names & names = IEnv::TheNames();
     std::lock_guard<std::mutex> hold(names.lock);
-    auto entry = names.counts.try_emplace(name, 0).first;
+    auto entry = names.counts.find(std::wstring_view(name));
+    if (entry == names.counts.end())
+        entry = names.counts.emplace(name, 0).first;
     ++entry->second;
     return entry->first.c_str();
 }
@@ -69,7 +78,7 @@ void EnvNameRelease(const wchar_t * name) {
         return;
     IEnv::Names & names = IEnv::TheNames();
     std::lock_guard<std::mutex> hold(names.lock);
-    auto entry = names.counts.find(name);
+    auto entry = names.counts.find(std::wstring_view(name));
     ASSERT(entry != names.counts.end() && entry->first.c_str() == name && entry->second);
     if (!--entry->second)
         names.counts.erase(entry);
