@@ -89,14 +89,18 @@ TEST_F(EnvUpdateTest, TheWeightsOfRegionsAroundTheCamera) {
         {"inside the polygon without fade", 6100, 6900, 9000},
         {"at the polygon's edge without fade", 6000.5f, 6500, 9000},
         {"outside the polygon", 5990, 6500, BASE_FOG},
+        // A fade width of 400: a quarter of the squared width from the nearest edge.
+        {"in the fading polygon's edge", 200, 6500, (9000 + 3 * BASE_FOG) / 4.0f},
+        {"past the fading polygon's fade", 500, 6500, 9000},
     };
     Body body;
     const uint16_t a = AddFog(&body, 3000), b = AddFog(&body, 5000), c = AddFog(&body, 7000), d = AddFog(&body, 9000);
     body.pools[2][0] = Fog(0, 0, 0, BASE_FOG, 20000, 0, 0);
     body.regions = {Circle(a, 3500, 4000, 0, 1000), Circle(b, 4500, 4000, 0, 1000), Circle(c, 1000, 1000, 300, 500),
-                    Circle(d, 0, 0, 0, 0)};
+                    Circle(d, 0, 0, 0, 0), Circle(d, 0, 0, 400, 0)};
     body.polygonChunk = true;
-    body.polygons = {{3, {{6000, 6000}, {7000, 6000}, {7000, 7000}, {6000, 7000}}}};
+    body.polygons = {{3, {{6000, 6000}, {7000, 6000}, {7000, 7000}, {6000, 7000}}},
+                     {4, {{0, 6000}, {1000, 6000}, {1000, 7000}, {0, 7000}}}};
     Open(body);
     for (const auto & k : cases) {
         At(k.x, k.y);
