@@ -33,12 +33,22 @@ from check_util import check, ov_content, ov_map_files, summary  # noqa: E402
 from game_server import GameServer  # noqa: E402
 from overlay_check import inside_polygon  # noqa: E402
 
-# The map's lighting records (a map without environment settings has the default environment's):
-# shadow colour and offset, light colour and intensity (colour bytes blue, green, red), the sun's
-# elevation (45 degrees).
-SHADOW_COLOUR, SHADOW_OFFSET = (255, 200, 200), 0.7
-LIGHT_COLOUR, LIGHT_INTENSITY = (128, 255, 255), 0.8
-SUN_ELEVATION = math.pi / 4
+import environment  # noqa: E402
+import terrain  # noqa: E402
+
+
+def base_lighting():
+    """The map's lighting records, its environment's base (tools/content/environment.py): shadow
+    colour and offset, light colour and intensity (colour bytes blue, green, red), the sun's
+    elevation."""
+    body = environment.build(terrain.WIDTH * terrain.CELL, terrain.HEIGHT * terrain.CELL)
+    base = environment.read(body, [None] * 4)[-1]
+    second = tuple(base[f"lighting.secondColor{i}"] for i in range(3))
+    sun = tuple(base[f"lighting.sunColor{i}"] for i in range(3))
+    return second, base["lighting.secondIntensity"], sun, base["lighting.sunIntensity"], base["sunElevation"]
+
+
+SHADOW_COLOUR, SHADOW_OFFSET, LIGHT_COLOUR, LIGHT_INTENSITY, SUN_ELEVATION = base_lighting()
 COLOUR_TOLERANCE = 0.06  # of the ratio of a shadowed pixel to the bare ground, per channel
 MARGIN = 10.0            # the agent view grows a projected shadow's rectangle by this much
 DARKER = 12              # a shadow pixel: this much darker than the bare ground in every channel

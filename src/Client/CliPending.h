@@ -8,7 +8,6 @@
 // Answered by the world map: false when the current map's path data did not match its checksum
 // when it was built (true without a map).
 bool MapHasPathData();
-void MapEnvFade(uint32_t a, uint32_t b, float seconds);
 void MapEnvRefresh();
 // Six encoded texts and the value.
 void MapEnvSetSky(const uint16_t * const texts[6], uint32_t value);

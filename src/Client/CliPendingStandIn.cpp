@@ -27,10 +27,6 @@ void Record(const char *, A...) {}
 
 using ICliPending::Record;
 
-void MapEnvFade(uint32_t a, uint32_t b, float seconds) {
-    Record("MapEnvFade(%u, %u, %.3f)", a, b, double(seconds));
-}
-
 void MapEnvRefresh() {
     Record("MapEnvRefresh()");
 }

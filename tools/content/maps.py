@@ -3,8 +3,9 @@
 bodies the client bloats, each with its dependency list (UTF-16 names) beside it. Every chunk is
 in the stripped variant (1), the one the conversion reads: Header, Map Parameters (the map
 rectangle from the origin, the size the terrain section gives), Mission and, when given, the
-terrain's and the zones' bodies (their own formats, terrain.py and terrain_zones.py) and the
-Props section (below). Sections a map leaves out are made by the client's defaults.
+terrain's, the zones' and the environment's bodies (their own formats, terrain.py,
+terrain_zones.py and environment.py) and the Props section (below). Sections a map leaves out
+are made by the client's defaults.
 """
 import json
 import math
@@ -19,6 +20,7 @@ from files import write_if_changed  # noqa: E402
 import pathmaps  # noqa: E402
 
 SECTION_HEADER, SECTION_TERRAIN, SECTION_ZONES, SECTION_PROPS, SECTION_MISSION, SECTION_PARAMS = 0, 2, 3, 4, 7, 12
+SECTION_ENVIRONMENT = 9
 VARIANT_STORED = 1
 DEPENDENCIES = 0x01000000
 HEADER_SIGNATURE, HEADER_VERSION = 0x39871124, 3
@@ -137,25 +139,29 @@ def container(rect, sections):
     return riff.container(MAP_CONTAINER_TYPE, chunks)
 
 
-def map_file(body, names, zones=None, mission=None, props=None):
+def map_file(body, names, zones=None, mission=None, props=None, environment=None):
     """A stored map file holding Header, Map Parameters, the terrain section `body` with its name
-    list `names`, when given as (body, names) the zones and the props, and when given the mission body."""
+    list `names`, when given as (body, names) the zones, the props and the environment, and when
+    given the mission body."""
     sections = [(SECTION_MISSION, mission, None)] if mission else []
     sections.append((SECTION_TERRAIN, body, names))
     if zones:
         sections.append((SECTION_ZONES, zones[0], zones[1]))
     if props:
         sections.append((SECTION_PROPS, props[0], props[1]))
+    if environment:
+        sections.append((SECTION_ENVIRONMENT, environment[0], environment[1]))
     return container(terrain_rect(body), sections)
 
 
-def write(folder, body, names, zones, props=None):
+def write(folder, body, names, zones, props=None, environment=None):
     """terrain/map.dat: the generator's map, with the loading screen's mission; with `props` (body,
-    names, description) also its Props section, described in terrain/props.json; beside it the
-    bloated Path body that stands in for the path build's."""
+    names, description) also its Props section, described in terrain/props.json; with
+    `environment` (body, names) its Environment section; beside it the bloated Path body that
+    stands in for the path build's."""
     section = props[:2] if props else None
     write_if_changed(os.path.join(folder, "map.dat"),
-                     map_file(body, names, zones, mission_body(terrain_rect(body)), section))
+                     map_file(body, names, zones, mission_body(terrain_rect(body)), section, environment))
     if props:
         write_if_changed(os.path.join(folder, "props.json"), json.dumps(props[2], indent=1, sort_keys=True))
     pathmaps.write(folder)

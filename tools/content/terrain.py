@@ -12,7 +12,9 @@ chunks, and beside it the arrays it must decode to.
                           the loading screen's mission; textures/<id>.qttx are the texture files
                           the list names (terrain_textures.py); zones.raw, zones.names and
                           zones.json are the zones chunk, its names and its description
-                          (terrain_zones.py)
+                          (terrain_zones.py); environment.env, environment.names and
+                          environment.expect are the map's Environment section, its names and
+                          the groups a reader of its own finds in it (environment.py)
 
 Heights are chosen as coefficients: every 4 x 4 sub-block of a target surface (hills, a 200-unit
 cliff, flat ground, slopes near 30 and 60 degrees, needles) is transformed forward, rounded, and
@@ -32,6 +34,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import environment  # noqa: E402
 import ids  # noqa: E402
 import maps  # noqa: E402
 import model_catalogue  # noqa: E402
@@ -464,8 +467,13 @@ def write(out, registry, model_ids):
     write_if_changed(os.path.join(folder, "zones.names"), name_list(zone_models))
     write_if_changed(os.path.join(folder, "zones.json"), json.dumps(zones_description, indent=1, sort_keys=True))
     props_body, prop_files, props_description = maps.props_section(model_ids, textures[0])
+    env_body, env_names = environment.build(WIDTH * CELL, HEIGHT * CELL), textures[:4]
+    write_if_changed(os.path.join(folder, "environment.env"), env_body)
+    write_if_changed(os.path.join(folder, "environment.names"), name_list(env_names))
+    names = ["".join(map(chr, ids.file_name_units(t))) for t in env_names]
+    write_if_changed(os.path.join(folder, "environment.expect"), environment.expected_lines(env_body, names).encode())
     maps.write(folder, body, name_list(textures), (zones_body, name_list(zone_models)),
-               (props_body, name_list(prop_files), props_description))
+               (props_body, name_list(prop_files), props_description), (env_body, name_list(env_names)))
     write_if_changed(os.path.join(folder, "map.json"), json.dumps(expected, indent=1, sort_keys=True))
     terrain_textures.write(out, textures)
 

@@ -7,6 +7,7 @@
 #include "Client/Mission/MsCliContext.h"
 #include "Engine/Agent/Agent.h"
 #include "Engine/Frame/Frame.h"
+#include "Engine/Map/Map.h"
 #include "Net/Game/Auth/GcAccount.h"
 #include "Net/Game/Protocol/MsMsgSend.h"
 

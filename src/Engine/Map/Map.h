@@ -112,7 +112,8 @@ const uint32_t * MapVisGetLevelCells(uint32_t grid, uint32_t level, const uint32
 // Every cell of both grids seen, as on a map's first frame.
 void MapVisMarkAllVisible();
 
-// The light of the map's environment: index 0 its current values, 1 the fixed record.
+// The light of the map's environment: index 0 its current values, 1 the base's (the default
+// settings' without a map).
 struct MapLighting {
     uint8_t shadowColor[4];  // blue, green, red, alpha
     float   shadowOffset;
@@ -122,6 +123,9 @@ struct MapLighting {
 };
 static_assert(sizeof(MapLighting) == 20);
 void     MapGetLighting(uint32_t index, MapLighting * out);
+// Makes the settings of the region tagged `to` those of the one tagged `from` (the base when no
+// region has that tag); an unknown `to` is logged. Nothing without a map.
+void     MapEnvFade(uint32_t from, uint32_t to, float seconds);
 
 // The cube map of the sample nearest to the point, without a new reference; while the map has no
 // sample, a grey default made on the first request and kept until the map closes.
@@ -209,7 +213,9 @@ uint32_t           MapDevLiveOverlays();
 using MapDevTerrainProc = float (*)(float x, float y);
 void MapDevSetTerrain(MapDevTerrainProc proc);
 void MapDevSetGround(const Vec3 & normal, uint32_t type);
+// Without an environment: the water (MapDevSetWaterMode the mode alone) and the light of index 0.
 void MapDevSetWater(float level, uint32_t mode);
+void MapDevSetWaterMode(uint32_t mode);
 void MapDevSetLighting(const MapLighting & current);
 // The streaming suspension count and the last terrain-update flag.
 void MapDevGetStreaming(int32_t * suspended, uint32_t * terrainUpdate);

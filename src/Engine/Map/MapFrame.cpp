@@ -2,6 +2,7 @@
 #include "Base/rtl/EdError.h"
 #include "Engine/Gr/GrDevice.h"
 #include "Engine/Gr/GrTrans.h"
+#include "Engine/Map/Env.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapFrameInt.h"
 #include "Engine/Map/MapObject.h"
@@ -34,12 +35,22 @@ Vec3 ListenerAt(const MapObject & map, const Vec3 & eye, const Vec3 & target, fl
             target.z + (eye.z - target.z) * share};
 }
 
+// The environment's light as the terrain programs take it: the second colour as the ambient
+// term, the sun's as the diffuse one, red first.
+void SetTerrainLight(const EnvObject * env) {
+    EnvLighting light;
+    float elevation;
+    EnvGetLighting(env, &light, &elevation);
+    const uint8_t ambient[3] = {light.secondColor[2], light.secondColor[1], light.secondColor[0]};
+    const uint8_t diffuse[3] = {light.sunColor[2], light.sunColor[1], light.sunColor[0]};
+    TrnTexSetLightConstants(ambient, light.secondIntensity, diffuse, light.sunIntensity, EnvGetSunDirection(env));
+}
+
 } // namespace
 } // namespace IMapFrame
 
 void MapUpdate(const Vec3 & eye, const Vec3 & target, float elapsed, const Vec3 & up, Vec3 * direction) {
     using namespace IMapFrame;
-    (void)elapsed;  // the environment's and the shore's, which are not built yet
     MapObject * map = MapGetCurrentRequired();
     ASSERT(direction);
     ++map->frameCounter;
@@ -57,6 +68,8 @@ void MapUpdate(const Vec3 & eye, const Vec3 & target, float elapsed, const Vec3 
     }
 
     MapTrace("environment");
+    if (map->environment)
+        EnvUpdate(map->environment, map->water, elapsed, target, *direction);
     MapTrace("shore");
     // Until the visibility sweep comes every cell is seen, no window is rebuilt and no water shows.
     MapTrace("visibility");
@@ -71,9 +84,9 @@ void MapUpdate(const Vec3 & eye, const Vec3 & target, float elapsed, const Vec3 
     }
 
     MapTrace("light");
+    if (map->environment)
+        SetTerrainLight(map->environment);
     if (map->terrain) {
-        // The terrain programs' light, until the environment gives its own.
-        TrnTexSetSectionLight(map->terrain);
         MapTrace("terrain");
         const uint32_t view[3] = {};
         TrnUpdateView(map->terrain, eye, view, !((map->updateFlags & MAP_UPDATE_RAN) && windowRebuilt));

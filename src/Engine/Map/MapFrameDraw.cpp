@@ -3,6 +3,7 @@
 #include "Base/rtl/EdError.h"
 #include "Engine/Gr/GrDevice.h"
 #include "Engine/Gr/GrModel.h"
+#include "Engine/Map/Env.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapFrameInt.h"
 #include "Engine/Map/MapObject.h"
@@ -15,8 +16,6 @@
 
 namespace IMapFrameDraw {
 namespace {
-
-constexpr float WIND_SWAY = 1.0f;  // until the environment gives its own
 
 void Bind(const std::vector<HandleRec *> & models, size_t from) {
     if (models.size() > from)
@@ -49,7 +48,8 @@ void MapDraw(std::vector<HandleRec *> * list, std::vector<HandleRec *> * list2, 
         PropsDraw(map->props, false, map->frameCounter, params.elapsed, list, list2);
     if (map->zones) {
         MapTrace("ground cover draw");
-        ZnDraw(map->zones, 0, params.elapsed, WIND_SWAY, map->frameCounter, list);
+        ZnDraw(map->zones, 0, params.elapsed, map->environment ? EnvGetWindSway(map->environment) : 0.0f,
+               map->frameCounter, list);
     }
     if ((map->drawFlags & MAP_DRAW_OVERLAYS) && map->terrain) {
         MapTrace("overlays draw");

@@ -21,12 +21,6 @@ MapDevTerrainProc  s_terrain;
 Vec3        s_groundNormal = {0.0f, 0.0f, -1.0f};
 uint32_t    s_groundType = 4;
 float       s_waterLevel = 1.0e30f;  // far below everything (z points down): no water
-uint32_t    s_waterMode;
-// The default environment's lighting (second colour and intensity, sun colour and intensity, the
-// sun's elevation), which a map without environment settings has: no map carries them yet.
-constexpr MapLighting DEFAULT_LIGHTING = {{255, 200, 200, 0}, 0.7f, {128, 255, 255, 0}, 0.8f, 0.7853982f};
-// Index 0 the environment's current light, 1 the fixed record.
-MapLighting s_lighting[2] = {DEFAULT_LIGHTING, DEFAULT_LIGHTING};
 int32_t     s_streamingSuspended;
 HandleRec * s_defaultCube;  // the cube map of a map without samples
 constexpr uint32_t DEFAULT_CUBE_ARGB = 0xFF808080;
@@ -58,10 +52,6 @@ uint32_t MapGetGroundType(const MapPosition &) {
 
 float MapGetWaterLevel() {
     return s_waterLevel;
-}
-
-uint32_t MapEnvGetWaterMode() {
-    return s_waterMode;
 }
 
 bool MapIntersectTerrain(const Vec3 & origin, const Vec3 & direction, float * length) {
@@ -104,11 +94,6 @@ bool MapQueryTerrainLine(const Vec2 & from, const Vec2 & to, std::vector<Vec3> *
         points->push_back({x, y, TerrainAt(x, y)});
     }
     return true;
-}
-
-void MapGetLighting(uint32_t index, MapLighting * out) {
-    ASSERT(index <= 1 && out);
-    *out = s_lighting[index];
 }
 
 HandleRec * MapFindCubeMap(const Vec3 &) {
@@ -209,11 +194,7 @@ void MapDevSetGround(const Vec3 & normal, uint32_t type) {
 
 void MapDevSetWater(float level, uint32_t mode) {
     s_waterLevel = level;
-    s_waterMode = mode;
-}
-
-void MapDevSetLighting(const MapLighting & current) {
-    s_lighting[0] = current;
+    MapDevSetWaterMode(mode);
 }
 
 void MapDevGetStreaming(int32_t * suspended, uint32_t * terrainUpdate) {

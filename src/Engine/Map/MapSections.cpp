@@ -5,6 +5,7 @@
 #include "Engine/Map/PathData.h"
 #include "Engine/Map/Props.h"
 #include "Base/rtl/EdError.h"
+#include "Engine/Map/Env.h"
 #include "Engine/Services/MsProgress.h"
 #include "Engine/Terrain/Terrain.h"
 #include "Engine/Terrain/TrnSection.h"
@@ -200,6 +201,31 @@ bool BloatPath(uint32_t variant, uint32_t kind, size_t size, const uint8_t * bod
     return PathBloat(context->params.flags, context, body, size, progress, out);
 }
 
+void CreateEnvironment(const MapExtent &, uint32_t, uint32_t, MsProgress *, MapObject * map) {
+    ASSERT(map->terrain && !map->environment);
+    map->environment = EnvCreateDefault(map->params.rect);
+}
+
+bool LoadEnvironment(uint32_t variant, const wchar_t[], uint32_t, size_t size, const uint8_t * body,
+                     const wchar_t * names, MsProgress *, MapObject * map) {
+    ASSERT(variant == MAP_VARIANT_BLOATED && !map->environment);
+    map->environment = EnvImport(size, body, names);
+    if (!map->environment)
+        return false;
+    EnvInit(map->environment, map->params.rect, map->terrain, map->water);
+    ASSERT(map->zones);
+    ZnSetEnvironment(map->zones, map->environment);
+    return true;
+}
+
+void DestroyEnvironment(uint32_t variant, MapObject * map) {
+    ASSERT(variant == MAP_VARIANT_BLOATED && map->environment);
+    if (map->zones)
+        ZnSetEnvironment(map->zones, nullptr);
+    EnvDestroy(map->environment);
+    map->environment = nullptr;
+}
+
 // A section not built yet: created and loaded as nothing.
 constexpr MapSectionHandler Pending(const wchar_t * displayName) {
     return {CreateNothing, nullptr, LoadNothing, nullptr, nullptr, displayName};
@@ -219,7 +245,7 @@ const MapSectionHandler TABLE[MAP_SECTION_COUNT] = {
     Pending(L"Water"),
     {CreateMission, nullptr, LoadMission, nullptr, nullptr, L"Mission"},
     {CreatePath, DestroyPath, LoadPath, nullptr, BloatPath, L"Path"},
-    Pending(L"Environment"),
+    {CreateEnvironment, DestroyEnvironment, LoadEnvironment, nullptr, nullptr, L"Environment"},
     Pending(L"Locations"),
     None(L"Obsolete (2)"),
     {CreateParams, nullptr, LoadParams, nullptr, BloatParams, L"Map Parameters"},

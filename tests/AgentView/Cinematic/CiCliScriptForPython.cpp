@@ -301,7 +301,7 @@ TEST_F(CiCliScriptForPython, DISABLED_Commands) {
         {"sound_loop", {"AvCharSetLoopSound(21, sound)"}, played(0x12004, false, &character), nullptr},
         {"sound_loop_undefined", {}, played(0x12004, false, nullptr), nullptr},
         {"sound_file_0", {}, silent, nullptr},
-        {"env_fade", {"MapEnvFade(3, 4, 1.500)"}, {}, nullptr},
+        {"env_fade", {}, {}, nullptr},
         {"shake", {"shake " + FloatHex({10 * 0.32f, 2000 * 0.001f})}, {}, nullptr},
         {"view_values", {"view " + FloatHex({7.0f, 50 * 0.01f, 1250 * 0.001f})}, {}, nullptr},
         {"height_from_character", {}, eyeZ(-500.0f + 30.0f), nullptr},

@@ -138,7 +138,7 @@ TEST_F(MsCliMessages, SkyFadeMusicAndTheInstanceName) {
     const std::string state =
         "music state (" + std::to_string(music->variable) + ", " + std::to_string(music->value) + ")";
     EXPECT_EQ(Take(), (Lines{"MapEnvSetSky(6d89.0102, 3f75.0104, 82f0.0100, 3f75.0104, 3f75.0104, 6d95.0102, 1)",
-                             "MapEnvRefresh()", "MapEnvFade(1, 2, 1.500)", "AvSetRegionMusic(6)", state}));
+                             "MapEnvRefresh()", "AvSetRegionMusic(6)", state}));
     EXPECT_EQ(std::wstring(MsCliGetInstanceName()), L"Nineteen characters");
     EXPECT_EQ(MsCliGetGameFlags(), 0x81u);
 }

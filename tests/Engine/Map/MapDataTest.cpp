@@ -7,6 +7,7 @@
 #include "Base/rtl/File.h"
 #include "Engine/Events/Evt.h"
 #include "Engine/Events/EvtTestSupport.h"
+#include "Engine/Map/Env.h"
 #include "Engine/Services/MsProgress.h"
 #include "Engine/Terrain/Terrain.h"
 #include "Engine/Terrain/Zones/ZnZones.h"
@@ -133,7 +134,7 @@ TEST(MapData, DefaultMap) {
 }
 
 // The generator's stored map converts to the bloated variant: the section chunks and their lists
-// in variant 2, Header, Map Parameters and Mission unchanged; that form loads.
+// in variant 2, Header, Map Parameters, Mission and Environment unchanged; that form loads.
 TEST(MapData, BloatsAndLoadsTheGeneratedMap) {
     const Bytes stored = Generated();
     ASSERT_FALSE(stored.empty());
@@ -149,11 +150,11 @@ TEST(MapData, BloatsAndLoadsTheGeneratedMap) {
     for (const auto & entry : bloated)
         ids.push_back(entry.first);
     const uint32_t lists = MAP_CHUNK_DEPENDENCIES;
-    EXPECT_EQ(ids, (std::vector<uint32_t>{Data(0), Data(2), Data(3), Data(4), Data(7), Data(12), Data(2) | lists,
-                                          Data(3) | lists, Data(4) | lists}));
-    for (uint32_t section : {MAP_SECTION_HEADER, MAP_SECTION_PARAMS, MAP_SECTION_MISSION})
+    EXPECT_EQ(ids, (std::vector<uint32_t>{Data(0), Data(2), Data(3), Data(4), Data(7), Data(9), Data(12),
+                                          Data(2) | lists, Data(3) | lists, Data(4) | lists, Data(9) | lists}));
+    for (uint32_t section : {MAP_SECTION_HEADER, MAP_SECTION_PARAMS, MAP_SECTION_MISSION, MAP_SECTION_ENVIRONMENT})
         EXPECT_EQ(bloated.at(Data(section)), source.at(Data(section, MAP_VARIANT_STRIPPED))) << section;
-    for (uint32_t section : {MAP_SECTION_TERRAIN, MAP_SECTION_ZONES, MAP_SECTION_PROPS})
+    for (uint32_t section : {MAP_SECTION_TERRAIN, MAP_SECTION_ZONES, MAP_SECTION_PROPS, MAP_SECTION_ENVIRONMENT})
         EXPECT_EQ(bloated.at(Data(section) | lists), source.at(Data(section, MAP_VARIANT_STRIPPED) | lists));
 
     MsProgressInit(&progress, nullptr, nullptr);
@@ -169,6 +170,8 @@ TEST(MapData, BloatsAndLoadsTheGeneratedMap) {
     EXPECT_EQ(PropsDevCount(map->props), 12u);
     EXPECT_EQ(map->mission.lists[0].size(), 2u);
     EXPECT_NEAR(map->mission.lists[0][1].angle, -3.1416f, 1e-3);
+    ASSERT_NE(map->environment, nullptr);
+    EXPECT_EQ(EnvDevRegionCount(map->environment), 4u);
     MapDataDestroy(map);
 
     // The stored form itself is not what the client loads.

@@ -10,7 +10,10 @@
 #include "Base/rtl/Prop.h"
 #include "Engine/Events/Evt.h"
 #include "Engine/Events/EvtTestSupport.h"
+#include "Engine/Gr/GrDdi.h"
+#include "Engine/Gr/GrMatConst.h"
 #include "Engine/Gr/GrMatrix.h"
+#include "Engine/Map/Env.h"
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Model/MdlInstance.h"
@@ -139,6 +142,40 @@ TEST_F(MapFrame, UpdateAndDrawRunTheirStepsInOrder) {
     for (HandleRec * model : list)
         EXPECT_EQ(GrModelTestLayer(model), 5u);
     EXPECT_EQ(MapGetCurrent()->drawFlags & MAP_DRAW_WATER, 0u);
+}
+
+// The frame's environment update sends the fog when its scale changes, and the terrain programs
+// take the environment's light: the default second colour (red 200, green 200, blue 255) at 0.7 as
+// the ambient term.
+TEST_F(MapFrame, TheFrameUpdatesTheEnvironmentAndTheTerrainLight) {
+    std::vector<float> ends;
+    m_recorder.OnRecord(DDI_CMD_SET_FOG, [&ends](uint32_t, const DdiCommand & c) {
+        ends.push_back(reinterpret_cast<const DdiCmdSetFog &>(c).end);
+    });
+    // The fog the map's opening sent.
+    Flush();
+    EXPECT_EQ(ends, (std::vector<float>{15000.0f}));
+    ends.clear();
+    Update({TARGET.x - 1000.0f, TARGET.y, TARGET.z});
+    Flush();
+    EXPECT_TRUE(ends.empty());
+    EnvSetFogScale(2.0f);
+    Update({TARGET.x - 1000.0f, TARGET.y, TARGET.z});
+    EnvSetFogScale(1.0f);
+    Flush();
+    EXPECT_EQ(ends, (std::vector<float>{30000.0f}));
+
+    uint32_t count = 0;
+    const float * vectors = nullptr;
+    m_recorder.Table().deviceGetShaderConstants(GrTestDeviceId(m_device), &count, &vectors);
+    const uint32_t reg = GrMatConstGetRegister("lightAmbient");
+    ASSERT_LT(reg, count);
+    EXPECT_NEAR(vectors[4 * reg], 200 * 0.7f / 255, 1e-6f);
+    EXPECT_NEAR(vectors[4 * reg + 2], 0.7f, 1e-6f);
+    MapLighting light;
+    MapGetLighting(0, &light);
+    EXPECT_EQ(light.shadowColor[0], 255);
+    EXPECT_FLOAT_EQ(light.sunElevation, 0.7853982f);
 }
 
 // The listener: 360 units from the target towards the eye when the eye is farther, else at the

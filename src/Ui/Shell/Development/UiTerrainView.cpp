@@ -7,6 +7,7 @@
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Log.h"
 #include "Engine/Events/Evt.h"
+#include "Engine/Gr/GrDevice.h"
 #include "Engine/Gr/GrGeo.h"
 #include "Engine/Gr/GrMaterial.h"
 #include "Engine/Gr/GrModel.h"
@@ -231,6 +232,9 @@ bool UiTerrainViewCreate(uint32_t fileId) {
     MsProgressInit(&progress, nullptr, nullptr);
     s_map = MapLoadFile(name, MAP_KIND_CLIENT, &progress);
     if (s_map) {
+        // The terrain alone, in its section's light: without the fog its environment sent.
+        GrDeviceSetFog(nullptr, 0, 0.0f, 0.0f);
+        GrDeviceSetFogRange(nullptr, 0.0f, 0.0f);
         s_terrain = s_map->terrain;
         s_zones = s_map->zones;
         LogPrintA(0, "trace zones definitions %u clusters %zu zones %zu", s_zones->definitions.created,
