@@ -1,6 +1,6 @@
 // The compiled shiny far material in one pass. Constants as in TrnShinyNear.vsh; the colour and
 // light textures over the chunk's coordinates (oT0, oT1), the shine in oD0 and the reflected eye
-// in oT2.
+// in oT2; the fog as in TrnShinyNear.vsh.
 vs_1_1
 dcl_position v0
 dcl_normal v3
@@ -37,3 +37,6 @@ mul r3.xyz, r3, r3.w
 dp3 r4.x, r2, r3
 add r4.x, r4.x, r4.x
 mad oT2.xyz, r3, r4.x, -r2
+dp4 r5.x, v0, c14
+mov r6, c9
+mad oFog, -r5.x, r6.z, r6.w

@@ -1,7 +1,8 @@
 // The compiled shiny near material in one pass. c0-c3 grWorldViewProj, c4-c6 grWorld, c7
 // trnShinyHeight, c8 trnShinyStep, c10 trnShinyStrength, c11 grCameraPosition. The layer and chunk
 // coordinates pass on (oT0-oT3); the shine fades by the smooth step 1 - t^2 (3 - 2 t) of the
-// altitude into oD0; oT4 is the eye direction reflected about the ground's world normal.
+// altitude into oD0; oT4 is the eye direction reflected about the ground's world normal. The fog
+// factor: the view depth (grWorldView c12-c14) through grHazeParams (c9).
 vs_1_1
 dcl_position v0
 dcl_normal v3
@@ -43,3 +44,6 @@ mul r3.xyz, r3, r3.w
 dp3 r4.x, r2, r3
 add r4.x, r4.x, r4.x
 mad oT4.xyz, r3, r4.x, -r2
+dp4 r5.x, v0, c14
+mov r6, c9
+mad oFog, -r5.x, r6.z, r6.w

@@ -2,6 +2,8 @@
 // znConst3, c6 znConst1, c7 znConst2, the sway weight v8.y, the object's (x, y) v9), placed by
 // grWorldViewProj (c0-c3). The batch's vertices are in world space, so the chunk light texture's
 // coordinates come from the unmoved position and znChunk (c8: x scale, y scale, u and v offsets).
+// The fog factor from the moved position's view depth (grWorldView c9-c11) through grHazeParams
+// (c12), as the generated shaders work it out.
 vs_1_1
 dcl_position v0
 dcl_texcoord0 v7
@@ -26,3 +28,6 @@ m4x4 oPos, r3, c0
 mov r4, c8
 mad oT0.xy, v0.xy, r4.xy, r4.zw
 mov oT1.xy, v7
+dp4 r5.x, r3, c11
+mov r6, c12
+mad oFog, -r5.x, r6.z, r6.w
