@@ -2,10 +2,10 @@
 """The generator's "Environment" section for the generated map, and a reader of the same body.
 
 build(width, height) -> body: a body of version 0x00010010 (16-byte sky entries) with a base
-whose fog has a marked colour (and is off, below), two overlapping circle regions in the
-north-west, a polygon region in the south-east, a preset region under the loading camera's
-target, and tags (1 the preset, 2 the polygon, 3 the base). The entries name the first four
-names of the section's dependency list by index.
+whose fog has a marked colour, two overlapping circle regions in the north-west, a polygon
+region in the south-east, a preset region under the loading camera's target, and tags (1 the
+preset, 2 the polygon, 3 the base). The entries name the first four names of the section's
+dependency list by index.
 
 read(body, names) -> {region index (-1 the base): {"group.field": value}}: every settings group
 as the client's reader decodes it, done here with `struct` alone for the layout check.
@@ -21,9 +21,7 @@ SIGNATURE = 0x92991030
 VERSION = 0x00010010
 NONE = 0xFFFF
 FOG_COLOUR = (200, 140, 60)        # blue, green, red: the marked base fog
-# The fog stays off (end 0): the terrain's programs write no fog output, so a device with fog on
-# shows every terrain pixel in the fog colour. The starts still tell the groups apart.
-FOG_START, FOG_END = 12000, 0
+FOG_START, FOG_END = 12000, 20000
 PRESET_TAG, POLYGON_TAG, BASE_TAG = 1, 2, 3
 SKY_SIZE = 16
 PI = math.pi
@@ -60,8 +58,8 @@ def wind(azimuth, elevation, turbulence, speed):
 POOLS = [
     [cloud(255, 0, 1600, 51, 128, NONE), cloud(160, 64, 2400, 100, 40, 0)],
     [postproc(0, 255, 0, (255, 255, 255)), postproc(96, 200, 32, (255, 200, 160))],
-    [fog(FOG_COLOUR, FOG_START, FOG_END, -1000, -1000), fog((90, 90, 200), 3000, 0, -200, -400),
-     fog((30, 200, 30), 4000, 0, -300, -300), fog((10, 20, 250), 1500, 0, 0, 0)],
+    [fog(FOG_COLOUR, FOG_START, FOG_END, -1000, -1000), fog((90, 90, 200), 3000, 9000, -200, -400),
+     fog((30, 200, 30), 4000, 11000, -300, -300), fog((10, 20, 250), 1500, 5000, 0, 0)],
     [lighting((255, 255, 255), 141, (255, 255, 255), 253), lighting((160, 200, 255), 100, (120, 220, 255), 230)],
     [struct.pack("<H", NONE), struct.pack("<H", 3)],
     [sky(255, (0, NONE, NONE), NONE, 0, 32768, 32768, 0, 0), sky(128, (1, 2, NONE), 1, 200, 40000, 20000, 96, 64)],
