@@ -142,6 +142,9 @@ TEST_F(MapQueryAnswers, GroundTypesNormalsAndRays) {
 // counts once however often it is switched on.
 TEST_F(MapQueryAnswers, GraphicsPreferences) {
     const int32_t models = ModelGetHighDetail();
+    const int32_t  reflections = MapGetGraphicsPref(MAP_PREF_REFLECTIONS);
+    const int32_t  quality = MapGetGraphicsPref(MAP_PREF_TERRAIN_QUALITY);
+    const uint32_t terrainDetail = TrnGetPref(TRN_PREF_DETAIL), terrainQuality = TrnGetPref(TRN_PREF_TEXTURE_QUALITY);
     struct Case {
         uint32_t type;
         int32_t  value;
@@ -177,7 +180,11 @@ TEST_F(MapQueryAnswers, GraphicsPreferences) {
         EXPECT_FLOAT_EQ(1.0f / TrnLodRecipScale(), 1.0f / c.recipScale) << c.type << " " << c.value;
         EXPECT_EQ(ModelGetHighDetail(), models + c.modelCount) << c.type << " " << c.value;
     }
-    MapSetGraphicsPref(MAP_PREF_REFLECTIONS, 0);
+    // The process's values as they were, for the tests after this one.
+    MapSetGraphicsPref(MAP_PREF_REFLECTIONS, reflections);
+    MapSetGraphicsPref(MAP_PREF_TERRAIN_QUALITY, quality);
+    TrnSetPref(terrainDetail, TRN_PREF_DETAIL);
+    TrnSetPref(terrainQuality, TRN_PREF_TEXTURE_QUALITY);
 }
 
 // The shortcuts and the pair order over the navigation double's route, whatever it would say.

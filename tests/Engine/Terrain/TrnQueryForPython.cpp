@@ -18,14 +18,6 @@
 
 #include <vector>
 
-namespace {
-
-void PutVec(COutput & out, const Vec3 & v) {
-    out.Bytes(&v, sizeof(v));
-}
-
-} // namespace
-
 TEST(TrnQueryForPython, DISABLED_Discs) {
     const std::string folder = Folder();
     ASSERT_FALSE(folder.empty());
@@ -76,11 +68,11 @@ TEST(TrnQueryForPython, DISABLED_Discs) {
         Vec3 altitudeNormal{}, normal{};
         out.U8(TrnQueryAltitude(t, point, &altitude, &altitudeNormal));
         out.Bytes(&altitude, 4);
-        PutVec(out, altitudeNormal);
+        out.Vec(altitudeNormal);
         out.U8(TrnQueryAltitudeDrawn(t, point, &drawn));
         out.Bytes(&drawn, 4);
         TrnQueryNormal(t, point, &normal);
-        PutVec(out, normal);
+        out.Vec(normal);
     }
 }
 
@@ -95,16 +87,13 @@ TEST(TrnQueryForPython, DISABLED_Rays) {
     CInput rays(TestReadFile(folder + "\\rays.bin"));
     COutput out(folder + "\\rays.out");
     for (uint32_t i = 0, count = rays.U32(); i < count; ++i) {
-        const uint32_t kind = rays.U32(), flags = rays.U32();
-        const Vec3 a{F32(rays), F32(rays), F32(rays)};
-        const Vec3 b{F32(rays), F32(rays), F32(rays)};
-        float value = F32(rays);
+        TrnPythonRay ray = ReadRay(rays);
         ASSERT_TRUE(rays.Good());
-        terrain->flags = flags;
-        const bool hit = kind == 0 ? TrnIntersectRay(terrain.get(), a, b, &value)
-                                   : TrnIntersectRayEx(terrain.get(), a, b, &value);
+        terrain->flags = ray.flags;
+        const bool hit = ray.kind == 0 ? TrnIntersectRay(terrain.get(), ray.a, ray.b, &ray.value)
+                                       : TrnIntersectRayEx(terrain.get(), ray.a, ray.b, &ray.value);
         out.U8(hit);
-        out.Bytes(&value, 4);
+        out.Bytes(&ray.value, 4);
     }
 }
 
