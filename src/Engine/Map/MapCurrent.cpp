@@ -87,6 +87,7 @@ bool MapOpen(const wchar_t name[], uint32_t kind, bool createDefault, MsProgress
     if (map->terrain) {
         TrnSetBudgetMode(map->terrain, 0);
         TrnSetStreaming(map->terrain, true);
+        LogPrintA(0, "trace map terrain quality %u", map->terrain->texSet.quality);
     }
     const RectF & e = map->params.rect;
     LogPrintA(0, "trace map open %u extent %.1f %.1f %.1f %.1f", FileNameToId(name), double(e.minX), double(e.minY),
