@@ -6,8 +6,9 @@ height grid, checked against the C++ queries of a test program.
   terrain_query.py --map [LAUNCHER] EXE
                                   the map's altitude, terrain altitude, ground normal and terrain ray
                                   queries (MapQueryForPython.*) over the generated terrain as the
-                                  current map's, on the discs and rays below without the floor flag;
-                                  points outside the map's rectangle are modelled 1 unit inside it
+                                  current map's, on the discs and rays below without the floor flag,
+                                  and the line query on the lines below that meet the terrain; points
+                                  outside the map's rectangle are modelled 1 unit inside it
   terrain_query.py --view WINE_RUN OV_EXE ARCHIVE_TOOL
                                   Ov.exe -devterrain on the generated map (tools/terrain_view_check.py's
                                   run) with the block at the centre raised 300 units: the camera stands
@@ -664,12 +665,19 @@ def compare_map(g, discs, out):
 def run_map_queries(launcher, exe):
     """The map's queries over the generated terrain as the current map's (MapQueryForPython.*)."""
     with tempfile.TemporaryDirectory() as tmp:
-        _, _, discs, _, ground, rays, _, _, _, _, _ = prepare(tmp)
+        _, _, discs, _, ground, rays, lines, _, _, _, _ = prepare(tmp)
+        # The map answers a line beside the terrain with no points, where the terrain gives two.
+        meeting = [line for line in lines if terrain_rays.projection_meets(ground, np.array(line[:2], dtype=np.float64),
+                                                                          np.array(line[2:], dtype=np.float64))]
+        with open(os.path.join(tmp, "map_lines.bin"), "wb") as f:
+            f.write(struct.pack("<I", len(meeting)) + b"".join(struct.pack("<4f", *line) for line in meeting))
         if not run_program(launcher, exe, "MapQueryForPython.*", tmp):
             return
         compare_map(ground, discs, open(os.path.join(tmp, "map_queries.out"), "rb").read())
         map_rays = [ray for ray in rays if ray[0] == 0 and ray[1] == 0]
         terrain_rays.compare_rays(ground, map_rays, open(os.path.join(tmp, "map_rays.out"), "rb").read())
+        tris, _ = read_drawn(ground, open(os.path.join(tmp, "map_drawn.out"), "rb").read())
+        terrain_rays.compare_lines(ground, tris, meeting, open(os.path.join(tmp, "map_lines.out"), "rb").read())
 
 
 # ---- The drawn view ---------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "Engine/Gr/GrGeo.h"
 #include "Engine/Terrain/Mesh/TrnMesh.h"
 #include "Engine/Terrain/TrnLod.h"
+#include "Engine/Terrain/TrnPythonDrawn.h"
 #include "Engine/Terrain/TrnPythonIo.h"
 #include "Engine/Terrain/TrnQuery.h"
 #include "Engine/Terrain/TrnQueryGeo.h"
@@ -138,31 +139,8 @@ TEST(TrnQueryForPython, DISABLED_DrawnSurface) {
     TrnTerrainPtr terrain(TrnImportGenerated(folder, &bloated));
     ASSERT_TRUE(terrain);
     ITerrain::CTerrain * t = terrain.get();
-    CInput at(TestReadFile(folder + "\\viewer.bin"));
-    const Vec3 viewer{F32(at), F32(at), F32(at)};
-    ASSERT_TRUE(at.Good());
-    TrnSetBudgetMode(t, 0);
-    const uint32_t view[3] = {};
-    TrnUpdateView(t, viewer, view, false);
-    for (bool first = true; first || t->tasks.total; first = false)
-        TrnRunTasks(t, 5000);
-
-    COutput drawn(folder + "\\drawn.out");
-    drawn.U32(uint32_t(t->chunks.w));
-    drawn.U32(uint32_t(t->chunks.h));
-    for (const ITerrain::Chunk * chunk : t->chunks.slots) {
-        ASSERT_TRUE(chunk && (chunk->flags & TRN_CHUNK_PRESENT));
-        std::vector<TrnMeshCorner> corners;
-        TrnDevChunkTriangles(chunk, &corners);
-        uint16_t leaves[1024];
-        const uint32_t count = TrnLodListLeaves(chunk->active->map, leaves);
-        drawn.U32(uint32_t(chunk->x));
-        drawn.U32(uint32_t(chunk->y));
-        drawn.U32(uint32_t(corners.size() / 3));
-        drawn.Bytes(corners.data(), corners.size() * sizeof(TrnMeshCorner));
-        drawn.U32(count);
-        drawn.Bytes(leaves, 2 * count);
-    }
+    TrnPythonBuildWindow(t, folder);
+    TrnPythonDumpDrawn(t, folder + "\\drawn.out");
 
     CInput discs(TestReadFile(folder + "\\drawn_discs.bin"));
     COutput out(folder + "\\drawn_queries.out");
