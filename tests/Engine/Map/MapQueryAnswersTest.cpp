@@ -4,6 +4,7 @@
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapFile.h"
 #include "Engine/Map/MapObject.h"
+#include "Engine/Map/MapTestSections.h"
 #include "Engine/Model/Model.h"
 #include "Engine/Terrain/Texture/TrnPrefs.h"
 #include "Engine/Terrain/TrnLod.h"
@@ -44,6 +45,7 @@ protected:
                 *MapIterGridSample(&terrain->map.textureIndices, i, j) = i == 10 && j == 10 ? 1 : 0;
         }
         map->zones = ZnCreate(EXTENT, 0);  // the sections a client map always has
+        MapTestAddSections(map);
         MapSetCurrent(map);
     }
     ~MapQueryAnswers() override {

@@ -9,6 +9,7 @@
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapFile.h"
 #include "Engine/Map/MapObject.h"
+#include "Engine/Map/MapTestSections.h"
 #include "Engine/Terrain/TrnPythonDrawn.h"
 #include "Engine/Terrain/TrnPythonIo.h"
 #include "Engine/Terrain/TrnQuery.h"
@@ -30,6 +31,7 @@ TEST(MapQueryForPython, DISABLED_Queries) {
     ASSERT_TRUE(map->terrain);
     map->params.rect = map->terrain->extent;
     map->zones = ZnCreate(map->params.rect, 0);
+    MapTestAddSections(map);
     MapSetCurrent(map);
 
     CInput discs(TestReadFile(folder + "\\discs.bin"));
