@@ -133,7 +133,7 @@ void GmViewBuildHud(FrameId view) {
     BuildDistrict(view);
     Create(view, {GM_CHILD_DNSTAT, L"DnStat", DnStatProc, 0, 57883, {}});
     Create(view, {GM_CHILD_CLOCK, L"StClock", StClockProc, 0x800, 78872, 9});
-    if (MsCliGetInstanceKind() == INSTANCE_OUTPOST && ItCliGetBagWireId(AUXILIARY_BAG))
+    if (MsCliGetInstanceKind() == INSTANCE_OUTPOST && ItCliHasInventory() && ItCliGetBagWireId(AUXILIARY_BAG))
         GmViewOpenWindow(view, REGISTRY_INV_AUXILIARY);
     BuildMissionStatus(view);
     Queue(view, GM_CHILD_NOTIFY_TEXT, L"NotifyText", 51771, PLAIN);

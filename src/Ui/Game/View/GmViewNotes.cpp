@@ -100,7 +100,7 @@ void GmViewPostGuildNotes(uint32_t instanceKind) {
     if (instanceKind != INSTANCE_OUTPOST)
         return;
     for (size_t i = 0; i < std::size(GUILD_CATEGORIES); ++i)
-        if (const uint32_t count = GuCliGetInvitationCount(GUILD_CATEGORIES[i])) {
+        if (const uint32_t count = GuCliGetCategoryCount(GUILD_CATEGORIES[i])) {
             const Encoded text = Copy(TextEncodeIdParams(GUILD_TEXTS[i], TEXT_PARAM_NUM1, count, TEXT_PARAM_END));
             CtChatLogAdd(text.c_str(), CHANNEL_NOTICE);
         }
