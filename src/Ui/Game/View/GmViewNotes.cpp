@@ -78,7 +78,9 @@ void NoteSkillBar(const CharCliHeroEntry & hero, uint32_t kind) {
 }
 
 void NoteWeapon(const CharCliHeroEntry & hero, uint32_t kind) {
-    if (kind != INSTANCE_BATTLE || CharCliCharacterGetEquippedItem(hero.agent, WEAPON_SLOT))
+    // A hero whose character has not arrived yet has nothing to tell.
+    if (kind != INSTANCE_BATTLE || !CharCliFindCharacter(hero.agent) ||
+        CharCliCharacterGetEquippedItem(hero.agent, WEAPON_SLOT))
         return;
     const Encoded key = KeyText(ACTION_INVENTORY);
     PostHeroNote(hero, Copy(TextEncodeIdParams(TEXT_WEAPON, TEXT_PARAM_TEXT1, key.c_str(), TEXT_PARAM_END)));

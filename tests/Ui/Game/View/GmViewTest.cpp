@@ -10,6 +10,7 @@
 #include "Client/Character/CharCli.h"
 #include "Client/Character/CharCliAgentRecords.h"
 #include "Client/Character/CharCliContext.h"
+#include "Client/Character/CharCliProgressModel.h"
 #include "Client/Chat/Ct.h"
 #include "Client/Guild/GuCli.h"
 #include "Client/Guild/GuCliModel.h"
@@ -26,6 +27,8 @@
 #include "Ui/Shell/Options/DlgCustomize.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -318,6 +321,76 @@ TEST_F(GmViewTest, ContextResetValues) {
                     "GmSkListContextReset"}),
               (std::vector<std::string>{"AtnContextReset()", "GuildContextReset()", "GmHelpGuideReset()",
                                         "ObContextReset()", "GmPersonClear()", "GmSkListContextReset()"}));
+}
+
+TEST_F(GmViewTest, HeroNotes) {
+    constexpr uint32_t HERO = 3, AGENT = 50;
+    const uint32_t look[CHARCLI_HERO_LOOK_PARTS] = {};
+    // Unspent and total attribute points, the instance kind, the hero notes wanted: the attribute
+    // note past 9 unspent points and half the total; the bar note (no skill) in battles only; the
+    // weapon note waits for the hero's character.
+    struct Case {
+        uint32_t unspent, total, kind;
+        size_t   notes;
+    };
+    const Case cases[] = {{11, 20, 0, 1}, {10, 20, 0, 0}, {9, 10, 0, 0}, {11, 20, 1, 2}, {0, 20, 1, 1}};
+    for (const Case & c : cases) {
+        SCOPED_TRACE(testing::Message() << c.unspent << " of " << c.total << " kind " << c.kind);
+        CharCliContextDestroy(PropGetSlot(CHARCLI_PROP_SLOT));
+        PropSetSlot(CHARCLI_PROP_SLOT, CharCliContextCreate());
+        CharCliOnHeroDataAdd(HERO, 20, 1, 2, 0, 0, 0, 0, 0, look, look, L"Brannoc");
+        CharCliOnHeroActivate(HERO, AGENT, 0, 0);
+        CharCliOnAttribSetAdd(AGENT, c.unspent, c.total);
+        CtChatLogCreate();
+        EnterMap(0, c.kind);
+        Open();
+        FrDestroy(m_view);
+        size_t notes = 0;
+        uint32_t cursor = 0, channel = 0;
+        uint64_t time = 0;
+        while (CtChatLogNextEntry(&cursor, &channel, &time))
+            notes += channel == 11;
+        CtChatLogDestroy();
+        EXPECT_EQ(notes, c.notes);
+    }
+}
+
+// Random entries into maps and out again: nothing asserts, nothing of the view is left.
+TEST_F(GmViewTest, MutationLeavesNothing) {
+    const uint32_t seed = 0x5EED261;
+    std::printf("GmViewTest mutation seed %u\n", seed);
+    std::mt19937 random(seed);
+    auto pick = [&](uint32_t n) { return uint32_t(random() % n); };
+    const uint32_t look[CHARCLI_HERO_LOOK_PARTS] = {};
+    CtChatLogCreate();
+    for (uint32_t round = 0; round < 5000; ++round) {
+        if (pick(8) == 0) {
+            CharCliContextDestroy(PropGetSlot(CHARCLI_PROP_SLOT));
+            PropSetSlot(CHARCLI_PROP_SLOT, CharCliContextCreate());
+            for (uint32_t hero = 0, heroes = pick(4); hero < heroes; ++hero) {
+                const uint32_t id = pick(40);
+                CharCliOnHeroDataAdd(id, pick(21), pick(11), pick(11), 0, 0, pick(2), pick(2), 0, look, look,
+                                     pick(2) ? L"Quillon" : L"");
+                CharCliOnHeroActivate(id, 100 + hero, 0, 0);
+                CharCliOnAttribSetAdd(100 + hero, pick(40), pick(40));
+            }
+        }
+        for (uint32_t & count : GuCliGetContext()->members.categoryCounts)
+            count = pick(3);
+        for (uint32_t i = 0, n = pick(3); i < n; ++i) {
+            const float v[4] = {float(pick(2000)) - 1000.0f, float(pick(900)), float(pick(900)), float(pick(900))};
+            PrefSetWindow(pick(PREF_WINDOW_COUNT), {pick(64), v[0], v[1], v[2], v[3]});
+        }
+        EnterMap(pick(1001), pick(4), int32_t(pick(3)) - 1, pick(3) == 0);
+        Open(pick(4));
+        if (pick(2))
+            GmViewSetHudHidden(m_view, GM_HIDE_HUD + pick(2), pick(2));
+        FrDestroy(m_view);
+        ASSERT_FALSE(FrIsValid(m_view));
+        ASSERT_EQ(FrGetRelative(m_host, 1, 0), 0u) << round;
+        Take({});
+    }
+    CtChatLogDestroy();
 }
 
 TEST(GmApiTest, UnlockTextsAndDisplayTime) {
