@@ -1,20 +1,21 @@
 // Helpers of the in-game windows: text display times and the unlock-state texts of items.
 #include "Ui/Game/View/GmApi.h"
 #include "Base/rtl/EdError.h"
+#include "Text/Text.h"
 
 #include <cwchar>
 
 namespace IGmApi {
 namespace {
 
-constexpr uint32_t NONE = GM_UNLOCK_TEXT_NONE;
+constexpr TextId NONE = GM_UNLOCK_TEXT_NONE;
 constexpr uint32_t UNLOCKED_ANY = 0x4000000, BIT16 = 0x10000, BIT20 = 0x100000;
-constexpr uint32_t TEXT_UNLOCKED_ANY = 39906;
+constexpr TextId TEXT_UNLOCKED_ANY = 39906;
 
 // Per item type: the text with bit 16, with bit 20 only, and with neither.
 struct UnlockRow {
     uint32_t type;
-    uint32_t bit16, bit20, neither;
+    TextId   bit16, bit20, neither;
 };
 constexpr UnlockRow UNLOCK_ROWS[] = {
     {0, 53717, 8629, 8629},   {4, 53717, 8629, 8629},   {7, 53717, 8629, 8629},  {13, 53717, 8629, 8629},

@@ -1,4 +1,4 @@
-// The in-game view stand-in's cinematic camera and notifications.
+// The in-game view's cinematic camera and notifications, until the game camera is built.
 #include "Ui/Game/View/GmViewCinematic.h"
 #include "AgentView/Cinematic/CiCli.h"
 #include "Base/rtl/Log.h"

@@ -10,6 +10,7 @@
 #include "AgentView/Av.h"
 #include "App/PrApi.h"
 #include "Base/rtl/File.h"
+#include "Base/rtl/Log.h"
 #include "Client/Character/CharCli.h"
 #include "Client/Chat/Ct.h"
 #include "Client/Mission/MsCli.h"
@@ -133,7 +134,11 @@ void GmViewDestroy() {
     if (!s.observer) {
         wchar_t name[FILE_NAME_CHARS];
         FileIdToName(GM_VIEW_LEAVE_SOUND, name);
-        if (HSound sound = SndPlay(name, LEAVE_SOUND_FLAGS))
+        HSound sound = SndPlay(name, LEAVE_SOUND_FLAGS);
+#ifdef OV_DEV
+        LogPrintA(0, "trace ui game view leave sound %u %s", GM_VIEW_LEAVE_SOUND, sound ? "played" : "none");
+#endif
+        if (sound)
             SndRelease(sound);
     }
     CtChatEditDisable();

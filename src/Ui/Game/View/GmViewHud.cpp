@@ -29,21 +29,21 @@ constexpr char TRACE[] = "GmView";
 constexpr uint32_t SET_AGENT = 70, SET_AGENT_BAR = 71;
 constexpr uint32_t QUEUE_PLAIN = 0, QUEUE_HINT = 2, QUEUE_DIALOGUE = 3;
 constexpr uint32_t INSTANCE_OUTPOST = 0, INSTANCE_BATTLE = 1;
-constexpr uint32_t TEXT_TRADE = 1094;
+constexpr TextId   TEXT_TRADE = 1094;
 constexpr uint32_t REGISTRY_INV_AUXILIARY = 20;
 constexpr uint32_t AUXILIARY_BAG = 6;
 constexpr uint32_t MISSION_PICTURE_STYLE = 0;
 
 struct Element {
-    uint32_t              childId;
-    const wchar_t *       name;
-    FrameProc             proc;
-    uint32_t              style;
-    uint32_t              caption;  // 0: none
+    uint32_t               childId;
+    const wchar_t *        name;
+    FrameProc              proc;
+    uint32_t               style;
+    TextId                 caption;  // 0: none
     std::optional<int32_t> orderKey;
 };
 
-constexpr uint32_t NO_CAPTION = 0;
+constexpr TextId NO_CAPTION = 0;
 
 FrameId Create(FrameId view, const Element & e, uintptr_t param = 0) {
     const FrameId child = FrCreate(view, e.style, e.childId, e.proc, param, e.name);

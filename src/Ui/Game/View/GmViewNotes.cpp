@@ -20,9 +20,9 @@ using Encoded = std::basic_string<uint16_t>;
 constexpr uint32_t CHANNEL_NOTICE = 10, CHANNEL_HERO = 11;
 constexpr uint32_t INSTANCE_OUTPOST = 0, INSTANCE_BATTLE = 1;
 constexpr uint32_t GUILD_CATEGORIES[] = {2, 0, 1};
-constexpr uint32_t GUILD_TEXTS[] = {32923, 32921, 32922};
-constexpr uint32_t TEXT_HERO_NOTE = 1643, TEXT_ATTRIBUTES = 56362, TEXT_SKILL_BAR = 56560, TEXT_WEAPON = 56561;
-constexpr uint32_t TEXT_CHAPTER = 82876, TEXT_CHAPTER_PARAM = 82779;
+constexpr TextId GUILD_TEXTS[] = {32923, 32921, 32922};
+constexpr TextId TEXT_HERO_NOTE = 1643, TEXT_ATTRIBUTES = 56362, TEXT_SKILL_BAR = 56560, TEXT_WEAPON = 56561;
+constexpr TextId TEXT_CHAPTER = 82876, TEXT_CHAPTER_PARAM = 82779;
 constexpr uint32_t ACTION_HERO_PANEL = 143, ACTION_INVENTORY = 139;
 // The hero's name is %str1%, the note %str2%.
 constexpr uint32_t PARAM_NOTE = TEXT_PARAM_TEXT1 + 1;
