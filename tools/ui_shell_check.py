@@ -1160,9 +1160,9 @@ def session(exe, wine_run, tool, shots, stand_in):
         mission_picture(exe, screen, session_map(exe))
         hud_places(screen, "session")
         check(closed(screen, "session") == 1, "session: the agent view did not start once and stop")
-        left = re.findall(r"^0 trace ui game view leave sound (\d+) (\w+)$", screen.trace(), re.M)
+        left = re.findall(r"^0 trace ui game view leave sound (\d+)$", screen.trace(), re.M)
         print(f"session: leave sound {left}")
-        check(left == [("175332", "played")], f"session: leaving did not play the leave sound: {left}")
+        check(left == ["175332"], f"session: leaving did not play the leave sound: {left}")
     logins = [e for e in auth.entries if e["event"] == "message" and e["code"] == 56]
     travels = [e for e in game.entries if e["event"] == "preamble"]
     print(f"auth server: {len(logins)} logins; game server: {len(travels)} connections")

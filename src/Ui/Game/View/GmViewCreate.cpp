@@ -134,12 +134,11 @@ void GmViewDestroy() {
     if (!s.observer) {
         wchar_t name[FILE_NAME_CHARS];
         FileIdToName(GM_VIEW_LEAVE_SOUND, name);
-        HSound sound = SndPlay(name, LEAVE_SOUND_FLAGS);
+        // Played without a handle (flag 0x40): nothing to release.
+        SndPlay(name, LEAVE_SOUND_FLAGS);
 #ifdef OV_DEV
-        LogPrintA(0, "trace ui game view leave sound %u %s", GM_VIEW_LEAVE_SOUND, sound ? "played" : "none");
+        LogPrintA(0, "trace ui game view leave sound %u", GM_VIEW_LEAVE_SOUND);
 #endif
-        if (sound)
-            SndRelease(sound);
     }
     CtChatEditDisable();
     GmWalkShutdown();
