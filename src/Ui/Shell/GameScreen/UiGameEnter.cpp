@@ -20,7 +20,7 @@
 #include "Net/Game/Download/Dn.h"
 #include "Net/Msg/GcIdentity.h"
 #include "Ui/Shell/Dialogs/DlgNetCancel.h"
-#include "Ui/Hud/UiHud.h"
+#include "Ui/Game/UiGame.h"
 #include "Ui/Shell/Loading/LdFrame.h"
 #include "Ui/Pregame/Login/ActLoginDev.h"
 #include "Ui/Pregame/Characters/UiChSelect.h"
