@@ -91,14 +91,14 @@ def check_mask(data):
 
 
 def check_play(out):
-    """The play profile: its English texts carry their ids' parameter tokens, and its files render
+    """The play profile: its English texts use only their ids' parameter tokens, and its files render
     them where the test profile's hold the number forms."""
     import strings
     data = ContentData(out, "play")
     play = strings.play_texts(data.tables)
     for text_id, text in sorted(play.items()):
-        used = sorted(set(re.findall(r"%(?:num|str)\d%", text)))
-        check(used == sorted(named_ids.tokens(text_id)), f"play text {text_id} {text!r} has tokens {used}")
+        used = set(re.findall(r"%(?:num|str)\d%", text))
+        check(used <= set(named_ids.tokens(text_id)), f"play text {text_id} {text!r} has tokens {sorted(used)}")
         # A secured id is never encoded by the program: its wording would never show.
         check(text_id not in data.values, f"play text {text_id} is of a secured id")
         check(text and not text.startswith("#"), f"play text {text_id} is {text!r}")

@@ -1,5 +1,5 @@
 """The play profile's English texts, by text id: what the built screens show, each with the tokens of
-its parameters (named_ids.PARAMETER_SLOTS) where the sentence needs them. Ids left out keep their
+its parameters (named_ids.PARAMETER_SLOTS) where the sentence shows them. Ids left out keep their
 number form. Names of professions, campaigns and places are invented for this game.
 
 In the languages other than English the same text shows, marked with the language's number.
@@ -156,6 +156,32 @@ CREATION = {
     432: "Stonesingers shake the ground.",
     31546: "Veilblades strike from the shadows.",
     31547: "Chimeists call spirits of the wild.",
+}
+
+# The name editor: its label, rule sets and their explanations, the summary, and each rule's line
+# (the broken rule's text, then the met one's).
+NAMES = {
+    1165: "Name rules",
+    1166: "Standard", 1167: "Accented letters", 1168: "Wide letters", 1169: "Narrow letters", 1170: "Tags",
+    1171: "%num1% rules still to meet",
+    1172: "The name meets every rule.",
+    1173: "The name is too long.",
+    1175: "Letters and single spaces.", 1176: "Letters with their accents.", 1177: "Letters of the wide script.",
+    1178: "Letters of the narrow script.",
+    1179: "At most %num1% letters", 1180: "At most %num1% letters",
+    1181: "At least %num1% letters", 1182: "At least %num1% letters",
+    18430: "Only plain letters", 18431: "Only plain letters",
+    1185: "Only letters of this script", 1186: "Only letters of this script",
+    1187: "Only letters of the wide script", 1188: "Only letters of the wide script",
+    1189: "Only letters of the narrow script", 1190: "Only letters of the narrow script",
+    1191: "A space between two words", 1192: "A space between two words",
+    1193: "No signs or digits", 1194: "No signs or digits",
+    1195: "No signs or digits", 1196: "No signs or digits",
+    1197: "No signs or digits", 1198: "No signs or digits",
+    1199: "No signs or digits", 1200: "No signs or digits",
+    1201: "No signs or digits", 1202: "No signs or digits",
+    1203: "Only letters and digits in a tag", 1204: "Only letters and digits in a tag",
+    1205: "At most one space in a row", 1206: "At most one space in a row",
 }
 
 ACCOUNT = {
@@ -382,7 +408,7 @@ CAMPAIGN_IDS = [[41844, 41845, 41846, 41847, 57896, 72577], [2153, 2155, 40924, 
 CAMPAIGN_TEXTS = {ids[_n]: texts[_k] for _n, texts in enumerate(CAMPAIGNS) for _k, ids in enumerate(CAMPAIGN_IDS)}
 
 TEXTS = {}
-for _group in (COMMON, LOGIN, CHARACTERS, CREATION, ACCOUNT, OPTIONS, ERRORS, LOADING, MOTD, SCREEN, PROFESSION_TEXTS,
+for _group in (COMMON, LOGIN, CHARACTERS, CREATION, NAMES, ACCOUNT, OPTIONS, ERRORS, LOADING, MOTD, SCREEN, PROFESSION_TEXTS,
                CAMPAIGN_TEXTS):
     TEXTS.update(_group)
 
