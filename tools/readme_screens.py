@@ -5,7 +5,8 @@ the character list and the options window are captured as a person drives them (
 through xdotool, the places from the run's trace) and read with tesseract: each shows its fixed list
 of the texts the generator wrote (one or two characters of slack per word), and none shows a text
 that starts with "#", the number form of a text without wording. With --docs DIR the login and
-character list captures are written there as PNG files (the README shows them).
+creation (profession step) captures are written there as login.png and creation.png (the README
+shows them from docs/).
 
 Usage: readme_screens.py <checkout, built> <scratch folder> [--docs DIR]
 """
@@ -143,7 +144,6 @@ def drive(screen, email, password, docs):
     wait_for(lambda: ui_screen.settled(screen, "UiChSelect", ["Selector"]), 60)
     time.sleep(2)
     listed = captured(screen, "characters", LIST_TEXTS, 60)
-    save(listed, docs, "characters.png")
     # The card selected shows its name; the other one's after a step along the cards.
     names = read_words(listed)
     screen.key("Right")
