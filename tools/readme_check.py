@@ -246,7 +246,8 @@ def main():
     # beside the scratch folder (the README's pictures under docs/ are such captures).
     kept = os.path.join(os.path.dirname(scratch), "readme-screens")
     try:
-        code = subprocess.run([sys.executable, "-B", os.path.join(os.path.dirname(os.path.abspath(__file__)),
+        # Debian's Python: the screens' check reads captures with python3-numpy and python3-pil.
+        code = subprocess.run(["/usr/bin/python3", "-B", os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                                                    "readme_screens.py"),
                                clone, os.path.join(scratch, "screens"), "--docs", kept], env=env,
                               timeout=RUN_LIMIT * 3).returncode
