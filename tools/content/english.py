@@ -326,6 +326,10 @@ ERRORS = {
     47344: "Resume the game",
     47358: "The game could not be resumed.",
     1145: "Quit the game?",
+    484: "Please log in again to go on.",
+    68604: "This link opens a web page outside the game. Open it?",
+    68605: "Do not ask again",
+    69099: "The guide pages are written by players.",
     58772: "Character selection",
 }
 
