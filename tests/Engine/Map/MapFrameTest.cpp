@@ -97,9 +97,9 @@ protected:
 
 TEST_F(MapFrame, TheDefaultMapIsCurrentWhenTheFileDoesNotLoad) {
     ASSERT_TRUE(MapIsOpen());
-    float rect[4];
-    ASSERT_TRUE(MapGetOpenRect(rect));
-    EXPECT_EQ(std::vector<float>(rect, rect + 4), (std::vector<float>{-3072, -3072, 3072, 3072}));
+    MapRect rect = MapGetRect();
+    EXPECT_EQ((std::vector<float>{rect.minX, rect.minY, rect.maxX, rect.maxY}),
+              (std::vector<float>{-3072, -3072, 3072, 3072}));
     MapSetId(77);
     EXPECT_EQ(MapGetId(), 77u);
     MapClose();
