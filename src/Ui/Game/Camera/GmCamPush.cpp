@@ -109,9 +109,8 @@ float GmCamSweepSphereTriangle(const Vec3 & start, const Vec3 & direction, float
 }
 
 Vec3 GmCamPushOutOfTerrain(const Vec3 & eye, float radius) {
-    float rect[4];
-    MapGetRect(rect);
-    const float x0 = rect[0], y0 = rect[1], x1 = rect[2], y1 = rect[3];
+    const MapRect rect = MapGetRect();
+    const float x0 = rect.minX, y0 = rect.minY, x1 = rect.maxX, y1 = rect.maxY;
     if (!(x0 <= eye.x && eye.x < x1 && y0 <= eye.y && eye.y < y1))
         return eye;
     CellRect cells;
