@@ -5,11 +5,11 @@
 
 Writes a scripted terrain (grid.json, and grid.txt for the program): a height grid of 96-unit
 cells with a ridge, a pit and gentle slopes, and a sight wall. The program (GmCamModelTest.
-DISABLED_WriteSolves) answers the map's queries from it: the altitude on the grid's triangles
-(each cell split from its upper right to its lower left corner, points beyond the grid at its
-edge), the terrain line as 16 equal steps, the sight wall's crossing; the map has no terrain cells
-of its own, so its eye push leaves the eye. It runs 1,000 seeded solves, the look-at point walking
-over the grid and jumping past its edge, and writes the rig before and after each.
+DISABLED_WriteSolves) makes it the current map's terrain, whose grid the eye push reads, and
+answers the other queries from it: the altitude on the grid's triangles (each cell split from its
+upper right to its lower left corner, points beyond the grid at its edge), the terrain line as 16
+equal steps, the sight wall's crossing. It runs 1,000 seeded solves, the look-at point walking over
+the grid and jumping past its edge, and writes the rig before and after each.
 
 This model solves each step from the rig before it, written from the rig's description alone, and
 compares eye, reverse eye and look-at (within 1e-3 units), yaw, pitch and distance. It also checks
@@ -30,7 +30,7 @@ from check_util import check, run_arguments, run_writer, summary  # noqa: E402
 
 TOLERANCE = 1e-3
 CELL = 96.0
-COLUMNS = ROWS = 48
+COLUMNS = ROWS = 64
 X0, Y1 = 0.0, COLUMNS * CELL
 WALL = (2600.0, 600.0, 4000.0)  # x, y from, y to
 UNSET = math.inf
@@ -233,13 +233,14 @@ def solve(rig, terrain, dt, rate, look_at, facing, fov):
         e1[2] += s
         e2[2] += s
         t[2] += s
-    events = {"cleared": p1 != rig["pitch"] or p2 != rig["pitch"], "lifted": s != 0, "clipped": False}
+    events = {"cleared": p1 != rig["pitch"] or p2 != rig["pitch"], "lifted": s != 0, "clipped": False,
+              "pushed": False}
     if not rig["flags"] & 0x04 and d > 55:
         f = sight(t, e1)
         if f is not None:
             e1 = t + (e1 - t) * f
             events["clipped"] = True
-        # The map has no terrain cells here: the push leaves the eye.
+        e1 = push(terrain.h, e1, events)
     smooth_point(rig["eye"], dt, 10.0, e1)
     smooth_point(rig["reverse"], dt, 10.0, e2)
     smooth_point(rig["look_at"], dt, 10.0, t)
@@ -341,9 +342,23 @@ def sweep_brute(start, tris, radius=50.0, chunk=100000):
     return math.inf
 
 
+def push(h, e, events, radius=50.0):
+    """The eye where a sphere coming down 10,000 units onto it first touches the terrain."""
+    if not (X0 <= e[0] < X0 + COLUMNS * CELL and Y1 - ROWS * CELL <= e[1] < Y1):
+        return e
+    start = np.array([e[0], e[1], e[2] - 10000.0])
+    travel = sweep_exact(start, cell_triangles(h, e[0], e[1], radius))
+    if travel >= 10000.0:
+        return e
+    events["pushed"] = True
+    return start + np.array([0.0, 0.0, travel])
+
+
 def cell_triangles(h, x, y, radius=50.0):
     c0, c1 = math.floor((x - X0 - radius) / CELL), math.ceil((x - X0 + radius) / CELL)
     r0, r1 = math.floor((Y1 - y - radius) / CELL), math.ceil((Y1 - y + radius) / CELL)
+    c0, r0 = max(c0, 0), max(r0, 0)
+    c1, r1 = min(c1, COLUMNS), min(r1, ROWS)
     tris = []
     for r in range(r0, r1):
         for c in range(c0, c1):
@@ -380,7 +395,7 @@ def main():
     solves = [w for w in lines if w[0] == "solve"]
     check(len(solves) == 1000, f"{len(solves)} solves written")
     worst = 0.0
-    counts = {"cleared": 0, "lifted": 0, "clipped": 0, "floor": 0}
+    counts = {"cleared": 0, "lifted": 0, "clipped": 0, "pushed": 0, "floor": 0}
     for w in solves:
         before = read_rig(w[2:2 + RIG_WORDS])
         args = [float(v) for v in w[2 + RIG_WORDS:2 + RIG_WORDS + 8]]
@@ -401,6 +416,7 @@ def main():
             break
     print(f"camera rig: {len(solves)} solves, worst difference {worst:.2e}; solves with the eye raised by the "
           f"clearance {counts['cleared']}, lifted {counts['lifted']}, clipped by the wall {counts['clipped']}, "
+          f"pushed out of the terrain {counts['pushed']}, "
           f"on the floor {counts['floor']}")
     check(min(counts.values()) >= 5, f"too few solves of some kind: {counts}")
 

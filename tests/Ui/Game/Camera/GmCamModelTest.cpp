@@ -1,9 +1,13 @@
 // Run by tools/gm_camera_model.py with its folder in OV_GM_CAMERA_DIR: reads the terrain grid the
-// tool wrote (grid.txt), answers the map's terrain and sight queries from it and writes each of
+// tool wrote (grid.txt), makes it the current map's terrain (whose grid the eye push reads),
+// answers the map's altitude, terrain line and sight queries from it and writes each of
 // 1,000 seeded solves (the rig before, the step's arguments, the rig after) and the sphere sweeps
 // of seeded eyes over the grid's triangles (solves_out.txt).
 #include "Ui/Game/Camera/GmCamRig.h"
 #include "Engine/Map/Map.h"
+#include "Engine/Map/MapObject.h"
+#include "Engine/Terrain/Terrain.h"
+#include "Engine/Terrain/TrnMap.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +87,18 @@ TEST(GmCamModelTest, DISABLED_WriteSolves) {
     for (float & h : s_grid.heights)
         ASSERT_TRUE(in >> h);
     const float x1 = s_grid.x0 + CELL * float(s_grid.columns), y0 = s_grid.y1 - CELL * float(s_grid.rows);
+    const RectF rect = {s_grid.x0, y0, x1, s_grid.y1};
+    ITerrain::CTerrain * terrain = TrnCreateTerrain(rect, 0);
+    ASSERT_TRUE(terrain);
+    for (int r = 0; r <= s_grid.rows; ++r) {
+        for (int c = 0; c <= s_grid.columns; ++c)
+            *TrnMapHeight(terrain->map, uint32_t(c), uint32_t(r)) = s_grid.At(c, r);
+    }
+    auto * map = new MapObject;
+    MapObjectInit(map);
+    map->params.rect = rect;
+    map->terrain = terrain;
+    MapSetCurrent(map);
     MapDevReset();
     MapDevSetRect(s_grid.x0, y0, x1, s_grid.y1);
     MapDevSetTerrain(Height);
@@ -153,9 +169,9 @@ TEST(GmCamModelTest, DISABLED_WriteSolves) {
         std::fprintf(out, "\n");
     }
     std::fclose(out);
-    MapDevSetTerrain(nullptr);
-    MapDevSetSight(nullptr);
-    MapDevReset();
+    // The map has none of its other sections, whose destruction expects them: this one-off run
+    // ends here, with the map still current.
+    std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
 }
 
 } // namespace
