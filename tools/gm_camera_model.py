@@ -31,16 +31,17 @@ from check_util import check, run_arguments, run_writer, summary  # noqa: E402
 TOLERANCE = 1e-3
 CELL = 96.0
 COLUMNS = ROWS = 64
-X0, Y1 = 0.0, COLUMNS * CELL
-WALL = (2600.0, 600.0, 4000.0)  # x, y from, y to
+X0, Y1 = -COLUMNS * CELL / 2, ROWS * CELL / 2  # the default map, centred on the origin
+WALL = (-472.0, -2472.0, 928.0)  # x, y from, y to
 UNSET = math.inf
 PI = math.pi
 
 
 def make_grid():
     """Heights (z down) of the scripted terrain, rows from the top (y1) down."""
-    c = np.arange(COLUMNS + 1) * CELL + X0
-    r = Y1 - np.arange(ROWS + 1) * CELL
+    # From the lower left corner.
+    c = np.arange(COLUMNS + 1) * CELL
+    r = (ROWS - np.arange(ROWS + 1)) * CELL
     x, y = np.meshgrid(c, r)
     h = 200.0 - 0.05 * x - 0.02 * y                                          # deep in the lower left
     h -= 400.0 * np.exp(-((x - 1500.0) / 120.0) ** 2)                     # a ridge along y
@@ -64,11 +65,15 @@ class Terrain:
         return h[r + 1, c + 1] + (1 - u) * (h[r + 1, c] - h[r + 1, c + 1]) + (1 - v) * (h[r, c + 1] - h[r + 1, c + 1])
 
     def line(self, a, b):
+        """The map's line in 16 equal steps, in single precision as the program's floats (the
+        clearance's distances decide at the 25-unit limit to the last bit)."""
+        f32 = np.float32
+        a, b = [f32(v) for v in a], [f32(v) for v in b]
         pts = []
         for i in range(17):
-            f = i / 16
-            x, y = a[0] + (b[0] - a[0]) * f, a[1] + (b[1] - a[1]) * f
-            pts.append((x, y, self.at(x, y)))
+            f = f32(i) / f32(16)
+            x, y = f32(a[0] + (b[0] - a[0]) * f), f32(a[1] + (b[1] - a[1]) * f)
+            pts.append((x, y, f32(self.at(float(x), float(y)))))
         return pts
 
 
@@ -153,7 +158,12 @@ def clearance_slope(terrain, direction, s, d, t):
     pts = terrain.line((t[0], t[1]), (t[0] - d * direction[0], t[1] - d * direction[1]))
     if len(pts) < 2:
         return s
-    prof = [(math.hypot(x - t[0], y - t[1]), (z - t[2]) - 40 * math.hypot(x - t[0], y - t[1]) / d) for x, y, z in pts]
+    f32 = np.float32
+    tx, ty, tz, fd = f32(t[0]), f32(t[1]), f32(t[2]), f32(d)
+    prof = []
+    for x, y, z in pts:
+        r = f32(math.hypot(f32(x - tx), f32(y - ty)))
+        prof.append((float(r), float(f32(f32(z - tz) - f32(f32(40) * r) / fd))))
     i = 1
     while i < len(prof):
         r, z = prof[i]

@@ -5,9 +5,7 @@
 // of seeded eyes over the grid's triangles (solves_out.txt).
 #include "Ui/Game/Camera/GmCamRig.h"
 #include "Engine/Map/Map.h"
-#include "Engine/Map/MapObject.h"
-#include "Engine/Terrain/Terrain.h"
-#include "Engine/Terrain/TrnMap.h"
+#include "GmCamTestMap.h"
 
 #include <gtest/gtest.h>
 
@@ -87,18 +85,14 @@ TEST(GmCamModelTest, DISABLED_WriteSolves) {
     for (float & h : s_grid.heights)
         ASSERT_TRUE(in >> h);
     const float x1 = s_grid.x0 + CELL * float(s_grid.columns), y0 = s_grid.y1 - CELL * float(s_grid.rows);
-    const RectF rect = {s_grid.x0, y0, x1, s_grid.y1};
-    ITerrain::CTerrain * terrain = TrnCreateTerrain(rect, 0);
-    ASSERT_TRUE(terrain);
+    CGmCamTestMap map(x1 - s_grid.x0);
+    const RectF rect = map.Rect();
+    ASSERT_EQ(rect.minX, s_grid.x0);
+    ASSERT_EQ(rect.maxY, s_grid.y1);
     for (int r = 0; r <= s_grid.rows; ++r) {
         for (int c = 0; c <= s_grid.columns; ++c)
-            *TrnMapHeight(terrain->map, uint32_t(c), uint32_t(r)) = s_grid.At(c, r);
+            map.SetHeight(uint32_t(c), uint32_t(r), s_grid.At(c, r));
     }
-    auto * map = new MapObject;
-    MapObjectInit(map);
-    map->params.rect = rect;
-    map->terrain = terrain;
-    MapSetCurrent(map);
     MapDevReset();
     MapDevSetRect(s_grid.x0, y0, x1, s_grid.y1);
     MapDevSetTerrain(Height);
@@ -169,9 +163,9 @@ TEST(GmCamModelTest, DISABLED_WriteSolves) {
         std::fprintf(out, "\n");
     }
     std::fclose(out);
-    // The map has none of its other sections, whose destruction expects them: this one-off run
-    // ends here, with the map still current.
-    std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+    MapDevSetTerrain(nullptr);
+    MapDevSetSight(nullptr);
+    MapDevReset();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "Ui/Game/Camera/GmCamRig.h"
 #include "Engine/Map/Map.h"
+#include "GmCamTestMap.h"
 #include "Support/TestSeed.h"
 
 #include <gtest/gtest.h>
@@ -255,19 +256,24 @@ TEST(GmCamSweep, SphereAgainstTriangles) {
     }
 }
 
-// Any rig state, step and terrain: no assertion and finite outputs for finite inputs.
+// Any rig state, step and terrain: no assertion and finite outputs for finite inputs. The map's
+// own terrain first (cliffs of a thousand units in a checkerboard of 3 x 3 cells; its line query,
+// its grid under the eye push), then a flat terrain double.
 TEST_F(GmCamRigTest, Mutation) {
     const uint32_t seed = TestSeed("GmCamRigTest.Mutation");
     std::mt19937 random(seed);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     const auto range = [&](float a, float b) { return a + (b - a) * unit(random); };
     const float steps[] = {0.0f, 1e-6f, 5.0f, 0.016f};
-    MapDevSetTerrain(+[](float x, float y) {
-        // Cliffs of a thousand units in a checkerboard of 300-unit squares.
-        return (int(std::floor(x / 300.0f)) + int(std::floor(y / 300.0f))) % 2 ? -1000.0f : 0.0f;
-    });
+    CGmCamTestMap map(6144.0f);
+    for (uint32_t r = 0; r <= 64; ++r) {
+        for (uint32_t c = 0; c <= 64; ++c)
+            map.SetHeight(c, r, (c / 3 + r / 3) % 2 ? -1000.0f : 0.0f);
+    }
+    MapDevReset();
+    ASSERT_EQ(MapGetTerrainExtent().x1, 65);
     for (int i = 0; i < 20000; ++i) {
-        if (i % 5000 == 2500)
+        if (i == 10000)
             MapDevSetTerrain(Flat);
         if (i % 997 == 0)
             GmCamRigReset(&rig, FOV);
