@@ -1,6 +1,7 @@
 #include "Ui/Game/Camera/GmCamRig.h"
 #include "Engine/Map/Map.h"
 #include "GmCamTestMap.h"
+#include "Support/TestLog.h"
 #include "Support/TestSeed.h"
 
 #include <gtest/gtest.h>
@@ -161,6 +162,20 @@ TEST_F(GmCamRigTest, ClearancePitchOverARidge) {
     EXPECT_FLOAT_EQ(GmCamClearancePitch(&rig, {0.0f, 0.0f}, 0.1f, 400.0f, lookAt), 0.1f);
     rig.flags |= GM_CAM_FLAG_NO_FLOOR;
     EXPECT_FLOAT_EQ(GmCamClearancePitch(&rig, {1.0f, 0.0f}, 0.1f, 400.0f, lookAt), 0.1f);
+}
+
+// A line off the terrain gives the map's line query too few points: the pitch stays, and the
+// first such line of a map is logged.
+TEST_F(GmCamRigTest, ShortTerrainProfileKeepsThePitch) {
+    CGmCamTestMap map(6144.0f);
+    MapDevReset();
+    CTestLogLines log;
+    const Vec3 off = {20000.0f, 20000.0f, -100.0f};
+    EXPECT_FLOAT_EQ(GmCamClearancePitch(&rig, {1.0f, 0.0f}, 0.1f, 400.0f, off), 0.1f);
+    EXPECT_FLOAT_EQ(GmCamClearancePitch(&rig, {0.0f, 1.0f}, 0.2f, 400.0f, off), 0.2f);
+    EXPECT_LE(rig.profile.size(), 1u);
+    EXPECT_EQ(log.Lines().size(), 1u);
+    EXPECT_TRUE(log.Has("terrain profile"));
 }
 
 TEST_F(GmCamRigTest, AngleHelpers) {

@@ -19,6 +19,9 @@ public:
         m_map = MapDataCreateDefault(MAP_KIND_CLIENT, {side, side}, &progress);
         EXPECT_TRUE(m_map && m_map->terrain);
         MapSetCurrent(m_map);
+        // Each a map of its own for what the rig does once per map.
+        static uint32_t s_maps;
+        MapSetId(1000 + ++s_maps);
     }
     ~CGmCamTestMap() { MapSetCurrent(nullptr); }
     CGmCamTestMap(const CGmCamTestMap &) = delete;
