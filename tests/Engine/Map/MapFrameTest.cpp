@@ -163,6 +163,8 @@ TEST_F(MapFrame, TheFrameUpdatesTheEnvironmentAndTheTerrainLight) {
     Update({TARGET.x - 1000.0f, TARGET.y, TARGET.z});
     EnvSetFogScale(1.0f);
     Flush();
+    // The close sends fog too, recorded when the fixture ends, after this body and its vector.
+    m_recorder.OnRecord(DDI_CMD_SET_FOG, nullptr);
     EXPECT_EQ(ends, (std::vector<float>{30000.0f}));
 
     uint32_t count = 0;
