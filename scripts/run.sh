@@ -37,6 +37,8 @@ turning arm's and the skinned strip's ids to -devmodel.
 -repair checks every file of the data archive (Ov.dat) as it opens; the log names the damaged ones
 it drops and says how they come back.
 
+--content test shows the test content's numbered texts ("#171") instead of the English ones.
+
 Environment: OV_LOG_STDERR=all shows every log line (default: warnings and errors);
 OV_FILE_SERVERS=external uses the real file servers instead of the test server (their domain:
 -devfiledomain NAME); OV_AUTH_SERVERS=external starts no loopback authentication and game servers.
@@ -51,6 +53,24 @@ EOF
   echo "Development options (development builds only):"
   sed -n 's|^//   \(-dev.*\)|  \1|p' src/App/MainDev.h
 }
+
+# --content test|play (play unless named): the texts the string files hold; "test" shows every
+# text as its number, as the checks read them.
+content=play
+kept=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --content)
+      case "${2:-}" in test|play) content=$2 ;; *) say "--content takes test or play"; exit 2 ;; esac
+      shift 2 ;;
+    --content=*)
+      content=${1#--content=}
+      case "$content" in test|play) ;; *) say "--content takes test or play"; exit 2 ;; esac
+      shift ;;
+    *) kept+=("$1"); shift ;;
+  esac
+done
+set -- "${kept[@]}"
 
 import_models=0
 for arg in "$@"; do
@@ -209,8 +229,9 @@ fi
 # The generated files the program reads from its archive (tools/run_files.py): the composite data
 # file (without it start-up ends) and its piece textures, the form file, the model-effects file, the
 # sound categories and reverb environments, the sounds, the UI art, the pre-game scene's models, the
-# font ranges and the licence texts; without them it runs on and logs each as a failed load.
-# After the display: the Wine session this starts serves the program too.
+# font ranges and the licence texts; without them it runs on and logs each as a failed load. Also the
+# string files of the chosen profile: the archive keeps what an earlier run fetched, which may be
+# the other profile's. After the display: the Wine session this starts serves the program too.
 say "importing the generated content (fonts, UI art, forms, models, composites, sounds) into $program's archive"
 # In batches: a Windows command line holds at most 32767 characters.
 import_batch() {
@@ -223,7 +244,7 @@ while read -r id path; do
     import_batch "${content_pairs[@]}" || import_failed=1
     content_pairs=()
   fi
-done < <(/usr/bin/python3 tools/run_files.py archive)
+done < <(/usr/bin/python3 tools/run_files.py archive; /usr/bin/python3 tools/run_files.py served build/x86_64/content "$content")
 # For the loopback servers: the portal's stand-in library, which takes the printed password, and
 # the generated map the game server's instance loads.
 if [ "$loopback" = 1 ]; then
@@ -266,7 +287,8 @@ request_close() {
 own=()
 if [ "${OV_FILE_SERVERS:-}" != external ]; then
   say "starting the file test server on 127.0.0.1:6112 (OV_FILE_SERVERS=external: the real ones)"
-  /usr/bin/python3 tools/file_server.py startup build/x86_64/content/data/tables.json "$scratch/files" --run-files >/dev/null
+  /usr/bin/python3 tools/file_server.py startup build/x86_64/content/data/tables.json "$scratch/files" --run-files \
+    --profile "$content" >/dev/null
   setsid /usr/bin/python3 tools/file_server.py serve "$scratch/files" --listen 127.0.0.1:6112 --limit 3600 \
     2>"$scratch/file_server.log" 9>&- &
   file_server=$!

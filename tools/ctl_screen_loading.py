@@ -15,7 +15,8 @@ cell (texels 0-383) and the middle cell (384-511): filtered, it shows the two ce
 Then the rendered view: with the generator's map in the archive and open (-devmap) the screen asks
 for it; the picture's rows show the image the program read from the back buffer
 (-devsceneshot), within 8 per channel once scaled to powers of two and back, not the loading
-picture's colour.
+picture's colour; the map's terrain takes the terrain quality that -devprefvalue gives the
+preference (the trace).
 """
 import os
 import re
@@ -40,6 +41,10 @@ PICTURE_SHARE, BAND_SHARE, STRIP_SHARE_MIN = 0.95, 0.95, 0.9
 
 
 MAP_OPEN = re.compile(r"UiCtlGallery: loading map file (\d+) open (\d+)")
+# The terrain quality preference, set at start-up through the map's graphics preferences, is the
+# quality the opened map's terrain draws at.
+TERRAIN_QUALITY = 0
+MAP_QUALITY = re.compile(r"trace map terrain quality (\d+)")
 SCENE_SHOT = "scene.tga"
 # Per channel, between the read image and the capture (the picture went to powers of two and back),
 # and the share of the picture's pixels that must keep within it (edges blur in the scaling).
@@ -58,7 +63,8 @@ def run(exe, wine_run, tool, shots):
     map_id, pairs = ov_map_files(exe)
     base.run_in_copy(exe, wine_run, name, lambda folder: base.import_art(exe, wine_run, tool, folder, pairs),
                      lambda trace: ready(trace) and MAP_OPEN.search(trace) is not None, "the loading screen",
-                     play_scene, shots, ["-devmap", str(map_id), "-devsceneshot", SCENE_SHOT])
+                     play_scene, shots, ["-devmap", str(map_id), "-devsceneshot", SCENE_SHOT, "-devprefvalue",
+                                         f"TerrainQuality={TERRAIN_QUALITY}"])
 
 
 def blocks(image, side=SCENE_BLOCK):
@@ -75,6 +81,10 @@ def play_scene(window, trace_path, shots):
     print(f"loading scene: map file {opened[1]} open {opened[2]}")
     if not check(opened[2] == "1", "loading scene: the map did not open"):
         return
+    quality = MAP_QUALITY.findall(trace)
+    print(f"loading scene: the map's terrain quality {quality}")
+    check(quality == [str(TERRAIN_QUALITY)], f"loading scene: the map's terrain quality {quality}, "
+                                             f"the preference {TERRAIN_QUALITY}")
     path = os.path.join(os.path.dirname(trace_path), SCENE_SHOT)
     if not check(wait_for(lambda: os.path.exists(path), 10), "loading scene: no image read from the back buffer"):
         return

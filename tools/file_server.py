@@ -4,9 +4,10 @@
   file_server.py build SRC OUT [--compressor CMD] [--previous OUT0]
                                     manifest and file set from a folder (see build_content),
                                     with compressed copies (and deltas against OUT0's files)
-  file_server.py startup TABLES OUT [--run-files]  a set of the client's first start-up files
-                                    (tables.json of tools/content), with --run-files also the files
-                                    a run downloads (tools/run_files.py), for scripts/run.sh
+  file_server.py startup TABLES OUT [--run-files [--profile test|play]]  a set of the client's first
+                                    start-up files (tables.json of tools/content), with --run-files
+                                    also the files a run downloads (tools/run_files.py) of the
+                                    profile's texts, for scripts/run.sh
   file_server.py serve OUT --listen 127.0.0.1:PORT [knobs]   serve a built set stand-alone;
                                     --compressed sends the compressed copies and deltas
   file_server.py bench OUT --env-file F   a set of 48 files of 512 KB served on 127.0.0.1 (the
@@ -485,6 +486,8 @@ def main():
     st.add_argument("--build-file-id", type=int, default=379779, help="the program build's file id")
     st.add_argument("--run-files", action="store_true",
                     help="serve the files a run downloads as well (tools/run_files.py's served ones)")
+    st.add_argument("--profile", choices=("test", "play"), default="test",
+                    help="the content profile of the served string files")
     b.add_argument("--compressor", help="command that runs OvCmpTool (split at spaces)")
     b.add_argument("--previous", help="an earlier set's folder: deltas against its versions")
     s = sub.add_parser("serve")
@@ -506,7 +509,7 @@ def main():
     if args.command == "startup":
         import run_files
         build_startup(args.tables, args.out, args.count, args.build_file_id,
-                      run_files.served_files() if args.run_files else ())
+                      run_files.served_files(profile=args.profile) if args.run_files else ())
         return 0
     content_set, content, packed = load_set(args.folder)
     host, port = args.listen.rsplit(":", 1)

@@ -8,7 +8,8 @@ leave no process behind (its virtual display, its prefix's Wine server). On a te
 (a pseudo-terminal), Ctrl+C (SIGINT to the whole foreground process group), the terminal closing
 (SIGHUP) and a SIGTERM to the command close the program through its quit sequence, again leaving
 nothing behind. --help lists the options without starting anything; a second copy started while
-the first runs gives way.
+the first runs gives way. Last, tools/readme_screens.py drives the run on a display of its own and
+reads its screens' English texts back by OCR.
 
 Usage: readme_check.py <checkout> <scratch folder>
 """
@@ -240,6 +241,22 @@ def main():
             check(gave_way, f"a second copy: exit code {second.returncode}\n{second.stderr[-2000:]}")
         left = settled(token)
         check(not left, f"{how} left processes behind: {left}")
+
+    # The same run's screens, in English, read back by OCR; its login and creation captures are kept
+    # beside the scratch folder (the README's pictures under docs/ are such captures).
+    kept = os.path.join(os.path.dirname(scratch), "readme-screens")
+    try:
+        # Debian's Python: the screens' check reads captures with python3-numpy and python3-pil.
+        code = subprocess.run(["/usr/bin/python3", "-B", os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                                                   "readme_screens.py"),
+                               clone, os.path.join(scratch, "screens"), "--docs", kept], env=env,
+                              timeout=RUN_LIMIT * 3).returncode
+    except subprocess.TimeoutExpired:
+        code = None
+    print(f"the run's screens by OCR: exit code {code}; captures in {kept}")
+    check(code == 0, f"the run's screens by OCR: exit code {code}")
+    left = settled(token)
+    check(not left, f"the screens' run left processes behind: {left}")
 
     shutil.rmtree(scratch, ignore_errors=True)
     return summary("README command")

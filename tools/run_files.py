@@ -3,10 +3,11 @@
 from its archive (imported into Ov.dat) and those it fetches from the file servers (served by
 tools/file_server.py). scripts/run.sh takes its files from here.
 
-  run_files.py archive [CONTENT]    one "ID PATH" line per file to import
-  run_files.py served [CONTENT]     one "ID PATH" line per file to serve
+  run_files.py archive [CONTENT]            one "ID PATH" line per file to import
+  run_files.py served [CONTENT] [PROFILE]   one "ID PATH" line per file to serve
 
-CONTENT is the generator's output folder (default: this checkout's x86_64 build's).
+CONTENT is the generator's output folder (default: this checkout's x86_64 build's); PROFILE the
+texts' profile, "test" (numbered texts, the default) or "play" (English).
 """
 import os
 import sys
@@ -40,18 +41,20 @@ def archive_files(content=None):
     return pairs
 
 
-def served_files(content=None):
-    """What the program downloads as it needs it: the string files of language 0."""
+def served_files(content=None, profile="test"):
+    """What the program downloads as it needs it: the string files of language 0 of the profile."""
     content = content or ov_content()
-    return by_id(os.path.join(content, "strings", "0"), (".str",))
+    texts = content if profile == "test" else os.path.join(content, profile)
+    return by_id(os.path.join(texts, "strings", "0"), (".str",))
 
 
 def main():
-    if len(sys.argv) not in (2, 3) or sys.argv[1] not in ("archive", "served"):
+    if len(sys.argv) not in (2, 3, 4) or sys.argv[1] not in ("archive", "served") or \
+            (len(sys.argv) == 4 and (sys.argv[1] != "served" or sys.argv[3] not in ("test", "play"))):
         print(__doc__, file=sys.stderr)
         return 2
-    content = sys.argv[2] if len(sys.argv) == 3 else None
-    pairs = archive_files(content) if sys.argv[1] == "archive" else served_files(content)
+    content = sys.argv[2] if len(sys.argv) >= 3 else None
+    pairs = archive_files(content) if sys.argv[1] == "archive" else served_files(content, *sys.argv[3:])
     for file_id, path in pairs:
         print(file_id, path)
     return 0

@@ -29,6 +29,7 @@ def main():
     args = parser.parse_args()
     import ui_shell_check as u
     from auth_server import AuthServer
+    from netproto import codec
     from game_server import GameServer
     exe = os.path.join(os.path.dirname(os.path.abspath(args.content)), "src", "Ov.exe")
     map_id, _ = u.ov_map_files(exe)
@@ -43,7 +44,21 @@ def main():
     auth = AuthServer(host=u.AUTH_HOST, port=u.CLIENT_PORT, log_path=os.path.join(args.folder, "auth.log"),
                       limit=args.limit, data_path=data).start()
     game = GameServer(host=u.GAME_HOST, port=u.CLIENT_PORT, log_path=os.path.join(args.folder, "game.log"),
-                      limit=args.limit, rules=[{"on": "ready", "send": ready}]).start()
+                      limit=args.limit).start()
+    # The play-mode page's travel starts character creation, dressed in the preview equipment; the
+    # travel of a character made there, and any other, enters the game.
+    from netproto.creation_scene import CreationScene, is_creation_travel
+    with open(os.path.join(args.content, "data", "tables.json")) as f:
+        preview = json.load(f)["preview_equipment"]
+    scene = CreationScene(game, auth, entry=ready, preview=preview)
+
+    class GameEntry:
+        def on_ready(self, conn):
+            if not is_creation_travel(conn.preamble) and not (conn.preamble.get("ok") and
+                                                              conn.preamble["values"][1] in scene.travels):
+                for code, values in ready:
+                    conn.send(code, codec.from_json(game.server_table[code].fields, values))
+    game.scenes.append(GameEntry())
     print(f"account {u.SESSION_EMAIL} {u.SESSION_PASSWORD}", flush=True)
     done = threading.Event()
     for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):

@@ -3,6 +3,12 @@
 height grid, checked against the C++ queries of a test program.
 
   terrain_query.py --run [LAUNCHER] EXE
+  terrain_query.py --map [LAUNCHER] EXE
+                                  the map's altitude, terrain altitude, ground normal and terrain ray
+                                  queries (MapQueryForPython.*) over the generated terrain as the
+                                  current map's, on the discs and rays below without the floor flag,
+                                  and the line query on the lines below that meet the terrain; points
+                                  outside the map's rectangle are modelled 1 unit inside it
   terrain_query.py --view WINE_RUN OV_EXE ARCHIVE_TOOL
                                   Ov.exe -devterrain on the generated map (tools/terrain_view_check.py's
                                   run) with the block at the centre raised 300 units: the camera stands
@@ -529,60 +535,73 @@ def disc_in_range(g, x, y, r):
     return max(x - r, g.x0) < min(x + r, g.x1) and max(y - r, g.y0) < min(y + r, g.y1)
 
 
-def run(launcher, exe):
+def prepare(tmp):
+    """Writes the generated section and the seeded cases into tmp for the test programs; returns
+    (fixtures, shapes, discs, drawn discs, ground grid, rays, lines, regions, generator heights, width,
+    height)."""
     import random
+    gen = os.path.join(tmp, "gen")
+    subprocess.run([sys.executable, "-B", os.path.join(HERE, "content", "terrain.py"), "--out", gen], check=True)
+    sys.path.insert(0, os.path.join(HERE, "content"))
+    import terrain
+    for name in ("map.trn", "map.names"):
+        os.link(os.path.join(gen, "terrain", name), os.path.join(tmp, name))
+    with open(os.path.join(tmp, "rect.bin"), "wb") as f:
+        f.write(struct.pack("<4f", 0.0, 0.0, terrain.WIDTH * CELL, terrain.HEIGHT * CELL))
+    fixtures = [step_fixture(), planes_fixture()]
+    with open(os.path.join(tmp, "terrains.bin"), "wb") as f:
+        f.write(struct.pack("<I", len(fixtures)))
+        for x0, y1, w, h, z in fixtures:
+            f.write(struct.pack("<ffII", x0, y1, w, h) + z.astype("<f4").tobytes())
+    # The discs need the extents: the generated map's from its size, the fixtures' from theirs.
+    shapes = [Grid(terrain.WIDTH, terrain.HEIGHT, (0.0, 0.0, terrain.WIDTH * CELL, terrain.HEIGHT * CELL), None)]
+    shapes += [Grid(w, h, (x0, y1 - CELL * h, x0 + CELL * w, y1), None) for x0, y1, w, h, _ in fixtures]
+    discs = make_discs(random.Random(SEED), shapes)
+    with open(os.path.join(tmp, "discs.bin"), "wb") as f:
+        f.write(struct.pack("<I", len(discs)))
+        for t, flags, x, y, r in discs:
+            f.write(struct.pack("<IIfff", t, flags, x, y, r))
+    width, height = terrain.WIDTH * CELL, terrain.HEIGHT * CELL
+    with open(os.path.join(tmp, "viewer.bin"), "wb") as f:
+        f.write(struct.pack("<3f", DRAWN_VIEWER[0] * width, DRAWN_VIEWER[1] * height, DRAWN_VIEWER[2]))
+    drawn_discs = make_drawn_discs(random.Random(SEED + 3), shapes[0])
+    with open(os.path.join(tmp, "drawn_discs.bin"), "wb") as f:
+        f.write(struct.pack("<I", len(drawn_discs)))
+        for x, y, r in drawn_discs:
+            f.write(struct.pack("<fff", x, y, r))
+    # Rays and segments over the generator's heights; lines and ground regions over the window.
+    tiles = np.frombuffer(open(os.path.join(gen, "terrain", "map.heights"), "rb").read(), dtype="<f4")
+    map_z = np.pad(to_linear(tiles, terrain.WIDTH, terrain.HEIGHT), ((0, 1), (0, 1)), mode="edge")
+    ground = Grid(terrain.WIDTH, terrain.HEIGHT, shapes[0].extent(), map_z.astype(np.float64))
+    rays = terrain_rays.make_rays(random.Random(SEED + 5), ground,
+                                  lambda x, y: float(surface_z(ground, np.array([x]), np.array([y]))[0]))
+    with open(os.path.join(tmp, "rays.bin"), "wb") as f:
+        f.write(struct.pack("<I", len(rays)))
+        for kind, flags, a, b, value, _ in rays:
+            f.write(struct.pack("<II7f", kind, flags, *a, *b, value))
+    lines = terrain_rays.make_lines(random.Random(SEED + 6), ground)
+    with open(os.path.join(tmp, "lines.bin"), "wb") as f:
+        f.write(struct.pack("<I", len(lines)) + b"".join(struct.pack("<4f", *line) for line in lines))
+    regions = terrain_regions.make_regions(random.Random(SEED + 7), ground)
+    with open(os.path.join(tmp, "regions.bin"), "wb") as f:
+        f.write(struct.pack("<I", len(regions)))
+        for kind, values in regions:
+            f.write(struct.pack("<I8f", kind, *values))
+    return fixtures, shapes, discs, drawn_discs, ground, rays, lines, regions, map_z, width, height
+
+
+def run_program(launcher, exe, test_filter, folder):
+    """Runs the test program's disabled tests of the filter on the folder; False when it failed."""
+    env = dict(os.environ, OV_TRN_DIR=windows_path(folder))
+    command = ([launcher] if launcher else []) + [exe, "--gtest_also_run_disabled_tests", "--gtest_brief=1",
+                                                  "--gtest_filter=" + test_filter]
+    return check(subprocess.run(command, env=env).returncode == 0, "the test program failed")
+
+
+def run(launcher, exe):
     with tempfile.TemporaryDirectory() as tmp:
-        gen = os.path.join(tmp, "gen")
-        subprocess.run([sys.executable, "-B", os.path.join(HERE, "content", "terrain.py"), "--out", gen], check=True)
-        sys.path.insert(0, os.path.join(HERE, "content"))
-        import terrain
-        for name in ("map.trn", "map.names"):
-            os.link(os.path.join(gen, "terrain", name), os.path.join(tmp, name))
-        with open(os.path.join(tmp, "rect.bin"), "wb") as f:
-            f.write(struct.pack("<4f", 0.0, 0.0, terrain.WIDTH * CELL, terrain.HEIGHT * CELL))
-        fixtures = [step_fixture(), planes_fixture()]
-        with open(os.path.join(tmp, "terrains.bin"), "wb") as f:
-            f.write(struct.pack("<I", len(fixtures)))
-            for x0, y1, w, h, z in fixtures:
-                f.write(struct.pack("<ffII", x0, y1, w, h) + z.astype("<f4").tobytes())
-        # The discs need the extents: the generated map's from its size, the fixtures' from theirs.
-        shapes = [Grid(terrain.WIDTH, terrain.HEIGHT, (0.0, 0.0, terrain.WIDTH * CELL, terrain.HEIGHT * CELL), None)]
-        shapes += [Grid(w, h, (x0, y1 - CELL * h, x0 + CELL * w, y1), None) for x0, y1, w, h, _ in fixtures]
-        discs = make_discs(random.Random(SEED), shapes)
-        with open(os.path.join(tmp, "discs.bin"), "wb") as f:
-            f.write(struct.pack("<I", len(discs)))
-            for t, flags, x, y, r in discs:
-                f.write(struct.pack("<IIfff", t, flags, x, y, r))
-        env = dict(os.environ, OV_TRN_DIR=windows_path(tmp))
-        width, height = terrain.WIDTH * CELL, terrain.HEIGHT * CELL
-        with open(os.path.join(tmp, "viewer.bin"), "wb") as f:
-            f.write(struct.pack("<3f", DRAWN_VIEWER[0] * width, DRAWN_VIEWER[1] * height, DRAWN_VIEWER[2]))
-        drawn_discs = make_drawn_discs(random.Random(SEED + 3), shapes[0])
-        with open(os.path.join(tmp, "drawn_discs.bin"), "wb") as f:
-            f.write(struct.pack("<I", len(drawn_discs)))
-            for x, y, r in drawn_discs:
-                f.write(struct.pack("<fff", x, y, r))
-        # Rays and segments over the generator's heights; lines and ground regions over the window.
-        tiles = np.frombuffer(open(os.path.join(gen, "terrain", "map.heights"), "rb").read(), dtype="<f4")
-        map_z = np.pad(to_linear(tiles, terrain.WIDTH, terrain.HEIGHT), ((0, 1), (0, 1)), mode="edge")
-        ground = Grid(terrain.WIDTH, terrain.HEIGHT, shapes[0].extent(), map_z.astype(np.float64))
-        rays = terrain_rays.make_rays(random.Random(SEED + 5), ground,
-                                      lambda x, y: float(surface_z(ground, np.array([x]), np.array([y]))[0]))
-        with open(os.path.join(tmp, "rays.bin"), "wb") as f:
-            f.write(struct.pack("<I", len(rays)))
-            for kind, flags, a, b, value, _ in rays:
-                f.write(struct.pack("<II7f", kind, flags, *a, *b, value))
-        lines = terrain_rays.make_lines(random.Random(SEED + 6), ground)
-        with open(os.path.join(tmp, "lines.bin"), "wb") as f:
-            f.write(struct.pack("<I", len(lines)) + b"".join(struct.pack("<4f", *line) for line in lines))
-        regions = terrain_regions.make_regions(random.Random(SEED + 7), ground)
-        with open(os.path.join(tmp, "regions.bin"), "wb") as f:
-            f.write(struct.pack("<I", len(regions)))
-            for kind, values in regions:
-                f.write(struct.pack("<I8f", kind, *values))
-        command = ([launcher] if launcher else []) + [exe, "--gtest_also_run_disabled_tests", "--gtest_brief=1",
-                                                      "--gtest_filter=TrnQueryForPython.*"]
-        if not check(subprocess.run(command, env=env).returncode == 0, "the test program failed"):
+        fixtures, shapes, discs, drawn_discs, ground, rays, lines, regions, map_z, width, height = prepare(tmp)
+        if not run_program(launcher, exe, "TrnQueryForPython.*", tmp):
             return
         grids = read_grids(open(os.path.join(tmp, "grids.out"), "rb").read())
         for g, shape in zip(grids, shapes):
@@ -599,6 +618,66 @@ def run(launcher, exe):
         terrain_regions.compare_regions(tris, regions, open(os.path.join(tmp, "regions.out"), "rb").read())
         # The chunk vertices against the generator's own heights.
         terrain_vertices.compare(map_z, (0.0, 0.0, width, height), open(os.path.join(tmp, "vertices.out"), "rb").read())
+
+
+def clamped(g, x, y):
+    """The point the map's queries answer for: outside the rectangle, 1 unit inside its edges."""
+    if g.x0 <= x <= g.x1 and g.y0 <= y <= g.y1:
+        return x, y
+    mx, my = min(1.0, g.x1 - g.x0), min(1.0, g.y1 - g.y0)
+    return min(max(x, g.x0 + mx), g.x1 - mx), min(max(y, g.y0 + my), g.y1 - my)
+
+
+def compare_map(g, discs, out):
+    """The map's MapQueryAltitude, MapGetTerrainAltitude and MapGetGroundNormal of the generated
+    terrain's discs without the floor flag, at the clamped point, against the model."""
+    record = struct.Struct("<Bf3ff3f")
+    cases = [(x, y, r) for t, flags, x, y, r in discs if t == 0 and flags == 0]
+    check(len(out) == record.size * len(cases), f"{len(out)} bytes for {len(cases)} map queries")
+    bad = outside = 0
+    for i, (x, y, r) in enumerate(cases):
+        got = record.unpack_from(out, i * record.size)
+        cx, cy = clamped(g, x, y)
+        outside += (cx, cy) != (x, y)
+        touched, altitude, normal_sum, _ = disc_altitude(g, cx, cy, max(r, 1.0))
+        normal = unit(normal_sum) if touched else np.zeros(3)
+        _, terrain_altitude, _, _ = disc_altitude(g, cx, cy, 1.0)
+        want_ground = ground_normal(g, cx, cy, max(float(int(r)), 1.0))
+        errors = []
+        if bool(got[0]) != touched:
+            errors.append(f"found {got[0]}, model {touched}")
+        if abs(got[1] - altitude) > ALTITUDE_TOLERANCE:
+            errors.append(f"altitude {got[1]}, model {altitude}")
+        if float(np.abs(np.array(got[2:5]) - normal).max()) > NORMAL_TOLERANCE:
+            errors.append(f"altitude normal {got[2:5]}, model {tuple(normal)}")
+        if abs(got[5] - terrain_altitude) > ALTITUDE_TOLERANCE:
+            errors.append(f"terrain altitude {got[5]}, model {terrain_altitude}")
+        if float(np.abs(np.array(got[6:9]) - want_ground).max()) > NORMAL_TOLERANCE:
+            errors.append(f"ground normal {got[6:9]}, model {tuple(want_ground)}")
+        if errors:
+            bad += 1
+            if bad <= 10:
+                check(False, f"map disc {i} ({x}, {y}, radius {r}): " + "; ".join(errors))
+    print(f"terrain_query map: {len(cases)} discs, {outside} of them outside the rectangle")
+    check(bad == 0, f"{bad} of {len(cases)} map discs differ from the model")
+
+
+def run_map_queries(launcher, exe):
+    """The map's queries over the generated terrain as the current map's (MapQueryForPython.*)."""
+    with tempfile.TemporaryDirectory() as tmp:
+        _, _, discs, _, ground, rays, lines, _, _, _, _ = prepare(tmp)
+        # The map answers a line beside the terrain with no points, where the terrain gives two.
+        meeting = [line for line in lines if terrain_rays.projection_meets(ground, np.array(line[:2], dtype=np.float64),
+                                                                          np.array(line[2:], dtype=np.float64))]
+        with open(os.path.join(tmp, "map_lines.bin"), "wb") as f:
+            f.write(struct.pack("<I", len(meeting)) + b"".join(struct.pack("<4f", *line) for line in meeting))
+        if not run_program(launcher, exe, "MapQueryForPython.*", tmp):
+            return
+        compare_map(ground, discs, open(os.path.join(tmp, "map_queries.out"), "rb").read())
+        map_rays = [ray for ray in rays if ray[0] == 0 and ray[1] == 0]
+        terrain_rays.compare_rays(ground, map_rays, open(os.path.join(tmp, "map_rays.out"), "rb").read())
+        tris, _ = read_drawn(ground, open(os.path.join(tmp, "map_drawn.out"), "rb").read())
+        terrain_rays.compare_lines(ground, tris, meeting, open(os.path.join(tmp, "map_lines.out"), "rb").read())
 
 
 # ---- The drawn view ---------------------------------------------------------------------------
@@ -719,6 +798,9 @@ def main():
     if len(sys.argv) == 5 and sys.argv[1] == "--view":
         view(*sys.argv[2:])
         return summary("terrain_query view")
+    if len(sys.argv) in (3, 4) and sys.argv[1] == "--map":
+        run_map_queries(*(sys.argv[2:] if len(sys.argv) == 4 else ["", sys.argv[2]]))
+        return summary("terrain_query map")
     arguments = run_arguments(sys.argv, __doc__)
     if arguments is None:
         return 2

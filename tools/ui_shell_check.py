@@ -1158,7 +1158,11 @@ def session(exe, wine_run, tool, shots, stand_in):
         check(opened == [str(map_id)], f"maps opened {opened}, not the generator's {map_id}")
         check("0 trace ui game view screen 8" in trace, "the in-game view did not come")
         mission_picture(exe, screen, session_map(exe))
+        hud_places(screen, "session")
         check(closed(screen, "session") == 1, "session: the agent view did not start once and stop")
+        left = re.findall(r"^0 trace ui game view leave sound (\d+)$", screen.trace(), re.M)
+        print(f"session: leave sound {left}")
+        check(left == ["175332"], f"session: leaving did not play the leave sound: {left}")
     logins = [e for e in auth.entries if e["event"] == "message" and e["code"] == 56]
     travels = [e for e in game.entries if e["event"] == "preamble"]
     print(f"auth server: {len(logins)} logins; game server: {len(travels)} connections")
@@ -1282,6 +1286,23 @@ def mission_picture(exe, screen, mission, name="session"):
     check(abs(picture[0] + picture[2] - area[0] - area[2]) < 0.5 and picture[2] == picture[3] == min(area[2], area[3]),
           f"{name}: the picture {picture[:4]} is not a square against the right edge of {area[:4]}")
     return shot
+
+
+def hud_places(screen, name):
+    """The in-game view's HUD children lie in the rectangles of its "GmView" form (at 1024 x 768,
+    the trace's y measured upwards from the bottom)."""
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "content"))
+    import forms  # noqa: E402
+    form = dict(forms.GM_VIEW_HUD)
+    places = {k: v for k, v in screen.places("GmView").items() if k in form}
+    print(f"{name}: HUD children placed {sorted(places)}")
+    check({"Chat", "DnStat", "MissionStatus", "StClock", "Target", "SkillBar"} <= set(places),
+          f"{name}: HUD children missing from the trace: {sorted(places)}")
+    for child, place in sorted(places.items()):
+        x, y, w, h = (float(v) for v in form[child].split(",")[:4])
+        want = [x, place[5] - y - h, w, h]
+        check(place[:4] == want and place[4:6] == [1024.0, 768.0],
+              f"{name}: {child} at {place[:6]}, not in its form rectangle {want}")
 
 
 RECONNECT_TIMER = re.compile(r"^0 trace ui (?:game reconnect question countdown \d+|reconnect timer \d+|reconnect ready)$",

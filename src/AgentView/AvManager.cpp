@@ -167,9 +167,7 @@ void AnimateList(TList<CAgentView> & list, float elapsed) {
 using IAvManager::s;
 
 void AvManagerInit() {
-    float rect[4];
-    MapGetRect(rect);
-    RectF world = {rect[0], rect[1], rect[2], rect[3]};
+    RectF world = MapGetRect();
     if (!(std::isfinite(world.minX) && std::isfinite(world.minY) && std::isfinite(world.maxX) &&
           std::isfinite(world.maxY) && world.maxX >= world.minX && world.maxY >= world.minY))
         world = {};

@@ -6,6 +6,7 @@ bits, and every string file its 1,024 records, which decipher and render to the 
 """
 import argparse
 import os
+import re
 import resource
 import subprocess
 import sys
@@ -89,6 +90,30 @@ def check_mask(data):
     check(not secured.intersection(table_ids), "ids of the tables stay clear")
 
 
+def check_play(out):
+    """The play profile: its English texts use only their ids' parameter tokens, and its files render
+    them where the test profile's hold the number forms."""
+    import strings
+    data = ContentData(out, "play")
+    play = strings.play_texts(data.tables)
+    for text_id, text in sorted(play.items()):
+        used = set(re.findall(r"%(?:num|str)\d%", text))
+        check(used <= set(named_ids.tokens(text_id)), f"play text {text_id} {text!r} has tokens {sorted(used)}")
+        # A secured id is never encoded by the program: its wording would never show.
+        check(text_id not in data.values, f"play text {text_id} is of a secured id")
+        check(text and not text.startswith("#"), f"play text {text_id} is {text!r}")
+    for language in LANGUAGES:
+        bad = 0
+        for index in range(99):
+            for text_id, size, base, bits, body in data.records(language, index):
+                text = strrec.render(data.decipher(text_id, body), base, bits) if size > 6 else ""
+                bad += text != strings.text_of(text_id, language, play)
+        check(bad == 0, f"play profile, language {language}: {bad} records wrong")
+    check(data.text(2501, 0) == "#2501 %num1% %num2%", "play keeps the number form of an id without wording")
+    check(strings.text_of(171, 0, play) == "E-mail" and strings.text_of(171, 3, play) == "L3: E-mail",
+          "the login's e-mail label in languages 0 and 3")
+
+
 def check_strings(data, language):
     samples = {n: form for form, ids in data.strings["samples"].items() for n in ids}
     seen_forms = set()
@@ -142,6 +167,7 @@ def main():
         check_mask(data)
         for language in LANGUAGES:
             check_strings(data, language)
+        check_play(first)
     return summary("content generator")
 
 

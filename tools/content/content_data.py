@@ -14,8 +14,10 @@ from formats import strrec
 
 
 class ContentData:
-    def __init__(self, out_dir):
+    def __init__(self, out_dir, profile="test"):
         self.out = out_dir
+        # The play profile's string files lie in a folder of their own (strings.py).
+        self.strings_dir = os.path.join(out_dir, "strings") if profile == "test" else os.path.join(out_dir, profile, "strings")
         with open(os.path.join(out_dir, "data", "tables.json"), encoding="utf-8") as f:
             self.tables = json.load(f)
         with open(os.path.join(out_dir, "data", "strings.json"), encoding="utf-8") as f:
@@ -44,7 +46,7 @@ class ContentData:
         return self.tables["language_files"][str(language)][index]
 
     def string_file(self, language, index):
-        path = os.path.join(self.out, "strings", str(language), f"{self.string_file_id(language, index)}.str")
+        path = os.path.join(self.strings_dir, str(language), f"{self.string_file_id(language, index)}.str")
         with open(path, "rb") as f:
             return f.read()
 

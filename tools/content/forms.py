@@ -47,6 +47,20 @@ def act_edit_options(account_name):
 
 
 # (form, default size or None, [(control, values)]); the UI issues add their forms here.
+# The in-game view's HUD elements, by the names the view gives its children.
+GM_VIEW_HUD = [
+    ("Compass", "8,8,192,192,LT"), ("Perf", "208,8,160,60,LT"), ("District", "412,8,200,24,T"),
+    ("StClock", "940,8,76,20,RT"), ("Target", "362,40,300,40,T"), ("MissionStatus", "814,60,200,160,RT"),
+    ("MissionProgress", "814,228,200,40,RT"), ("Blurb", "312,100,400,80,T"), ("NpcDialogue1", "312,190,400,60,T"),
+    ("NpcDialogue2", "312,256,400,60,T"), ("NotifyText", "312,322,400,40,T"), ("Bundle", "8,208,120,40,LT"),
+    ("SkillMonitor", "8,256,200,200,LT"), ("ObservedPartiesHud", "214,256,200,200,LT"),
+    ("ObserveAuto", "814,276,200,200,RT"), ("Hint", "712,484,300,60,R"), ("DamageMonitor", "8,464,200,48,L"),
+    ("Chat", "8,520,400,200,LB"), ("SkillWarmup", "412,600,200,20,B"), ("Effects", "312,628,400,24,B"),
+    ("StatHealth", "312,658,196,16,B"), ("StatEnergy", "516,658,196,16,B"), ("BtnTrade", "720,654,80,24,B"),
+    ("WeaponBar", "262,684,44,48,B"), ("SkillBar", "312,684,400,48,B"), ("SkillUpkeep", "720,684,200,24,B"),
+    ("LevelProgress", "312,740,400,16,B"), ("DnStat", "8,744,300,20,LB"), ("StartMenuBar", "824,740,192,24,RB"),
+]
+
 FORMS = [
     ("EdgeLT", (400, 300), [("Caption", "10,20,80,24,LT")]),
     ("EdgeStretch", (400, 300), [("Bar", "0,0,300,24,LRT")]),
@@ -202,6 +216,13 @@ FORMS = [
     # end, the buttons along the bottom.
     # The options window, centred on the screen.
     ("UiOptions", (1024, 768), [("Options", "232,124,560,520,")]),
+    # The in-game view: the HUD around the edges of the world view. Its variants (a windowed or a
+    # full-screen window open, a dialogue, a popup) keep the same places for now.
+    ("GmView", (1024, 768), GM_VIEW_HUD),
+    ("GmView-Windowed", (1024, 768), GM_VIEW_HUD),
+    ("GmView-FullScreen", (1024, 768), GM_VIEW_HUD),
+    ("GmView-Dialog", (1024, 768), GM_VIEW_HUD),
+    ("GmView-Popup", (1024, 768), GM_VIEW_HUD),
     ("DlgReconnect", (420, 176), [("ImgIcon", "14,14,64,64,LT"), ("TxtMessage", "90,14,316,86,LRT"),
                                   ("TxtTimer", "226,102,180,20,RT"), ("BtnYes", "90,126,150,36,LT"),
                                   ("BtnNo", "256,126,150,36,LT")]),

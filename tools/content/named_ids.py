@@ -269,3 +269,14 @@ def all_ids():
     for first, last in MODULE_ID_RANGES:
         ids.update(range(first, last + 1))
     return sorted(ids)
+
+# The in-game view: its HUD elements' captions and the trade button's text; the guild's pending
+# counts and the heroes' reminders on entering a map; the unlock states of items.
+MODULE_ID_RANGES += [
+    (731, 733), (736, 742), (746, 746), (748, 748), (750, 750), (752, 752), (845, 845), (1094, 1094),
+    (39368, 39368), (51742, 51742), (51771, 51771), (57883, 57883), (59866, 59866), (78872, 78872),
+    (32921, 32922),
+    (8624, 8629), (8636, 8640), (21694, 21694), (21697, 21697), (39535, 39536), (39539, 39540), (39660, 39660),
+    (53717, 53717),
+]
+PARAMETER_SLOTS.update({32921: [1], 32922: [1], 32923: [1], 56362: [1, 10], 56560: [10], 56561: [10]})

@@ -1,14 +1,18 @@
 """String files of a language: 99 files of 1,024 records, every id present.
 
-Text of id N: "#N" in language 0, "#N/L" in language L, followed by its parameters' tokens;
-a few ids have fixed texts. Ids from 100,298 on are empty records. Each secured id's body is
-enciphered with RC4 under the key folded from the id's own 64-bit value.
+Two profiles write the same files at the same ids. "test": the text of id N is "#N" in language 0,
+"#N/L" in language L, followed by its parameters' tokens, so checks can tell texts by number.
+"play" (under OUT/play/): the English wording of english.py where it has one, in the other languages
+marked with the language's code; ids it leaves out keep the test form. In both a few ids have fixed
+texts, ids from 100,298 on are empty records and each secured id's body is enciphered with RC4 under
+the key folded from the id's own 64-bit value.
 """
 import os
 import sys
 
 from cryptography.hazmat.primitives.ciphers import Cipher, algorithms
 
+import english
 import named_ids
 from formats import strrec
 from ids import string_file_id
@@ -23,9 +27,22 @@ FILES = 99
 SAMPLES_PER_FORM = 4
 
 
-def text_of(text_id, language):
+PROFILES = ("test", "play")
+
+
+def play_texts(tables):
+    """The play profile's wording: english.py's texts and the invented names of the tables' maps."""
+    texts = english.map_names(tables["missions"])
+    texts.update(english.TEXTS)
+    return texts
+
+
+def text_of(text_id, language, play=None):
+    """The test profile's text, or with `play` (play_texts) the play profile's."""
     if text_id >= STRING_IDS:
         return ""
+    if play is not None and text_id in play:
+        return english.in_language(play[text_id], language)
     if text_id in named_ids.FIXED_TEXTS:
         return named_ids.FIXED_TEXTS[text_id]
     head = f"#{text_id}" if language == 0 else f"#{text_id}/{language}"
@@ -61,8 +78,8 @@ def pick_samples(ctx, secured_set):
     return {"odd_plain": sorted(picked[:SAMPLES_PER_FORM]), "wide_packed": sorted(picked[SAMPLES_PER_FORM:])}
 
 
-def record_of(text_id, language, keys, forms):
-    text = text_of(text_id, language)
+def record_of(text_id, language, keys, forms, play=None):
+    text = text_of(text_id, language, play)
     if not text:
         return strrec.EMPTY
     form = forms.get(text_id)
@@ -77,14 +94,24 @@ def record_of(text_id, language, keys, forms):
     return strrec.record(body, base, bits)
 
 
-def write_language(out_dir, language, keys, samples):
+def profile_dir(out_dir, profile):
+    return out_dir if profile == "test" else os.path.join(out_dir, profile)
+
+
+def write_language(out_dir, language, keys, samples, play):
+    """Both profiles' files of a language: the play profile's records differ only at its worded ids."""
     forms = {n: form for form, ids in samples.items() for n in ids}
-    folder = os.path.join(out_dir, "strings", str(language))
-    os.makedirs(folder, exist_ok=True)
     for index in range(FILES):
-        parts = [record_of(n, language, keys, forms) for n in range(index * PER_FILE, (index + 1) * PER_FILE)]
-        with open(os.path.join(folder, f"{string_file_id(language, index)}.str"), "wb") as f:
-            f.write(b"".join(parts))
+        first = index * PER_FILE
+        parts = [record_of(n, language, keys, forms) for n in range(first, first + PER_FILE)]
+        for profile in PROFILES:
+            if profile == "play":
+                for n in play.keys() & range(first, first + PER_FILE):
+                    parts[n - first] = record_of(n, language, keys, forms, play)
+            folder = os.path.join(profile_dir(out_dir, profile), "strings", str(language))
+            os.makedirs(folder, exist_ok=True)
+            with open(os.path.join(folder, f"{string_file_id(language, index)}.str"), "wb") as f:
+                f.write(b"".join(parts))
 
 
 def build(ctx, out_dir, languages):
@@ -92,8 +119,9 @@ def build(ctx, out_dir, languages):
     values = secured_values(ctx.secured)
     samples = pick_samples(ctx, secured_set)
     keys = {n: cipher_key(v) for n, v in values.items()} if languages else {}
+    play = play_texts(ctx.data)
     for language in languages:
-        write_language(out_dir, language, keys, samples)
+        write_language(out_dir, language, keys, samples, play)
     ctx.data["strings"] = {
         "ids": STRING_IDS, "perFile": PER_FILE, "files": FILES, "languages": list(languages),
         "fixedTexts": {str(k): v for k, v in named_ids.FIXED_TEXTS.items()},

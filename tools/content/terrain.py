@@ -410,6 +410,9 @@ def build_section(rng):
     order = rng.shuffle(list(range(TEXTURES)))
     ground = [rng.between(0, 127) for _ in range(TEXTURES)]
     ground[0] = 127
+    # Surfaces that take no footprints (codes 8, 12, 28 and 40 of the bits 0x3C) become the default
+    # ground, 4: characters walking anywhere on the map leave footprints for the checks to find.
+    ground = [(g & ~0x3C) | 4 if (g & 0x3C) in (8, 12, 28, 40) else g for g in ground]
     chunks = make_shadows(tiles)
     header = (VIEW_CHUNKS | 2 << 6 | 96 << 8 | (CHUNKS_Y - 1) << 16 | (CHUNKS_X - 1) << 24)
     body = bytearray(struct.pack("<II", SIGNATURE, VERSION))

@@ -88,10 +88,9 @@ void Surface(uint32_t type, float * relief, uint32_t * row) {
 }
 
 bool InsideMap(const Vec3 & foot, float margin) {
-    float rect[4];
-    MapGetRect(rect);
-    return foot.x - margin >= rect[0] && foot.x + margin <= rect[2] && foot.y - margin >= rect[1] &&
-           foot.y + margin <= rect[3];
+    const MapRect rect = MapGetRect();
+    return foot.x - margin >= rect.minX && foot.x + margin <= rect.maxX && foot.y - margin >= rect.minY &&
+           foot.y + margin <= rect.maxY;
 }
 
 void Refused(AvFootprintBuild why) {

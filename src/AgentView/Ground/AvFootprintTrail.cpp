@@ -29,7 +29,8 @@ float    s_rect[4];
 using namespace IAvFootprintTrail;
 
 void AvFootprintTrailInitialize() {
-    MapGetRect(s_rect);
+    const MapRect rect = MapGetRect();
+    s_rect[0] = rect.minX, s_rect[1] = rect.minY, s_rect[2] = rect.maxX, s_rect[3] = rect.maxY;
     const float across = (s_rect[2] - s_rect[0]) / AV_TRAIL_CELL, down = (s_rect[3] - s_rect[1]) / AV_TRAIL_CELL;
     s_width = s_height = 0;
     s_words.clear();

@@ -63,9 +63,8 @@ bool InWorld() {
 using namespace ICharCliRequest;
 
 bool CharCliInMapRect(float x, float y) {
-    float rect[4];
-    MapGetRect(rect);
-    return x >= rect[0] && x < rect[2] && y >= rect[1] && y < rect[3];
+    const MapRect rect = MapGetRect();
+    return x >= rect.minX && x < rect.maxX && y >= rect.minY && y < rect.maxY;
 }
 
 bool CharCliFindSkillByKeys(uint32_t key1, uint32_t key2, uint32_t * iterator, uint32_t * skill) {

@@ -208,6 +208,9 @@ uint32_t        GuCliGetGuildHallCount();
 // Members, invitations and events.
 const GuildClient::Member *     GuCliGetMember(uint32_t id);
 const GuildClient::Member *     GuCliNextMember(uint32_t * cursor);
+// Members of category 0..2 (the pending ones; 3..5 are the guild's own).
+constexpr uint32_t              GUCLI_PENDING_CATEGORIES = 3;
+uint32_t                        GuCliGetCategoryCount(uint32_t category);
 uint32_t                        GuCliGetMemberTotal();
 const GuildClient::Invitation * GuCliGetInvitation(uint32_t id);
 const uint8_t *                 GuCliGetInvitationKey(uint32_t id);

@@ -1,5 +1,6 @@
 // The own guild's roster: ids reused last-in first-out, the name index, the category counts and
 // the member change that the server sends in parts.
+#include "Base/rtl/EdError.h"
 #include "Base/rtl/Time.h"
 #include "Client/Guild/GuCliModel.h"
 
@@ -112,6 +113,11 @@ const Member * GuCliNextMember(uint32_t * cursor) {
             return m;
         }
     return nullptr;
+}
+
+uint32_t GuCliGetCategoryCount(uint32_t category) {
+    ASSERT(category < GUCLI_PENDING_CATEGORIES);
+    return GuCliGetContext()->members.categoryCounts[category];
 }
 
 uint32_t GuCliGetMemberTotal() {

@@ -198,6 +198,10 @@ uint32_t        MsCliGetMapType();
 uint32_t        MsCliGetMapField4();
 uint32_t        MsCliGetMapRecordFlags();
 bool            MsCliIsMapChapter5();
+// The mission record's chapter word, 0 when no map is known.
+uint32_t        MsCliGetMapChapterIndex();
+// From the observe-start message until the next map.
+bool            MsCliIsObserving();
 bool            MsCliCheckMapTypeRule();
 bool            MsCliIsAccountTerritory56();
 uint32_t        MsCliMapToRegionSlot(uint32_t map, uint32_t flag);

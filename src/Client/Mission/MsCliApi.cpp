@@ -84,6 +84,7 @@ void MsCliContextReset(CContext * c) {
     MsCliManWorkReset(c);
     c->gameFlags = 0;
     c->mapId = MSCLI_MAP_NONE;
+    c->observing = false;
     c->district = -1;
     c->districtRegion = MSCLI_REGION_UNKNOWN;
     c->instanceKind = MSCLI_INSTANCE_NONE;
@@ -182,6 +183,15 @@ uint32_t MsCliGetMapField4() {
 uint32_t MsCliGetMapRecordFlags() {
     const ConstMission * mission = IMsCliApi::Mission();
     return mission ? mission->flags : 0;
+}
+
+uint32_t MsCliGetMapChapterIndex() {
+    const ConstMission * mission = IMsCliApi::Mission();
+    return mission ? mission->chapter : 0;
+}
+
+bool MsCliIsObserving() {
+    return IMsCliApi::Context().observing;
 }
 
 bool MsCliIsMapChapter5() {

@@ -93,9 +93,8 @@ void SetWorldBounds() {
         AgSetLargestWorldBounds();
         return;
     }
-    float rect[4];
-    MapGetRect(rect);
-    AgSetWorldBounds(rect[0], rect[1], rect[2], rect[3]);
+    const MapRect rect = MapGetRect();
+    AgSetWorldBounds(rect.minX, rect.minY, rect.maxX, rect.maxY);
 }
 
 } // namespace IMsCliConfig

@@ -86,6 +86,7 @@ struct CContext {
     int32_t                      district = -1;
     uint32_t                     districtRegion = MSCLI_REGION_UNKNOWN;
     uint32_t                     mapId = MSCLI_MAP_NONE;
+    bool                         observing = false;  // from the observe start until the next map
     uint32_t                     lastOutpostMapId = MSCLI_MAP_NONE;
     uint32_t                     instanceKind = MSCLI_INSTANCE_NONE;
     uint32_t                     lastOutpostKind = MSCLI_INSTANCE_NONE;

@@ -85,6 +85,7 @@ struct MsgIndexValue {
 void SetInstance(CContext * c, const Instance & in) {
     c->playerNumber = in.player;
     c->mapId = in.map;
+    c->observing = false;
     c->instanceKind = in.kind;
     c->district = int32_t(in.district);
     c->districtRegion = in.region;
@@ -181,6 +182,7 @@ int MsCliOnMsg398(const void *, void *) {
 }
 
 int MsCliOnObserveStart(const void *, void *) {
+    MsCliGetContext()->observing = true;
     MsCliSendObserve144();
     FrBroadcastMessage(UI_MSG_MISSION_S399, nullptr, 0);
     return 1;

@@ -31,10 +31,6 @@ bool     MapOpenWithProgress(const wchar_t name[], MsProgressProc callback, void
 void     MapClose();
 void     MapSetId(uint32_t id);
 uint32_t MapGetId();
-// The open map's rectangle {x0, y0, x1, y1}; false without a map.
-bool     MapGetOpenRect(float rect[4]);
-// The ground under (x, y) of the open map (z points down); 0 without ground there.
-float    MapGetOpenAltitude(float x, float y);
 
 // The frame cycle of the current map, once per rendered frame in this order. The update follows
 // the camera (`direction` gets the unit view direction), places the sound listener and runs the
@@ -71,35 +67,64 @@ uint32_t                MapGetMissionPointCount(uint32_t list);
 // 0x10), with the nearest hit as a fraction of the way; two equal points hit nothing.
 bool MapQueryLineOfSight(const Vec3 & from, const Vec3 & to, uint32_t flags, float * fraction);
 
-// The ground altitude under (x, y) on `plane`, searched within `radius`, with the ground's
-// normal (z points down); false when there is no ground there.
+// The ground altitude under (x, y) on `plane` for a body of `radius`, with the ground's normal
+// (z points down; `normal` may be null); false, with 0, when there is no ground there. A point
+// outside the map's rectangle is answered for the nearest point 1 unit inside it.
 bool MapQueryAltitude(float x, float y, uint32_t plane, float radius, float * altitude, Vec3 * normal);
 
-// Graphics preferences of the map: 1 reflections, 2 terrain quality, 3 no level-of-detail
-// reduction (high detail for environment, zones, props, terrain and models).
-enum : uint32_t { MAP_PREF_REFLECTIONS = 1, MAP_PREF_TERRAIN_QUALITY = 2, MAP_PREF_NO_LOD = 3 };
+// Graphics preferences, process-wide: 0 the visibility debug mode, 1 reflections (0..3), 2 terrain
+// quality, 3 high detail (no level-of-detail reduction for environment, ground cover, props,
+// terrain and models; any value but 0 is on).
+enum : uint32_t {
+    MAP_PREF_VIS_DEBUG = 0,
+    MAP_PREF_REFLECTIONS = 1,
+    MAP_PREF_TERRAIN_QUALITY = 2,
+    MAP_PREF_NO_LOD = 3,
+};
 void    MapSetGraphicsPref(uint32_t type, int32_t value);
-// The value last set of type 1 or 2.
+// The value last set of type 0, 1 or 2.
 int32_t MapGetGraphicsPref(uint32_t type);
-// The current map's terrain takes the terrain preferences; nothing without a map.
+// The current map's terrain takes the terrain preferences; nothing without a map or terrain.
 void MapApplyTerrainPrefs();
 
-// The terrain's height at a point (z points down), without props.
+// The terrain's height at a point (z points down), without props; points outside the rectangle
+// are answered 1 unit inside it; 0 without a map.
 float    MapGetTerrainAltitude(const Vec2 & point);
-// The normal of the ground at a ground point; (0, 0, -1) on a prop plane.
-void     MapGetGroundNormal(const MapPosition & ground, Vec3 * normal, uint32_t reserved);
-// The ground type at a ground point: a multiple of 4, 4 the default, 0 none.
+// The normal of the ground at a ground point for a body of `radius`; (0, 0, -1) on a prop plane
+// and without a map.
+void     MapGetGroundNormal(const MapPosition & ground, Vec3 * normal, uint32_t radius);
+// The ground type at a ground point: a multiple of 4, 4 for a cell of type 0, 0 none.
 uint32_t MapGetGroundType(const MapPosition & ground);
+
+// The current map's terrain grid: the size of a chunk (level 0) or a cell (level 1); the vertex
+// rectangle (0, 0, width + 1, height + 1); the vertices under a world rectangle, aligned to
+// `alignment` (TrnQueryCellRect); cursors over heights and cell texture indices. Without a map or
+// terrain: empty rectangles, false and cursors over nothing.
+Vec2     MapGetTerrainCellSize(uint32_t level);
+CellRect MapGetTerrainExtent();
+bool     MapQueryTerrainRect(const RectF & rect, uint32_t alignment, CellRect * out, int32_t centre[2],
+                             int32_t counts[2]);
+void     MapIterTerrainHeights(MapIter * cursor, const CellRect & vertices);
+void     MapIterTerrainCells(MapIter * cursor, const CellRect & vertices);
+// The terrain's texture table and its count; its ground-type table and the number of texture
+// indices; a new reference to the texture of the chunk holding cell (x, y). Null without them.
+const uint16_t * MapGetTerrainTextureTable(uint32_t * count);
+const uint32_t * MapGetTerrainGrid(uint32_t * count);
+HandleRec *      MapGetTerrainChunkTexture(int32_t x, int32_t y);
+// The terrain's task budget mode 0..2 and its debug display (chunk borders).
+void     MapSetTerrainUpdateMode(uint32_t mode);
+void     MapToggleTerrainDebug();
 // The water surface's height and the environment's water kind 0-3.
 float    MapGetWaterLevel();
 uint32_t MapEnvGetWaterMode();
 // Whether the ray from `origin` along the unit `direction` meets the terrain within `*length`;
 // shortens `*length` to the hit.
 bool     MapIntersectTerrain(const Vec3 & origin, const Vec3 & direction, float * length);
-// The ray (a unit direction) against the map within 25,000 units: the point it meets and the path
-// plane there (0, the terrain: the map has no props yet); false, with both 0, when it meets none.
+// The ray (a unit direction) against the props and the terrain within 25,000 units: the point it
+// meets and the path map there (0, the terrain); false, with both 0, when it meets none.
 bool     MapIntersectRay(const Vec3 & origin, const Vec3 & direction, Vec3 * hit, uint32_t * plane);
-// Terrain points along the line from `from` to `to`; false when there is no terrain.
+// The terrain as drawn along the line from `from` to `to` (TrnIntersectLine); false, with no
+// points, when the line misses the terrain or there is none.
 bool     MapQueryTerrainLine(const Vec2 & from, const Vec2 & to, std::vector<Vec3> * points);
 // The visibility grids around the camera: grid 0 what the camera sees, grid 1 what it sees past
 // the water plane, each at levels 0-4 of (400 >> level) cells a side, rows from the top padded to
@@ -132,7 +157,7 @@ void     MapEnvFade(uint32_t from, uint32_t to, float seconds);
 HandleRec * MapFindCubeMap(const Vec3 & point);
 void        MapReleaseCubeMaps();
 
-// Terrain updates, and the streaming of terrain, props, zones and map sounds.
+// Terrain chunk streaming on or off, and the streaming of terrain, props, zones and map sounds.
 void     MapSetTerrainUpdate(uint32_t flag);
 void     MapSuspendStreaming();
 void     MapResumeStreaming();
@@ -208,8 +233,9 @@ struct MapDevOverlayState {
 MapDevOverlayState MapDevGetOverlay(HMapOverlay overlay);
 // The overlays of the map.
 uint32_t           MapDevLiveOverlays();
-// Test seams of the stand-in's terrain: its height (null: the open map's, flat at 0 without one),
-// the ground's normal and type, water, and the light of index 0.
+// Test doubles of the terrain: its height (null: the current map's), which the altitude, ray and
+// line queries answer from; the ground's normal and type; water, and the light of index 0. The
+// terrain, altitude and ground doubles answer until MapDevReset.
 using MapDevTerrainProc = float (*)(float x, float y);
 void MapDevSetTerrain(MapDevTerrainProc proc);
 void MapDevSetGround(const Vec3 & normal, uint32_t type);
@@ -223,8 +249,7 @@ void MapDevGetStreaming(int32_t * suspended, uint32_t * terrainUpdate);
 // queries; null closes it again.
 using MapDevSightProc = bool (*)(const Vec3 & from, const Vec3 & to, uint32_t flags, float * fraction);
 void MapDevSetSight(MapDevSightProc proc);
-// Test seams of the altitude queries: the procedure answers them (null: the terrain's height with
-// the normal straight up).
+// Test double of the altitude queries: the procedure answers them (null: the terrain's answer).
 using MapDevAltitudeProc = bool (*)(float x, float y, uint32_t plane, float * altitude, Vec3 * normal);
 void MapDevSetAltitude(MapDevAltitudeProc proc);
 // The names of the frame cycle's steps as they run, and the map's opening and closing.

@@ -1,5 +1,5 @@
 // The calling thread's current map, kept in its property context: opening, closing, its id and
-// the queries on its rectangle, ground and mission.
+// the queries on its mission.
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/File.h"
 #include "Base/rtl/Log.h"
@@ -12,7 +12,6 @@
 #include "Engine/Map/MapOverlayInt.h"
 #include "Engine/Sound/Snd.h"
 #include "Engine/Terrain/Terrain.h"
-#include "Engine/Terrain/TrnQuery.h"
 #include "Engine/Terrain/TrnUpdate.h"
 
 namespace IMapCurrent {
@@ -88,6 +87,7 @@ bool MapOpen(const wchar_t name[], uint32_t kind, bool createDefault, MsProgress
     if (map->terrain) {
         TrnSetBudgetMode(map->terrain, 0);
         TrnSetStreaming(map->terrain, true);
+        LogPrintA(0, "trace map terrain quality %u", map->terrain->texSet.quality);
     }
     const RectF & e = map->params.rect;
     LogPrintA(0, "trace map open %u extent %.1f %.1f %.1f %.1f", FileNameToId(name), double(e.minX), double(e.minY),
@@ -119,23 +119,6 @@ void MapSetId(uint32_t id) {
 uint32_t MapGetId() {
     const MapObject * map = MapGetCurrent();
     return map ? map->mapId : 0;
-}
-
-bool MapGetOpenRect(float rect[4]) {
-    const MapObject * map = MapGetCurrent();
-    if (!map || !map->terrain)
-        return false;
-    const RectF & e = map->terrain->extent;
-    rect[0] = e.minX, rect[1] = e.minY, rect[2] = e.maxX, rect[3] = e.maxY;
-    return true;
-}
-
-float MapGetOpenAltitude(float x, float y) {
-    const MapObject * map = MapGetCurrent();
-    float ground = 0;
-    if (map && map->terrain)
-        TrnQueryAltitude(map->terrain, {x, y, 0}, &ground, nullptr);
-    return ground;
 }
 
 void MapGetMissionVectors(Vec3 * eye, Vec3 * target) {

@@ -1,6 +1,8 @@
 // World map: the navigation queries of the game model (walkable surface, paths, moves over the
 // surface and the dynamic path obstacles).
 #pragma once
+#include "Base/rtl/RtlMath.h"
+
 #include <cstdint>
 
 // A point of the map and its path plane; unset when x and y are both +infinity.
@@ -16,16 +18,19 @@ static_assert(sizeof(MapPosition) == 16);
 constexpr float MAP_SWEEP_NONE = 1.0e30f;
 constexpr float MAP_CELL_SIZE = 2048.0f;
 
-// The current map's rectangle {x0, y0, x1, y1}.
-void     MapGetRect(float rect[4]);
-float    MapGetAltitude(const float point[2], float scale);
+// The current map's rectangle; all 0 without a map.
+using MapRect = RectF;
+MapRect  MapGetRect();
+// The ground under the point (x, y) on plane 0 for a body of that radius (MapQueryAltitude's).
+float    MapGetAltitude(const float point[2], float radius);
 // On the walkable surface, on any plane.
 bool     MapIsPointOnPath(const MapPosition * position);
 // On the walkable surface of its own plane.
 bool     MapIsPointInsidePath(const MapPosition * position);
-// The walking distance; limit + 1 when there is no way.
-float    MapGetPathDistance(const MapPosition * from, const MapPosition * to, float limit, uint32_t flag);
-// The way points from `from` to `to`; count 0 when there is no way.
+// The walking distance, at most limit + 1 (no way, or no map); with `straight` the distance as the
+// crow flies.
+float    MapGetPathDistance(const MapPosition * from, const MapPosition * to, float limit, uint32_t straight);
+// The way points from `from` to `to`, the last of them `to`; count 0 when there is no way.
 void     MapFindPath(const MapPosition * from, const MapPosition * to, float limit, uint32_t maxCount,
                      uint32_t * count, MapPosition * points);
 // Walks from `from` along `move` over the walkable surface: the points reached, the last where
@@ -40,7 +45,8 @@ float    MapSweepObstacles(const MapPosition * position, const float velocity[2]
                            MapPosition * contact, float * obstacleRadius);
 
 #if defined(OV_DEV) || defined(OV_MAP_BENCH)
-// Test seam of the flat navigation stand-in, also in the benchmarks: the walkable rectangle (plane 0).
+// Test seam of the flat navigation stand-in, also in the benchmarks: the walkable rectangle (plane 0),
+// which is also the map's rectangle in place of the current map's until MapDevReset.
 void     MapDevSetRect(float x0, float y0, float x1, float y1);
 #endif
 #ifdef OV_DEV

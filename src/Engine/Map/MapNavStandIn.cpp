@@ -1,11 +1,11 @@
-// Stands in for the navigation of the world map until it is built: the open map's rectangle, one
-// walkable rectangle on the open map's ground, optionally with an area on a second plane,
-// unwalkable rectangles and round obstacles. Paths are straight lines; a way that crosses an
-// unwalkable area is no way.
+// Stands in for the navigation of the world map until it is built: one walkable rectangle,
+// optionally with an area on a second plane, unwalkable rectangles and round obstacles. Paths are
+// straight lines; a way that crosses an unwalkable area is no way.
 #include "Base/rtl/EdError.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapNav.h"
 #include "Engine/Map/MapNavDouble.h"
+#include "Engine/Map/MapQueryInt.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +26,7 @@ struct Disc {
 struct NavState {
     bool               set = false;  // a test set the walkable area: it answers the surface questions
     Rect               walkable = {0, 0, 0, 0};
+    bool               hasRect = false;  // a test set the walkable rectangle
     bool               hasSecondPlane = false;
     Rect               secondPlane = {0, 0, 0, 0};
     std::vector<Rect>  blocked;
@@ -114,41 +115,15 @@ double SweepDisc(double ox, double oy, double vx, double vy, double reach) {
 
 using namespace IMapNav;
 
-void MapGetRect(float rect[4]) {
-    if (MapGetOpenRect(rect))
-        return;
-    rect[0] = s_nav.walkable.x0;
-    rect[1] = s_nav.walkable.y0;
-    rect[2] = s_nav.walkable.x1;
-    rect[3] = s_nav.walkable.y1;
-}
-
-// The ground the queries give (the open map's terrain, level at 0 without one): what stands on
-// the map stands on its terrain.
-float MapGetAltitude(const float point[2], float) {
-    ASSERT(point);
-    return MapGetTerrainAltitude({point[0], point[1]});
-}
-
-float MapGetPathDistance(const MapPosition * from, const MapPosition * to, float limit, uint32_t) {
+uint32_t MapNavFindRoute(const MapPosition * from, const MapPosition * to, float, uint32_t maxCount,
+                         MapPosition * points) {
     ASSERT(from && to);
-    if (!StraightWay(from, to))
-        return limit + 1.0f;
-    return std::hypot(to->x - from->x, to->y - from->y);
-}
-
-void MapFindPath(const MapPosition * from, const MapPosition * to, float, uint32_t maxCount, uint32_t * count,
-                 MapPosition * points) {
-    ASSERT(from && to && count);
-    *count = 0;
-    if (!s_nav.route.empty()) {
-        *count = RouteInto(maxCount, points);
-        return;
-    }
+    if (!s_nav.route.empty())
+        return RouteInto(maxCount, points);
     if (maxCount == 0 || !StraightWay(from, to))
-        return;
+        return 0;
     points[0] = {to->x, to->y, to->plane, 0};
-    *count = 1;
+    return 1;
 }
 
 void MapTraceMove(const MapPosition * from, const float move[2], uint32_t, uint32_t maxCount, uint32_t * count,
@@ -192,6 +167,14 @@ float MapSweepObstacles(const MapPosition * position, const float velocity[2], f
 void MapDevSetRect(float x0, float y0, float x1, float y1) {
     s_nav.set = true;
     s_nav.walkable = {x0, y0, x1, y1};
+    s_nav.hasRect = true;
+}
+
+bool MapDevRectDouble(MapRect * rect) {
+    if (!s_nav.hasRect)
+        return false;
+    *rect = {s_nav.walkable.x0, s_nav.walkable.y0, s_nav.walkable.x1, s_nav.walkable.y1};
+    return true;
 }
 
 bool MapDevNavAnswers(const MapPosition & position, bool ownPlane, bool * answer) {
@@ -225,5 +208,6 @@ void MapDevSetRoute(const MapPosition * points, uint32_t count) {
 
 void MapDevReset() {
     s_nav = {};
+    MapDevResetQueries();
 }
 #endif

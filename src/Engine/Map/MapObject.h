@@ -60,6 +60,7 @@ struct MapObject {
     MapSection *             visData;
     MapSection *             water;
     ZnZones *                zones;
+    uint32_t                 clampedQueries;  // points queried outside the rectangle; the first is logged
 };
 
 // Empties the mission lists and the reflection list, sets every draw flag; everything else zero.

@@ -36,9 +36,7 @@ void TrnDraw(CTerrain * terrain, uint32_t grid, std::vector<HandleRec *> * out) 
     }
 }
 
-#ifdef OV_DEV
-void TrnDevSetDebugDisplay(CTerrain * terrain, bool on) {
+void TrnSetDebugDisplay(CTerrain * terrain, bool on) {
     ASSERT(terrain);
     terrain->update.debugDisplay = on;
 }
-#endif

@@ -28,9 +28,10 @@ void    TrnWindowRequeueStamped(ITerrain::CTerrain * terrain, const CellRect & r
 // The window [x0, x1) x [y0, y1) around a centre chunk.
 CellRect TrnWindowClamp(const ITerrain::CTerrain * terrain, int32_t cx, int32_t cy);
 
+// The terrain's debug display: chunk border models in the draw list.
+void    TrnSetDebugDisplay(ITerrain::CTerrain * terrain, bool on);
+
 #ifdef OV_DEV
-// The terrain's debug display flag until the map toggles it: chunk border models in the draw list.
-void TrnDevSetDebugDisplay(ITerrain::CTerrain * terrain, bool on);
 // Test seam: told of every step a run takes, with the units before and after it and its result.
 using TrnDevStepProc = void (*)(uint32_t type, uint32_t order, int64_t before, int64_t after, int32_t result);
 void TrnDevSetStepHook(TrnDevStepProc proc);

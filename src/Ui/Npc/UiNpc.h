@@ -10,7 +10,23 @@ void UiQueryTableType0(uint32_t flag, const uint32_t ** pairs, uint32_t * count)
 
 // The automated-tournament window's and the help guide's contexts.
 void AtnContextCreate();
+void AtnContextReset();
+void AtnContextDestroy();
 void GmHelpGuideInit();
+void GmHelpGuideReset();
+void GmHelpGuideDestroy();
+// Adds the map to the help guide's recently seen maps.
+void GmHelpGuideNoteMap(uint32_t map, uint32_t instanceKind);
+// The timed persons.
+void GmPersonInit();
+void GmPersonClear();
+void GmPersonDestroyAll();
+
+// Opens the match panel over the in-game view.
+void GmMatchShow(FrameId view);
+// HUD elements of the in-game view, empty frames until they are built.
+void GmBundleProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
+void GmCinematicEffectsProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
 
 // Shared pre-create body: on FR_MSG_PRECREATE adds FR_STYLE_CLIP to the frame's style;
 // other messages are left to the caller.

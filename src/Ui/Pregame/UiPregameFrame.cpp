@@ -10,7 +10,7 @@
 #include "Engine/Sound/Snd.h"
 #include "Net/Game/Auth/GcAuth.h"
 #include "Net/Game/Download/Dn.h"
-#include "Ui/Hud/UiHud.h"
+#include "Ui/Game/UiGame.h"
 #include "Ui/Npc/UiNpc.h"
 #include "Ui/Pregame/Login/ActLoginDev.h"
 #include "Ui/Pregame/Characters/UiChModel.h"

@@ -32,3 +32,18 @@ void GmCtlTextureCacheClear(GmCtlTextureCache * cache);
 // The entry of an icon, null when the cache does not hold it.
 GmCtlTextureCacheEntry * GmCtlTextureCacheLookup(GmCtlTextureCache * cache, uint32_t fileId);
 uint32_t GmCtlTextureCacheCount(const GmCtlTextureCache * cache);
+
+// HUD elements of the in-game view, empty frames until they are built. The effect icons (70: the
+// agent), the skill bar (71: the agent), the status bars (70: the agent).
+#include "Engine/Frame/Frame.h"
+void GmEffectProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
+void GmLevelProgressProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
+void GmMissionProgressProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
+void GmSkBarProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
+void GmSkWarmupProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
+void GmAgentStatusProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
+void GmWeaponBarProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
+
+// The skill lists' shared context: started by each in-game view, reset between logins.
+void GmSkListContextStart();
+void GmSkListContextReset();

@@ -22,6 +22,7 @@
 
 #include "Support/TestFolder.h"
 #include "Support/TestLog.h"
+#include "Support/TestMap.h"
 #include "Support/TestPreloadHold.h"
 
 #include <bit>
@@ -565,6 +566,7 @@ TEST_F(AvCharLinkTest, FootstepsTakeTheGroundClassOfTheirTrigger) {
 // sex flag, 0 and 1 with it; each under the view on the map.
 TEST_F(AvCharLinkTest, FootstepsLayFootprintsOfTheirStyle) {
     MapDevSetRect(0.0f, 0.0f, 10000.0f, 10000.0f);
+    MapDevSetTerrain(TestLevelGround);
     MapDevSetGround({0.0f, 0.0f, -1.0f}, 4);
     MapDevSetWater(NO_WATER, 0);
     AvFootprintInitialize();

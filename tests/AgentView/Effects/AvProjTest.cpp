@@ -6,6 +6,7 @@
 #include "Engine/Map/Map.h"
 
 #include "AgentView/AvTestSupport.h"
+#include "Support/TestMap.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,7 @@ protected:
     AvProj() {
         g_impacts = 0;
         AvProjSetHooks({[](HModel, const Vec3 &) { ++g_impacts; }, nullptr});
+        MapDevSetTerrain(TestLevelGround);
     }
     ~AvProj() override {
         AvProjShutdown();

@@ -21,6 +21,7 @@
 #include "Engine/Map/Map.h"
 #include "Engine/Sound/Snd.h"
 #include "Engine/Sound/Support/SndRecDevice.h"
+#include "Support/TestMap.h"
 
 #include <string>
 #include <vector>
@@ -65,6 +66,7 @@ protected:
         s_sounds.clear();
         s_broadcasts.clear();
         MapDevSetRect(0.0f, 0.0f, 10000.0f, 10000.0f);
+        MapDevSetTerrain(TestLevelGround);
         AvSetCamera({100.0f, 100.0f, -300.0f}, {101.0f, 100.0f, 0.0f});
         AvInitialize();
         FrTestSetBroadcastHook(KeepBroadcast);

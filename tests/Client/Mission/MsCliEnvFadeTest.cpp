@@ -3,6 +3,7 @@
 #include "Client/MsCliTestSupport.h"
 #include "Engine/Map/Env.h"
 #include "Engine/Map/Map.h"
+#include "Engine/Map/MapNav.h"
 #include "Engine/Map/MapData.h"
 #include "Engine/Map/MapObject.h"
 #include "Engine/Services/MsProgress.h"
@@ -35,9 +36,8 @@ protected:
     static EnvObject * Environment() { return MapGetCurrent() ? MapGetCurrent()->environment : nullptr; }
     // The frame's blend at the loading camera's target, which lies in the preset.
     static void Update() {
-        float rect[4];
-        MapGetOpenRect(rect);
-        const Vec3 target = {(rect[2] - rect[0]) / 2, (rect[3] - rect[1]) * 0.4f, 0};
+        const MapRect rect = MapGetRect();
+        const Vec3 target = {(rect.maxX - rect.minX) / 2, (rect.maxY - rect.minY) * 0.4f, 0};
         EnvUpdate(Environment(), nullptr, 0.016f, target, {0, 0, -1});
     }
     void Fade(uint32_t from, uint32_t to) {

@@ -95,16 +95,15 @@ TEST_F(MapNav, SurfacePlanesTracesAndPaths) {
 
     const MapPosition beyond = {2500, 2500, 0, 0}, side = {500, 2500, 0, 0};
     EXPECT_EQ(MapGetPathDistance(&open, &beyond, 10000, 0), 10001.0f);
-    EXPECT_EQ(MapGetPathDistance(&open, &side, 10000, 0), 2000.0f);
+    // Route legs are measured with the fast square root (good to about 0.2 %).
+    EXPECT_NEAR(MapGetPathDistance(&open, &side, 10000, 0), 2000.0f, 5.0f);
     MapFindPath(&open, &side, 10000, 8, &count, points);
     ASSERT_EQ(count, 1u);
     EXPECT_EQ(points[0].y, 2500.0f);
     MapFindPath(&open, &beyond, 10000, 8, &count, points);
     EXPECT_EQ(count, 0u);
 
-    float rect[4];
-    MapGetRect(rect);
-    EXPECT_EQ(rect[2], 4096.0f);
+    EXPECT_EQ(MapGetRect().maxX, 4096.0f);
     const float point[2] = {1, 2};
     EXPECT_EQ(MapGetAltitude(point, 1.0f), 0.0f);
 }

@@ -21,8 +21,7 @@ float Slope(float x, float) {
 class MapQuery : public testing::Test {
 protected:
     ~MapQuery() override {
-        MapDevSetTerrain(nullptr);
-        MapDevSetGround({0, 0, -1}, 4);
+        MapDevReset();
         MapDevSetWater(1.0e30f, 0);  // the default: far below everything
     }
 };

@@ -57,10 +57,29 @@ public:
     void U8(uint8_t v) { m_file.put(char(v)); }
     void U32(uint32_t v) { m_file.write(reinterpret_cast<const char *>(&v), 4); }
     void Bytes(const void * data, size_t n) { m_file.write(static_cast<const char *>(data), std::streamsize(n)); }
+    void Vec(const Vec3 & v) { Bytes(&v, sizeof(v)); }
 
 private:
     std::ofstream m_file;
 };
+
+// A case of the script's rays.bin: kind 0 a ray (origin a, unit direction b, distance value),
+// kind 1 a segment from a to b; the flags are the terrain's.
+struct TrnPythonRay {
+    uint32_t kind, flags;
+    Vec3     a, b;
+    float    value;
+};
+
+inline TrnPythonRay ReadRay(CInput & in) {
+    TrnPythonRay ray;
+    ray.kind = in.U32();
+    ray.flags = in.U32();
+    ray.a = {F32(in), F32(in), F32(in)};
+    ray.b = {F32(in), F32(in), F32(in)};
+    ray.value = F32(in);
+    return ray;
+}
 
 inline std::string Folder() {
     const char * env = std::getenv("OV_TRN_DIR");

@@ -7,6 +7,7 @@
 #include "Engine/Gr/GrGeo.h"
 #include "Engine/Terrain/Mesh/TrnMesh.h"
 #include "Engine/Terrain/TrnLod.h"
+#include "Engine/Terrain/TrnPythonDrawn.h"
 #include "Engine/Terrain/TrnPythonIo.h"
 #include "Engine/Terrain/TrnQuery.h"
 #include "Engine/Terrain/TrnQueryGeo.h"
@@ -17,14 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <vector>
-
-namespace {
-
-void PutVec(COutput & out, const Vec3 & v) {
-    out.Bytes(&v, sizeof(v));
-}
-
-} // namespace
 
 TEST(TrnQueryForPython, DISABLED_Discs) {
     const std::string folder = Folder();
@@ -76,11 +69,11 @@ TEST(TrnQueryForPython, DISABLED_Discs) {
         Vec3 altitudeNormal{}, normal{};
         out.U8(TrnQueryAltitude(t, point, &altitude, &altitudeNormal));
         out.Bytes(&altitude, 4);
-        PutVec(out, altitudeNormal);
+        out.Vec(altitudeNormal);
         out.U8(TrnQueryAltitudeDrawn(t, point, &drawn));
         out.Bytes(&drawn, 4);
         TrnQueryNormal(t, point, &normal);
-        PutVec(out, normal);
+        out.Vec(normal);
     }
 }
 
@@ -95,16 +88,13 @@ TEST(TrnQueryForPython, DISABLED_Rays) {
     CInput rays(TestReadFile(folder + "\\rays.bin"));
     COutput out(folder + "\\rays.out");
     for (uint32_t i = 0, count = rays.U32(); i < count; ++i) {
-        const uint32_t kind = rays.U32(), flags = rays.U32();
-        const Vec3 a{F32(rays), F32(rays), F32(rays)};
-        const Vec3 b{F32(rays), F32(rays), F32(rays)};
-        float value = F32(rays);
+        TrnPythonRay ray = ReadRay(rays);
         ASSERT_TRUE(rays.Good());
-        terrain->flags = flags;
-        const bool hit = kind == 0 ? TrnIntersectRay(terrain.get(), a, b, &value)
-                                   : TrnIntersectRayEx(terrain.get(), a, b, &value);
+        terrain->flags = ray.flags;
+        const bool hit = ray.kind == 0 ? TrnIntersectRay(terrain.get(), ray.a, ray.b, &ray.value)
+                                       : TrnIntersectRayEx(terrain.get(), ray.a, ray.b, &ray.value);
         out.U8(hit);
-        out.Bytes(&value, 4);
+        out.Bytes(&ray.value, 4);
     }
 }
 
@@ -149,31 +139,8 @@ TEST(TrnQueryForPython, DISABLED_DrawnSurface) {
     TrnTerrainPtr terrain(TrnImportGenerated(folder, &bloated));
     ASSERT_TRUE(terrain);
     ITerrain::CTerrain * t = terrain.get();
-    CInput at(TestReadFile(folder + "\\viewer.bin"));
-    const Vec3 viewer{F32(at), F32(at), F32(at)};
-    ASSERT_TRUE(at.Good());
-    TrnSetBudgetMode(t, 0);
-    const uint32_t view[3] = {};
-    TrnUpdateView(t, viewer, view, false);
-    for (bool first = true; first || t->tasks.total; first = false)
-        TrnRunTasks(t, 5000);
-
-    COutput drawn(folder + "\\drawn.out");
-    drawn.U32(uint32_t(t->chunks.w));
-    drawn.U32(uint32_t(t->chunks.h));
-    for (const ITerrain::Chunk * chunk : t->chunks.slots) {
-        ASSERT_TRUE(chunk && (chunk->flags & TRN_CHUNK_PRESENT));
-        std::vector<TrnMeshCorner> corners;
-        TrnDevChunkTriangles(chunk, &corners);
-        uint16_t leaves[1024];
-        const uint32_t count = TrnLodListLeaves(chunk->active->map, leaves);
-        drawn.U32(uint32_t(chunk->x));
-        drawn.U32(uint32_t(chunk->y));
-        drawn.U32(uint32_t(corners.size() / 3));
-        drawn.Bytes(corners.data(), corners.size() * sizeof(TrnMeshCorner));
-        drawn.U32(count);
-        drawn.Bytes(leaves, 2 * count);
-    }
+    TrnPythonBuildWindow(t, folder);
+    TrnPythonDumpDrawn(t, folder + "\\drawn.out");
 
     CInput discs(TestReadFile(folder + "\\drawn_discs.bin"));
     COutput out(folder + "\\drawn_queries.out");

@@ -327,7 +327,7 @@ TEST(TrnUpdate, DrawAppendsThePresentChunksTheGridSees) {
                                             TrnChunkAt(&t->chunks, 20, 10)->model, bordered->model};
     EXPECT_EQ(out, expected);
     // With the debug display each drawn chunk's border model follows its model.
-    TrnDevSetDebugDisplay(t.get(), true);
+    TrnSetDebugDisplay(t.get(), true);
     out.clear();
     TrnDraw(t.get(), 0, &out);
     ASSERT_EQ(out.size(), 7u);  // the modelless chunk has its border
@@ -335,7 +335,7 @@ TEST(TrnUpdate, DrawAppendsThePresentChunksTheGridSees) {
     EXPECT_EQ(out[5], bordered->border);
     EXPECT_TRUE(out[5]);
     EXPECT_EQ(out[6], modelless->border);
-    TrnDevSetDebugDisplay(t.get(), false);
+    TrnSetDebugDisplay(t.get(), false);
     EXPECT_GE(out.capacity(), 1 + 2u * 17u * 17u);
 
     // Grid 1 is its own; an empty window adds nothing.

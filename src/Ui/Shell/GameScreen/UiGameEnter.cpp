@@ -20,7 +20,7 @@
 #include "Net/Game/Download/Dn.h"
 #include "Net/Msg/GcIdentity.h"
 #include "Ui/Shell/Dialogs/DlgNetCancel.h"
-#include "Ui/Hud/UiHud.h"
+#include "Ui/Game/UiGame.h"
 #include "Ui/Shell/Loading/LdFrame.h"
 #include "Ui/Pregame/Login/ActLoginDev.h"
 #include "Ui/Pregame/Characters/UiChSelect.h"
@@ -99,7 +99,7 @@ void EnterWith(const uint8_t key[GC_RECORD_BYTES], const wchar_t characterName[G
 
 // The start view of a map: its camera stands behind the start position along the start angle.
 void StartView(const MsCliLoadNoticeRecord & record, Vec3 * eye, Vec3 * target) {
-    const float ground = MapGetOpenAltitude(record.x, record.y);
+    const float ground = MapGetTerrainAltitude({record.x, record.y});
     *target = {record.x, record.y, ground};
     *eye = {record.x - std::cos(record.angle) * START_BEHIND, record.y - std::sin(record.angle) * START_BEHIND,
             ground - START_ABOVE};
@@ -190,9 +190,8 @@ void OnMapLoad(const MsCliLoadNoticeRecord & record) {
     MapSetId(record.map);
     SndSetMusicMode(record.map);
     SndSetMusicState(record.kind == 0 ? 1 : 0, 0);
-    float rect[4];
-    MapGetOpenRect(rect);
-    AgSetWorldBounds(rect[0], rect[1], rect[2], rect[3]);
+    const MapRect rect = MapGetRect();
+    AgSetWorldBounds(rect.minX, rect.minY, rect.maxX, rect.maxY);
     AvInitialize();
     Vec3 eye, target;
     StartView(record, &eye, &target);

@@ -10,7 +10,7 @@
 #include "Net/Game/Auth/GcAccount.h"
 #include "Net/Game/Download/Dn.h"
 #include "Text/TextDecode.h"
-#include "Ui/Hud/UiHud.h"
+#include "Ui/Game/UiGame.h"
 #include "Ui/Shell/Loading/LdFrame.h"
 #include "Ui/Pregame/Login/ActLoginDev.h"
 #include "Ui/Pregame/UiPregame.h"

@@ -11,7 +11,7 @@
 #include "Ui/Shell/Services/UiServices.h"
 #include "Ui/Shell/Root/UiStandIn.h"
 #include "Ui/Shell/GameScreen/UiGame.h"
-#include "Ui/Hud/UiHud.h"
+#include "Ui/Game/UiGame.h"
 #include "Ui/Controls/UiArt.h"
 #include "Ui/Controls/Dialogs/UiCtlDlg.h"
 #include "Ui/Controls/Dialogs/UiCtlMsgBox.h"

@@ -2,7 +2,7 @@
 // ask for (in a frame of their own above the game-screen frame), the demo, a control gallery or
 // the developer windows above the root, and the map travel the character screen will ask for.
 #include "Ui/Shell/Root/UiStandIn.h"
-#include "Ui/Hud/UiHud.h"
+#include "Ui/Game/UiGame.h"
 #include "App/MainDev.h"
 #include "Base/rtl/Log.h"
 #include "Engine/Gr/GrDevice.h"

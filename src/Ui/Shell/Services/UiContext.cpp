@@ -2,7 +2,7 @@
 #include "Ui/Shell/Services/UiContext.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Time.h"
-#include "Ui/Hud/UiHud.h"
+#include "Ui/Game/UiGame.h"
 #include "Ui/Npc/UiNpc.h"
 #include "Ui/Social/UiSocial.h"
 #include "Ui/Shell/Services/UiDistrictCounts.h"

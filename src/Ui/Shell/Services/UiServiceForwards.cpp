@@ -2,7 +2,7 @@
 // preferences' value lists.
 #include "Ui/Shell/Services/UiServices.h"
 #include "Base/rtl/EdError.h"
-#include "Ui/Hud/UiHud.h"
+#include "Ui/Game/UiGame.h"
 #include "Ui/Npc/UiNpc.h"
 #include "Ui/Skill/UiSkill.h"
 

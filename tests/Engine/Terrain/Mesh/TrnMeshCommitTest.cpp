@@ -250,7 +250,7 @@ TEST_F(TrnMeshRecorded, TentsAlongTheEdgesAndTheMiddleColumn) {
     TrnTestTerrain t = TrnMeshRandomTerrain(10, 10, 9);
     CTerrain * terrain = t.get();
     Chunk * chunk = TrnMeshBuilt(terrain, 1, 5);
-    TrnDevSetDebugDisplay(terrain, true);
+    TrnSetDebugDisplay(terrain, true);
     TrnMeshBorderUpdate(terrain, chunk);
     ASSERT_TRUE(chunk->border);
     ASSERT_EQ(GrModelTestPartCount(chunk->border), 3u);
@@ -285,7 +285,7 @@ TEST_F(TrnMeshRecorded, TentsAlongTheEdgesAndTheMiddleColumn) {
         for (uint32_t k = 0; k < 12; ++k)
             EXPECT_EQ(d.indices[12 * 31 + k], 6 * 31 + tent[k]);
     }
-    TrnDevSetDebugDisplay(terrain, false);
+    TrnSetDebugDisplay(terrain, false);
     TrnMeshBorderUpdate(terrain, chunk);
     EXPECT_FALSE(chunk->border);
 }

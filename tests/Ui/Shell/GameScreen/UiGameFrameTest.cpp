@@ -18,7 +18,7 @@
 #include "Net/Game/Download/Dn.h"
 #include "Net/Game/GcTestSupport.h"
 #include "Os/OsReg.h"
-#include "Ui/Hud/UiHud.h"
+#include "Ui/Game/UiGame.h"
 #include "Ui/Shell/GameScreen/UiGame.h"
 #include "Ui/Shell/GameScreen/UiReconnect.h"
 #include "Ui/Shell/GameScreen/UiTravel.h"

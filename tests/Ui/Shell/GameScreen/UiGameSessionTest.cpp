@@ -324,9 +324,9 @@ TEST_F(UiGameSessionTest, LoadingScreenAndMapLoad) {
     // A map that does not load leaves the default map, 6,144 units a side on the origin.
     EXPECT_EQ(result, 1u);
     EXPECT_TRUE(MapIsOpen());
-    float rect[4];
-    ASSERT_TRUE(MapGetOpenRect(rect));
-    EXPECT_EQ(std::vector<float>(rect, rect + 4), (std::vector<float>{-3072, -3072, 3072, 3072}));
+    MapRect rect = MapGetRect();
+    EXPECT_EQ((std::vector<float>{rect.minX, rect.minY, rect.maxX, rect.maxY}),
+              (std::vector<float>{-3072, -3072, 3072, 3072}));
 
     FileIdToName(fileId, name);
     const MsCliLoadNoticeRecord load{name, 14, 0, 3000, 2000, 0.5f, 1, &result};
@@ -335,8 +335,8 @@ TEST_F(UiGameSessionTest, LoadingScreenAndMapLoad) {
     EXPECT_TRUE(MapIsOpen());
     EXPECT_EQ(MapGetId(), 14u);
     EXPECT_EQ(UiGameGetConnectFlags(), 1u);
-    ASSERT_TRUE(MapGetOpenRect(rect));
-    EXPECT_GT(rect[2], rect[0]);
+    rect = MapGetRect();
+    EXPECT_GT(rect.maxX, rect.minX);
 
     // The agent model reports in: the in-game view comes; with connect flag 0 the loading screen
     // would have been told to finish.

@@ -3,7 +3,8 @@
 #include "Base/rtl/RtlMath.h"
 #include "Engine/Frame/Frame.h"
 
-// The in-game UI context with the tournament, guild, help-guide, observer and person modules'.
+// The in-game UI context and the timed persons (the UI context makes the other module contexts
+// itself); the reset and destroy take the tournament, guild, help-guide and observer contexts along.
 void GmContextInit();
 void GmContextReset();
 void GmContextDestroy();
@@ -25,3 +26,8 @@ void GmViewProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
 // One left click at pixel (x, y) from the view's upper-left corner, on the view's draw number `draw`.
 void GmViewDevClick(float x, float y, uint32_t draw);
 #endif
+
+// Broadcast with {0, 0} when the in-game view goes.
+constexpr uint32_t UI_MSG_MAP_CONNECTION_STATE = 0x10000183;
+// Played when the in-game view goes, outside observer mode.
+constexpr uint32_t GM_VIEW_LEAVE_SOUND = 175332;

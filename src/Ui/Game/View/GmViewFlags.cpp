@@ -1,6 +1,6 @@
-// The in-game view stand-in's ground flags: a point with x or y finite, or a plane, shows its
+// The in-game view's ground flags: a point with x or y finite, or a plane, shows its
 // flag there; any other point removes it.
-#include "Ui/Hud/GmViewFlags.h"
+#include "Ui/Game/View/GmViewFlags.h"
 #include "AgentView/Av.h"
 #include "Client/Character/CharCli.h"
 #include "Client/Character/CharCliNotice.h"

@@ -1,5 +1,5 @@
-// The in-game view stand-in's cinematic camera and notifications.
-#include "Ui/Hud/GmViewCinematic.h"
+// The in-game view's cinematic camera and notifications, until the game camera is built.
+#include "Ui/Game/View/GmViewCinematic.h"
 #include "AgentView/Cinematic/CiCli.h"
 #include "Base/rtl/Log.h"
 

@@ -1,4 +1,4 @@
-// The in-game view stand-in's ground flags until the compass shows them: the party's map point is
+// The in-game view's ground flags until the compass shows them: the party's map point is
 // flag 0 and each active hero's move-to point the flag of its hero's number (1 for the first).
 #pragma once
 #include "Engine/Frame/Frame.h"

@@ -1,4 +1,4 @@
-// The in-game view stand-in's part in cinematics: it answers the cinematic client's camera
+// The in-game view's part in cinematics: it answers the cinematic client's camera
 // query, takes the cinematic camera each drawn frame while a cinematic runs, and logs the
 // cinematic notifications.
 #pragma once

@@ -1,0 +1,7 @@
+// The in-game view's HUD: the elements of the play or observer mode and the common ones.
+#pragma once
+#include "Engine/Frame/Frame.h"
+
+void GmViewBuildHud(FrameId view);
+void GmViewBuildObserverHud(FrameId view);
+void GmViewBuildPlayHud(FrameId view);

@@ -1,0 +1,412 @@
+// The in-game view created as the game screen creates it, in a host frame, over the real mission,
+// character, guild and item clients: the recorded calls of the parts not built yet give the order
+// of the creation's steps; the HUD children, their hide mask and placements are read from the
+// frames themselves.
+#include "Ui/Shell/Errors/UiErrorSupport.h"
+
+#include "App/PrApi.h"
+#include "Base/rtl/Log.h"
+#include "Base/rtl/Prop.h"
+#include "Client/Character/CharCli.h"
+#include "Client/Character/CharCliAgentRecords.h"
+#include "Client/Character/CharCliContext.h"
+#include "Client/Character/CharCliProgressModel.h"
+#include "Client/Chat/Ct.h"
+#include "Client/Guild/GuCli.h"
+#include "Client/Guild/GuCliModel.h"
+#include "Client/Item/ItCliModel.h"
+#include "Client/Mission/MsCli.h"
+#include "Client/Mission/MsCliContext.h"
+#include "Const/ConstMission.h"
+#include "Const/ConstTypes.h"
+#include "Text/Text.h"
+#include "Ui/Game/UiGame.h"
+#include "Ui/Game/View/GmApi.h"
+#include "Ui/Game/View/GmContext.h"
+#include "Ui/Game/View/GmViewState.h"
+#include "Ui/Shell/Options/DlgCustomize.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t VIEW_CHILD = 6;
+constexpr uint32_t NO_LOADING = 0x1;
+
+// The first map of the generated mission table with the type, -1 when none has it.
+int32_t MapOfType(uint32_t type) {
+    for (uint32_t map = 0; map < CONST_MAP_NONE; ++map)
+        if (ConstGetMission(map)->type == type)
+            return int32_t(map);
+    return -1;
+}
+
+class GmViewTest : public CUiErrorTest {
+protected:
+    void SetUp() override {
+        CUiErrorTest::SetUp();
+        m_host = Make({'H', 0, 0, 0, 1024, 768});
+        PropSetSlot(MSCLI_PROP_SLOT, MsCliContextCreate());
+        PropSetSlot(CHARCLI_PROP_SLOT, CharCliContextCreate());
+        PropSetSlot(GUCLI_PROP_SLOT, GuCliContextCreate());
+        PropSetSlot(ITCLI_PROP_SLOT, ItCliContextCreate());
+        GmContextInit();
+        m_capture = LogCaptureOpen(false);
+        m_listener = Make({'L', 0, 0, 0, 1, 1});
+        FrSubscribeMessage(m_listener, UI_MSG_MAP_CONNECTION_STATE);
+        On(m_listener, UI_MSG_MAP_CONNECTION_STATE, [this](const FrameMsg *, uintptr_t data) {
+            const auto * words = reinterpret_cast<const uint32_t *>(data);
+            Drain();
+            m_lines.push_back("state " + std::to_string(words[0]) + " " + std::to_string(words[1]));
+        });
+    }
+    void TearDown() override {
+        if (FrIsValid(m_view))
+            FrDestroy(m_view);
+        LogCaptureClose(m_capture);
+        GmContextDestroy();
+        ItCliContextDestroy(PropGetSlot(ITCLI_PROP_SLOT));
+        GuCliContextDestroy(PropGetSlot(GUCLI_PROP_SLOT));
+        CharCliContextDestroy(PropGetSlot(CHARCLI_PROP_SLOT));
+        MsCliContextDestroy(PropGetSlot(MSCLI_PROP_SLOT));
+        for (unsigned slot : {ITCLI_PROP_SLOT, GUCLI_PROP_SLOT, CHARCLI_PROP_SLOT, MSCLI_PROP_SLOT})
+            PropSetSlot(slot, nullptr);
+        CUiErrorTest::TearDown();
+    }
+
+    static MissionClient::CContext & Mission() {
+        return *static_cast<MissionClient::CContext *>(PropGetSlot(MSCLI_PROP_SLOT));
+    }
+    static void EnterMap(uint32_t map, uint32_t kind, int32_t district = 0, bool observing = false) {
+        Mission().mapId = map;
+        Mission().instanceKind = kind;
+        Mission().district = district;
+        Mission().observing = observing;
+    }
+    void Open(uint32_t flags = 0) {
+        m_view = FrCreate(m_host, FR_STYLE_FILL, VIEW_CHILD, GmViewProc, flags, nullptr);
+        ASSERT_NE(m_view, 0u);
+    }
+    FrameId Child(uint32_t id) const { return FrGetChild(m_view, id); }
+    // The log lines of level 0 so far, in order with the listener's broadcasts.
+    void Drain() {
+        uint32_t level = 0;
+        while (const wchar_t * text = LogCaptureNext(m_capture, &level)) {
+            const std::wstring wide(text);
+            if (level == 0)
+                m_lines.emplace_back(wide.begin(), wide.end());
+        }
+    }
+    // Those since the last call that start with one of the prefixes, and the broadcasts.
+    std::vector<std::string> Take(std::vector<std::string> prefixes) {
+        Drain();
+        prefixes.push_back("state ");
+        std::vector<std::string> out;
+        for (const std::string & line : std::exchange(m_lines, {}))
+            if (std::any_of(prefixes.begin(), prefixes.end(),
+                            [&](const std::string & prefix) { return line.rfind(prefix, 0) == 0; }))
+                out.push_back(line);
+        return out;
+    }
+    uint32_t PlacementCount() {
+        DlgCustomizeQuery query{};
+        FrBroadcastMessage(UI_MSG_CUSTOMIZE_QUERY_WINDOWS, nullptr, reinterpret_cast<uintptr_t>(&query));
+        return query.count;
+    }
+
+    FrameId                  m_host = 0, m_view = 0, m_listener = 0;
+    LogCapture *             m_capture = nullptr;
+    std::vector<std::string> m_lines;
+};
+
+TEST_F(GmViewTest, CreationStepsInOrder) {
+    EnterMap(0, 0);
+    Open();
+    const std::vector<std::string> steps = Take({"AtInitialize", "GmCam", "GmWalk", "GmSkList", "GmViewCreate",
+                                                "GmViewReopen", "GmViewRegister", "GmViewSubscribe", "GmMatchShow",
+                                                "GmViewApplyLabel", "GmCinematicEffectsProc", "GmLabel",
+                                                "GmHelpGuideNoteMap", "GmChatProc created"});
+    const std::vector<std::string> want = {
+        "AtInitialize()", "GmCamFollowPlayer()", "GmWalkEnable(0)", "GmCamReset()", "GmCamSetModeRequest(7, 0)",
+        "GmCamSetModeRequest(8, 0)", "GmCamSetModeRequest(9, 1)", "GmCamSetInvertY(0)", "GmSkListContextStart()",
+        "GmWalkShutdown()", "GmWalkSetDoubleTap(" + std::to_string(PrefGetNumber(66)) + ")",
+        "GmViewCreatePartyMarkers()", "GmChatProc created (parameter 0)", "GmViewReopenWindows()",
+        "GmViewRegisterKeyActions()", "GmViewSubscribe()", "GmMatchShow(view)", "GmViewApplyLabelFlags()",
+        "GmCinematicEffectsProc created (parameter 0)",
+    };
+    ASSERT_GE(steps.size(), want.size());
+    EXPECT_EQ(std::vector<std::string>(steps.begin(), steps.begin() + want.size()), want);
+    // The title label unless the map's record says otherwise, then the help guide.
+    const std::vector<std::string> rest(steps.begin() + want.size(), steps.end());
+    const ConstMission & mission = *ConstGetMission(0);
+    std::vector<std::string> tail;
+    if (mission.type != 4 && mission.uiValues1[0] == 0)
+        tail.push_back("GmLabelShowMapTitle()");
+    if (mission.type != 14)
+        tail.push_back("GmHelpGuideNoteMap(0, 0)");
+    EXPECT_EQ(rest, tail);
+    EXPECT_EQ(FrGetChild(m_view, GM_CHILD_CINEMATIC_EFFECTS) != 0, true);
+}
+
+TEST_F(GmViewTest, PlayAndObserverHuds) {
+    const uint32_t play[] = {11, 12, 13, 14, 15, 75, 77, 79, 84, 85, 92, 93, 94, 95, 96, 101, 102, 103, 104, 108,
+                             109, 110, 111, 112, 113};
+    const uint32_t observer[] = {12, 14, 15, 77, 85, 86, 88, 94, 96, 102, 110, 111};
+    for (const bool observing : {false, true}) {
+        SCOPED_TRACE(observing);
+        EnterMap(0, 2, 0, observing);
+        Open();
+        std::vector<uint32_t> built;
+        for (uint32_t id = 0; id <= GM_CHILD_MASKED_LAST; ++id)
+            if (Child(id) && id != GM_CHILD_CINEMATIC_EFFECTS)
+                built.push_back(id);
+        if (observing)
+            EXPECT_EQ(built, std::vector<uint32_t>(std::begin(observer), std::end(observer)));
+        else
+            EXPECT_EQ(built, std::vector<uint32_t>(std::begin(play), std::end(play)));
+        EXPECT_EQ(PlacementCount(), observing ? 9u : 26u);
+        const std::vector<std::string> walk = Take({"GmWalkEnable"});
+        EXPECT_EQ(walk.size(), observing ? 0u : 1u);
+        FrDestroy(m_view);
+        // Outside observer mode the leave sound plays; both end with the state broadcast.
+        EXPECT_EQ(Take({"GmWalkShutdown", "GmCamReset", "AtShutdown"}),
+                  (std::vector<std::string>{"GmWalkShutdown()", "GmCamReset()", "AtShutdown()", "state 0 0"}));
+    }
+}
+
+TEST_F(GmViewTest, OutpostDistrictAndBattleWeaponBar) {
+    EnterMap(0, 0, 3);
+    Open();
+    EXPECT_NE(Child(GM_CHILD_DISTRICT), 0u);
+    EXPECT_NE(Child(GM_CHILD_WEAPON_BAR), 0u);
+    FrDestroy(m_view);
+    // In a battle instance the district selector goes; the weapon bar goes in a map of a chapter.
+    uint32_t chaptered = CONST_MAP_NONE;
+    for (uint32_t map = 0; map < CONST_MAP_NONE && chaptered == CONST_MAP_NONE; ++map)
+        if (ConstGetMission(map)->chapter)
+            chaptered = map;
+    ASSERT_NE(chaptered, CONST_MAP_NONE);
+    EnterMap(chaptered, 1, 3);
+    Open();
+    EXPECT_EQ(Child(GM_CHILD_DISTRICT), 0u);
+    EXPECT_EQ(Child(GM_CHILD_WEAPON_BAR), 0u);
+}
+
+TEST_F(GmViewTest, EnteringWithoutLoadingScreenHoldsTheHud) {
+    EnterMap(0, 0);
+    Open(NO_LOADING);
+    EXPECT_TRUE(Take({"GmMatchShow"}).empty());
+    for (uint32_t id = 10; id <= GM_CHILD_MASKED_LAST; ++id) {
+        if (const FrameId child = Child(id)) {
+            EXPECT_FALSE(FrIsEnabled(child)) << id;
+        }
+    }
+    EXPECT_TRUE(FrIsEnabled(Child(GM_CHILD_CINEMATIC_EFFECTS)));
+    EXPECT_TRUE(GmViewGetState().flags.hudHeld && GmViewGetState().flags.letterbox);
+    // The end of the cinematic shows them again, but the trade button keeps its own reason.
+    GmViewSetHudHidden(m_view, GM_HIDE_HUD, true);
+    for (uint32_t id = 10; id <= GM_CHILD_MASKED_LAST; ++id) {
+        if (const FrameId child = Child(id)) {
+            EXPECT_EQ(FrIsEnabled(child) != 0, id != GM_CHILD_BTN_TRADE) << id;
+        }
+    }
+}
+
+TEST_F(GmViewTest, HideReasons) {
+    EnterMap(0, 0);
+    Open();
+    const FrameId chat = Child(GM_CHILD_CHAT);
+    ASSERT_TRUE(FrIsEnabled(chat));
+    // Two reasons need two clears.
+    GmViewSetChildHidden(m_view, GM_CHILD_CHAT, false, GM_HIDE_HUD);
+    GmViewSetChildHidden(m_view, GM_CHILD_CHAT, false, GM_HIDE_CUSTOMISED);
+    GmViewSetChildHidden(m_view, GM_CHILD_CHAT, true, GM_HIDE_HUD);
+    EXPECT_FALSE(FrIsEnabled(chat));
+    EXPECT_TRUE(GmViewHideReasonClear(GM_CHILD_CHAT, GM_HIDE_HUD));
+    EXPECT_FALSE(GmViewHideReasonClear(GM_CHILD_CHAT, GM_HIDE_CUSTOMISED));
+    GmViewSetChildHidden(m_view, GM_CHILD_CHAT, true, GM_HIDE_CUSTOMISED);
+    EXPECT_TRUE(FrIsEnabled(chat));
+    // Reason 1 covers 10..133, reason 2 11..131.
+    struct Case {
+        uint32_t reason, first, last;
+    };
+    for (const Case c : {Case{GM_HIDE_HUD, 10, 133}, Case{GM_HIDE_WORLD_MAP, 11, 131}}) {
+        GmViewSetHudHidden(m_view, c.reason, false);
+        for (uint32_t id = 0; id <= GM_CHILD_MASKED_LAST; ++id)
+            EXPECT_EQ(GmViewHideReasonClear(id, c.reason), id < c.first || id > c.last) << c.reason << " " << id;
+        GmViewSetHudHidden(m_view, c.reason, true);
+    }
+    EXPECT_TRUE(GmViewIsChildShown(GM_CHILD_CHAT));
+    EXPECT_FALSE(GmViewIsChildShown(GM_CHILD_BTN_TRADE));
+}
+
+TEST_F(GmViewTest, PlacementsFromWindowPreferences) {
+    // Chat (slot 4): every flag and value moved; the visible bit clear switches it off.
+    PrefSetWindow(4, {0x3C, 1.0f, 2.0f, 3.0f, 4.0f});
+    // Bundle (slot 3) is always shown; the compass (slot 7) is not.
+    PrefSetWindow(3, {0x04, 5.0f, 6.0f, 7.0f, 8.0f});
+    PrefSetWindow(7, {0x05, 9.0f, 10.0f, 11.0f, 12.0f});
+    EnterMap(0, 0);
+    Open();
+    FrPlacement chat{};
+    FrGetPlacementRecord(Child(GM_CHILD_CHAT), &chat);
+    EXPECT_EQ(chat.flags, 0x02u | 0x10u | 0x08u | 0x04u);
+    EXPECT_EQ(std::vector<float>(chat.values, chat.values + 4), (std::vector<float>{1.0f, 4.0f, 3.0f, 2.0f}));
+    EXPECT_FALSE(FrIsEnabled(Child(GM_CHILD_CHAT)));
+    EXPECT_TRUE(FrIsEnabled(Child(GM_CHILD_BUNDLE)));
+    EXPECT_TRUE(FrIsEnabled(Child(GM_CHILD_COMPASS)));
+    // A change of the preference places the row again.
+    PrefSetWindow(4, {0x01, 1.0f, 2.0f, 3.0f, 4.0f});
+    EXPECT_TRUE(FrIsEnabled(Child(GM_CHILD_CHAT)));
+    PrefSetWindow(7, {0x04, 9.0f, 10.0f, 11.0f, 12.0f});
+    EXPECT_FALSE(FrIsEnabled(Child(GM_CHILD_COMPASS)));
+}
+
+TEST_F(GmViewTest, HelpGuideSkipsType14) {
+    const int32_t map = MapOfType(14);
+    ASSERT_GE(map, 0);
+    EnterMap(uint32_t(map), 0);
+    Open();
+    EXPECT_TRUE(Take({"GmHelpGuideNoteMap"}).empty());
+    FrDestroy(m_view);
+    // A map id without a mission record reads as zeros.
+    EnterMap(900, 0);
+    Open();
+    EXPECT_EQ(Take({"GmHelpGuideNoteMap"}), (std::vector<std::string>{"state 0 0", "GmHelpGuideNoteMap(900, 0)"}));
+}
+
+TEST_F(GmViewTest, GuildNotesInOrder) {
+    GuildClient::CContext & guild = *GuCliGetContext();
+    guild.members.categoryCounts[0] = 4;
+    guild.members.categoryCounts[2] = 7;
+    CtChatLogCreate();
+    EnterMap(0, 0);
+    Open();
+    using Encoded = std::basic_string<uint16_t>;
+    std::vector<std::pair<uint32_t, Encoded>> notes;
+    uint32_t cursor = 0, channel = 0;
+    uint64_t time = 0;
+    while (const uint16_t * text = CtChatLogNextEntry(&cursor, &channel, &time))
+        notes.emplace_back(channel, text);
+    CtChatLogDestroy();
+    const Encoded first = TextEncodeIdParams(32923, TEXT_PARAM_NUM1, 7u, TEXT_PARAM_END);
+    const Encoded second = TextEncodeIdParams(32921, TEXT_PARAM_NUM1, 4u, TEXT_PARAM_END);
+    EXPECT_EQ(notes, (std::vector<std::pair<uint32_t, Encoded>>{{10, first}, {10, second}}));
+}
+
+TEST_F(GmViewTest, ContextResetValues) {
+    CGmContext & context = GmContextGet();
+    context.deckBuilder = 5;
+    context.heroCommands.push_back({{1, 2, 3}});
+    context.heroSlots[6] = 9;
+    context.worldMapScale = 3.0f;
+    context.word11 = 0;
+    context.text = L"odd";
+    context.battleGuide = {4, 5};
+    context.partySearch = 2;
+    GmContextReset();
+    EXPECT_EQ(context.deckBuilder, 0u);
+    EXPECT_TRUE(context.heroCommands.empty());
+    EXPECT_EQ(context.heroSlots[6], 0u);
+    EXPECT_EQ(context.worldMapScale, 1.0f);
+    EXPECT_EQ(context.word11, 11u);
+    EXPECT_TRUE(context.text.empty());
+    EXPECT_EQ(context.battleGuide, std::vector<uint16_t>{0});
+    EXPECT_EQ(context.partySearch, 0u);
+    EXPECT_EQ(Take({"AtnContextReset", "GuildContextReset", "GmHelpGuideReset", "ObContextReset", "GmPersonClear",
+                    "GmSkListContextReset"}),
+              (std::vector<std::string>{"AtnContextReset()", "GuildContextReset()", "GmHelpGuideReset()",
+                                        "ObContextReset()", "GmPersonClear()", "GmSkListContextReset()"}));
+}
+
+TEST_F(GmViewTest, HeroNotes) {
+    constexpr uint32_t HERO = 3, AGENT = 50;
+    const uint32_t look[CHARCLI_HERO_LOOK_PARTS] = {};
+    // Unspent and total attribute points, the instance kind, the hero notes wanted: the attribute
+    // note past 9 unspent points and half the total; the bar note (no skill) in battles only; the
+    // weapon note waits for the hero's character.
+    struct Case {
+        uint32_t unspent, total, kind;
+        size_t   notes;
+    };
+    const Case cases[] = {{11, 20, 0, 1}, {10, 20, 0, 0}, {9, 10, 0, 0}, {11, 20, 1, 2}, {0, 20, 1, 1}};
+    for (const Case & c : cases) {
+        SCOPED_TRACE(testing::Message() << c.unspent << " of " << c.total << " kind " << c.kind);
+        CharCliContextDestroy(PropGetSlot(CHARCLI_PROP_SLOT));
+        PropSetSlot(CHARCLI_PROP_SLOT, CharCliContextCreate());
+        CharCliOnHeroDataAdd(HERO, 20, 1, 2, 0, 0, 0, 0, 0, look, look, L"Brannoc");
+        CharCliOnHeroActivate(HERO, AGENT, 0, 0);
+        CharCliOnAttribSetAdd(AGENT, c.unspent, c.total);
+        CtChatLogCreate();
+        EnterMap(0, c.kind);
+        Open();
+        FrDestroy(m_view);
+        size_t notes = 0;
+        uint32_t cursor = 0, channel = 0;
+        uint64_t time = 0;
+        while (CtChatLogNextEntry(&cursor, &channel, &time))
+            notes += channel == 11;
+        CtChatLogDestroy();
+        EXPECT_EQ(notes, c.notes);
+    }
+}
+
+// Random entries into maps and out again: nothing asserts, nothing of the view is left.
+TEST_F(GmViewTest, MutationLeavesNothing) {
+    const uint32_t seed = 0x5EED261;
+    std::printf("GmViewTest mutation seed %u\n", seed);
+    std::mt19937 random(seed);
+    auto pick = [&](uint32_t n) { return uint32_t(random() % n); };
+    const uint32_t look[CHARCLI_HERO_LOOK_PARTS] = {};
+    CtChatLogCreate();
+    for (uint32_t round = 0; round < 5000; ++round) {
+        if (pick(8) == 0) {
+            CharCliContextDestroy(PropGetSlot(CHARCLI_PROP_SLOT));
+            PropSetSlot(CHARCLI_PROP_SLOT, CharCliContextCreate());
+            for (uint32_t hero = 0, heroes = pick(4); hero < heroes; ++hero) {
+                const uint32_t id = pick(40);
+                CharCliOnHeroDataAdd(id, pick(21), pick(11), pick(11), 0, 0, pick(2), pick(2), 0, look, look,
+                                     pick(2) ? L"Quillon" : L"");
+                CharCliOnHeroActivate(id, 100 + hero, 0, 0);
+                CharCliOnAttribSetAdd(100 + hero, pick(40), pick(40));
+            }
+        }
+        for (uint32_t & count : GuCliGetContext()->members.categoryCounts)
+            count = pick(3);
+        for (uint32_t i = 0, n = pick(3); i < n; ++i) {
+            const float v[4] = {float(pick(2000)) - 1000.0f, float(pick(900)), float(pick(900)), float(pick(900))};
+            PrefSetWindow(pick(PREF_WINDOW_COUNT), {pick(64), v[0], v[1], v[2], v[3]});
+        }
+        EnterMap(pick(1001), pick(4), int32_t(pick(3)) - 1, pick(3) == 0);
+        Open(pick(4));
+        if (pick(2))
+            GmViewSetHudHidden(m_view, GM_HIDE_HUD + pick(2), pick(2));
+        FrDestroy(m_view);
+        ASSERT_FALSE(FrIsValid(m_view));
+        ASSERT_EQ(FrGetRelative(m_host, 1, 0), 0u) << round;
+        Take({});
+    }
+    CtChatLogDestroy();
+}
+
+TEST(GmApiTest, UnlockTextsAndDisplayTime) {
+    struct Case {
+        uint32_t type, flags, text;
+    };
+    const Case cases[] = {
+        {3, 0x4000000, 39906},    {0, 0x10000, 53717},  {19, 0x100000, 8629}, {13, 0, 8629},
+        {2, 0x10000, 8624},       {2, 0x100000, 8636},  {2, 0, 100298},      {27, 0x110000, 8628},
+        {36, 0x100000, 39540},    {12, 0x100000, 39659}, {12, 0x10000, 100298}, {24, 0x110000, 39661},
+        {1, 0x110000, 100298},
+    };
+    for (const Case & c : cases)
+        EXPECT_EQ(GmUnlockItemTextId(c.type, c.flags), c.text) << c.type << " " << c.flags;
+    EXPECT_FLOAT_EQ(GmTextDisplayTime(L""), 1.0f);
+    EXPECT_FLOAT_EQ(GmTextDisplayTime(L"abcdefghij"), 1.75f);
+}
+
+} // namespace
