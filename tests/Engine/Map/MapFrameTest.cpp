@@ -33,7 +33,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -149,11 +148,9 @@ TEST_F(MapFrame, UpdateAndDrawRunTheirStepsInOrder) {
 // take the environment's light: the default second colour (red 200, green 200, blue 255) at 0.7 as
 // the ambient term.
 TEST_F(MapFrame, TheFrameUpdatesTheEnvironmentAndTheTerrainLight) {
-    // The action outlives the test (the map's close sends fog too), so it shares the list.
-    const auto recorded = std::make_shared<std::vector<float>>();
-    std::vector<float> & ends = *recorded;
-    m_recorder.OnRecord(DDI_CMD_SET_FOG, [recorded](uint32_t, const DdiCommand & c) {
-        recorded->push_back(reinterpret_cast<const DdiCmdSetFog &>(c).end);
+    std::vector<float> ends;
+    m_recorder.OnRecord(DDI_CMD_SET_FOG, [&ends](uint32_t, const DdiCommand & c) {
+        ends.push_back(reinterpret_cast<const DdiCmdSetFog &>(c).end);
     });
     // The fog the map's opening sent.
     Flush();
