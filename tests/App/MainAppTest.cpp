@@ -159,7 +159,7 @@ TEST_F(MainAppTest, StartAndQuitBringTheNeighboursUpAndDownInOrder) {
     const std::vector<std::string> start = {
         "UiInitialize",
         // The UI context first of all.
-        "GmContextInit()",
+        "GmPersonInit()",
         "GmHelpGuideInit()",
         "AtnContextCreate()",
         "GuildContextCreate()",
@@ -197,7 +197,8 @@ TEST_F(MainAppTest, StartAndQuitBringTheNeighboursUpAndDownInOrder) {
     Quit(context);
     const std::vector<std::string> quit = {
         // No map was loaded: the agent view never started; the quit removes the agents after the UI.
-        "UiShutdown()", "GmContextDestroy()", "agent 7 event 1", "SndShutdown()",
+        "UiShutdown()", "AtnContextDestroy()", "GuildContextDestroy()", "GmHelpGuideDestroy()",
+        "ObContextDestroy()", "GmPersonDestroyAll()", "agent 7 event 1", "SndShutdown()",
     };
     EXPECT_EQ(g_calls, quit);
 }
@@ -446,7 +447,7 @@ TEST_F(MainAppTest, StartUpEndsWhenNoGraphicsDeviceCanBeMade) {
     LogAddHandler(collectErrors);
     EvtContext * context = Start();
     LogRemoveHandler(collectErrors);
-    const std::vector<std::string> start = {"UiInitialize",        "GmContextInit()",
+    const std::vector<std::string> start = {"UiInitialize",        "GmPersonInit()",
                                             "GmHelpGuideInit()",   "AtnContextCreate()", "GuildContextCreate()",
                                             "ObContextCreate()"};
     EXPECT_EQ(g_calls, start) << "nothing after the UI";

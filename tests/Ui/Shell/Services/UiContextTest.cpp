@@ -35,8 +35,7 @@ protected:
 
 TEST_F(UiContextTest, CreateMakesTheCachesInOrderAndDestroyUndoesThem) {
     In([] { UiContextCreate(); });
-    EXPECT_EQ(TakeCalls(), (Calls{"GmContextInit()", "GmHelpGuideInit()", "AtnContextCreate()", "GuildContextCreate()",
-                                  "ObContextCreate()"}));
+    EXPECT_EQ(TakeCalls(), (Calls{"GmHelpGuideInit()", "AtnContextCreate()", "GuildContextCreate()", "ObContextCreate()"}));
     const uint32_t created = Minutes();
     EXPECT_EQ(Times(), std::make_pair(created, created));
     In([] {
@@ -47,7 +46,8 @@ TEST_F(UiContextTest, CreateMakesTheCachesInOrderAndDestroyUndoesThem) {
     });
 
     In([] { UiContextDestroy(); });
-    EXPECT_EQ(TakeCalls(), (Calls{"GmContextDestroy()"}));
+    EXPECT_EQ(TakeCalls(), (Calls{"AtnContextDestroy()", "GuildContextDestroy()", "GmHelpGuideDestroy()",
+                                  "ObContextDestroy()"}));
     In([] {
         EXPECT_ASSERTS(UiContextGet());
         EXPECT_ASSERTS(UiDistrictCountsQuery(7, 1));
@@ -67,7 +67,7 @@ TEST_F(UiContextTest, SameAccountKeepsTheSessionAnotherStartsAfresh) {
     In([] { UiContextSetAccount(kAccount); });
     const uint32_t login = Minutes();
     EXPECT_EQ(Times(), std::make_pair(login, login));
-    EXPECT_EQ(TakeCalls(), Calls{"GmContextReset()"});
+    EXPECT_EQ(TakeCalls(), (Calls{"AtnContextReset()", "GuildContextReset()", "GmHelpGuideReset()", "ObContextReset()"}));
     In([] { UiDistrictCountsRequest(7, 1); });
     DeliverCounts(7, 1, {4, 5});
 
@@ -80,7 +80,7 @@ TEST_F(UiContextTest, SameAccountKeepsTheSessionAnotherStartsAfresh) {
 
     // Another account: counts cleared and contexts reset before anything else, new session.
     In([] { UiContextSetAccount(kOtherAccount); });
-    EXPECT_EQ(TakeCalls(), Calls{"GmContextReset()"});
+    EXPECT_EQ(TakeCalls(), (Calls{"AtnContextReset()", "GuildContextReset()", "GmHelpGuideReset()", "ObContextReset()"}));
     EXPECT_EQ(Times(), std::make_pair(login + 5, login + 5));
     In([] {
         EXPECT_EQ(UiDistrictCountsFind(7, 1), nullptr);
