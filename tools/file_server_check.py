@@ -438,8 +438,8 @@ def make_maps(folder):
 
 def check_bloated_map(label, stored_map, bloated):
     """The cache stream the client wrote for a stored map: a client container of bloated chunks in
-    the reading order of the client's sections, Header, Map Parameters and Mission as stored, the
-    other sections converted, and every dependency list as stored."""
+    the reading order of the client's sections, Header, Map Parameters, Mission and Environment (one
+    form only) as stored, the other sections converted, and every dependency list as stored."""
     read = map_file.chunks(bloated or b"")
     if not check(read is not None, "%s: the map's cache stream is no container (%d bytes)" % (label, len(bloated or b""))):
         return
@@ -458,7 +458,7 @@ def check_bloated_map(label, stored_map, bloated):
         if c.dependencies:
             check(map_file.names(c.body) == map_file.names(stored.body) and map_file.names(c.body),
                   "%s: the %s list %s" % (label, map_file.SECTIONS[c.section], map_file.names(c.body)))
-        elif c.section in (0, 7, 12):
+        elif c.section in (0, 7, 9, 12):
             check(c.body == stored.body, "%s: %s not copied as stored" % (label, map_file.SECTIONS[c.section]))
         else:
             check(c.body != stored.body, "%s: %s not converted" % (label, map_file.SECTIONS[c.section]))
