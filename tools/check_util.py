@@ -134,14 +134,52 @@ def ov_ui_files(exe=None):
     return found
 
 
+# The bloated Path section's chunk id: section 8, variant 2.
+PATH_CHUNK = 0x20000008
+
+
+def ov_path_map(exe=None):
+    """The generator's map as the client bloats it (tools/MapTool run on it) with its Path chunk
+    put in as the generator's path maps, the body the path build will write (the stored map has
+    no Path section, so the bloat has none of its own); made again when the map, the path body or
+    the tool is newer. Its path."""
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    import map_file
+    content = ov_content(exe)
+    terrain = os.path.join(content, "terrain")
+    stored, body = os.path.join(terrain, "map.dat"), os.path.join(terrain, "map.path")
+    tool = os.path.join(os.path.dirname(content), "tools", "OvMapTool.exe")
+    out = os.path.join(terrain, "map.bloated")
+    if os.path.exists(out) and all(os.path.getmtime(out) >= os.path.getmtime(p) for p in (stored, body, tool)):
+        return out
+    here = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    # Several checks may make it at once: each writes its own file and renames it into place.
+    with tempfile.TemporaryDirectory(dir=terrain) as folder:
+        bloated = os.path.join(folder, "client.map")
+        run = subprocess.run([os.path.join(here, "scripts", "wine-test"), tool, windows_path(stored),
+                              windows_path(bloated)], capture_output=True, text=True, timeout=300)
+        if run.returncode != 0 or not os.path.exists(bloated):
+            raise RuntimeError(f"OvMapTool does not bloat {stored}: {run.stderr[-400:]}")
+        with open(bloated, "rb") as f, open(body, "rb") as g:
+            replaced = map_file.put(f.read(), PATH_CHUNK, g.read())
+        if replaced is None:
+            raise RuntimeError(f"the client's bloat of {stored} is not a map container")
+        with open(os.path.join(folder, "map.bloated"), "wb") as f:
+            f.write(replaced)
+        os.replace(os.path.join(folder, "map.bloated"), out)
+    return out
+
+
 def ov_map_files(exe=None):
-    """The generator's map file and its terrain textures as (id, path) pairs, with the map's id."""
+    """The generator's map file, its cache stream (see ov_path_map: the program loads that and so
+    real path data) and its terrain textures as (id, path) pairs, with the map's id. The cache
+    stream's id is "<id>.1", after the stored stream, whose import drops it."""
     import json
     terrain = os.path.join(ov_content(exe), "terrain")
     with open(os.path.join(terrain, "map.json")) as f:
         map_id = json.load(f)["map_file"]
     textures = os.path.join(terrain, "textures")
-    pairs = [(map_id, os.path.join(terrain, "map.dat"))]
+    pairs = [(map_id, os.path.join(terrain, "map.dat")), (f"{map_id}.1", ov_path_map(exe))]
     pairs += [(int(n.split(".")[0]), os.path.join(textures, n)) for n in sorted(os.listdir(textures))
               if n.endswith(".qttx")]
     return map_id, pairs

@@ -16,7 +16,9 @@ Then the rendered view: with the generator's map in the archive and open (-devma
 for it; the picture's rows show the image the program read from the back buffer
 (-devsceneshot), within 8 per channel once scaled to powers of two and back, not the loading
 picture's colour; the map's terrain takes the terrain quality that -devprefvalue gives the
-preference (the trace).
+preference (the trace). The map's path data is the generator's (its cache stream, see
+check_util.ov_path_map): a point of the west room (-devpathpoint) is inside the walkable surface
+as an agent's move asks it, as shapely's cover of the free space says.
 """
 import os
 import re
@@ -25,6 +27,7 @@ from collections import Counter
 import numpy as np
 
 import ctl_screen_check as base
+import pathmaps
 import uiart
 from check_util import check, ov_map_files
 from first_frame_check import as_rgb
@@ -49,6 +52,9 @@ SCENE_SHOT = "scene.tga"
 # Per channel, between the read image and the capture (the picture went to powers of two and back),
 # and the share of the picture's pixels that must keep within it (edges blur in the scaling).
 SCENE_SLACK, SCENE_SHARE, SCENE_BLOCK = 8, 0.97, 4
+# Between the west room's pillars; the stand-in's empty path data has no walkable surface at all.
+PATH_POINT = (1000, 1000)
+PATH_ANSWER = re.compile(r"UiCtlGallery: path point ([-\d.e+]+),([-\d.e+]+) inside (\d)")
 
 
 def ready(trace):
@@ -64,7 +70,19 @@ def run(exe, wine_run, tool, shots):
     base.run_in_copy(exe, wine_run, name, lambda folder: base.import_art(exe, wine_run, tool, folder, pairs),
                      lambda trace: ready(trace) and MAP_OPEN.search(trace) is not None, "the loading screen",
                      play_scene, shots, ["-devmap", str(map_id), "-devsceneshot", SCENE_SHOT, "-devprefvalue",
-                                         f"TerrainQuality={TERRAIN_QUALITY}"])
+                                         f"TerrainQuality={TERRAIN_QUALITY}", "-devpathpoint",
+                                         "%g,%g" % PATH_POINT])
+
+
+def check_path_point(trace):
+    from shapely import wkt
+    from shapely.geometry import Point
+    want = int(wkt.loads(pathmaps.polygons()[0]).covers(Point(*PATH_POINT)))
+    answer = PATH_ANSWER.search(trace)
+    print(f"loading scene: path point {PATH_POINT} answered {answer and answer.groups()}, shapely's cover {want}")
+    check(want == 1 and answer is not None and (float(answer[1]), float(answer[2])) == PATH_POINT and
+          answer[3] == str(want), f"loading scene: the path point {PATH_POINT} answered {answer and answer.groups()}, "
+                                  f"not inside as shapely says")
 
 
 def blocks(image, side=SCENE_BLOCK):
@@ -85,6 +103,7 @@ def play_scene(window, trace_path, shots):
     print(f"loading scene: the map's terrain quality {quality}")
     check(quality == [str(TERRAIN_QUALITY)], f"loading scene: the map's terrain quality {quality}, "
                                              f"the preference {TERRAIN_QUALITY}")
+    check_path_point(trace)
     path = os.path.join(os.path.dirname(trace_path), SCENE_SHOT)
     if not check(wait_for(lambda: os.path.exists(path), 10), "loading scene: no image read from the back buffer"):
         return

@@ -7,8 +7,13 @@ variant and kind of chunk its id names, and the file names of its dependency lis
                       and after a dependency list, one line per name ("  name <text>", an archive
                       file's encoded name as "#<id>"); a chunk id outside the map's ids prints
                       "<id hex> unknown <size>"
+  map_file.py --put FILE ID BODY OUT
+                      writes OUT, FILE with the body of its chunk ID (hex) replaced by the bytes
+                      of BODY (appended as the last chunk when FILE has none), the other chunks as
+                      they are; exit code 1 when FILE is not a container or has ID twice
 
-As a module: chunks(data) -> (container type, [Chunk]) and names(body) -> [str] or None.
+As a module: chunks(data) -> (container type, [Chunk]), names(body) -> [str] or None and
+put(data, chunk id, body) -> bytes or None.
 """
 import struct
 import sys
@@ -51,6 +56,21 @@ def chunks(data):
     return data[4], found
 
 
+def put(data, chunk_id, body):
+    """The container with the body of its chunk `chunk_id` replaced, or that chunk appended when it
+    has none (readers find chunks by id); None when it is not a container or has the id twice."""
+    read = chunks(data)
+    if read is None or sum(c.id == chunk_id for c in read[1]) > 1:
+        return None
+    out = bytearray(data[:5])
+    for c in read[1]:
+        kept = body if c.id == chunk_id else c.body
+        out += struct.pack("<II", c.id, len(kept)) + kept
+    if all(c.id != chunk_id for c in read[1]):
+        out += struct.pack("<II", chunk_id, len(body)) + body
+    return bytes(out)
+
+
 def decode_name(units):
     """The text of a name, an encoded archive name as "#<id>"."""
     if 2 <= len(units) <= 3 and all(u >= ENCODED_BASE for u in units):
@@ -80,6 +100,15 @@ def names(body):
 
 
 def main():
+    if len(sys.argv) == 6 and sys.argv[1] == "--put":
+        with open(sys.argv[2], "rb") as f, open(sys.argv[4], "rb") as g:
+            out = put(f.read(), int(sys.argv[3], 16), g.read())
+        if out is None:
+            print(f"not a chunk container, or chunk {sys.argv[3]} twice")
+            return 1
+        with open(sys.argv[5], "wb") as f:
+            f.write(out)
+        return 0
     if len(sys.argv) != 2:
         print(__doc__)
         return 2

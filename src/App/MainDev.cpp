@@ -79,6 +79,7 @@ enum : uint32_t {
     SLOT_PICK = 130,
     SLOT_GROUND = 131,
     SLOT_SHOT_AFTER = 132,
+    SLOT_PATH_POINT = 133,
 };
 
 const CmdOption OPTIONS[] = {
@@ -119,6 +120,7 @@ const CmdOption OPTIONS[] = {
     {CMD_TYPE_STRING, L"devpick", SLOT_PICK},
     {CMD_TYPE_FLAG, L"devground", SLOT_GROUND},
     {CMD_TYPE_STRING, L"devshotafter", SLOT_SHOT_AFTER},
+    {CMD_TYPE_STRING, L"devpathpoint", SLOT_PATH_POINT},
 };
 
 uint32_t s_quitFrames;
@@ -132,6 +134,8 @@ NetAddress s_game;
 bool     s_gameGiven;
 float    s_pick[2];
 bool     s_pickGiven;
+float    s_pathPoint[2];
+bool     s_pathPointGiven;
 uint32_t s_modelOverlay;
 std::vector<uint32_t> s_modelParts;
 MainDevCompositeSpec s_composite;
@@ -258,6 +262,13 @@ void SetDiagHosts(const std::wstring & list) {
 }
 
 // "id,id,...": file ids in decimal; a list stops at the first entry that is none.
+// "X,Y" of two finite numbers and nothing after them.
+bool ParsePair(const std::wstring & text, float pair[2]) {
+    wchar_t end = 0;
+    return std::swscanf(text.c_str(), L"%f,%f%lc", &pair[0], &pair[1], &end) == 2 && std::isfinite(pair[0]) &&
+           std::isfinite(pair[1]);
+}
+
 std::vector<uint32_t> PartIds(const std::wstring & list) {
     std::vector<uint32_t> ids;
     for (const wchar_t * at = list.c_str(); *at;) {
@@ -342,14 +353,16 @@ void MainDevParse() {
             if (!s_gameGiven)
                 LogPrintW(LOG_LEVEL_ERROR, L"-devgame %ls: not an address without a port, ignored", entry->string.c_str());
             break;
-        case SLOT_PICK: {
-            wchar_t end = 0;
-            s_pickGiven = std::swscanf(entry->string.c_str(), L"%f,%f%lc", &s_pick[0], &s_pick[1], &end) == 2 &&
-                          std::isfinite(s_pick[0]) && std::isfinite(s_pick[1]) && s_pick[0] >= 0.0f && s_pick[1] >= 0.0f;
+        case SLOT_PICK:
+            s_pickGiven = ParsePair(entry->string, s_pick) && s_pick[0] >= 0.0f && s_pick[1] >= 0.0f;
             if (!s_pickGiven)
                 LogPrintW(LOG_LEVEL_ERROR, L"-devpick %ls: not a pixel X,Y, ignored", entry->string.c_str());
             break;
-        }
+        case SLOT_PATH_POINT:
+            s_pathPointGiven = ParsePair(entry->string, s_pathPoint);
+            if (!s_pathPointGiven)
+                LogPrintW(LOG_LEVEL_ERROR, L"-devpathpoint %ls: not a map X,Y, ignored", entry->string.c_str());
+            break;
         case SLOT_NO_WELD:
             ModelDevSetSeamWelding(entry->value == 0);
             break;
@@ -619,6 +632,12 @@ bool MainDevPick(float * x, float * y) {
     *x = IMainDev::s_pick[0];
     *y = IMainDev::s_pick[1];
     return IMainDev::s_pickGiven;
+}
+
+bool MainDevPathPoint(float * x, float * y) {
+    *x = IMainDev::s_pathPoint[0];
+    *y = IMainDev::s_pathPoint[1];
+    return IMainDev::s_pathPointGiven;
 }
 
 const NetAddress * MainDevGame() {

@@ -95,6 +95,9 @@ uint32_t MainDevTerrain();
 bool MainDevTerrainTop();
 // The -devmap file id, the map the loading gallery opens to show its rendered view; 0 without one.
 uint32_t MainDevMap();
+// The -devpathpoint map position, which the loading gallery asks the opened map's path data
+// about; false without one.
+bool MainDevPathPoint(float * x, float * y);
 // The -devsceneshot file: the loading screen's rendered view as read from the back buffer;
 // null without one.
 const wchar_t * MainDevSceneShotPath();

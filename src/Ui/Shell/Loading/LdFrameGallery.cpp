@@ -5,6 +5,7 @@
 #include "Base/rtl/Log.h"
 #include "Const/ConstMission.h"
 #include "Engine/Map/Map.h"
+#include "Engine/Map/MapNav.h"
 #include "Ui/Controls/UiCtlDev.h"
 #include "Ui/Shell/Loading/LdFrame.h"
 
@@ -33,6 +34,11 @@ void LdFrameGalleryCreate() {
         FileIdToName(file, name);
         sceneView = MapOpenWithProgress(name, nullptr, nullptr) ? 1 : 0;
         LogPrintA(0, "%s: loading map file %u open %u", TRACE, file, sceneView);
+        // Answered as an agent's move asks: from the path data the map file brought.
+        if (float x, y; sceneView && MainDevPathPoint(&x, &y)) {
+            const MapPosition point = {x, y, 0, 0};
+            LogPrintA(0, "%s: path point %g,%g inside %u", TRACE, double(x), double(y), MapIsPointInsidePath(&point) ? 1u : 0u);
+        }
     }
     const LdFrameParam param{MAP, sceneView, 0};
     const FrameId screen =
