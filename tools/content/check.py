@@ -17,6 +17,7 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, here)
 sys.path.insert(0, os.path.join(here, ".."))
 
+import english  # noqa: E402
 import named_ids  # noqa: E402
 from check_util import check, summary  # noqa: E402
 from content_data import ContentData  # noqa: E402
@@ -98,7 +99,8 @@ def check_play(out):
     play = strings.play_texts(data.tables)
     for text_id, text in sorted(play.items()):
         used = set(re.findall(r"%(?:num|str)\d%", text))
-        check(used <= set(named_ids.tokens(text_id)), f"play text {text_id} {text!r} has tokens {sorted(used)}")
+        allowed = set(named_ids.tokens(text_id)) | {named_ids.token(n) for n in english.LOADING_SLOTS.get(text_id, [])}
+        check(used <= allowed, f"play text {text_id} {text!r} has tokens {sorted(used)}")
         # A secured id is never encoded by the program: its wording would never show.
         check(text_id not in data.values, f"play text {text_id} is of a secured id")
         check(text and not text.startswith("#"), f"play text {text_id} is {text!r}")
