@@ -111,6 +111,8 @@ def check_play(out):
                 text = strrec.render(data.decipher(text_id, body), base, bits) if size > 6 else ""
                 bad += text != strings.text_of(text_id, language, play)
         check(bad == 0, f"play profile, language {language}: {bad} records wrong")
+    unworded = sorted(set(named_ids.TABLE_IDS["error"]) - play.keys())
+    check(not unworded, f"error texts without wording: {unworded[:20]}")
     check(data.text(2501, 0) == "#2501 %num1% %num2%", "play keeps the number form of an id without wording")
     check(strings.text_of(171, 0, play) == "E-mail" and strings.text_of(171, 3, play) == "L3: E-mail",
           "the login's e-mail label in languages 0 and 3")
