@@ -17,6 +17,7 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, here)
 sys.path.insert(0, os.path.join(here, ".."))
 
+import english  # noqa: E402
 import named_ids  # noqa: E402
 from check_util import check, summary  # noqa: E402
 from content_data import ContentData  # noqa: E402
@@ -98,7 +99,8 @@ def check_play(out):
     play = strings.play_texts(data.tables)
     for text_id, text in sorted(play.items()):
         used = set(re.findall(r"%(?:num|str)\d%", text))
-        check(used <= set(named_ids.tokens(text_id)), f"play text {text_id} {text!r} has tokens {sorted(used)}")
+        allowed = set(named_ids.tokens(text_id)) | {named_ids.token(n) for n in english.LOADING_SLOTS.get(text_id, [])}
+        check(used <= allowed, f"play text {text_id} {text!r} has tokens {sorted(used)}")
         # A secured id is never encoded by the program: its wording would never show.
         check(text_id not in data.values, f"play text {text_id} is of a secured id")
         check(text and not text.startswith("#"), f"play text {text_id} is {text!r}")
@@ -109,6 +111,8 @@ def check_play(out):
                 text = strrec.render(data.decipher(text_id, body), base, bits) if size > 6 else ""
                 bad += text != strings.text_of(text_id, language, play)
         check(bad == 0, f"play profile, language {language}: {bad} records wrong")
+    unworded = sorted(set(named_ids.TABLE_IDS["error"]) - play.keys())
+    check(not unworded, f"error texts without wording: {unworded[:20]}")
     check(data.text(2501, 0) == "#2501 %num1% %num2%", "play keeps the number form of an id without wording")
     check(strings.text_of(171, 0, play) == "E-mail" and strings.text_of(171, 3, play) == "L3: E-mail",
           "the login's e-mail label in languages 0 and 3")

@@ -1,9 +1,12 @@
 """The play profile's English texts, by text id: what the built screens show, each with the tokens of
-its parameters (named_ids.PARAMETER_SLOTS) where the sentence shows them. Ids left out keep their
-number form. Names of professions, campaigns and places are invented for this game.
+its parameters (named_ids.PARAMETER_SLOTS, and LOADING_SLOTS below) where the sentence shows them. Ids
+left out keep their number form. Names of professions, campaigns and places are invented for this game.
 
 In the languages other than English the same text shows, marked with the language's number.
 """
+
+import english_errors
+import english_keys
 
 # Buttons and answers many dialogs share.
 COMMON = {
@@ -335,42 +338,115 @@ ERRORS = {
 
 LOADING = {
     680: "Connecting...",
+    681: "%num1% KB at %num2% KB/s",
+    682: "%num1%.%num2% MB at %num3% KB/s",
     683: "Unpacking...",
     685: "Loading failed.",
+    686: "%num1% files left",
 }
+# Parameters the loading screen gives its download counters (kilobytes and rate; megabytes, tenths
+# and rate; files left), which the test profile's number forms leave out.
+LOADING_SLOTS = {681: [1, 2], 682: [1, 2, 3], 686: [1]}
+
+# Tooltips: the password field's Caps Lock warning, the music add-on's states, the level button.
+TIPS = {
+    42: "Caps Lock is on.",
+    481: "The music add-on is playing.",
+    482: "The music add-on is installed but not playing.",
+    483: "The music add-on is not installed.",
+    822: "Level progress",
+}
+
+# The account management wizard: its pages' titles and its link to the login service.
+ACCOUNT_EDIT = {
+    339: "Password help",
+    149: "Manage your account",
+    150: "Manage your trial account",
+    151: "Manage your coin account",
+    152: "Manage your account",
+    153: "Manage your partner account",
+    47370: "Manage your shared account",
+    41047: "Your account logs in through the login service. <a=1>About the login service</a>",
+}
+
+# The in-game view: its HUD elements' captions, the trade button, the guild's and heroes' notes on
+# entering a map, the items' unlock states.
+HUD = {
+    731: "Dialogue", 732: "Second dialogue", 733: "Unlocks", 734: "Bundle", 735: "Compass", 736: "District",
+    737: "Effects", 738: "Energy", 739: "Level progress", 740: "Health", 741: "Hints", 742: "Map progress",
+    743: "Observe", 744: "Observed parties", 745: "Skill bar", 746: "Skill monitor", 747: "Skill warm-up",
+    748: "Upkeep", 749: "Menu", 750: "Target", 752: "Weapon sets", 845: "Chat", 1094: "Trade",
+    39368: "Trade", 51742: "Damage monitor", 51771: "Notices", 57883: "Downloads", 59866: "Map status",
+    78872: "Clock",
+    32921: "%num1% alliance invitations wait for your guild.",
+    32922: "%num1% players ask to join your guild.",
+    32923: "%num1% guild invitations wait for you.",
+    1643: "%str1%: %str2%",
+    56362: "I have %num1% attribute points to spend. Press %str1% to spend them.",
+    56560: "My skill bar is empty. Press %str1% to choose my skills.",
+    56561: "I have no weapon. Press %str1% to give me one.",
+    82876: "A new chapter opens: %str1%",
+    82779: "The Hollow Crown",
+    **{text_id: "Unlocked for your account" for text_id in (8624, 8625, 8626, 8627, 8628, 21694, 39535, 39536, 53717)},
+    **{text_id: "Not yet unlocked"
+       for text_id in (8629, 8636, 8637, 8638, 8639, 8640, 21697, 39539, 39540, 39659, 39660, 39661)},
+    39906: "Unlocked for every character",
+}
+
+# Districts: the territories' and regions' names, the groups and the entries of the district lists.
+DISTRICTS = {
+    2575: "International", 2576: "Northreach", 2577: "Southmarch", 2578: "Amberdale", 2579: "Farrow Isles",
+    2580: "Kestrel Coast", 2581: "Highmoor",
+    68152: "Choose a district",
+    68155: "Any district",
+    68157: "District %num1%",
+    68159: "%str1% - %str2%",
+    68160: "%str1% (%str2%)",
+    68161: "Northreach", 68162: "Eastern Shores", 68163: "Amberdale", 68164: "International",
+    68165: "More districts...",
+    687: "Travel",
+}
+
+# The account's countable features.
+ACCOUNT_FEATURES = {2073: "Account feature", 2074: "Character slots", 2075: "Storage panes", 2076: "Name changes",
+                    2077: "Appearance changes", 78987: "Skill resets"}
+
+# The sound page's speaker modes.
+SPEAKERS = {83471: "unknown", 83472: "two speakers", 83473: "headphones", 83474: "four speakers",
+            83475: "surround", 83476: "Optimise for stereo"}
 
 # The message of the day's seasonal entries (header, then text) and its weekly ones.
 SEASONS = [
-    ("Lantern New Year", "Paper lanterns drift over every harbour."),
-    ("Thaw Market", "Traders from the hills sell their first cheese."),
-    ("Day of Upside Hats", "Everyone wears their hat the wrong way round."),
-    ("Kite Races", "Kites race along the cliffs of Amberdale."),
-    ("Blossom Weeks", "The orchards of Northreach are in flower."),
-    ("Midsummer Bonfires", "Bonfires burn on every hill until dawn."),
-    ("Fisher's Fortnight", "Double catches for every angler."),
-    ("Harvest Songs", "Singers gather in the village squares."),
-    ("Star Watch", "Falling stars light the late summer sky."),
-    ("Fog Nights", "Strange lights wander the moors."),
-    ("Turnip Lanterns", "Carved turnips grin from every window."),
-    ("Feast of Quilts", "Quilts are hung to air in the cold sun."),
-    ("Winter Candles", "Candles glow in the snowbound halls."),
+    ("Lantern New Year", "Lanterns over the bay."),
+    ("Thaw Market", "Hill cheese on sale."),
+    ("Day of Upside Hats", "Wear your hat askew."),
+    ("Kite Races", "Kites race the cliffs."),
+    ("Blossom Weeks", "The orchards bloom."),
+    ("Midsummer Bonfires", "Fires on every hill."),
+    ("Fisher's Fortnight", "Double catches."),
+    ("Harvest Songs", "Singers in the square."),
+    ("Star Watch", "Stars fall at night."),
+    ("Fog Nights", "Odd lights on moors."),
+    ("Turnip Lanterns", "Carved turnips grin."),
+    ("Feast of Quilts", "Quilts air in the sun."),
+    ("Winter Candles", "Candles in every hall."),
 ]
 WEEKLY = [
-    ("Treasure week", "Chests hold more coins this week."),
-    ("Hunters' week", "Beasts of the wild give more hides."),
-    ("Scholars' week", "Every lesson teaches twice as much."),
-    ("Arena week", "Arena victories count double."),
-    ("Miners' week", "Ore veins run richer."),
-    ("Sailors' week", "Ferries cross for free."),
+    ("Treasure week", "More coins in chests."),
+    ("Hunters' week", "Extra hides to gather."),
+    ("Scholars' week", "Lessons teach double."),
+    ("Arena week", "Double arena wins."),
+    ("Miners' week", "Ore veins run rich."),
+    ("Sailors' week", "Free ferry crossings."),
     ("Builders' week", "Repairs cost half."),
-    ("Cooks' week", "Meals last twice as long."),
-    ("Riders' week", "Mounts run faster on every road."),
-    ("Archers' week", "Targets on the ranges give prizes."),
-    ("Gardeners' week", "Seeds sprout overnight."),
-    ("Scouts' week", "Maps reveal hidden paths."),
-    ("Potters' week", "Clay is found by every river."),
+    ("Cooks' week", "Meals last longer."),
+    ("Riders' week", "Mounts run faster."),
+    ("Archers' week", "Ranges give prizes."),
+    ("Gardeners' week", "Seeds sprout at once."),
+    ("Scouts' week", "Hidden paths appear."),
+    ("Potters' week", "Clay by every river."),
     ("Weavers' week", "Cloth sells for more."),
-    ("Minstrels' week", "Songs cheer every traveller."),
+    ("Minstrels' week", "Songs on every road."),
 ]
 MOTD = {}
 for _first, _entries in ((99835, SEASONS), (100057, WEEKLY)):
@@ -389,13 +465,15 @@ SCREEN = {
 # text ids in the named tables' order.
 PROFESSIONS = ["No profession", "Warden", "Emberseer", "Tidecaller", "Gloomweaver", "Windrunner", "Stonesinger",
                "Thornwright", "Lanternist", "Veilblade", "Chimeist"]
+# The creation cards' labels: one short word each, as the narrowest card holds about five letters a line.
+CARD_LABELS = ["None", "Ward", "Ember", "Tide", "Gloom", "Wind", "Stone", "Thorn", "Lamp", "Veil", "Chime"]
 PROFESSION_IDS = [list(range(2040, 2049)) + [31548, 31549], list(range(2049, 2058)) + [31553, 31554],
                   list(range(2058, 2067)) + [31556, 34524]]
 PROFESSION_TEXTS = {}
 for _n, _name in enumerate(PROFESSIONS):
     PROFESSION_TEXTS[PROFESSION_IDS[0][_n]] = _name
     PROFESSION_TEXTS[PROFESSION_IDS[1][_n]] = "--" if _n == 0 else _name[:2]
-    PROFESSION_TEXTS[PROFESSION_IDS[2][_n]] = "None" if _n == 0 else _name + "s"
+    PROFESSION_TEXTS[PROFESSION_IDS[2][_n]] = CARD_LABELS[_n]
 PROFESSION_TEXTS[3] = PROFESSIONS[0]
 
 # The six campaigns: names, then a line and a longer line about each.
@@ -412,8 +490,9 @@ CAMPAIGN_IDS = [[41844, 41845, 41846, 41847, 57896, 72577], [2153, 2155, 40924, 
 CAMPAIGN_TEXTS = {ids[_n]: texts[_k] for _n, texts in enumerate(CAMPAIGNS) for _k, ids in enumerate(CAMPAIGN_IDS)}
 
 TEXTS = {}
-for _group in (COMMON, LOGIN, CHARACTERS, CREATION, NAMES, ACCOUNT, OPTIONS, ERRORS, LOADING, MOTD, SCREEN, PROFESSION_TEXTS,
-               CAMPAIGN_TEXTS):
+for _group in (COMMON, LOGIN, CHARACTERS, CREATION, NAMES, ACCOUNT, ACCOUNT_EDIT, ACCOUNT_FEATURES, OPTIONS, SPEAKERS,
+               english_errors.TEXTS, ERRORS, english_keys.TEXTS, LOADING, TIPS, HUD, DISTRICTS, MOTD, SCREEN,
+               PROFESSION_TEXTS, CAMPAIGN_TEXTS):
     TEXTS.update(_group)
 
 # Map names the tables give ids as they are generated: made of these parts, one name per map.
