@@ -62,9 +62,10 @@ With OV_CTL_SHOTS set to a folder, each step's capture is written there as a PNG
 
 "session": with tools/auth_server.py and tools/game_server.py on loopback and the portal's stand-in
 in the archive, -email, -password and -character log in, the selection shows that character and "Play" enters the game: the loading screen
-(its map's picture colour), the generator's map opened, the in-game view over which the loading
-screen fades out, its mission status area showing the map's picture in its border (whose
-generated middle piece covers the picture) as a square against its right edge; traced screen states 1, 2, 7 and 8 in that order, one login and one game
+(its map's picture colour), the generator's map opened as an outpost, the in-game view over which the
+loading screen fades out, its mission status area showing the map's picture in its border (whose
+generated middle piece covers the picture) as a square against its right edge, its district
+selector's field art in its rectangle, the HUD children in their "GmView" rectangles; traced screen states 1, 2, 7 and 8 in that order, one login and one game
 connection, the agent view started and stopped once. Then three runs in an outpost whose game
 connection the game server drops: the session's end brings the reconnect question; Return resumes
 on a second connection into the in-game view again (the agent view started twice); Escape logs out
@@ -120,6 +121,9 @@ BUTTONS = {"BtnExit": 0, "BtnRestore": 2, "BtnMin": 4}
 TRAFFIC = [as_text_page(rgb(c)) for c in (0xFFCDCD00, 0xFF00CDCD)]
 URL_PAGE = 17
 MISSION_PICTURE_BORDER = 144524
+# The district selector's drop list field, the share of its rectangle its pieces cover at least (the
+# list is as wide as its text) and the band above the rectangle that they must leave alone.
+DROP_FIELD, DISTRICT_SHARE, DISTRICT_BAND = 134713, 0.25, 8
 
 
 def count(shot, colour):
@@ -1056,6 +1060,12 @@ def load_notice(map_id):
     return [425, [6, 200, 1, 8, 4, 1, map_id, list(MAP_START), 0, 128, 2, "Vale", bytes(range(8)).hex()]]
 
 
+def outpost_notice(load):
+    """The load notice as an outpost's: instance kind 0, not explorable (district 8 kept)."""
+    code, words = load
+    return [code, words[:2] + [0] + words[3:5] + [0] + words[6:]]
+
+
 @contextlib.contextmanager
 def loopback_servers(exe, mission, game_rules):
     """The authentication and game servers on loopback for the session's account, its character
@@ -1124,10 +1134,12 @@ def closed(screen, name):
 
 
 def session(exe, wine_run, tool, shots, stand_in):
-    # Once the client is ready: the clock and the instance's load notice with the map; the report
-    # that brings the in-game view follows once the loading screen was seen.
+    # Once the client is ready: the clock and the instance's load notice with the map, an outpost's
+    # (so the view has its district selector); the report that brings the in-game view follows once
+    # the loading screen was seen.
     with entered(exe, wine_run, tool, stand_in, shots, "session", session_map(exe),
-                 lambda load: [{"on": "ready", "send": [CLOCK_START, load]}]) as (screen, auth, game, map_id):
+                 lambda load: [{"on": "ready", "send": [CLOCK_START, outpost_notice(load)]}]) as (
+            screen, auth, game, map_id):
         if screen is None:
             return
         if not check(wait_for(lambda: MAP_OPENED.search(screen.trace()) and 7 in screen_states(screen.trace()), 120),
@@ -1158,6 +1170,7 @@ def session(exe, wine_run, tool, shots, stand_in):
         check(opened == [str(map_id)], f"maps opened {opened}, not the generator's {map_id}")
         check("0 trace ui game view screen 8" in trace, "the in-game view did not come")
         mission_picture(exe, screen, session_map(exe))
+        district_art(screen, "session")
         hud_places(screen, "session")
         check(closed(screen, "session") == 1, "session: the agent view did not start once and stop")
         left = re.findall(r"^0 trace ui game view leave sound (\d+)$", screen.trace(), re.M)
@@ -1285,6 +1298,32 @@ def mission_picture(exe, screen, mission, name="session"):
           f"{name}: the mission picture at {picture[:4]} does not show its border")
     check(abs(picture[0] + picture[2] - area[0] - area[2]) < 0.5 and picture[2] == picture[3] == min(area[2], area[3]),
           f"{name}: the picture {picture[:4]} is not a square against the right edge of {area[:4]}")
+    return shot
+
+
+def district_art(screen, name):
+    """In an outpost the in-game view's district selector shows its drop list's field art in its
+    rectangle: the list is as wide as its text (any of the field's nine pieces count) and as high as
+    the rectangle, with none of the art in the band above it; the capture."""
+    laid = wait_for(lambda: "District" in screen.places("GmView"), 30)
+    if not check(laid, f"{name}: the district selector was not laid out"):
+        return None
+    place = screen.places("GmView")["District"]
+    above = [place[0], place[1] + place[3], place[2], DISTRICT_BAND] + place[4:]
+    pieces = [art(DROP_FIELD, cell) for cell in range(9)]
+
+    def share(shot, rect):
+        pixels = screen.area(shot, rect).astype(int)
+        near = np.zeros(len(pixels), bool)
+        for piece in pieces:
+            near |= (np.abs(pixels - piece) <= 3).all(axis=1)
+        return float(near.mean()) if len(pixels) else 0.0
+
+    shot = screen.capture(lambda s: share(s, place) > DISTRICT_SHARE, "district")
+    inside, outside = share(shot, place), share(shot, above)
+    print(f"{name}: district selector {place[:4]}, {inside:.3f} of it in the field's art, {outside:.3f} above it")
+    check(inside > DISTRICT_SHARE and outside == 0,
+          f"{name}: the district selector at {place[:4]} does not show its field's art within its rectangle")
     return shot
 
 

@@ -49,8 +49,8 @@ def act_edit_options(account_name):
 # (form, default size or None, [(control, values)]); the UI issues add their forms here.
 # The in-game view's HUD elements, by the names the view gives its children.
 GM_VIEW_HUD = [
-    ("Compass", "8,8,192,192,LT"), ("Perf", "208,8,160,60,LT"), ("District", "412,8,200,24,T"),
-    ("StClock", "940,8,76,20,RT"), ("Target", "362,40,300,40,T"), ("MissionStatus", "814,60,200,160,RT"),
+    ("Compass", "8,8,192,192,LT"), ("Perf", "208,8,160,60,LT"), ("District", "412,8,200,44,T"),
+    ("StClock", "940,8,76,20,RT"), ("Target", "362,56,300,40,T"), ("MissionStatus", "814,60,200,160,RT"),
     ("MissionProgress", "814,228,200,40,RT"), ("Blurb", "312,100,400,80,T"), ("NpcDialogue1", "312,190,400,60,T"),
     ("NpcDialogue2", "312,256,400,60,T"), ("NotifyText", "312,322,400,40,T"), ("Bundle", "8,208,120,40,LT"),
     ("SkillMonitor", "8,256,200,200,LT"), ("ObservedPartiesHud", "214,256,200,200,LT"),

@@ -27,7 +27,7 @@ void GmViewProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
 void GmViewDevClick(float x, float y, uint32_t draw);
 #endif
 
-// Broadcast with {0, 0} when the in-game view goes.
-constexpr uint32_t UI_MSG_MAP_CONNECTION_STATE = 0x10000183;
+// Broadcast with {0, 0} when the in-game view goes (0x10000183 is the agent commander's).
+constexpr uint32_t UI_MSG_MAP_CONNECTION_STATE = 0x1000018A;
 // Played when the in-game view goes, outside observer mode.
 constexpr uint32_t GM_VIEW_LEAVE_SOUND = 175332;

@@ -43,7 +43,22 @@ void GmSkBarProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
 void GmSkWarmupProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
 void GmAgentStatusProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
 void GmWeaponBarProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
+// The in-game registry's windows (attributes, deck builder, skill capture, place and tome), the
+// skill progress control, the effect floater, the skill tooltip and the roster's agent doll.
+void AttribFrameProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
+void GmDeckBuilderProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
+void GmSkCaptureProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
+void GmSkPlaceProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
+void GmSkTomeProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
+void GmCtlSkProgressProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
+void GmEffectFloaterProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
+void GmTipSkillProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
+void GmAgentDollProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
 
 // The skill lists' shared context: started by each in-game view, reset between logins.
 void GmSkListContextStart();
 void GmSkListContextReset();
+// An attribute or attribute set changed: {a, b} of its notice.
+void GmSkListContextLookup(uint32_t a, uint32_t b);
+// A party record {agent, player number, ...}.
+void GmSkListContextUpdate(const uint32_t * record);

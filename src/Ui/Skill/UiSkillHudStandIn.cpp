@@ -38,3 +38,47 @@ void GmSkListContextStart() {
 void GmSkListContextReset() {
     LogPrintA(0, "GmSkListContextReset()");
 }
+
+void GmSkListContextLookup(uint32_t a, uint32_t b) {
+    LogPrintA(0, "GmSkListContextLookup(%u, %u)", a, b);
+}
+
+void GmSkListContextUpdate(const uint32_t * record) {
+    LogPrintA(0, "GmSkListContextUpdate(agent %u, player %u)", record[0], record[1]);
+}
+
+void AttribFrameProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    UiStandInFrame("AttribFrameProc", msg, data, result);
+}
+
+void GmDeckBuilderProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    UiStandInFrame("GmDeckBuilderProc", msg, data, result);
+}
+
+void GmSkCaptureProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    UiStandInFrame("GmSkCaptureProc", msg, data, result);
+}
+
+void GmSkPlaceProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    UiStandInFrame("GmSkPlaceProc", msg, data, result);
+}
+
+void GmSkTomeProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    UiStandInFrame("GmSkTomeProc", msg, data, result);
+}
+
+void GmCtlSkProgressProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    UiStandInFrame("GmCtlSkProgressProc", msg, data, result);
+}
+
+void GmEffectFloaterProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    UiStandInFrame("GmEffectFloaterProc", msg, data, result);
+}
+
+void GmTipSkillProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    UiStandInFrame("GmTipSkillProc", msg, data, result);
+}
+
+void GmAgentDollProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    UiStandInFrame("GmAgentDollProc", msg, data, result);
+}

@@ -35,3 +35,31 @@ void ObserveAutoProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
 void ObservedPartiesHudProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     UiStandInFrame("ObservedPartiesHudProc", msg, data, result);
 }
+
+void GuildWindowProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    UiStandInFrame("GuildWindowProc", msg, data, result);
+}
+
+void ObserveSelectProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    UiStandInFrame("ObserveSelectProc", msg, data, result);
+}
+
+void PtBattleGuideProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    UiStandInFrame("PtBattleGuideProc", msg, data, result);
+}
+
+void PtMinionRosterProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    UiStandInFrame("PtMinionRosterProc", msg, data, result);
+}
+
+void PtSearchProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    UiStandInFrame("PtSearchProc", msg, data, result);
+}
+
+void PtFrameProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    UiStandInFrame("PtFrameProc", msg, data, result);
+}
+
+void PtRedirectProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    UiStandInFrame("PtRedirectProc", msg, data, result);
+}
