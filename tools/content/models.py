@@ -541,9 +541,9 @@ NOT_PLACED = ("skinned_strip", "effects", "walker", "collision_prop")
 
 
 # The character animation models are sequence sets on the still box, loaded by the agent view's
-# checks, and the map's props are boxes of the gadgets' kind: the loader's dump and its mutation
-# run (whose damage streams follow the list) keep to the models of the formats.
-AGENT_VIEW_MODELS = ("char_anim_", "prop_")
+# checks: the loader's dump and its mutation run (whose damage streams follow the list) keep to
+# the models of the formats.
+AGENT_VIEW_MODELS = "char_anim_"
 
 
 def load_run(launcher, exe):
