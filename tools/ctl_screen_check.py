@@ -60,6 +60,8 @@ into the account's list, played by tools/ctl_screen_chinfo.py.
 tools/ctl_screen_reconnect.py.
 "loading" (only when named; a test of its own): the loading screen with its picture, strip and band,
 played by tools/ctl_screen_loading.py.
+"loadingprops" (only when named; a test of its own): the loading screen's rendered view of the
+generated map with and without its props, compared by tools/ctl_screen_props.py.
 "cards" (only when named; a test of its own): the card chooser's five cards, the choice moved by a
 key and a double click, played by tools/ctl_screen_cards.py.
 "names" (only when named; a test of its own): the name entry's rule lines and the edit's marks as a
@@ -145,6 +147,7 @@ GALLERIES = {
     "chinfo": {"run": "ctl_screen_chinfo", "art": True},
     "reconnect": {"run": "ctl_screen_reconnect", "art": True},
     "loading": {"run": "ctl_screen_loading", "art": True},
+    "loadingprops": {"run": "ctl_screen_props", "art": True},
     "cards": {"run": "ctl_screen_cards", "art": True},
     "names": {"run": "ctl_screen_names", "art": True},
     "chselector": {"run": "ctl_screen_chselector", "art": True},
@@ -157,7 +160,7 @@ GALLERIES = {
 
 # Galleries that CTest runs as tests of their own.
 OWN_TESTS = ("table", "pages", "skins", "errors", "progress", "sliders", "customise", "district", "complete",
-             "chinfo", "reconnect", "loading", "cards", "names", "chselector", "crsteps", "creationparts", "crdoll",
+             "chinfo", "reconnect", "loading", "loadingprops", "cards", "names", "chselector", "crsteps", "creationparts", "crdoll",
              "menus", "models")
 
 

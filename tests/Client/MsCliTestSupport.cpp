@@ -3,11 +3,16 @@
 #include "Client/Communication/CommCli.h"
 #include "Client/Friends/Friend.h"
 #include "Client/Mission/MsCli.h"
+#include "Engine/Map/MapData.h"
+#include "Engine/Map/MapObject.h"
+#include "Engine/Services/MsProgress.h"
 #include "Base/rtl/File.h"
 #include "Support/GameMsgDriver.h"
 #include "Support/TestText.h"
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <cstring>
 
 namespace {
@@ -129,6 +134,18 @@ std::vector<uint8_t> GmdMsg(uint32_t code, std::initializer_list<std::vector<uin
     for (const auto & field : fields)
         out.insert(out.end(), field.begin(), field.end());
     return out;
+}
+
+void MsCliTestOpenGeneratedMap() {
+    std::ifstream in(OV_CONTENT_ROOT "/terrain/map.dat", std::ios::binary);
+    const std::string stored{std::istreambuf_iterator<char>(in), {}};
+    MsProgress progress;
+    MsProgressInit(&progress, nullptr, nullptr);
+    TArray<uint8_t> bloated;
+    const auto * image = reinterpret_cast<const uint8_t *>(stored.data());
+    if (!stored.empty() &&
+        MapDataBloat(L"m", stored.size(), image, MAP_KIND_CLIENT, MAP_VARIANT_BLOATED, &progress, &bloated))
+        MapSetCurrent(MapDataLoad(MAP_KIND_CLIENT, L"m", bloated.Count(), bloated.Data(), &progress));
 }
 
 MsCliTest::MsCliTest() : m_bench(MsCliTestFormat) {

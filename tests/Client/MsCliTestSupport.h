@@ -20,6 +20,9 @@ std::string MsCliTestFormat(uint32_t message, const void * record);
 // While on, the load notice's listener cannot use the file (clears the result word).
 void MsCliTestRejectLoads(bool on);
 
+// The generator's map bloated and loaded as the current map; none is current when it does not load.
+void MsCliTestOpenGeneratedMap();
+
 // A string field on the wire: its length and its units.
 std::vector<uint8_t> GmdStr(const std::wstring & text);
 // A message: its 16-bit code and its fields.

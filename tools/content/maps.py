@@ -34,7 +34,7 @@ TERRAIN_PACKED_AT = 9                  # signature, version, tag 0
 
 
 PROPS_SIGNATURE, PROPS_VERSION = 0x39583392, 18   # the conversion writes 17
-PROP_MODELS = ("textured_box", "zone_pine", "zone_boulder")
+PROP_MODELS = ("prop_sign", "zone_pine", "zone_boulder")
 PROP_GLOBAL, PROP_KEYED_FADES, PROP_CUBE_MAP, PROP_MARKED = 0x02, 0x04, 0x20, 0x80
 TURN = 6.2831855
 SCALE_MIN, SCALE_MAX = 1 / 128, 2.0

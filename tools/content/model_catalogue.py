@@ -537,6 +537,9 @@ def catalogue(registry):
     # What the selection stands on the ground: its marker and the eight flags.
     import marker_models
     models += [(name, file_id, TYPE_MODEL, desc) for name, file_id, desc in marker_models.marker_models(stand_in)]
+    # The generated map's tall prop, its texture in slot 1.
+    import prop_models
+    models += [(name, file_id, TYPE_MODEL, desc) for name, file_id, desc in prop_models.prop_models(stand_in)]
     return models
 
 

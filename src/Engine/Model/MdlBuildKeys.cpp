@@ -15,6 +15,9 @@ constexpr uint32_t STAGE_PROJECTED = 0x800;
 constexpr uint32_t VECTOR_PROJECTED = 0x1;
 constexpr uint32_t VIS_LINK = 3;
 constexpr float    SECONDS_PER_UNIT = 0.00001f;
+// A vector key that names no texture animation stays the transform index its material gets,
+// which sizes the render model's texture transforms: past a byte it is damage.
+constexpr uint32_t MAX_UNRESOLVED_TRANSFORM = 255;
 
 uint32_t AnimKey(const ModelTexAnim & anim) {
     return MdlWordAt(anim.head.head);
@@ -56,6 +59,9 @@ bool ModelBuildCheck(const ModelFile * file, const ModelGeometry * g) {
             return Refuse(g, "generates texture coordinates from a keyed animation");
     }
     for (const ModelVector & v : g->vectors) {
+        if (v.second > MAX_UNRESOLVED_TRANSFORM && v.second >= file->texAnims.size() &&
+            FindTexAnim(file, v.second) >= file->texAnims.size())
+            return Refuse(g, "names a texture transform past its range");
         if (v.second)
             continue;
         const uint32_t needed = (v.first & VECTOR_PROJECTED) ? MDL_GEO_PROJECTED : MDL_GEO_IDENTITY_XFORM;

@@ -4,13 +4,9 @@
 #include "Engine/Map/Env.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapNav.h"
-#include "Engine/Map/MapData.h"
 #include "Engine/Map/MapObject.h"
-#include "Engine/Services/MsProgress.h"
 #include "Support/TestLog.h"
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace {
@@ -20,17 +16,7 @@ constexpr uint32_t PRESET_TAG = 1, BASE_TAG = 3;
 
 class MsCliEnvFade : public MsCliTest {
 protected:
-    MsCliEnvFade() {
-        std::ifstream in(OV_CONTENT_ROOT "/terrain/map.dat", std::ios::binary);
-        const std::string stored{std::istreambuf_iterator<char>(in), {}};
-        MsProgress progress;
-        MsProgressInit(&progress, nullptr, nullptr);
-        TArray<uint8_t> bloated;
-        const auto * image = reinterpret_cast<const uint8_t *>(stored.data());
-        if (!stored.empty() &&
-            MapDataBloat(L"m", stored.size(), image, MAP_KIND_CLIENT, MAP_VARIANT_BLOATED, &progress, &bloated))
-            MapSetCurrent(MapDataLoad(MAP_KIND_CLIENT, L"m", bloated.Count(), bloated.Data(), &progress));
-    }
+    MsCliEnvFade() { MsCliTestOpenGeneratedMap(); }
     ~MsCliEnvFade() override { MapSetCurrent(nullptr); }
 
     static EnvObject * Environment() { return MapGetCurrent() ? MapGetCurrent()->environment : nullptr; }

@@ -79,6 +79,12 @@ HandleRec * RenderScene(uint32_t width, uint32_t height, CtlImgRecord * record) 
     GrTransformPerspective(GR_TRANSFORM_PROJECTION, GR_FOV_DIAGONAL, SCENE_FIELD_OF_VIEW, SCENE_FAR_PLANE,
                            float(width) / float(height));
     GrTransformLookAt(GR_TRANSFORM_VIEW, eye, target, SCENE_UP);
+#ifdef OV_DEV
+    // The camera, for checks that project the scene's objects themselves.
+    LogPrintA(0, "trace loading scene camera eye %.3f %.3f %.3f target %.3f %.3f %.3f field %.4f size %u %u",
+              double(eye.x), double(eye.y), double(eye.z), double(target.x), double(target.y), double(target.z),
+              double(SCENE_FIELD_OF_VIEW), width, height);
+#endif
     // The picture shows the scene without name tags and rings.
     AvSuspendViews();
     ModelSkipTextureWait(1);
