@@ -109,6 +109,21 @@ TEST_F(MdlBuild, PlaceholdersTakeNoEffectsOrOpacity) {
     }
 }
 
+// A constant vector's key that names no texture animation becomes the texture-transform count of
+// the render model: a damaged one past a byte is refused instead of sizing a huge allocation.
+TEST_F(MdlBuild, AVectorKeyPastAByteNamingNoAnimationIsRefused) {
+    ASSERT_TRUE(Store(0x5a04, Model(Anim())));
+    ModelGeometry * geometry = nullptr;
+    ModelFile * file = nullptr;
+    ModelLoad(Name(0x5a04).c_str(), &geometry, &file, nullptr);
+    geometry->vectors.push_back({0, 0, 0xC9000002});
+    CTestLogLines log(true);
+    const HModel model = ModelCreateInstance(file, geometry, 0, {}, nullptr);
+    EXPECT_EQ(CountLines(log, "Model: '0x005a04' names a texture transform past its range; drawn as the placeholder"), 1u);
+    EXPECT_EQ(ModelIsLoaded(model), 0u);
+    HandleClose(model);
+}
+
 TEST_F(MdlBuild, EffectKeysChooseTheOpaqueSet) {
     ASSERT_TRUE(Store(0x5a04, Model(Anim())));
     HModel model = ModelCreateSimple(Name(0x5a04).c_str(), {});
