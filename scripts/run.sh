@@ -146,6 +146,8 @@ bash scripts/build.sh x86_64 --target ov_archive_tool 9>&-
 loopback=0
 [ "${OV_AUTH_SERVERS:-}" = external ] || [ "${OV_FILE_SERVERS:-}" = external ] || loopback=1
 [ "$loopback" = 0 ] || bash scripts/build.sh x86_64 --target ov_PortalStandIn 9>&-
+# The client's own bloat of the generated map, which the loopback servers' map files carry.
+[ "$loopback" = 0 ] || bash scripts/build.sh x86_64 --target ov_map_tool 9>&-
 program=build/x86_64/src/Ov.exe
 export WINEPREFIX=$here/build/wineprefix
 # Without a sound card ALSA has no default device: Wine's sound driver would print a screenful
