@@ -126,11 +126,20 @@ def run(exe, wine_run, tool, shots):
             path = os.path.join(os.path.dirname(trace_path), SCENE_SHOT)
             if not check(opened and opened[2] == "1", f"props scene ({key}): the map did not open"):
                 return
-            if not check(wait_for(lambda: os.path.exists(path) and CAMERA.search(read(trace_path)), 10),
+            image = []
+
+            # The file may exist before the program has written all of it.
+            def whole():
+                if not (os.path.exists(path) and CAMERA.search(read(trace_path))):
+                    return False
+                with open(path, "rb") as f:
+                    image[:] = [as_rgb(f.read(), "tga")]
+                return image[0] is not None
+
+            if not check(wait_for(whole, 10),
                          f"props scene ({key}): no image read from the back buffer, or no camera traced"):
                 return
-            with open(path, "rb") as f:
-                scenes[key] = (as_rgb(f.read(), "tga"), [float(v) for v in CAMERA.search(read(trace_path)).groups()])
+            scenes[key] = (image[0], [float(v) for v in CAMERA.search(read(trace_path)).groups()])
         return play
 
     options = ["-devmap", str(map_id), "-devsceneshot", SCENE_SHOT]
@@ -138,7 +147,9 @@ def run(exe, wine_run, tool, shots):
         def prepare(folder, key=key):
             files = list(pairs)
             if key == "bare":
-                files[0] = (map_id, without_props(pairs[0][1], folder))
+                # The program bloats the copy itself: the prepared cache stream still holds the props.
+                files = [(map_id, without_props(pairs[0][1], folder))] + [
+                    pair for pair in files[1:] if pair[0] != f"{map_id}.1"]
             return base.import_art(exe, wine_run, tool, folder, files + props)
         base.run_in_copy(exe, wine_run, "loading", prepare,
                          lambda trace: MAP_OPEN.search(trace) is not None, "the loading screen", keep(key), shots, options)
