@@ -171,21 +171,29 @@ def drive(screen, email, password, docs):
         create(screen, docs)
 
 
+def filled(screen, button, owner, confirm, typed, step):
+    """The dialog opened by `button`, `typed` {edit: text} typed into it, read back, and its
+    `confirm` button (shown once the texts are valid) clicked."""
+    places = pregame_full.open_dialog(screen, button, owner, [*typed, confirm], step)
+    if places is None:
+        return False
+    for edit, text in typed.items():
+        pc.type_into(screen, places[edit], text)
+    if not check(wait_for(lambda: pregame_full.shown_frame(screen.trace(), owner, confirm), 10),
+                 f"{step}: the typed texts did not show {confirm}"):
+        return False
+    captured(screen, step, list(typed.values())[-1:])
+    screen.click(places[confirm])
+    return True
+
+
 def rename(screen, buttons):
     """The second character renamed through the paid rename (the run's account has one)."""
     if not pregame_full.pick(screen, pc, CHARACTERS[1]):
         return False
-    places = pregame_full.open_dialog(screen, buttons["CharRename"], "UiChPaidRename",
-                                      ["Current", "NameEdit", "Rename"], "rename")
-    if places is None:
+    if not filled(screen, buttons["CharRename"], "UiChPaidRename", "Rename",
+                  {"Current": CHARACTERS[1], "NameEdit": RENAMED}, "rename"):
         return False
-    pc.type_into(screen, places["Current"], CHARACTERS[1])
-    pc.type_into(screen, places["NameEdit"], RENAMED)
-    if not check(wait_for(lambda: pregame_full.shown_frame(screen.trace(), "UiChPaidRename", "Rename"), 10),
-                 "rename: the current name and a valid new one did not show Rename"):
-        return False
-    captured(screen, "rename", [RENAMED])
-    screen.click(places["Rename"])
     time.sleep(1)
     screen.key("Return")  # the confirmation box's "yes"
     if not check(wait_for(lambda: pc.SELECTED.findall(screen.trace())[-1:] == [RENAMED], 30),
@@ -199,15 +207,8 @@ def rename(screen, buttons):
 def delete(screen, buttons):
     """The renamed character deleted: its name typed, the list rebuilt without it."""
     lists = len(pc.SELECT_LIST.findall(screen.trace()))
-    places = pregame_full.open_dialog(screen, buttons["CharDelete"], "UiChDelete", ["Edit", "Delete"], "delete")
-    if places is None:
+    if not filled(screen, buttons["CharDelete"], "UiChDelete", "Delete", {"Edit": RENAMED}, "delete"):
         return False
-    pc.type_into(screen, places["Edit"], RENAMED)
-    if not check(wait_for(lambda: pregame_full.shown_frame(screen.trace(), "UiChDelete", "Delete"), 10),
-                 "delete: the typed name did not show the button"):
-        return False
-    captured(screen, "delete", [RENAMED])
-    screen.click(places["Delete"])
     rebuilt = wait_for(lambda: len(pc.SELECT_LIST.findall(screen.trace())) > lists, 30)
     slots = pc.last_list(screen.trace()) or []
     print(f"after the deletion: slots {slots}")
