@@ -115,16 +115,6 @@ double SweepDisc(double ox, double oy, double vx, double vy, double reach) {
 
 using namespace IMapNav;
 
-uint32_t MapNavFindRoute(const MapPosition * from, const MapPosition * to, float, uint32_t maxCount,
-                         MapPosition * points) {
-    ASSERT(from && to);
-    if (!s_nav.route.empty())
-        return RouteInto(maxCount, points);
-    if (maxCount == 0 || !StraightWay(from, to))
-        return 0;
-    points[0] = {to->x, to->y, to->plane, 0};
-    return 1;
-}
 
 void MapTraceMove(const MapPosition * from, const float move[2], uint32_t, uint32_t maxCount, uint32_t * count,
                   MapPosition * points) {
@@ -174,6 +164,18 @@ bool MapDevRectDouble(MapRect * rect) {
     if (!s_nav.hasRect)
         return false;
     *rect = {s_nav.walkable.x0, s_nav.walkable.y0, s_nav.walkable.x1, s_nav.walkable.y1};
+    return true;
+}
+
+bool MapDevRouteDouble(const MapPosition & from, const MapPosition & to, uint32_t maxCount, MapPosition * points,
+                       uint32_t * count) {
+    if (!s_nav.set && s_nav.route.empty())
+        return false;
+    *count = 0;
+    if (!s_nav.route.empty())
+        *count = RouteInto(maxCount, points);
+    else if (maxCount > 0 && StraightWay(&from, &to))
+        points[(*count)++] = {to.x, to.y, to.plane, 0};
     return true;
 }
 
