@@ -14,7 +14,12 @@ a second search gives the same, the walking distance is the same both ways, and 
 longer than 1.5 times the shortest one (over the visibility graph of the free space's vertices,
 each path map's own, with the portal's ends joining the planes).
 
+An agent's track (--agent): the agent model's test program sends an agent round a pillar of the
+generated map along the way points of MapFindPath; every leg of its track lies in the free space
+and the track ends at the goal.
+
   path_check.py --run [LAUNCHER] EXE    EXE: the test program with the PathForPython writer tests
+  path_check.py --agent [LAUNCHER] EXE  EXE: the agent model's test program (AgPathWalk writer)
 """
 import itertools
 import os
@@ -263,6 +268,26 @@ def run_routes(launcher, exe, areas):
     judge_routes(space, pairs, results)
 
 
+TRACK_GOAL = (1700.0, 1300.0, 0)
+
+
+def run_agent(launcher, exe):
+    space = FreeSpace([wkt.loads(text) for text in pathmaps.polygons()])
+    with tempfile.TemporaryDirectory() as folder:
+        if not check(run_writer(launcher, exe, "AgPathWalk.DISABLED_TrackForPython", "OV_PATH_DIR", folder),
+                     "the agent track writer failed"):
+            return
+        with open(os.path.join(folder, "track.bin"), "rb") as f:
+            data = f.read()
+    (count,) = struct.unpack_from("<I", data)
+    track = [struct.unpack_from("<2fI", data, 4 + 12 * k) for k in range(count)]
+    check(count > 1 and track[-1] == TRACK_GOAL, f"the track ends at {track[-1] if track else None}")
+    for a, b in zip(track, track[1:]):
+        leg = LineString([a[:2], b[:2]]) if a[:2] != b[:2] else Point(a[:2])
+        check(space.covers[a[2]].covers(leg), f"track leg {a} -> {b} leaves the free space")
+    print(f"agent track of {count} points")
+
+
 def run(launcher, exe):
     areas = [wkt.loads(text) for text in pathmaps.polygons()]
     queries = points(areas)
@@ -284,10 +309,11 @@ def run(launcher, exe):
 
 
 def main():
-    arguments = run_arguments(sys.argv, __doc__)
+    agent = len(sys.argv) > 1 and sys.argv[1] == "--agent"
+    arguments = run_arguments(["", "--run"] + sys.argv[2:] if agent else sys.argv, __doc__)
     if arguments is None:
         return 2
-    run(*arguments)
+    (run_agent if agent else run)(*arguments)
     return summary("path location")
 
 
