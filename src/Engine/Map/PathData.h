@@ -191,6 +191,8 @@ void PathWalk(IPath::PathObject * object, const PathPoint & start, const PathPoi
 // The directional walk from start along a unit direction for `distance`.
 void PathTraceMove(IPath::PathObject * object, const PathPoint & start, Vec2 direction, float distance,
                    bool singleStep, uint32_t maxPoints, uint32_t * count, PathPoint * points);
+// False while a recording plays back: the walk's log lines are the recorded run's.
+bool PathLogAllowed();
 // The trapezoid of a point's `reserved` field; null for none.
 const IPath::Trapezoid * PathTrapezoidOf(const IPath::PathObject * object, const PathPoint & point);
 bool PathObstacleContains(const IPath::ObstacleGrid & grid, const RectF & mapRect, float x, float y);

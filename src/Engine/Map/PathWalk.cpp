@@ -4,8 +4,6 @@
 #include "Engine/Map/PathData.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
-#include "Base/rtl/Prop.h"
-#include "Engine/Events/Evt.h"
 #include "Engine/Map/Map.h"
 
 #include <bit>
@@ -45,11 +43,6 @@ float Cross0(Vec2 a, Vec2 b) {
             return 0.0f;
     }
     return c;
-}
-
-// The log's playback check needs an event context; without one nothing is being played back.
-bool Playback() {
-    return PropGetContext() && EvtGetCurrentContext() && EvtIsPlayback();
 }
 
 struct Walker {
@@ -197,7 +190,7 @@ struct Walker {
         if (!toRight)
             portal = PortalTo(t.leftPortal, n);
         if (!portal) {
-            if (!Playback())
+            if (PathLogAllowed())
                 LogPrintA(LOG_LEVEL_INFO, "Next pathing trapezoid not found");
             return false;
         }
@@ -240,7 +233,7 @@ struct Walker {
     }
 
     void Guard() const {
-        if (Playback())
+        if (!PathLogAllowed())
             return;
         LogPrintA(LOG_LEVEL_INFO, "PathFind: map=%d (0x%x,0x%x,%d) (0x%08x,0x%08x,%d)", MapGetId(),
                   std::bit_cast<uint32_t>(start.x), std::bit_cast<uint32_t>(start.y), start.plane,
