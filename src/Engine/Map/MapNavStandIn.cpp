@@ -91,11 +91,6 @@ float WalkableFraction(float px, float py, float dx, float dy) {
     return reach;
 }
 
-bool StraightWay(const MapPosition * from, const MapPosition * to) {
-    return from->plane == PlaneAt(from->x, from->y) && to->plane == PlaneAt(to->x, to->y) &&
-           WalkableFraction(from->x, from->y, to->x - from->x, to->y - from->y) >= 1.0f && Walkable(to->x, to->y);
-}
-
 // Earliest time >= 0 at which |offset + velocity t| = reach while closing in; negative when never.
 double SweepDisc(double ox, double oy, double vx, double vy, double reach) {
     const double c = ox * ox + oy * oy - reach * reach;
@@ -166,6 +161,15 @@ bool MapDevRectDouble(MapRect * rect) {
     *rect = {s_nav.walkable.x0, s_nav.walkable.y0, s_nav.walkable.x1, s_nav.walkable.y1};
     return true;
 }
+
+namespace IMapNav {
+
+bool StraightWay(const MapPosition * from, const MapPosition * to) {
+    return from->plane == PlaneAt(from->x, from->y) && to->plane == PlaneAt(to->x, to->y) &&
+           WalkableFraction(from->x, from->y, to->x - from->x, to->y - from->y) >= 1.0f && Walkable(to->x, to->y);
+}
+
+} // namespace IMapNav
 
 bool MapDevRouteDouble(const MapPosition & from, const MapPosition & to, uint32_t maxCount, MapPosition * points,
                        uint32_t * count) {
