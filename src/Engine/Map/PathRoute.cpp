@@ -38,10 +38,9 @@ uint32_t OrderedBits(float f) {
 }
 
 struct Search {
-    PathObject *      object;
-    PathPoint         goal;  // located
-    const Trapezoid * goalTrapezoid;
-    float             costLimit;
+    PathObject * object;
+    PathPoint    goal;  // located
+    float        costLimit;
 
     // Where the line from p toward the goal meets the edge [a, b] at height y.
     Vec2 EdgeEntry(Vec2 p, float a, float b, float y) const {
@@ -217,7 +216,7 @@ void PathFindRoute(PathObject * object, const PathPoint & start, const PathPoint
         *count = 1;
         return;
     }
-    Search search{object, located, goalTrapezoid, costLimit};
+    Search search{object, located, costLimit};
     PathPoint from = start;
     from.reserved = startTrapezoid->index + 1;
     search.Open(*startTrapezoid, from, 0.0f, 0.0f, nullptr);

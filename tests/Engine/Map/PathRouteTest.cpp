@@ -1,12 +1,18 @@
 // The route search and the funnel walk on small hand-made path maps: one table of routes, each
 // with the way points it must give.
 #include "Engine/Map/PathData.h"
+#include "Engine/Map/MapData.h"
+#include "Engine/Map/MapFile.h"
+#include "Engine/Map/MapObject.h"
 #include "Engine/Services/MsProgress.h"
+#include "MapTestImages.h"
 #include "PathTestBodies.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 
 using namespace PathTest;
@@ -196,4 +202,48 @@ TEST(PathRoute, Routes) {
                 EXPECT_EQ(node, nullptr) << c.what;
         }
     }
+}
+
+// The map's path questions on a loaded map with a ground and a deck, no test double set: routes
+// and distances from the route search; coordinates that are not finite get no way before any
+// search.
+TEST(PathRoute, MapQuestionsAnswerFromTheSearch) {
+    MapDevReset();
+    const Bytes image = Container(3, {{Data(MAP_SECTION_HEADER), ::Header()},
+                                      {Data(MAP_SECTION_PARAMS), Params()},
+                                      {Data(MAP_SECTION_PATH), Body(Joined(Ell(), Tower(200), 0))}});
+    MsProgress progress;
+    MsProgressInit(&progress, nullptr, nullptr);
+    MapObject * map = MapDataLoad(MAP_KIND_CLIENT, L"deck.map", image.size(), image.data(), &progress);
+    ASSERT_NE(map, nullptr);
+    MapSetCurrent(map);
+    const MapPosition start = {90, 10, 0, 0}, corner = {10, 90, 0, 0}, deck = {250, 10, 1, 0};
+    MapPosition points[4];
+    uint32_t count = 0;
+    MapFindPath(&start, &corner, 1000, 4, &count, points);
+    ASSERT_EQ(count, 2u);
+    EXPECT_EQ(points[0].x, 30.0f);
+    EXPECT_EQ(points[0].y, 50.0f);
+    MapFindPath(&start, &deck, 1000, 4, &count, points);
+    ASSERT_EQ(count, 2u);
+    EXPECT_EQ(points[0].plane, 1u);
+    EXPECT_EQ(points[1].x, 250.0f);
+    // Round the corner: 20 + 40 to it (the fast square root's error aside), then 80 + 20 on.
+    const float around = std::hypot(60.0f, 40.0f) + std::hypot(20.0f, 40.0f);
+    EXPECT_NEAR(MapGetPathDistance(&start, &corner, 1000, 0), around, 0.01f * around);
+    EXPECT_EQ(MapGetPathDistance(&start, &corner, 1000, 0), MapGetPathDistance(&corner, &start, 1000, 0));
+    EXPECT_EQ(MapGetPathDistance(&start, &corner, 50, 0), 51.0f);  // longer than the limit
+    for (const float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+        const MapPosition broken[] = {{bad, 10, 0, 0}, {10, bad, 0, 0}};
+        for (const MapPosition & b : broken) {
+            count = 9;
+            MapFindPath(&start, &b, 1000, 4, &count, points);
+            EXPECT_EQ(count, 0u);
+            MapFindPath(&b, &start, 1000, 4, &count, points);
+            EXPECT_EQ(count, 0u);
+            EXPECT_EQ(MapGetPathDistance(&start, &b, 1000, 0), 1001.0f);
+            EXPECT_EQ(MapGetPathDistance(&b, &start, 1000, 1), 1001.0f);
+        }
+    }
+    MapSetCurrent(nullptr);
 }
