@@ -7,6 +7,7 @@
 #include "Engine/Services/MsProgress.h"
 #include "MapTestImages.h"
 #include "PathTestBodies.h"
+#include "Support/TestLog.h"
 
 #include <gtest/gtest.h>
 
@@ -246,4 +247,29 @@ TEST(PathRoute, MapQuestionsAnswerFromTheSearch) {
         }
     }
     MapSetCurrent(nullptr);
+}
+
+// A chain that the search never makes, two trapezoids leading to each other, ends at the walk's
+// guard with its log line naming the two points by their bits.
+TEST(PathRoute, WalkGuard) {
+    Loaded loaded(One(Stack({Box(0, 100, 0, 50), Box(0, 100, 50, 100), Box(0, 100, 100, 200)})));
+    ASSERT_NE(loaded.object, nullptr);
+    IPath::PathObject * o = loaded.object;
+    o->set.pathMaps[0].trapezoids[0].above[0] = 1;
+    o->set.pathMaps[0].trapezoids[1].below[0] = 0;
+    IPath::PathNode * a = &o->pool[0], * b = &o->pool[1];
+    a->trapezoid = &o->set.pathMaps[0].trapezoids[0];
+    b->trapezoid = &o->set.pathMaps[0].trapezoids[1];
+    a->parent = b;
+    b->parent = a;
+    o->nodeOfTrapezoid[0] = a;
+    o->nodeOfTrapezoid[1] = b;
+    CTestLogLines log(true);
+    PathPoint points[8];
+    uint32_t count = 99;
+    PathWalk(o, {50, 10, 0, 1}, {50, 150, 0, 3}, 8, &count, points);
+    EXPECT_LE(count, 8u);
+    EXPECT_EQ(log.Lines(),
+              (std::vector<std::string>{"1 PathFind: map=0 (0x42480000,0x41200000,0) (0x42480000,0x43160000,0)"}));
+    o->nodeOfTrapezoid[0] = o->nodeOfTrapezoid[1] = nullptr;
 }
