@@ -91,11 +91,6 @@ float WalkableFraction(float px, float py, float dx, float dy) {
     return reach;
 }
 
-bool StraightWay(const MapPosition * from, const MapPosition * to) {
-    return from->plane == PlaneAt(from->x, from->y) && to->plane == PlaneAt(to->x, to->y) &&
-           WalkableFraction(from->x, from->y, to->x - from->x, to->y - from->y) >= 1.0f && Walkable(to->x, to->y);
-}
-
 // Earliest time >= 0 at which |offset + velocity t| = reach while closing in; negative when never.
 double SweepDisc(double ox, double oy, double vx, double vy, double reach) {
     const double c = ox * ox + oy * oy - reach * reach;
@@ -115,16 +110,6 @@ double SweepDisc(double ox, double oy, double vx, double vy, double reach) {
 
 using namespace IMapNav;
 
-uint32_t MapNavFindRoute(const MapPosition * from, const MapPosition * to, float, uint32_t maxCount,
-                         MapPosition * points) {
-    ASSERT(from && to);
-    if (!s_nav.route.empty())
-        return RouteInto(maxCount, points);
-    if (maxCount == 0 || !StraightWay(from, to))
-        return 0;
-    points[0] = {to->x, to->y, to->plane, 0};
-    return 1;
-}
 
 void MapTraceMove(const MapPosition * from, const float move[2], uint32_t, uint32_t maxCount, uint32_t * count,
                   MapPosition * points) {
@@ -174,6 +159,27 @@ bool MapDevRectDouble(MapRect * rect) {
     if (!s_nav.hasRect)
         return false;
     *rect = {s_nav.walkable.x0, s_nav.walkable.y0, s_nav.walkable.x1, s_nav.walkable.y1};
+    return true;
+}
+
+namespace IMapNav {
+
+bool StraightWay(const MapPosition * from, const MapPosition * to) {
+    return from->plane == PlaneAt(from->x, from->y) && to->plane == PlaneAt(to->x, to->y) &&
+           WalkableFraction(from->x, from->y, to->x - from->x, to->y - from->y) >= 1.0f && Walkable(to->x, to->y);
+}
+
+} // namespace IMapNav
+
+bool MapDevRouteDouble(const MapPosition & from, const MapPosition & to, uint32_t maxCount, MapPosition * points,
+                       uint32_t * count) {
+    if (!s_nav.set && s_nav.route.empty())
+        return false;
+    *count = 0;
+    if (!s_nav.route.empty())
+        *count = RouteInto(maxCount, points);
+    else if (maxCount > 0 && StraightWay(&from, &to))
+        points[(*count)++] = {to.x, to.y, to.plane, 0};
     return true;
 }
 
