@@ -1,5 +1,7 @@
 // Stands in for the game camera until it is built: its calls are logged (level 0); each drawn
-// frame the camera rig solves toward the player's agent view (from a fixed place until it has one).
+// frame the camera rig solves toward the player's agent view (from a fixed place until it has one),
+// framed as the stand-in always framed the characters: 300 units away, from 0.588 rad above, in a
+// field of view of 0.8 rad until the camera applies its preference.
 #include "Ui/Game/GmHud.h"
 #include "Ui/Game/UiGame.h"
 #include "Ui/Game/Camera/GmCamRig.h"
@@ -14,10 +16,12 @@ namespace {
 // The camera before the rig has solved once.
 constexpr Vec3  CAMERA_EYE = {0.0f, -900.0f, -600.0f};
 constexpr Vec3  CAMERA_LOOK_AT = {0.0f, 0.0f, 0.0f};
-constexpr float DEGREE = 0.017453292f;
+// Near enough that a figure a few units tall still covers some pixels.
+constexpr float CHARACTER_DISTANCE = 300.0f;
+constexpr float VIEW_PITCH = 0.5880026f;  // atan2(600, 900)
+constexpr float FIELD_OF_VIEW = 0.8f;     // vertical, radians
 
 GmCamRig s_rig;
-float    s_fov = 1.3089969f;  // vertical, radians: 75 degrees until the preference comes
 
 #ifdef OV_DEV
 // The view the camera followed last: each new place goes to the log (the checks click once the
@@ -36,7 +40,6 @@ void GmCamComputeStartView(const Vec3 & point, Vec3 * eye, float yaw, Vec3 * tar
 
 void GmCamSetFovDeg(float degrees) {
     LogPrintA(0, "GmCamSetFovDeg(%g)", double(degrees));
-    IGmCamStandIn::s_fov = degrees * IGmCamStandIn::DEGREE;
 }
 
 void GmCamSetRotateSpeed(float factor) {
@@ -50,9 +53,12 @@ void GmCamFollowPlayer() {
 
 void GmCamReset() {
     LogPrintA(0, "GmCamReset()");
-    GmCamRigReset(&IGmCamStandIn::s_rig, IGmCamStandIn::s_fov);
+    using namespace IGmCamStandIn;
+    GmCamRigReset(&s_rig, FIELD_OF_VIEW);
+    GmCamRigAddPitch(&s_rig, VIEW_PITCH - s_rig.pitchTarget, true);
+    GmCamRigAddDistance(&s_rig, CHARACTER_DISTANCE - s_rig.distanceTarget, true);
 #ifdef OV_DEV
-    IGmCamStandIn::s_lookAt = {};
+    s_lookAt = {};
 #endif
 }
 
@@ -67,10 +73,10 @@ void GmCamSetInvertY(bool invert) {
 void GmCamUpdate(float elapsed, Vec3 * eye, Vec3 * target, float * fieldOfView) {
     using namespace IGmCamStandIn;
     const uint32_t agent = CharCliGetPlayerAgentId();
-    if (!GmCamRigFollowAgent(&s_rig, elapsed, agent, s_fov) && GmCamIsUnset(s_rig.eye.current.x)) {
+    if (!GmCamRigFollowAgent(&s_rig, elapsed, agent, FIELD_OF_VIEW) && GmCamIsUnset(s_rig.eye.current.x)) {
         *eye = CAMERA_EYE;
         *target = CAMERA_LOOK_AT;
-        *fieldOfView = s_fov;
+        *fieldOfView = FIELD_OF_VIEW;
         return;
     }
     *eye = s_rig.eye.current;
