@@ -10,8 +10,8 @@ class (the stand-in character model with its skin) on the
 map's level ground, and reports the player's character ready, which brings the in-game
 view; on the second connection the NPC walks 200 units once the client has waited for the
 server's time. Runs of 90 and 360 frames must end with exit code 0 and both travels reach the game
-server; in each shot the figures lie inside the projected boxes of the characters' size records
-and the in-game view's clear colour is everywhere else; the NPC's figure moved by its walk's
+server; in each shot the figures lie inside the boxes of the characters' size records, projected
+through the camera the view traced last in that run, and the in-game view's clear colour is everywhere else; the NPC's figure moved by its walk's
 projection (3 pixels). The -devtrace lines name the NPC's animation slots: a stance slot and its
 sequence while it stands, a movement slot and its sequence while it walks, each the sequence
 tools/agent_view_check.py resolves for the model. On the first connection the NPC attacks the

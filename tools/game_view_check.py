@@ -13,7 +13,12 @@ walk (the view's traced cameras whose look-at point moves) the traced eye stays 
 above the terrain under it (tools/terrain_query.py's model of the generated heights, z growing
 downward), and the look-at point has climbed with the player.
 
+"outpost": the full road into the outpost (instance kind 0): the scene enters it with the session
+account's character (its name in the scene's log), the in-game view comes, and the traced camera
+looks at the point above the player's place (its x and y, at z -20 or higher over the level ground).
+
 Usage: game_view_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> rig
+       game_view_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> outpost <OvPortalStandIn.dll>
 """
 import contextlib
 import os
@@ -30,7 +35,8 @@ from frame_input_check import wait_for  # noqa: E402
 import char_view_check  # noqa: E402
 import ui_screen  # noqa: E402
 import ui_shell_check  # noqa: E402
-from netproto.world_scene import EXPLORABLE, OUTPOST, PLAYER, WorldScene  # noqa: E402, F401
+from netproto import world_scene  # noqa: E402
+from netproto.world_scene import EXPLORABLE, OUTPOST, PLAYER, WorldScene  # noqa: E402
 
 # -devgame names the game server's address alone: a loopback address of its own on the client port.
 AUTH_HOST, GAME_HOST, CLIENT_PORT = "127.0.0.2", "127.0.0.45", 6112
@@ -198,10 +204,37 @@ def rig(exe, wine_run, tool, shots):
     check(climbed >= CLIMB, f"rig: the look-at point rose {climbed:.1f} units, not the hill's {CLIMB}")
 
 
+# ---- outpost -------------------------------------------------------------------------------------
+
+LOOK_SLACK = 0.5  # units: the settled look-at point over the player's place
+
+
+def outpost(exe, wine_run, tool, shots, stand_in):
+    with full_road(exe, wine_run, tool, stand_in, "outpost", OUTPOST, shots) as run:
+        if not check(in_game(run, 180), "outpost: the in-game view did not come"):
+            return
+        settled = wait_for(lambda: len(run.cameras()) >= 60, 60)
+        cameras = run.cameras()
+        entered = run.game_entries("world_entered")
+    print(f"outpost: entries {entered}; {len(cameras)} cameras traced")
+    check(entered and entered[0]["kind"] == OUTPOST and entered[0]["player"] == ui_shell_check.SESSION_CHARACTER,
+          f"outpost: the scene did not enter the outpost with {ui_shell_check.SESSION_CHARACTER}")
+    if not check(settled, "outpost: fewer than 60 frames traced"):
+        return
+    eye, look, fov = cameras[-1]
+    x, y = world_scene.LEVEL_PLACE
+    print(f"outpost: the last camera: eye {eye}, look-at {look}, field of view {fov}")
+    check(abs(look[0] - x) <= LOOK_SLACK and abs(look[1] - y) <= LOOK_SLACK and look[2] <= -20.0,
+          f"outpost: the camera does not look at the point above the player's place {(x, y)}")
+
+
 def main():
     exe, wine_run, tool, what = sys.argv[1:5]
     shots = os.environ.get("OV_CTL_SHOTS")
-    {"rig": rig}[what](exe, wine_run, tool, shots)
+    if what == "rig":
+        rig(exe, wine_run, tool, shots)
+    else:
+        outpost(exe, wine_run, tool, shots, sys.argv[5])
     return summary(f"game view {what}")
 
 

@@ -43,8 +43,8 @@ READY_BITS = 3     # agent notice 35: bits 0 and 1
 PLAYER_IDENTITY, NPC_IDENTITY = 0x30000000, 0x20000000
 # Places relative to the player's: the NPC nearer than the second player.
 NPC_OFFSET, OTHER_OFFSET = (-100.0, 150.0), (300.0, 400.0)
-# The generator's level north-west corner.
-LEVEL_PLACE = (3000.0, 15500.0)
+# On the generator's level ground at height 0 (the camera's look-at point stays at z -20 or higher).
+LEVEL_PLACE = (1400.0, 7600.0)
 UNSCALED = 100 << 24
 SPEED = 100.0   # units a second
 
