@@ -8,7 +8,7 @@ port), with its trace, captures and both servers' logs (kept in OV_CTL_SHOTS whe
 folder). Each run names the instance kind it enters: an outpost (0) or an explorable instance (1).
 
 "rig": -devgame into the explorable instance, the player at the eastern foot of the generated
-map's hill, facing west; the scene walks it up the hill's slope to the top. Over 300 frames of the
+map's hill, facing west; once the view has drawn 120 frames, the scene walks it up the hill's slope to the top. Over 300 frames of the
 walk (the view's traced cameras whose look-at point moves) the traced eye stays at least 20 units
 above the terrain under it (tools/terrain_query.py's model of the generated heights, z growing
 downward), and the terrain under the look-at point rose by 100 units or more over those frames.
@@ -142,8 +142,8 @@ def in_game(run, limit=120):
 # row 36, its eastern slope falling to column 106 (z grows downward: the walk west climbs).
 ROW, FOOT_COLUMN, TOP_COLUMN = 36, 106, 87
 RIG_SPEED = 250.0  # units a second: most of the slope within the frames judged
-WALK_AT = 3.0  # seconds of the server's time after the entry: the view has come
 RIG_FRAMES = 300
+STEADY = 120  # frames the view draws before the walk
 CLEARANCE = 20.0
 MOVED = 1.0  # units the look-at point moves in a frame of the walk, at least over the frames
 CLIMB = 100.0  # units the terrain under the look-at point rises over the frames judged, at least
@@ -178,11 +178,13 @@ def walking_frames(cameras):
 
 def rig(exe, wine_run, tool, shots):
     start, goal = hill_walk()
-    walk = [{"agent": PLAYER, "goal": goal, "at": WALK_AT}]
-    with devgame(exe, wine_run, tool, "rig", EXPLORABLE, shots, place=start, facing=(-1.0, 0.0), walks=walk,
+    with devgame(exe, wine_run, tool, "rig", EXPLORABLE, shots, place=start, facing=(-1.0, 0.0),
                  speed=RIG_SPEED) as run:
-        if not check(in_game(run), "rig: the in-game view did not come"):
+        if not check(in_game(run) and wait_for(lambda: len(run.cameras()) >= STEADY, 90),
+                     "rig: the in-game view did not come"):
             return
+        # The walk once the view draws steadily (its first frames wait for the map's and models' files).
+        run.scene.walk(PLAYER, goal)
         walked = wait_for(lambda: len(walking_frames(run.cameras())) >= RIG_FRAMES, 120)
         frames = walking_frames(run.cameras())
         entered = run.game_entries("world_entered")

@@ -17,7 +17,8 @@ explorable instance's mask (0x2008) takes another team's, so there the NPC is of
 
 The server's clock then runs: every TICK seconds the connection gets the elapsed time (31), and
 each scripted walk {agent, goal (x, y), at (seconds of the server's time after the entry)} is
-sent as a move (42) once its time has come; agents walk at their creation's speed. The scene
+sent as a move (42) once its time has come (walk() sends one at once); agents walk at their
+creation's speed. The scene
 logs "world_entered" {kind, map, player}, "walk" {agent, goal} and "tick" {ms} every second.
 
 Request answers: HANDLERS maps a client message code to the name of the scene's method that
@@ -137,6 +138,15 @@ class WorldScene:
         conn.log('world_entered', kind=self.kind, map=self.map_id, player=conn.state['world']['player'])
         threading.Thread(target=self.run_clock, args=(conn,), daemon=True).start()
 
+    def send_walk(self, conn, agent, goal):
+        conn.send(42, [agent, tuple(float(v) for v in goal), 0, 0])
+        conn.log('walk', agent=agent, goal=list(goal))
+
+    def walk(self, agent, goal, number=None):
+        """A walk now, on the newest connection unless a number is given (a check's, once the
+        client shows what it waits for)."""
+        self.send_walk(self.game.connection(number), agent, goal)
+
     def run_clock(self, conn):
         """The server's time: TICK seconds each tick, the walks whose time has come."""
         ms, waiting = 0, sorted(self.walks, key=lambda w: w['at'])
@@ -147,8 +157,7 @@ class WorldScene:
                 conn.send(31, [step])
                 while waiting and waiting[0]['at'] * 1000 <= ms:
                     walk = waiting.pop(0)
-                    conn.send(42, [walk['agent'], tuple(float(v) for v in walk['goal']), 0, 0])
-                    conn.log('walk', agent=walk['agent'], goal=list(walk['goal']))
+                    self.send_walk(conn, walk['agent'], walk['goal'])
             except OSError:
                 return
             except Exception:   # the connection's key or socket went: the clock ends with it
