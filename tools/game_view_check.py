@@ -141,7 +141,7 @@ def in_game(run, limit=120):
 # The hill of the generator's map (tools/terrain_query.py's heights): its top near column 87 of
 # row 36, its eastern slope falling to column 106 (z grows downward: the walk west climbs).
 ROW, FOOT_COLUMN, TOP_COLUMN = 36, 106, 87
-RIG_SPEED = 250.0  # units a second: most of the slope within the frames judged
+RIG_SPEED = 600.0  # units a second: most of the slope within the frames judged at any frame rate
 RIG_FRAMES = 300
 STEADY = 120  # frames the view draws before the walk
 CLEARANCE = 20.0
@@ -168,11 +168,12 @@ def terrain_under(points):
 
 
 def walking_frames(cameras):
-    """The cameras from the first frame whose look-at point moved."""
+    """The cameras from the last one before the look-at point moved (at the walk's start: a frame
+    that waits for files may take the player far along at once)."""
     looks = [np.array(c[1]) for c in cameras]
     for i in range(1, len(looks)):
         if np.linalg.norm(looks[i][:2] - looks[i - 1][:2]) > MOVED:
-            return cameras[i:]
+            return cameras[i - 1:]
     return []
 
 
