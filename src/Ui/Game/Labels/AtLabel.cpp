@@ -88,13 +88,11 @@ bool AtLabelComputeAnchor(CAtLabel * label) {
 void AtLabelHide(CAtLabel * label) {
     label->flags |= AT_LABEL_OFF_SCREEN;
     FrEnable(label->frame, 0);
-    FrShow(label->frame, 0);
 }
 
 void AtLabelShow(CAtLabel * label) {
     label->flags &= ~AT_LABEL_OFF_SCREEN;
     FrEnable(label->frame, 1);
-    FrShow(label->frame, 1);
 }
 
 void AtLabelPlace(CAtLabel * label, Vec2 size) {
@@ -134,6 +132,9 @@ void AtLabelApplyPosition(const CAtLabel * label) {
 }
 
 CAtLabel * AtLabelOf(const FrameMsg * msg) {
+    // Class-level messages have no parameter word.
+    if (!msg->param)
+        return nullptr;
     auto * label = reinterpret_cast<CAtLabel *>(*msg->param);
     return label && s_live.count(label) && label->frame == msg->frame ? label : nullptr;
 }
