@@ -120,15 +120,18 @@ void AtLabelUpdatePlacement(CAtLabel * label) {
     const FrameId first = FirstLine(label->frame);
     const Vec2 line = FrMeasure(first, {0, 0});
     AtLabelPlace(label, {line.x + PAD, line.y + PAD});
+    label->frameSize = line;
     // Further lines hang below the first, which stays centred on the anchor.
     if (first != label->frame) {
-        const Vec2 whole = FrMeasure(label->frame, {0, 0});
-        label->position.y -= (whole.y + PAD) - (line.y + PAD);
+        label->frameSize = FrMeasure(label->frame, {0, 0});
+        label->position.y -= (label->frameSize.y + PAD) - (line.y + PAD);
     }
 }
 
+// With the size measured by the placement: the frame follows its content, also at the view's
+// edges, where the layout would measure it within the space left.
 void AtLabelApplyPosition(const CAtLabel * label) {
-    FrMoveTo(label->frame, label->position);
+    FrSetPosition(label->frame, label->position, label->frameSize);
 }
 
 CAtLabel * AtLabelOf(const FrameMsg * msg) {

@@ -43,6 +43,7 @@ public:
     float    scale = 1.0f;
     int32_t  kindValue = 2;
     int32_t  value = 0;
+    Vec2     frameSize = {};  // the frame's own measured size, applied with the position
 };
 
 // A label that takes part in stacking: registered from construction to destruction.

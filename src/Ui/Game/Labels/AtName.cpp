@@ -124,7 +124,7 @@ void Update(CAtName * plate, const AvTagRecord & request) {
     Apply(plate, request);
     SetFlag(plate, AT_LABEL_CLICKABLE, request.emphasis[1] != 0);
     FrInvalidateLayers(plate->frame, (plate->flags & AT_LABEL_KIND_80) ? LAYER_BACK | LAYER_MARKER : LAYER_BACK);
-    FrContentSizeChanged(plate->frame);
+    FrInvalidateLayout(plate->frame);
 }
 
 void OnStateFlags(CAtName * plate, const AvCharStateFlagsRecord & record) {
