@@ -11,6 +11,7 @@
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
 #include "Engine/Controls/Text/CtlTextMlCtl.h"
+#include "Text/Text.h"
 #include "Ui/Controls/UiArt.h"
 
 #include <algorithm>
@@ -44,9 +45,13 @@ bool HasText(const uint16_t * text) {
     return text && text[0];
 }
 
-// Colour 78 only with a non-zero alpha byte, the mark-up flags with 0x10 added, the style.
+// Colour 78 only with a non-zero alpha byte, the mark-up flags with 0x10 added, the style. A
+// name from the server that is empty or no valid encoded text leaves the line as it was.
 void SetLine(FrameId line, const uint16_t * text, uint32_t colour, uint32_t markup, uint32_t style) {
-    CtlTextMlSetText(line, reinterpret_cast<const wchar_t *>(text));
+    if (HasText(text) && TextIsValidEncoded(text))
+        CtlTextMlSetText(line, reinterpret_cast<const wchar_t *>(text));
+    else
+        LogPrintA(2, "AtName: text of frame %u refused", line);
     if (colour >> 24)
         FrSendMessage(line, CTL_TEXT_ML_SET_TEXT_COLOR, reinterpret_cast<uintptr_t>(&colour), 0);
     FrSendMessage(line, CTL_TEXT_ML_SET_EFFECTS, markup | MARKUP_ADDED, 0);
