@@ -5,7 +5,6 @@
 #include "Base/rtl/Log.h"
 #include "Text/Text.h"
 #include "Ui/Game/Labels/At.h"
-#include "Ui/Game/View/GmViewState.h"
 
 #include <functional>
 
@@ -40,13 +39,11 @@ protected:
         Up(0, x, y);
         Frame();
     }
-    // World x of the point at depth `ahead` units in front of the camera whose anchor x is `x`.
+    // World x (on the line y = 0, z = 0) of the point whose anchor x is `x`.
     float WorldX(float x) const {
-        const GmViewState & s = GmViewGetState();
         Vec2 a = {}, b = {};
         EXPECT_TRUE(Project({0, 0, 2}, &a));
         EXPECT_TRUE(Project({100, 0, 2}, &b));
-        (void)s;
         return 100 * (x - a.x) / (b.x - a.x);
     }
     const uint16_t * Name() { return Text(TextEncodeId(3)); }
@@ -119,12 +116,10 @@ TEST_F(AtLabelTest, PlacementStackingAndClicks) {
         {"no vertical clamp at the top of the view",
          [this] {
              // Straight above the target on the screen: up the view's up direction.
-             const GmViewState & s = GmViewGetState();
              Vec3 at = {0, 0, 0};
              Vec2 anchor = {};
              for (float k = 0; k < 2000 && Project({at.x, at.y, at.z + 2}, &anchor) && anchor.y < 766; k += 1)
                  at = {0, k * 0.5547f, -k * 0.83205f};
-             (void)s;
              ASSERT_TRUE(Project({at.x, at.y, at.z + 2}, &anchor));
              AddAgent(A, at);
              Show(Tag(A, Name()));
