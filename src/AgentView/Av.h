@@ -63,6 +63,8 @@ uint32_t AvSelectNextE(uint32_t mask);
 // Automatic candidates: A the best enemy in front of the camera, B the nearest within 200 units.
 void     AvSetSelectionMode(uint32_t on);
 void     AvSetSelectionModeB(uint32_t on);
+// The class mask of the views' first tag flag (view flag 0x400, the label sets), likewise.
+void     AvSetTagMaskA(uint32_t mask);
 // The class mask of the views' second tag flag (view flag 0x1000): set on every view that answers
 // to it, cleared on the others, whenever it changes.
 void     AvSetTagMaskB(uint32_t mask);

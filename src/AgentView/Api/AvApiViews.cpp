@@ -41,6 +41,11 @@ uint32_t AvGetTargetAgent() {
     return AvSelectGetSelected();
 }
 
+void AvSetTagMaskA(uint32_t mask) {
+    AvApiTrace("AvSetTagMaskA(0x%x)", mask);
+    AvManagerSetTagMaskA(mask);
+}
+
 void AvSetTagMaskB(uint32_t mask) {
     AvApiTrace("AvSetTagMaskB(0x%x)", mask);
     AvManagerSetTagMaskB(mask);

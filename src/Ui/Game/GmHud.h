@@ -28,17 +28,14 @@ void GmWalkEnable(uint32_t playerNumber);
 void GmWalkShutdown();
 void GmWalkSetDoubleTap(uint32_t value);
 
-// The overhead labels and the map title.
-void AtInitialize();
-void AtShutdown();
+// The map title.
 void GmLabelShowMapTitle();
 
-// The view's key actions, notifications, window registry, party markers and label flags.
+// The view's key actions, notifications, window registry and party markers.
 void GmViewRegisterKeyActions(FrameId view);
 void GmViewSubscribe(FrameId view);
 void GmViewReopenWindows(FrameId view);
 void GmViewCreatePartyMarkers(FrameId view);
-void GmViewApplyLabelFlags();
 void GmViewOpenWindow(FrameId view, uint32_t kind);
 
 // The start menu's shortcut icons.

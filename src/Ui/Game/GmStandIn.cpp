@@ -19,14 +19,6 @@ void GmWalkSetDoubleTap(uint32_t value) {
     LogPrintA(0, "GmWalkSetDoubleTap(%u)", value);
 }
 
-void AtInitialize() {
-    LogPrintA(0, "AtInitialize()");
-}
-
-void AtShutdown() {
-    LogPrintA(0, "AtShutdown()");
-}
-
 void GmLabelShowMapTitle() {
     LogPrintA(0, "GmLabelShowMapTitle()");
 }
@@ -45,10 +37,6 @@ void GmViewReopenWindows(FrameId) {
 
 void GmViewCreatePartyMarkers(FrameId) {
     LogPrintA(0, "GmViewCreatePartyMarkers()");
-}
-
-void GmViewApplyLabelFlags() {
-    LogPrintA(0, "GmViewApplyLabelFlags()");
 }
 
 void GmViewOpenWindow(FrameId, uint32_t kind) {

@@ -8,6 +8,7 @@
 #include "Ui/Game/View/GmViewDraw.h"
 #include "Ui/Game/GmHud.h"
 #include "Ui/Game/UiGame.h"
+#include "Ui/Game/Labels/At.h"
 #include "Ui/Game/View/GmViewCinematic.h"
 #include "Ui/Game/View/GmViewState.h"
 #include "AgentView/Av.h"
@@ -153,6 +154,7 @@ void DrawAgents(const FrCacheDrawRecord & record) {
         DevClick(wide, high);
 #endif
         Pick();
+        AtUpdate();
         // The map's models go first, under the agents'.
         ModelRenderList world;
 #ifdef OV_DEV

@@ -5,6 +5,7 @@
 #include "Ui/Game/View/GmViewCreate.h"
 #include "Ui/Game/View/GmViewDraw.h"
 #include "Ui/Game/View/GmViewFlags.h"
+#include "Ui/Game/View/GmViewLabels.h"
 #include "Ui/Game/View/GmViewState.h"
 #include "App/PrApi.h"
 #include "Client/Chat/Ct.h"
@@ -45,6 +46,7 @@ void Create(FrameId view, uint32_t creationFlags) {
     FrSubscribeMessage(view, UI_MSG_PREF_NUMBER_CHANGED);
     GmViewCinematicSubscribe(view);
     GmViewFlagsSubscribe(view);
+    GmViewLabelsSubscribe(view);
     // The chat log delivers whispers while the player is in a map.
     CtChatLogSetWhisperDelivery(1);
     GmViewCreate(view, creationFlags);
@@ -61,7 +63,8 @@ void Destroy() {
 
 void GmViewProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     using namespace IGmViewProc;
-    if (GmViewCinematicMessage(msg->message, data) || GmViewFlagsMessage(msg->message, data))
+    if (GmViewCinematicMessage(msg->message, data) || GmViewFlagsMessage(msg->message, data) ||
+        GmViewLabelsMessage(msg->frame, msg->message, data))
         return;
     switch (msg->message) {
     case FR_MSG_PRECREATE: *reinterpret_cast<FrPrecreate *>(data)->style |= STYLE_CUSTOM_DRAW; break;

@@ -128,14 +128,14 @@ TEST_F(GmViewTest, CreationStepsInOrder) {
     Open();
     const std::vector<std::string> steps = Take({"AtInitialize", "GmCam", "GmWalk", "GmSkList", "GmViewCreate",
                                                 "GmViewReopen", "GmViewRegister", "GmViewSubscribe", "GmMatchShow",
-                                                "GmViewApplyLabel", "GmCinematicEffectsProc", "GmLabel",
+                                                "GmCinematicEffectsProc", "GmLabel",
                                                 "GmHelpGuideNoteMap", "GmChatProc created"});
     const std::vector<std::string> want = {
         "AtInitialize()", "GmCamFollowPlayer()", "GmWalkEnable(0)", "GmCamReset()", "GmCamSetModeRequest(7, 0)",
         "GmCamSetModeRequest(8, 0)", "GmCamSetModeRequest(9, 1)", "GmCamSetInvertY(0)", "GmSkListContextStart()",
         "GmWalkShutdown()", "GmWalkSetDoubleTap(" + std::to_string(PrefGetNumber(66)) + ")",
         "GmViewCreatePartyMarkers()", "GmChatProc created (parameter 0)", "GmViewReopenWindows()",
-        "GmViewRegisterKeyActions()", "GmViewSubscribe()", "GmMatchShow(view)", "GmViewApplyLabelFlags()",
+        "GmViewRegisterKeyActions()", "GmViewSubscribe()", "GmMatchShow(view)",
         "GmCinematicEffectsProc created (parameter 0)",
     };
     ASSERT_GE(steps.size(), want.size());
