@@ -1,5 +1,6 @@
-// Stands in for the game camera until it is built: its calls are logged (level 0); each drawn
-// frame it looks from a fixed direction at the first character shown, 300 units away.
+// Stands in for the game camera until it is built: its calls are logged (level 0) and its mode
+// requests kept; each drawn frame it looks from a fixed direction at the first character shown,
+// 300 units away.
 #include "Ui/Game/GmHud.h"
 #include "Ui/Game/UiGame.h"
 #include "AgentView/Character/AvChar.h"
@@ -16,6 +17,9 @@ constexpr Vec3  CAMERA_LOOK_AT = {0.0f, 0.0f, 0.0f};
 // Near enough that a figure a few units tall still covers some pixels.
 constexpr float CHARACTER_DISTANCE = 300.0f;
 constexpr float FIELD_OF_VIEW = 0.8f;  // vertical, radians
+
+constexpr uint32_t MODE_REQUESTS = 11;
+bool s_requests[MODE_REQUESTS];
 
 #ifdef OV_DEV
 // The point the camera looked at last: each new one goes to the log (the checks click once the
@@ -53,7 +57,27 @@ void GmCamReset() {
 }
 
 void GmCamSetModeRequest(uint32_t request, bool on) {
+    ASSERT(request < IGmCamStandIn::MODE_REQUESTS);
     LogPrintA(0, "GmCamSetModeRequest(%u, %d)", request, int(on));
+    IGmCamStandIn::s_requests[request] = on;
+}
+
+uint32_t GmCamGetModeRequest(uint32_t request) {
+    ASSERT(request < IGmCamStandIn::MODE_REQUESTS);
+    return IGmCamStandIn::s_requests[request];
+}
+
+Vec3 GmCamGetViewVector(bool) {
+    using namespace IGmCamStandIn;
+    return {CAMERA_LOOK_AT.x - CAMERA_EYE.x, CAMERA_LOOK_AT.y - CAMERA_EYE.y, CAMERA_LOOK_AT.z - CAMERA_EYE.z};
+}
+
+bool GmCamIsFreeLook() {
+    return false;
+}
+
+void GmCamResetWalkTimer() {
+    LogPrintA(0, "GmCamResetWalkTimer()");
 }
 
 void GmCamSetInvertY(bool invert) {

@@ -10,6 +10,7 @@
 #include "Ui/Game/UiGame.h"
 #include "Ui/Game/View/GmViewCinematic.h"
 #include "Ui/Game/View/GmViewState.h"
+#include "Ui/Game/Walk/GmWalk.h"
 #include "AgentView/Av.h"
 #include "App/PrApi.h"
 #include "Base/rtl/Handle.h"
@@ -148,6 +149,7 @@ void DrawAgents(const FrCacheDrawRecord & record) {
         DevClick(wide, high);
 #endif
         Pick();
+        if (!state.observer) GmWalkTick(elapsed);
         // The map's models go first, under the agents'.
         ModelRenderList world;
 #ifdef OV_DEV
