@@ -172,6 +172,7 @@ TEST_F(GmViewTest, PlayAndObserverHuds) {
         // The reset shuts the walk module down; without an own character nobody walks.
         EXPECT_EQ(IGmWalk::Get().player, 0u);
         EXPECT_EQ(IGmWalk::Get().mode & IGmWalk::MODE_DOUBLE_TAP, PrefGetNumber(66) ? 1u : 0u);
+        Take({});
         FrDestroy(m_view);
         // Outside observer mode the leave sound plays; both end with the state broadcast.
         EXPECT_EQ(Take({"GmCamReset", "AtShutdown"}),

@@ -5,6 +5,7 @@
 #include "Ui/Game/View/GmViewWalk.h"
 #include "Ui/Game/Walk/GmWalkState.h"
 #include "AgentView/Av.h"
+#include "App/PrApi.h"
 #include "Base/rtl/Prop.h"
 #include "Base/rtl/Time.h"
 #include "Client/Character/CharCli.h"
@@ -105,6 +106,8 @@ void CGmWalkTest::SetUp() {
     m_keys = FrCreate(0, 0, 'K', ViewProc, 0, nullptr);
     GmViewRegisterKeyActions(m_keys);
     GmViewWalkSubscribe(m_keys);
+    // As the view's creation subscribes it.
+    FrSubscribeMessage(m_keys, UI_MSG_PREF_NUMBER_CHANGED);
     // The rays' camera.
     GrTransformLoadIdentity(GR_TRANSFORM_PROJECTION);
     GrTransformLoadIdentity(GR_TRANSFORM_VIEW);
