@@ -272,6 +272,20 @@ WALKED = [[31, [2000]], [41, [NPC_AGENT]],
 WALK_FRAMES = 360
 
 
+# The view's camera of each drawn frame, in the development trace.
+CAMERA_TRACE = re.compile(r"trace view camera eye \((\S+), (\S+), (\S+)\) look-at \((\S+), (\S+), (\S+)\) fov (\S+)")
+
+
+def traced_cameras(lines):
+    """The traced cameras in order: ((eye x, y, z), (look-at x, y, z), vertical field of view)."""
+    out = []
+    for m in map(CAMERA_TRACE.search, lines):
+        if m:
+            v = [float(g) for g in m.groups()]
+            out.append((tuple(v[0:3]), tuple(v[3:6]), v[6]))
+    return out
+
+
 # The stand-in frame's camera: from this direction, 300 units from the first character shown.
 CAMERA_DIRECTION = (0.0, -900.0, -600.0)
 CAMERA_DISTANCE = 300.0

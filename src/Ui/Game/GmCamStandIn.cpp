@@ -1,29 +1,31 @@
 // Stands in for the game camera until it is built: its calls are logged (level 0) and its mode
-// requests kept; each drawn frame it looks from a fixed direction at the first character shown,
-// 300 units away.
+// requests kept; each drawn frame the camera rig solves toward the player's agent view (from a
+// fixed place until it has one).
 #include "Ui/Game/GmHud.h"
 #include "Ui/Game/UiGame.h"
-#include "AgentView/Character/AvChar.h"
+#include "Ui/Game/Camera/GmCamRig.h"
+#include "AgentView/Av.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
-
-#include <cmath>
+#include "Client/Character/CharCliModel.h"
 
 namespace IGmCamStandIn {
 namespace {
 
+// The camera before the rig has solved once.
 constexpr Vec3  CAMERA_EYE = {0.0f, -900.0f, -600.0f};
 constexpr Vec3  CAMERA_LOOK_AT = {0.0f, 0.0f, 0.0f};
-// Near enough that a figure a few units tall still covers some pixels.
-constexpr float CHARACTER_DISTANCE = 300.0f;
-constexpr float FIELD_OF_VIEW = 0.8f;  // vertical, radians
+constexpr float DEGREE = 0.017453292f;
+
+GmCamRig s_rig;
+float    s_fov = 1.3089969f;  // vertical, radians: 75 degrees until the preference comes
 
 constexpr uint32_t MODE_REQUESTS = 11;
 bool s_requests[MODE_REQUESTS];
 
 #ifdef OV_DEV
-// The point the camera looked at last: each new one goes to the log (the checks click once the
-// camera stands where they expect it).
+// The view the camera followed last: each new place goes to the log (the checks click once the
+// camera is on the place they expect).
 Vec3 s_lookAt;
 #endif
 
@@ -38,6 +40,7 @@ void GmCamComputeStartView(const Vec3 & point, Vec3 * eye, float yaw, Vec3 * tar
 
 void GmCamSetFovDeg(float degrees) {
     LogPrintA(0, "GmCamSetFovDeg(%g)", double(degrees));
+    IGmCamStandIn::s_fov = degrees * IGmCamStandIn::DEGREE;
 }
 
 void GmCamSetRotateSpeed(float factor) {
@@ -51,6 +54,7 @@ void GmCamFollowPlayer() {
 
 void GmCamReset() {
     LogPrintA(0, "GmCamReset()");
+    GmCamRigReset(&IGmCamStandIn::s_rig, IGmCamStandIn::s_fov);
 #ifdef OV_DEV
     IGmCamStandIn::s_lookAt = {};
 #endif
@@ -69,7 +73,11 @@ uint32_t GmCamGetModeRequest(uint32_t request) {
 
 Vec3 GmCamGetViewVector(bool) {
     using namespace IGmCamStandIn;
-    return {CAMERA_LOOK_AT.x - CAMERA_EYE.x, CAMERA_LOOK_AT.y - CAMERA_EYE.y, CAMERA_LOOK_AT.z - CAMERA_EYE.z};
+    if (GmCamIsUnset(s_rig.eye.current.x))
+        return {CAMERA_LOOK_AT.x - CAMERA_EYE.x, CAMERA_LOOK_AT.y - CAMERA_EYE.y, CAMERA_LOOK_AT.z - CAMERA_EYE.z};
+    const Vec3 & eye = s_rig.eye.current;
+    const Vec3 & look = s_rig.lookAt.current;
+    return {look.x - eye.x, look.y - eye.y, look.z - eye.z};
 }
 
 bool GmCamIsFreeLook() {
@@ -84,23 +92,24 @@ void GmCamSetInvertY(bool invert) {
     LogPrintA(0, "GmCamSetInvertY(%d)", int(invert));
 }
 
-void GmCamUpdate(float, Vec3 * eye, Vec3 * target, float * fieldOfView) {
+void GmCamUpdate(float elapsed, Vec3 * eye, Vec3 * target, float * fieldOfView) {
     using namespace IGmCamStandIn;
-    *eye = CAMERA_EYE;
-    *target = CAMERA_LOOK_AT;
-    *fieldOfView = FIELD_OF_VIEW;
-    Vec3 character;
-    if (!AvCharGetFirstViewPosition(&character))
+    const uint32_t agent = CharCliGetPlayerAgentId();
+    if (!GmCamRigFollowAgent(&s_rig, elapsed, agent, s_fov) && GmCamIsUnset(s_rig.eye.current.x)) {
+        *eye = CAMERA_EYE;
+        *target = CAMERA_LOOK_AT;
+        *fieldOfView = s_fov;
         return;
-    const Vec3 d = {CAMERA_EYE.x - CAMERA_LOOK_AT.x, CAMERA_EYE.y - CAMERA_LOOK_AT.y, CAMERA_EYE.z - CAMERA_LOOK_AT.z};
-    const float scale = CHARACTER_DISTANCE / std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-    *target = character;
-    *eye = {character.x + d.x * scale, character.y + d.y * scale, character.z + d.z * scale};
+    }
+    *eye = s_rig.eye.current;
+    *target = s_rig.lookAt.current;
+    *fieldOfView = s_rig.fov;
 #ifdef OV_DEV
-    if (character.x != s_lookAt.x || character.y != s_lookAt.y || character.z != s_lookAt.z) {
-        s_lookAt = character;
-        LogPrintA(0, "Game view camera on (%.1f, %.1f, %.1f)", double(character.x), double(character.y),
-                  double(character.z));
+    // The point followed: the checks act once the camera is on it.
+    const Vec3 view = AvAgentExists(agent) ? AvGetViewPosition(agent) : s_lookAt;
+    if (view.x != s_lookAt.x || view.y != s_lookAt.y || view.z != s_lookAt.z) {
+        s_lookAt = view;
+        LogPrintA(0, "Game view camera on (%.1f, %.1f, %.1f)", double(view.x), double(view.y), double(view.z));
     }
 #endif
 }
