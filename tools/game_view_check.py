@@ -16,7 +16,7 @@ downward), and the look-at point has climbed with the player.
 "walk": -devgame into the outpost, the character's readiness in two notices; the movement keys pressed in the window (xdotool keydown and
 keyup): the forward key (87, bound to forward) held for a second gives a keyboard move of kind 1
 at the server, a stop after its release, and the traced eye moves by the distance between the
-move's position and the stop's within one unit; the autorun key (82) starts a move of kind 1
+move's position and the stop's within one unit, the player's view standing where it stopped; the autorun key (82) starts a move of kind 1
 with no key held and stops it when pressed again; the turn-around key (88) moves the character 2
 units toward the camera.
 
@@ -237,6 +237,14 @@ def settled_eye(run):
     return np.array(cameras[-1][0]) if cameras else None
 
 
+def followed_place(run):
+    """The last place of the player's view the camera followed (its trace), (x, y)."""
+    import re
+    found = [m for m in map(re.compile(r"Game view camera on \(([-\d.]+), ([-\d.]+), ").search,
+                            run.trace_lines()) if m]
+    return np.array([float(found[-1].group(1)), float(found[-1].group(2))]) if found else None
+
+
 def walk(exe, wine_run, tool, shots):
     # The readiness bits in two notices: the character is set before the view exists.
     with devgame(exe, wine_run, tool, "walk", OUTPOST, shots, ready_split=True) as run:
@@ -261,6 +269,10 @@ def walk(exe, wine_run, tool, shots):
               f"the eye {eye_moved:.1f}")
         check(walked > 10.0, f"walk: the character walked {walked:.1f} units in {HOLD} s")
         check(abs(eye_moved - walked) <= EYE_SLACK, f"walk: the eye moved {eye_moved:.1f} units, not {walked:.1f}")
+        place = followed_place(run)
+        off = float(np.linalg.norm(place - np.array(stop["position"]))) if place is not None else -1.0
+        check(0.0 <= off <= EYE_SLACK,
+              f"walk: the player's view stands {off:.1f} units from where the server stopped it")
         # Autorun: a move with no key held, stopped by the key again.
         moves, stops = counted(run, "own_move"), counted(run, "own_stop")
         press(run, "r")

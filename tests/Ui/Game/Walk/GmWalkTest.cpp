@@ -100,3 +100,26 @@ TEST_F(GmWalkTest, EdgeCases) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GmWalkTest, MovesToPointsAndTravels) {
+    MakeOwn(1000.0f, 1000.0f);
+    Notify(1);
+    Sent();
+    // A move to a point suspends the keys' walk first: the held key sends nothing more.
+    EXPECT_EQ(Play({"0 kd 87", "0 tick", "100 moveto 1500 1200", "100 tick", "200 moveto 1500 1200", "300 tick"}),
+              (WalkLines{"0 face 90.0", "0 67 k1 v(0.00 768.00)", "0 cam4 on", "100 face 20.8",
+                         "100 68 (1500.00 1200.00)"}));
+    GmWalkTravelToScreenPoint({0.0f, 0.0f});
+    EXPECT_EQ(Sent(), (WalkLines{"78 (1000.00 1000.76)"}));
+    GmWalkShutdown();
+    GmWalkTravelToScreenPoint({0.0f, 0.0f});
+    GmWalkTravelToMissionPoint(0);
+    GmWalkClickAt({0.5f, 0.0f});
+    GmWalkMoveTo({{2000.0f, 2000.0f, 0, 0}});
+    // Disabled: nothing moves; the shutdown let go of request 4.
+    EXPECT_EQ(Play({"400 tick"}), WalkLines{"400 cam4 off"});
+}
+
+} // namespace
