@@ -34,6 +34,8 @@ static_assert(sizeof(AvObservedRecord) == 20);
 bool  AvAgentExists(uint32_t agent);
 Vec3  AvGetViewPosition(uint32_t agent);
 float AvGetViewHeight(uint32_t agent);
+// The view's anchor point (the agent must have a view).
+Vec3  AvGetViewAnchor(uint32_t agent);
 
 // Entry points refuse agents at or above the id limit with a level-2 line; nothing changes.
 // Selection and the player's highlight. Selecting or locking an agent without a view is refused.

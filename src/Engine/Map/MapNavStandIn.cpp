@@ -1,6 +1,7 @@
-// Stands in for the navigation of the world map until it is built: one walkable rectangle,
-// optionally with an area on a second plane, unwalkable rectangles and round obstacles. Paths are
-// straight lines; a way that crosses an unwalkable area is no way.
+// Stands in for the navigation of the world map until it is built: one walkable rectangle (the
+// current map's unless a test sets one), optionally with an area on a second plane, unwalkable
+// rectangles and round obstacles. Paths are straight lines; a way that crosses an unwalkable area
+// is no way.
 #include "Base/rtl/EdError.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapNav.h"
@@ -46,8 +47,16 @@ uint32_t PlaneAt(float x, float y) {
     return s_nav.hasSecondPlane && s_nav.secondPlane.Holds(x, y) ? 1 : 0;
 }
 
+// The walkable rectangle: a test's, else the current map's (none without a map).
+Rect WalkableArea() {
+    if (s_nav.hasRect)
+        return s_nav.walkable;
+    const MapRect rect = MapGetRect();
+    return {rect.minX, rect.minY, rect.maxX, rect.maxY};
+}
+
 bool Walkable(float x, float y) {
-    if (!s_nav.walkable.Holds(x, y))
+    if (!WalkableArea().Holds(x, y))
         return false;
     for (const Rect & rect : s_nav.blocked) {
         if (rect.Holds(x, y))
@@ -82,7 +91,7 @@ float WalkableFraction(float px, float py, float dx, float dy) {
     if (!Walkable(px, py))
         return 0.0f;
     float enter = 0.0f, leave = 1.0f;
-    Clip(s_nav.walkable, px, py, dx, dy, &enter, &leave);
+    Clip(WalkableArea(), px, py, dx, dy, &enter, &leave);
     float reach = leave;
     for (const Rect & rect : s_nav.blocked) {
         if (Clip(rect, px, py, dx, dy, &enter, &leave))

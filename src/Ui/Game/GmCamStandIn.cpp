@@ -1,7 +1,7 @@
-// Stands in for the game camera until it is built: its calls are logged (level 0); each drawn
-// frame the camera rig solves toward the player's agent view (from a fixed place until it has one),
-// framed as the stand-in always framed the characters: 300 units away, from 0.588 rad above, in a
-// field of view of 0.8 rad until the camera applies its preference.
+// Stands in for the game camera until it is built: its calls are logged (level 0) and its mode
+// requests kept; each drawn frame the camera rig solves toward the player's agent view (from a
+// fixed place until it has one), framed as the stand-in always framed the characters: 300 units
+// away, from 0.588 rad above, in a field of view of 0.8 rad until the camera applies its preference.
 #include "Ui/Game/GmHud.h"
 #include "Ui/Game/UiGame.h"
 #include "Ui/Game/Camera/GmCamRig.h"
@@ -22,6 +22,9 @@ constexpr float VIEW_PITCH = 0.5880026f;  // atan2(600, 900)
 constexpr float FIELD_OF_VIEW = 0.8f;     // vertical, radians
 
 GmCamRig s_rig;
+
+constexpr uint32_t MODE_REQUESTS = 11;
+bool s_requests[MODE_REQUESTS];
 
 #ifdef OV_DEV
 // The view the camera followed last: each new place goes to the log (the checks click once the
@@ -63,7 +66,31 @@ void GmCamReset() {
 }
 
 void GmCamSetModeRequest(uint32_t request, bool on) {
+    ASSERT(request < IGmCamStandIn::MODE_REQUESTS);
     LogPrintA(0, "GmCamSetModeRequest(%u, %d)", request, int(on));
+    IGmCamStandIn::s_requests[request] = on;
+}
+
+uint32_t GmCamGetModeRequest(uint32_t request) {
+    ASSERT(request < IGmCamStandIn::MODE_REQUESTS);
+    return IGmCamStandIn::s_requests[request];
+}
+
+Vec3 GmCamGetViewVector(bool) {
+    using namespace IGmCamStandIn;
+    if (GmCamIsUnset(s_rig.eye.current.x))
+        return {CAMERA_LOOK_AT.x - CAMERA_EYE.x, CAMERA_LOOK_AT.y - CAMERA_EYE.y, CAMERA_LOOK_AT.z - CAMERA_EYE.z};
+    const Vec3 & eye = s_rig.eye.current;
+    const Vec3 & look = s_rig.lookAt.current;
+    return {look.x - eye.x, look.y - eye.y, look.z - eye.z};
+}
+
+bool GmCamIsFreeLook() {
+    return false;
+}
+
+void GmCamResetWalkTimer() {
+    LogPrintA(0, "GmCamResetWalkTimer()");
 }
 
 void GmCamSetInvertY(bool invert) {

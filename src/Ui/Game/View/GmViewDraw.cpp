@@ -11,6 +11,7 @@
 #include "Ui/Game/Labels/At.h"
 #include "Ui/Game/View/GmViewCinematic.h"
 #include "Ui/Game/View/GmViewState.h"
+#include "Ui/Game/Walk/GmWalk.h"
 #include "AgentView/Av.h"
 #include "App/PrApi.h"
 #include "Base/rtl/Handle.h"
@@ -155,6 +156,8 @@ void DrawAgents(const FrCacheDrawRecord & record) {
 #endif
         Pick();
         AtUpdate();
+        if (!state.observer)
+            GmWalkTick(elapsed);
         // The map's models go first, under the agents'.
         ModelRenderList world;
 #ifdef OV_DEV

@@ -7,6 +7,7 @@
 #include "Ui/Game/View/GmViewFlags.h"
 #include "Ui/Game/View/GmViewLabels.h"
 #include "Ui/Game/View/GmViewState.h"
+#include "Ui/Game/View/GmViewWalk.h"
 #include "App/PrApi.h"
 #include "Client/Chat/Ct.h"
 #include "Ui/Shell/Options/DlgCustomize.h"
@@ -47,6 +48,7 @@ void Create(FrameId view, uint32_t creationFlags) {
     GmViewCinematicSubscribe(view);
     GmViewFlagsSubscribe(view);
     GmViewLabelsSubscribe(view);
+    GmViewWalkSubscribe(view);
     // The chat log delivers whispers while the player is in a map.
     CtChatLogSetWhisperDelivery(1);
     GmViewCreate(view, creationFlags);
@@ -86,7 +88,10 @@ void GmViewProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     case UI_MSG_CUSTOMIZE_QUERY_WINDOWS:
         AnswerCustomise(msg->frame, reinterpret_cast<DlgCustomizeQuery *>(result));
         return;
-    default: GmViewDrawMessage(msg, data); break;
+    default:
+        GmViewWalkMessage(msg, data);
+        GmViewDrawMessage(msg, data);
+        break;
     }
     FrDefaultProc(msg, data, result);
 }

@@ -24,6 +24,7 @@
 #include "Ui/Game/View/GmApi.h"
 #include "Ui/Game/View/GmContext.h"
 #include "Ui/Game/View/GmViewState.h"
+#include "Ui/Game/Walk/GmWalkState.h"
 #include "Ui/Shell/Options/DlgCustomize.h"
 
 #include <algorithm>
@@ -126,16 +127,15 @@ protected:
 TEST_F(GmViewTest, CreationStepsInOrder) {
     EnterMap(0, 0);
     Open();
-    const std::vector<std::string> steps = Take({"AtInitialize", "GmCam", "GmWalk", "GmSkList", "GmViewCreate",
-                                                "GmViewReopen", "GmViewRegister", "GmViewSubscribe", "GmMatchShow",
+    const std::vector<std::string> steps = Take({"AtInitialize", "GmCam", "GmSkList", "GmViewCreate",
+                                                "GmViewReopen", "GmViewSubscribe", "GmMatchShow",
                                                 "GmCinematicEffectsProc", "GmLabel",
                                                 "GmHelpGuideNoteMap", "GmChatProc created"});
     const std::vector<std::string> want = {
-        "AtInitialize()", "GmCamFollowPlayer()", "GmWalkEnable(0)", "GmCamReset()", "GmCamSetModeRequest(7, 0)",
+        "AtInitialize()", "GmCamFollowPlayer()", "GmCamReset()", "GmCamSetModeRequest(7, 0)",
         "GmCamSetModeRequest(8, 0)", "GmCamSetModeRequest(9, 1)", "GmCamSetInvertY(0)", "GmSkListContextStart()",
-        "GmWalkShutdown()", "GmWalkSetDoubleTap(" + std::to_string(PrefGetNumber(66)) + ")",
         "GmViewCreatePartyMarkers()", "GmChatProc created (parameter 0)", "GmViewReopenWindows()",
-        "GmViewRegisterKeyActions()", "GmViewSubscribe()", "GmMatchShow(view)",
+        "GmViewSubscribe()", "GmMatchShow(view)",
         "GmCinematicEffectsProc created (parameter 0)",
     };
     ASSERT_GE(steps.size(), want.size());
@@ -169,12 +169,15 @@ TEST_F(GmViewTest, PlayAndObserverHuds) {
         else
             EXPECT_EQ(built, std::vector<uint32_t>(std::begin(play), std::end(play)));
         EXPECT_EQ(PlacementCount(), observing ? 9u : 26u);
-        const std::vector<std::string> walk = Take({"GmWalkEnable"});
-        EXPECT_EQ(walk.size(), observing ? 0u : 1u);
+        // The reset shuts the walk module down; without an own character nobody walks.
+        EXPECT_EQ(IGmWalk::Get().player, 0u);
+        EXPECT_EQ(IGmWalk::Get().mode & IGmWalk::MODE_DOUBLE_TAP, PrefGetNumber(66) ? 1u : 0u);
+        Take({});
         FrDestroy(m_view);
         // Outside observer mode the leave sound plays; both end with the state broadcast.
-        EXPECT_EQ(Take({"GmWalkShutdown", "GmCamReset", "AtShutdown"}),
-                  (std::vector<std::string>{"GmWalkShutdown()", "GmCamReset()", "AtShutdown()", "state 0 0"}));
+        EXPECT_EQ(Take({"GmCamReset", "AtShutdown"}),
+                  (std::vector<std::string>{"GmCamReset()", "AtShutdown()", "state 0 0"}));
+        EXPECT_EQ(IGmWalk::Get().mode, 0u);
     }
 }
 
