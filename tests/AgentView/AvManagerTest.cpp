@@ -231,13 +231,13 @@ TEST_F(AvManagerFixture, CulledViewsAreNotAnimatedVisibleAndDrawNothing) {
     HGrModel drawnA = Model({Triangle(0, 0, 10)});
     HGrModel drawnB = Model({Triangle(0, 0, 20)});
     // The eye in cell (0, 0); cell (1, 0) invisible in both grids, (2, 0) visible in grid 1 only.
-    uint32_t level0[32], level1[32];
-    std::fill(level0, level0 + 32, 0xFFFFFFFF);
-    std::fill(level1, level1 + 32, 0xFFFFFFFF);
-    level0[0] = ~0x6u;
-    level1[0] = ~0x2u;
-    MapDevSetVisMask(0, 2, level0, 32);
-    MapDevSetVisMask(1, 2, level1, 32);
+    // The grids are centred on the eye's chunk, cell (48, 48) of level 2: the map's cell (c, 0)
+    // is bit c + 16 of word 1 of row 48.
+    std::vector<uint32_t> level0(100 * MapVisRowWords(2), 0xFFFFFFFF), level1 = level0;
+    level0[48 * 4 + 1] = ~(0x6u << 16);
+    level1[48 * 4 + 1] = ~(0x2u << 16);
+    MapDevSetVisMask(0, 2, level0.data(), level0.size());
+    MapDevSetVisMask(1, 2, level1.data(), level1.size());
     const float top = MAP_SIZE - 100.0f;
     Add(1, AV_KIND_CHAR, 100, top, drawnA);
     Add(2, AV_KIND_CHAR, CELL + 300, top, drawnB);

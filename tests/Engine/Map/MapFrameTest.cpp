@@ -335,8 +335,13 @@ protected:
         MapVisMarkAllVisible();
     }
 
-    // One frame: update and the main pass; the pass's models on layer 3.
+    // One frame under a wide camera (all four props' cells in view): update and the main pass; the
+    // pass's models on layer 3.
     std::vector<HandleRec *> Frame(const Vec3 & eye, const Vec3 & focus, float elapsed) {
+        GrTransformLoadIdentity(GR_TRANSFORM_PROJECTION);
+        GrTransformPerspective(GR_TRANSFORM_PROJECTION, GR_FOV_VERTICAL, 1.4f, 20000.0f, 4.0f / 3.0f);
+        GrTransformLoadIdentity(GR_TRANSFORM_VIEW);
+        GrTransformLookAt(GR_TRANSFORM_VIEW, eye, focus, UP);
         Vec3 direction{};
         MapUpdate(eye, focus, elapsed, UP, &direction);
         std::vector<HandleRec *> list;
@@ -450,8 +455,9 @@ TEST_F(MapFrameProps, KeyedCallsReachTheProp) {
     MapSetPropTexturePainter(9, 813, Paint);
     MapPlayPropSequence(9, 0x300, 1);
     EXPECT_EQ(Prop(1).model, nullptr);
+    // With the grids the sweep's again, the camera stands above the default map's ground, 100 units up.
     MapVisMarkAllVisible();
-    Frame(EYE, FOCUS, 0.0f);
+    Frame({EYE.x, EYE.y, -600.0f}, FOCUS, 0.0f);
     ASSERT_NE(Prop(1).model, nullptr);
     EXPECT_EQ(props->props[1]->texturePainter, 2u);
     EXPECT_EQ(props->props[1]->sequence[1], 1u);
