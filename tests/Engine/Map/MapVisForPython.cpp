@@ -5,13 +5,8 @@
 // heights.out each height grid of the map the update built (when it changed), for the script's
 // model of the sweep to check.
 #include "Base/rtl/Prop.h"
-#include "Engine/Map/Map.h"
-#include "Engine/Map/MapFile.h"
-#include "Engine/Map/MapObject.h"
-#include "Engine/Map/MapTestSections.h"
+#include "Engine/Map/MapTestGenerated.h"
 #include "Engine/Map/MapVisInt.h"
-#include "Engine/Terrain/TrnPythonIo.h"
-#include "Engine/Terrain/Zones/Zones.h"
 
 #include "Support/TestContext.h"
 
@@ -40,15 +35,7 @@ TEST(MapVisForPython, DISABLED_Sweeps) {
     ASSERT_FALSE(folder.empty());
     CTestPropContext context(PROP_CONTEXT_INTERACTIVE);
     TArray<uint8_t> bloated;
-    auto * map = new MapObject;
-    MapObjectInit(map);
-    map->kind = MAP_KIND_CLIENT;
-    map->terrain = TrnImportGenerated(folder, &bloated);
-    ASSERT_TRUE(map->terrain);
-    map->params.rect = map->terrain->extent;
-    map->zones = ZnCreate(map->params.rect, 0);
-    MapTestAddSections(map);
-    MapSetCurrent(map);
+    ASSERT_TRUE(MapTestOpenGenerated(folder, &bloated));
     MapVisReset();
 
     // Synthetic grids: count, then N x N (top, bottom) pairs by rows.
