@@ -23,6 +23,7 @@
 #include "Engine/Sound/Snd.h"
 #include "Engine/Sound/Support/SndRecDevice.h"
 #include "Engine/Sound/Support/SndTestEntry.h"
+#include "Engine/Terrain/TrnUpdate.h"
 #include "Engine/Terrain/Zones/ZnTestWorld.h"
 #include "PropsTestBody.h"
 
@@ -183,6 +184,39 @@ TEST_F(MapFrame, TheFrameUpdatesTheEnvironmentAndTheTerrainLight) {
 // The listener: 360 units from the target towards the eye when the eye is farther, else at the
 // eye; on the target the direction of the previous update stays. The distance is the fast square
 // root's, within a few tenths of a percent.
+// A frame whose visibility sweep was redone (the camera across a cell, or risen more than 50
+// units) runs no terrain tasks; a frame under the same sweep runs them, as the first one does.
+TEST_F(MapFrame, AFrameWhoseSweepWasRedoneRunsNoTerrainTasks) {
+    static uint32_t s_steps;
+    TrnDevSetStepHook([](uint32_t, uint32_t, int64_t, int64_t, int32_t) { ++s_steps; });
+    struct Case {
+        Vec3 eye;
+        bool tasks;
+    };
+    const Case cases[] = {
+        {{-2000.0f, 200.0f, -700.0f}, true},  {{-2000.0f, 200.0f, -700.0f}, true},
+        {{-1600.0f, 200.0f, -700.0f}, false}, {{-1600.0f, 200.0f, -690.0f}, true},
+        {{-1600.0f, 200.0f, -800.0f}, false}, {{-1590.0f, 200.0f, -600.0f}, true},
+    };
+    std::vector<uint32_t> steps;
+    for (const Case & c : cases) {
+        GrTransformLoadIdentity(GR_TRANSFORM_PROJECTION);
+        GrTransformPerspective(GR_TRANSFORM_PROJECTION, GR_FOV_VERTICAL, 0.8f, 20000.0f, 4.0f / 3.0f);
+        GrTransformLoadIdentity(GR_TRANSFORM_VIEW);
+        GrTransformLookAt(GR_TRANSFORM_VIEW, c.eye, TARGET, UP);
+        // Work for every frame: the window's chunks queued again, as a relight does.
+        ITerrain::CTerrain * terrain = MapGetCurrent()->terrain;
+        if (terrain->update.window.x1 > terrain->update.window.x0)
+            TrnWindowRequeueStamped(terrain, terrain->update.window, TRN_ADD_TABLES_STALE);
+        s_steps = 0;
+        Update(c.eye);
+        steps.push_back(s_steps);
+    }
+    TrnDevSetStepHook(nullptr);
+    for (size_t i = 0; i < steps.size(); ++i)
+        EXPECT_EQ(steps[i] > 0, cases[i].tasks) << i << ": " << steps[i];
+}
+
 TEST_F(MapFrame, TheListenerFollowsTheCamera) {
     const struct {
         const char * name;
