@@ -46,8 +46,13 @@ int32_t BaseCells(double distance) {
 
 // Level 0 of both grids: the raw bits inside the columns the view touches in each row.
 void FrustumMask(State & s, const MapRect & rect) {
-    const int32_t gx = int32_t(std::lround((double(rect.minX) + BASE_CELL * s.originColumn) / GRID_CELL));
-    const int32_t gy = int32_t(std::lround((double(rect.maxY) - BASE_CELL * s.originRow) / GRID_CELL));
+    // Kept in range for any rectangle, so that the view's columns less gx cannot overflow.
+    const auto nearest = [](double v) {
+        constexpr double LIMIT = 1 << 26;
+        return int32_t(std::round(v >= -LIMIT ? std::min(v, LIMIT) : -LIMIT));
+    };
+    const int32_t gx = nearest((double(rect.minX) + BASE_CELL * s.originColumn) / GRID_CELL);
+    const int32_t gy = nearest((double(rect.maxY) - BASE_CELL * s.originRow) / GRID_CELL);
     std::array<GrCullRow, CELLS> rows;
     // Without a device there is no view to cull by: every row whole.
     if (GrDeviceExists())

@@ -157,6 +157,43 @@ TEST_F(MapVis, AWallRaisesTheSightLineAndHidesTheCellsBehindIt) {
     EXPECT_TRUE(Bit(MapDevVisRaw(0), 0, 215, 200));
 }
 
+// Rectangles from map data and cameras that are not numbers are swept without an assertion; a map
+// whose sides are not whole blocks ends in level ground up to them, and nothing past is seen.
+TEST_F(MapVis, OddRectanglesAndCamerasAreSweptWithoutFault) {
+    const float nan = std::nanf("");
+    struct Case {
+        RectF rect;
+        Vec3  eye;
+    };
+    const Case cases[] = {
+        {{0.0f, 0.0f, 5000.0f, 4000.0f}, {2500.0f, 2000.0f, -300.0f}},  // sides not whole blocks
+        {{0.0f, 0.0f, 5000.0f, 4000.0f}, {nan, nan, nan}},
+        {{0.0f, 0.0f, 5000.0f, 4000.0f}, {-INF, INF, INF}},
+        {{-1e30f, -1e30f, 1e30f, 1e30f}, {0.0f, 0.0f, -100.0f}},
+        {{100.0f, 100.0f, -100.0f, -100.0f}, {0.0f, 0.0f, -100.0f}},  // inverted
+        {{nan, nan, nan, nan}, {0.0f, 0.0f, -100.0f}},
+    };
+    View({0.0f, -100.0f, -500.0f}, {0.0f, 1000.0f, 0.0f});
+    for (const Case & c : cases) {
+        MapDevSetRect(c.rect.minX, c.rect.minY, c.rect.maxX, c.rect.maxY);
+        MapVisReset();
+        EXPECT_TRUE(MapVisUpdate(c.eye.x, c.eye.y, c.eye.z, nan).changed);
+    }
+    // 5,000 by 4,000 units: one block, 32 x 32 cells.
+    MapDevSetRect(0.0f, 0.0f, 5000.0f, 4000.0f);
+    MapVisReset();
+    MapVisUpdate(2500.0f, 2000.0f, -300.0f, INF);
+    const uint32_t * raw0 = MapDevVisRaw(0);
+    for (int32_t r = 1; r < N - 1; ++r) {
+        for (int32_t c = 1; c < N - 1; ++c) {
+            const bool in = c >= 192 && c < 224 && r >= 192 && r < 224;
+            if (c != 205 || r != 202) {  // the camera's cell
+                ASSERT_EQ(Bit(raw0, 0, c, r), in) << c << " " << r;
+            }
+        }
+    }
+}
+
 // Each bit of level n is the OR of its 2 x 2 children at level n - 1, over random level-0 grids.
 TEST_F(MapVis, EachCoarserBitIsTheOrOfItsFourChildren) {
     std::mt19937 random(2718);
