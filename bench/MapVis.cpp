@@ -2,10 +2,8 @@
 // steps between cells of one block at a height above the hills' feet, so the height bounds come
 // from the cache and each call sweeps. Sweeps per second; informative.
 #include "BenchUtil.h"
-#include "Engine/Map/Map.h"
-#include "Engine/Map/MapObject.h"
 #include "Engine/Map/MapVisInt.h"
-#include "TrnBench.h"
+#include "MapBench.h"
 
 #include <chrono>
 #include <cmath>
@@ -24,18 +22,11 @@ double Now() {
 } // namespace
 
 int main() {
-    ITerrain::CTerrain * terrain = TrnBenchImport();
-    if (!terrain) {
+    RectF rect;
+    if (!MapBenchTerrainMap(&rect)) {
         std::printf("BENCH map_vis_sweep ours=- ref=- unit=sweeps/s ratio=- (no terrain in OV_BENCH_TERRAIN)\n");
         return 1;
     }
-    const CellRect vertices = TrnGetChunkExtent(terrain);
-    const RectF rect = {0.0f, 0.0f, float(vertices.x1 - 1) * TRN_CELL_SIZE, float(vertices.y1 - 1) * TRN_CELL_SIZE};
-    auto * map = new MapObject;
-    MapObjectInit(map);
-    map->params.rect = rect;
-    map->terrain = terrain;
-    MapSetCurrent(map);
     MapVisReset();
     // The middle block's cells, a different one each call.
     const float x0 = std::floor(rect.maxX / 2 / 3072.0f) * 3072.0f + 96.0f;
@@ -54,7 +45,7 @@ int main() {
     if (changed != uint32_t(BENCH_REPEATS * SWEEPS))
         std::printf("map_vis_sweep: only %u of the calls swept\n", changed);
     BenchReportEnv("map_vis_sweep", 1.0 / side.best, nullptr, "sweeps/s", &side);
-    // The map holds the terrain alone, which its destruction does not expect: the run ends here.
+    // The map holds the terrain alone: the run ends here.
     std::fflush(stdout);
     std::_Exit(0);
 }
