@@ -27,10 +27,12 @@ void GmCamUpdate(float elapsed, Vec3 * eye, Vec3 * target, float * fieldOfView);
 void GmWalkEnable(uint32_t playerNumber);
 void GmWalkShutdown();
 void GmWalkSetDoubleTap(uint32_t value);
+void GmWalkTick(float elapsed);
 
 // The overhead labels and the map title.
 void AtInitialize();
 void AtShutdown();
+void AtUpdate(float elapsed);
 void GmLabelShowMapTitle();
 
 // The view's key actions, notifications, window registry, party markers and label flags.
@@ -46,3 +48,8 @@ constexpr uint32_t GM_START_MENU_ENTRIES = 17;
 bool GmStartMenuEntryShown(uint32_t entry);
 bool GmStartMenuHasIcon(uint32_t entry);
 void GmStartMenuIconRestore(FrameId view, uint32_t entry);
+
+// The map environment's light mode (1 while the agent views draw) and a character view's status
+// (7: none known), until the environment and the character views have them.
+void     MapEnvSetLightMode(uint32_t mode);
+uint32_t AvCharGetStatus(uint32_t agent);

@@ -19,6 +19,15 @@ void GmWalkSetDoubleTap(uint32_t value) {
     LogPrintA(0, "GmWalkSetDoubleTap(%u)", value);
 }
 
+// Called every frame: the view's step trace records them.
+void GmWalkTick(float) {}
+void AtUpdate(float) {}
+void MapEnvSetLightMode(uint32_t) {}
+
+uint32_t AvCharGetStatus(uint32_t) {
+    return 7;
+}
+
 void AtInitialize() {
     LogPrintA(0, "AtInitialize()");
 }

@@ -3,7 +3,7 @@
 #include "Ui/Game/View/GmViewCreate.h"
 #include "Ui/Game/GmHud.h"
 #include "Ui/Game/UiGame.h"
-#include "Ui/Game/View/GmViewDraw.h"
+#include "Ui/Game/View/GmViewPick.h"
 #include "Ui/Game/View/GmViewHud.h"
 #include "Ui/Game/View/GmViewNotes.h"
 #include "Ui/Game/View/GmViewState.h"
