@@ -314,7 +314,9 @@ void GmViewLayout(FrameId frame, const Vec2 & size) {
         FrSetSize(score, measured);
         FrMoveTo(score, {(size.x - measured.x) * 0.5f, top - measured.y});
     }
-    FrApplyForm(frame, GrDeviceGetDisplayMode(nullptr) != DISPLAY_FULL_SCREEN ? L"GmView-Windowed" : L"GmView-FullScreen");
+    const bool windowed = GrDeviceGetDisplayMode(nullptr) != DISPLAY_FULL_SCREEN;
+    Trace(windowed ? "form windowed" : "form full screen");
+    FrApplyForm(frame, windowed ? L"GmView-Windowed" : L"GmView-FullScreen");
     s.screenWidth = size.x;
     s.screenHeight = size.y;
 }
