@@ -343,7 +343,7 @@ def bounds(position, size, width, height):
 
 
 # How far a channel may stray from the reference shot's and still be the same ground.
-REFERENCE_TOLERANCE = 24
+REFERENCE_TOLERANCE = 4
 
 
 def differs(image, reference):

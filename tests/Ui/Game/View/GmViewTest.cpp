@@ -562,6 +562,37 @@ TEST_F(GmViewFrameTest, DisplayModeChoosesTheFormAtTheNextLayout) {
     EXPECT_EQ(GmViewGetState().screenHeight, 768.0f);
 }
 
+TEST_F(GmViewFrameTest, MutationOfFramesLeavesNothing) {
+    const uint32_t seed = 0x5EED266;
+    std::printf("GmViewFrameTest mutation seed %u\n", seed);
+    std::mt19937 random(seed);
+    auto pick = [&](uint32_t n) { return uint32_t(random() % n); };
+    GmViewDevSetTrace(nullptr);
+    for (uint32_t round = 0; round < 5000; ++round) {
+        EnterMap(pick(1001), pick(4), int32_t(pick(3)) - 1, pick(3) == 0);
+        Open(pick(4));
+        GmViewState & s = GmViewGetState();
+        s.flags.hoverPick = pick(2);
+        s.flags.hoverButton = pick(2);
+        s.flags.mouseMoved = pick(2);
+        s.flags.letterbox = pick(2);
+        s.flags.reflections = pick(2);
+        s.flags.worldMapShown = pick(2);
+        s.mousePosition = {float(pick(3)) - 1.0f, float(pick(3)) - 1.0f};
+        for (uint32_t frame = 0, frames = pick(3); frame < frames; ++frame)
+            Frames(0.05f * float(1 + pick(3)), 50);
+        // A camera on its own target: nothing is re-applied before messages, and the update goes on.
+        if (pick(4) == 0)
+            s.target = s.eye;
+        if (pick(2))
+            Frames(0.05f, 50);
+        FrDestroy(m_view);
+        ASSERT_FALSE(FrIsValid(m_view));
+        Take({});
+        Errors();
+    }
+}
+
 TEST(GmApiTest, UnlockTextsAndDisplayTime) {
     struct Case {
         uint32_t type, flags, text;
