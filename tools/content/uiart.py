@@ -64,6 +64,8 @@ ART = {
     122681: (16, 16, nine((16, 16))),                   # state highlight: selected
     122683: (16, 16, nine((16, 16))),                   # state highlight: selected and hovered
     134682: (32, 32, [(0, 0, 32, 32)]),                 # cursor: hand
+    134684: (32, 32, [(0, 0, 32, 32)]),                 # cursor: over a character of status 3
+    134686: (32, 32, [(0, 0, 32, 32)]),                 # cursor: over any other agent
     134688: (32, 32, [(0, 0, 32, 32)]),                 # cursor: sizing, first
     134690: (32, 32, [(0, 0, 32, 32)]),                 # cursor: sizing, second
     134692: (32, 32, [(0, 0, 32, 32)]),                 # cursor: sizing, third

@@ -66,3 +66,8 @@ float AvGetViewHeight(uint32_t agent) {
     ASSERT(view);
     return view->Height();
 }
+
+uint32_t AvGetViewKind(uint32_t agent) {
+    const CAgentView * view = agent < AG_AGENT_ID_LIMIT ? AvManagerFindView(agent) : nullptr;
+    return view ? view->kind : 0;
+}

@@ -4,7 +4,7 @@
 #include "Ui/Game/GmHud.h"
 #include "Ui/Game/UiGame.h"
 #include "Ui/Game/Labels/At.h"
-#include "Ui/Game/View/GmViewDraw.h"
+#include "Ui/Game/View/GmViewPick.h"
 #include "Ui/Game/View/GmViewHud.h"
 #include "Ui/Game/View/GmViewLabels.h"
 #include "Ui/Game/View/GmViewNotes.h"
