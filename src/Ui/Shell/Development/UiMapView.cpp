@@ -206,11 +206,13 @@ void FlightFrame(const Vec3 & camera, uint32_t width, uint32_t height) {
     Vec3 ahead = OverGround(camera.x + cx * along, camera.y + cy * along);
     ahead.z += CAMERA_HEIGHT;
     s_target = LookAt(camera, ahead);
+    // The view is loaded before the update: its visibility step culls by the view's frustum.
+    const bool drawn = width && height;
+    if (drawn)
+        PushView(width, height);
     Vec3 direction;
     MapUpdate(s_eye, s_target, FRAME_SECONDS, UP, &direction);
-    const bool drawn = width && height;
     if (drawn) {
-        PushView(width, height);
         MapDrawReflection(0, nullptr, FRAME_SECONDS);
         uint32_t water = 0, clear = 0;
         MapDraw(&s_drawn, nullptr, {FRAME_SECONDS, &water, &clear});
