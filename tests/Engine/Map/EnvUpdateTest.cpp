@@ -122,10 +122,12 @@ TEST_F(EnvUpdateTest, APresetCountsOnlyOnceEnvFadeCopiesIt) {
 
     // To itself: nothing copied.
     EnvFade(m_env, 6, 6, 2.0f);
-    At(2000, 2000);
-    EXPECT_FLOAT_EQ(FogStart(), 3000);
     EXPECT_EQ(EnvDevKeySignature(m_env, true), -2);
     EXPECT_EQ(EnvDevKeySignature(m_env, false), -2);
+    At(2000, 2000);
+    EXPECT_FLOAT_EQ(FogStart(), 3000);
+    // The sky rebuilt at the update.
+    EXPECT_NE(EnvDevKeySignature(m_env, true), -2);
 
     // Into the placed region: its groups become the preset's at once, its place stays.
     EnvFade(m_env, 5, 6, 2.0f);
