@@ -177,4 +177,12 @@ bool                EnvDevIsPreset(const EnvObject * env, int32_t index);
 // rebuild on (-2: at the next update).
 Vec3                EnvDevWindDirection(const EnvObject * env);
 int32_t             EnvDevKeySignature(const EnvObject * env, bool sky);
+// The sky's shown setups of the last update, heaviest first, and its models (dome, cloud dome,
+// sun; null when absent).
+struct EnvDevSkySetup {
+    int32_t key;
+    float   weight;
+};
+std::vector<EnvDevSkySetup> EnvDevSkyShown(const EnvObject * env);
+void                        EnvDevSkyModels(const EnvObject * env, HandleRec * models[3]);
 #endif

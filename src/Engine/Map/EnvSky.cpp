@@ -295,3 +295,18 @@ void EnvSkyDestroy(EnvObject * env) {
     sky->cache.clear();
     sky->built = false;
 }
+
+#ifdef OV_DEV
+std::vector<EnvDevSkySetup> EnvDevSkyShown(const EnvObject * env) {
+    std::vector<EnvDevSkySetup> shown;
+    for (const EnvWeight & w : env->skyWeights)
+        shown.push_back({w.key, w.weight});
+    return shown;
+}
+
+void EnvDevSkyModels(const EnvObject * env, HandleRec * models[3]) {
+    models[0] = env->sky.dome;
+    models[1] = env->sky.cloudDome;
+    models[2] = env->sky.sun;
+}
+#endif
