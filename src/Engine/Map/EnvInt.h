@@ -57,7 +57,7 @@ struct EnvSky {
     HandleRec * pixel[4] = {};   // dome one and two setups, cloud dome one and two
     HandleRec * vertex[2] = {};  // cloud dome, sky dome
     HandleRec * defaultTexture = nullptr;
-    std::unordered_map<std::wstring, HandleRec *> cache;  // layer 0 textures by name
+    std::unordered_map<std::wstring, HandleRec *> cache;  // the environment's textures by name
     float       angle1 = 0.0f;
     float       angle2 = 1.5707964f;
     std::vector<int32_t> shownKeys;  // the setups the materials were built for, in order
@@ -116,7 +116,7 @@ void EnvSkyBind(EnvObject * env, float radius);
 void EnvSkyUpdate(EnvObject * env, float dt, const EnvSettings & settings);
 void EnvSkyDraw(EnvObject * env, const EnvSkySettings & sky, std::vector<HandleRec *> * list);
 void EnvSkyDestroy(EnvObject * env);
-// The cached layer 0 texture of the name (a reference the cache keeps).
+// The cached texture of the name (a reference the cache keeps), loaded when new.
 HandleRec * EnvSkyPreloadTexture(EnvSky * sky, const wchar_t name[]);
 void EnvCloudDraw(EnvObject * env, const Vec3 & camera, std::vector<HandleRec *> * list);
 void EnvWaterSetTexture(MapSection * water, bool bump, const wchar_t * name);

@@ -111,11 +111,9 @@ void BuildSun(EnvSky * sky, const EnvSkySettings & settings, const Vec3 & direct
     }
     const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
     HandleRec * geoset = GrGeosetCreate(4, GrFvfCode(FORMAT), vertices, 6, indices, 0);
-    HandleRec * texture = GrTextureLoad(settings.sunTexture, 0);
-    HandleRec * material = SunMaterial(texture);
+    HandleRec * material = SunMaterial(EnvSkyPreloadTexture(sky, settings.sunTexture));
     sky->sun = LayerModel(geoset, material);
     HandleClose(material);
-    HandleClose(texture);
     HandleClose(geoset);
 }
 

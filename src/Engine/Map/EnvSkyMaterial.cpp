@@ -6,7 +6,6 @@
 #include "Engine/Gr/GrDevice.h"
 #include "Engine/Gr/GrMaterial.h"
 #include "Engine/Gr/GrModel.h"
-#include "Engine/Gr/GrTexture.h"
 #include "Engine/Map/EnvShaders.h"
 
 namespace IEnvSkyMaterial {
@@ -75,14 +74,11 @@ HandleRec * Compiled(bool cloudDome, uint32_t setups, HandleRec * const textures
     return GrMaterialCreateFromData(size, image, count, textures, 0, nullptr, FLAGS);
 }
 
-// The layer's texture with a reference for the caller.
+// The layer's texture, held by the sky (the materials take their own references): every name is
+// loaded once, through the cache.
 HandleRec * LayerTexture(EnvSky * sky, const EnvSkySettings & setup, uint32_t layer) {
     const wchar_t * name = setup.layers[layer];
-    if (!name)
-        return HandleDuplicate(sky->defaultTexture);
-    if (layer == 0)
-        return HandleDuplicate(EnvSkyPreloadTexture(sky, name));
-    return GrTextureLoad(name, 0);
+    return name ? EnvSkyPreloadTexture(sky, name) : sky->defaultTexture;
 }
 
 void Replace(HandleRec * model, HandleRec * material) {
@@ -125,8 +121,4 @@ void EnvSkyBuildMaterials(EnvSky * sky, uint32_t setups, const EnvSkySettings * 
             cloud = Compiled(true, setups, upper);
         Replace(sky->cloudDome, cloud);
     }
-    for (HandleRec * texture : dome)
-        HandleCloseSafe(texture);
-    for (HandleRec * texture : upper)
-        HandleCloseSafe(texture);
 }
