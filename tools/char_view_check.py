@@ -7,11 +7,14 @@ The game server (tools/game_server.py on 127.0.0.41:6112, the client port) sends
 load notice of the generator's map (its file and terrain textures in the archive), creates the own
 player's character with a composite appearance and an NPC of the generator's hue-shifted monster
 class (the stand-in character model with its skin) on the
-map's level north-west corner, and reports the player's character ready, which brings the in-game
+map's level ground, and reports the player's character ready, which brings the in-game
 view; on the second connection the NPC walks 200 units once the client has waited for the
 server's time. Runs of 90 and 360 frames must end with exit code 0 and both travels reach the game
-server; in each shot the figures lie inside the projected boxes of the characters' size records
-and the in-game view's clear colour is everywhere else; the NPC's figure moved by its walk's
+server; in each shot the figures lie inside the projected boxes of the characters' size records,
+projected through the camera the view traced last in that run, and everywhere else the shot is that
+of its scene without them (a reference run of the same frames with every figure but the camera's
+player far behind the camera, or left out: the in-game view draws the map under the figures); the
+NPC's figure moved by its walk's
 projection (3 pixels). The -devtrace lines name the NPC's animation slots: a stance slot and its
 sequence while it stands, a movement slot and its sequence while it walks, each the sequence
 tools/agent_view_check.py resolves for the model. On the first connection the NPC attacks the
@@ -30,7 +33,7 @@ the player's look behind it and dresses it: its figure shows inside the box of t
 record scaled 2.5 times at that place.
 Two more runs of the first connection's scene click once (-devpick) through the in-game view's pick
 and select: at the NPC's pixel nearest the middle of its figure in the first shot, the trace names
-the NPC's agent as selected; at a pixel of the clear colour, none, and the selection marker goes
+the NPC's agent as selected; at the shot's top-left pixel, on the ground, none, and the selection marker goes
 where the ray through that pixel meets the level ground (within the map query's step along the
 ray), a click on the NPC placing none. In both the server takes the NPC
 to half health (its health state): its health bar shows above its head, wide on the selected NPC
@@ -68,13 +71,15 @@ PLAYER_AGENT, NPC_AGENT = 10, 11
 # The own player's number, in the instance's load notice as in its player entry and identity: the
 # character views tell the own character by it (no health bar over it).
 OWN_PLAYER = 1
-# Where the player stands: the generator's map is level ground in its north-west corner (terrain
-# samples 0-63 from the north and the west, 96 units apart), so the characters' ground is one
-# height and the camera sees them as on flat ground. The other places are relative to it.
-PLAYER_PLACE = (3000.0, 15500.0)
+# Where the player stands: the generator's map is level ground at height 0 west of its middle
+# (terrain samples 96-127 from the north, 0-29 from the west, 96 units apart), so the characters'
+# ground is one height and the camera sees them as on flat ground; the camera's look-at point,
+# kept at z -20 or higher, stays near them. The other places are relative to it.
+PLAYER_PLACE = (1400.0, 7600.0)
 NPC_START = (-100.0, 150.0)
 WALK = 200.0  # units along x, 100 units a second for 2 s of the server's time
 UNSCALED = 100 << 24
+CELL = 96.0  # terrain units between height samples
 # The item lying beside the NPC, relative to the player's place.
 ITEM_AGENT, ITEM, ITEM_PLACE, ITEM_TYPE = 20, 5, (-150.0, 60.0), 2
 DEFAULT_COLOUR = 57400
@@ -161,6 +166,22 @@ def ready(word, monster, map_id, walk, item_model, skin=0, look=UNSCALED):
     return send
 
 
+# Where the reference runs put the figures that are judged: behind the camera, beyond any shadow.
+FAR_BEHIND = (-100.0, -3000.0)
+
+
+def without_figures(scene):
+    """The scene with every agent but the player's (the camera's) created FAR_BEHIND: its shot is
+    the ground and the player under the scene's other figures."""
+    out = []
+    for code, fields in scene:
+        if code == 33 and fields[0] != PLAYER_AGENT:
+            fields = list(fields)
+            fields[4] = on_map(FAR_BEHIND)
+        out.append([code, fields])
+    return out
+
+
 # Frames of the armed runs: enough beyond the travel for the equipment's models, also on a busy machine.
 ARMED_FRAMES = 180
 # The sword the fighter NPC equips (item type 2, held in the hand) and the equipment message of
@@ -201,7 +222,7 @@ def box_rect(position, radius, low, high, width, height):
             min(width, int(px.max()) + 1 + BOUNDS_MARGIN), min(height, int(py.max()) + 1 + BOUNDS_MARGIN))
 
 
-def check_sword(content, shots, player_size, fighter, sword):
+def check_sword(content, shots, player_size, fighter, sword, reference):
     """Run c: the sword's figure above the fighter's box around the hand; run d (unequipped):
     nothing outside the characters' boxes."""
     hand, tip, half = sword_box(content, fighter, sword)
@@ -209,6 +230,7 @@ def check_sword(content, shots, player_size, fighter, sword):
     for name, image in shots.items():
         if image is None:
             continue
+        use_camera(name)
         h, w = image.shape[:2]
         places = {"player": bounds((0.0, 0.0), player_size, w, h), "npc": bounds(NPC_START, fighter_size, w, h)}
         above = box_rect(NPC_START, half * BOUNDS_WIDEN, fighter_size[1] * BOUNDS_WIDEN, tip, w, h)
@@ -216,7 +238,7 @@ def check_sword(content, shots, player_size, fighter, sword):
         if name == "c":
             places["sword"] = above
         # Run c: the sword's own pixels above the fighter; run d: none outside the characters.
-        own = check_figures(name, image, places)
+        own = check_figures(name, image, places, reference)
         if "sword" in own:
             print(f"run c: {int(own['sword'].sum())} sword pixels above the fighter")
 
@@ -229,9 +251,14 @@ MANNEQUIN_PLACE_MESSAGE, MANNEQUIN_DRESS_MESSAGE = 137, 135
 
 
 def level_ground(content):
-    """The z of the map's level corner, where the characters stand: its first height sample."""
-    with open(os.path.join(content, "terrain", "map.heights"), "rb") as f:
-        return struct.unpack("<f", f.read(4))[0]
+    """The z of the level ground where the characters stand: the height sample at the player's place."""
+    import numpy as np
+    import terrain
+    from terrain_codec import to_linear
+    tiles = np.fromfile(os.path.join(content, "terrain", "map.heights"), dtype="<f4")
+    heights = to_linear(tiles, terrain.WIDTH, terrain.HEIGHT)
+    row = int(round((terrain.HEIGHT * CELL - PLAYER_PLACE[1]) / CELL))
+    return float(heights[row, int(round(PLAYER_PLACE[0] / CELL))])
 
 
 def dressed(word, monster, map_id, ground):
@@ -244,15 +271,16 @@ def dressed(word, monster, map_id, ground):
     return send
 
 
-def check_mannequin(image, player_size):
+def check_mannequin(image, player_size, reference):
     """Run e: the mannequin's figure in the box of the player's look scaled 2.5 times, nothing
     else beside the player's."""
     if image is None:
         return
+    use_camera("e")
     h, w = image.shape[:2]
     size = tuple(v * MANNEQUIN_SCALE for v in player_size)
     own = check_figures("e", image, {"player": bounds((0.0, 0.0), player_size, w, h),
-                                     "mannequin": bounds(MANNEQUIN_PLACE, size, w, h)})
+                                     "mannequin": bounds(MANNEQUIN_PLACE, size, w, h)}, reference)
     if "mannequin" in own and own["mannequin"].any():
         # Scaled, not as the look stands: taller than 1.5 times the unscaled look's projected height.
         rows = own["mannequin"].any(axis=1).nonzero()[0]
@@ -272,26 +300,67 @@ WALKED = [[31, [2000]], [41, [NPC_AGENT]],
 WALK_FRAMES = 360
 
 
-# The stand-in frame's camera: from this direction, 300 units from the first character shown.
-CAMERA_DIRECTION = (0.0, -900.0, -600.0)
-CAMERA_DISTANCE = 300.0
-FIELD_OF_VIEW = 0.8  # vertical, radians
+# The view's camera of each drawn frame, and the place it follows when that changes, in the
+# development trace.
+CAMERA_LINE = re.compile(r"Game view camera on \((\S+), (\S+), (\S+)\)")
+CAMERA_TRACE = re.compile(r"trace view camera eye \((\S+), (\S+), (\S+)\) look-at \((\S+), (\S+), (\S+)\) fov (\S+)")
 
 
-def project(points, target, width, height):
-    """Pixel positions (x, y) of points relative to the player's place (its ground at height 0) seen
-    by the stand-in camera looking at `target` (up is -z), as the graphics back end's look-at and
-    vertical-angle perspective place them."""
+def traced_cameras(lines):
+    """The traced cameras in order: ((eye x, y, z), (look-at x, y, z), vertical field of view)."""
+    out = []
+    for m in map(CAMERA_TRACE.search, lines):
+        if m:
+            v = [float(g) for g in m.groups()]
+            out.append((tuple(v[0:3]), tuple(v[3:6]), v[6]))
+    return out
+
+
+# Each shot's camera: the view's last traced camera of its run, relative to the place the camera
+# followed last (the own character's view, standing on the ground), by shot name; project() uses
+# the current one, the last shot's unless use_camera() names another.
+SHOT_CAMERAS = {}
+CURRENT_CAMERA = [None]
+
+
+def shot_camera(lines):
+    """(eye, look-at, field of view) of the run's last traced camera relative to the point it
+    followed last, or None."""
     import numpy as np
-    d = np.array(CAMERA_DIRECTION)
-    eye = np.array(target) + d * CAMERA_DISTANCE / np.linalg.norm(d)
-    f = np.array(target) - eye
+    cameras = traced_cameras(lines)
+    followed = [tuple(float(v) for v in m.groups()) for m in map(CAMERA_LINE.search, lines) if m]
+    if not cameras or not followed:
+        return None
+    eye, look, fov = cameras[-1]
+    origin = np.array(followed[-1])
+    return np.array(eye) - origin, np.array(look) - origin, fov
+
+
+def use_camera(name):
+    """The camera of the shot `name` becomes the current one."""
+    CURRENT_CAMERA[0] = SHOT_CAMERAS.get(name)
+
+
+def camera_frame():
+    """(eye, forward, side, up, tan of half the field of view) of the current camera (up is -z)."""
+    import numpy as np
+    camera = CURRENT_CAMERA[0]
+    check(camera is not None, "no traced camera for the shot")
+    eye, look, fov = camera if camera is not None else (np.array((0.0, -1.0, 0.0)), np.zeros(3), 1.0)
+    f = look - eye
     f /= np.linalg.norm(f)
     s = np.cross((0.0, 0.0, -1.0), f)
     s /= np.linalg.norm(s)
-    u = np.cross(f, s)
+    return eye, f, s, np.cross(f, s), np.tan(fov / 2)
+
+
+def project(points, target, width, height):
+    """Pixel positions (x, y) of points relative to the own character's place (its ground at height
+    0) seen by the current shot's traced camera (which looks at `target`, the character, in these
+    coordinates), as the graphics back end's look-at and vertical-angle perspective place them."""
+    import numpy as np
+    eye, f, s, u, t = camera_frame()
     rel = np.array(points, dtype=np.float64) - eye
-    t = np.tan(FIELD_OF_VIEW / 2)
     depth = rel @ f
     x = (rel @ s) / (depth * t * width / height)
     y = (rel @ u) / (depth * t)
@@ -324,13 +393,22 @@ def bounds(position, size, width, height):
             min(width, int(px.max()) + 1 + BOUNDS_MARGIN), min(height, int(py.max()) + 1 + BOUNDS_MARGIN))
 
 
-def figure_masks(image, places):
-    """The shot's figure pixels (off the clear colour: nothing but the figures draws over the
-    screen's clear colour, the shot's commonest colour) and each rectangle's mask, by name."""
+# How far a channel may stray from the reference shot's and still be the same ground.
+REFERENCE_TOLERANCE = 4
+
+
+def differs(image, reference):
+    """The pixels of the shot off its reference shot's."""
+    import numpy as np
+    return np.any(np.abs(image.astype(int) - reference.astype(int)) > REFERENCE_TOLERANCE, axis=2)
+
+
+def figure_masks(image, places, reference):
+    """The shot's figure pixels (off the reference shot of its scene without the figures) and each
+    rectangle's mask, by name."""
     import numpy as np
     h, w = image.shape[:2]
-    colours, counts = np.unique(image.reshape(-1, 3), axis=0, return_counts=True)
-    figure = np.any(image != colours[counts.argmax()], axis=2)
+    figure = differs(image, reference)
     masks = {}
     for who, (x0, y0, x1, y1) in places.items():
         masks[who] = np.zeros((h, w), bool)
@@ -338,21 +416,25 @@ def figure_masks(image, places):
     return figure, masks
 
 
-def check_figures(name, image, places):
-    """Figure pixels (off the clear colour) inside every character's rectangle and nowhere else;
-    the figure pixels of each rectangle's own part (outside the others), by name."""
+def check_figures(name, image, places, reference):
+    """Figure pixels (off the reference shot) inside every character's rectangle and nowhere else;
+    the figure pixels of each rectangle's own part (outside the others), by name. The player, the
+    camera's, stands in the reference shot too: its rectangle only holds what differs."""
     import numpy as np
     h, w = image.shape[:2]
-    figure, masks = figure_masks(image, places)
+    if not check(reference is not None and reference.shape == image.shape, f"shot {name}: no reference shot"):
+        return {}
+    figure, masks = figure_masks(image, places, reference)
     inside = np.logical_or.reduce(list(masks.values()))
     print(f"shot {name}: {w} x {h}, rectangles {places}, {int(figure[inside].sum())} figure pixels inside, "
           f"{int(figure[~inside].sum())} outside")
-    check(not figure[~inside].any(), f"shot {name}: not the clear colour outside the characters' rectangles")
+    check(not figure[~inside].any(), f"shot {name}: off the reference shot outside the characters' rectangles")
     own = {}
     for who, mask in masks.items():
         others = np.logical_or.reduce([m for o, m in masks.items() if o != who])
         own[who] = figure & mask & ~others
-        check(own[who].sum() > 20, f"shot {name}: no {who} inside its rectangle")
+        if who != "player":
+            check(own[who].sum() > 20, f"shot {name}: no {who} inside its rectangle")
     return own
 
 
@@ -440,6 +522,9 @@ def shot(wine_run, copy, folder, auth_port, frames, name, traces, options=(), la
     if os.path.exists(trace):
         with open(trace, encoding="utf-8", errors="replace") as f:
             traces[name] = f.read().splitlines()
+    SHOT_CAMERAS[name] = shot_camera(traces.get(name, []))
+    use_camera(name)
+    print(f"run {name}: the shot's camera (eye, look-at, field of view) {SHOT_CAMERAS[name]}")
     path = os.path.join(folder, f"{name}.tga")
     if not check(os.path.exists(path), f"{frames} frames: no shot"):
         return None
@@ -462,12 +547,13 @@ BAR_SPAN_SHARE, BAR_FILL_TOLERANCE = 0.03, 2.0
 HALF_HEALTH = [[164, [HEALTH_STATE, NPC_AGENT, 0, f32_bits(-0.5)]]]
 
 
-def check_bar(name, image, wide):
+def check_bar(name, image, wide, reference):
     """The NPC's bar at half health in the shot: of the rows around its projected middle, one with
     the most of its filled part; there the drawn span from the first to the last pixel off the
-    clear colour around it, and the filled part (the bright pixels)."""
+    reference shot (the scene without the NPC) around it, and the filled part (the bright ones)."""
     import numpy as np
-    if image is None:
+    if image is None or not check(reference is not None and reference.shape == image.shape,
+                                  f"run {name}: no reference shot"):
         return
     h, w = image.shape[:2]
     scale = BAR_WIDE if wide else 1.0
@@ -484,8 +570,8 @@ def check_bar(name, image, wide):
     fill = abs(px[3] - px[2])
     x0, x1 = int(min(px)) - 20, int(max(px)) + 20
     y = int(round(py.mean()))
-    bright = image.max(axis=2) > 128
-    drawn = image.max(axis=2) > 8
+    drawn = differs(image, reference)
+    bright = drawn & (image.max(axis=2) > 128)
     rows = range(max(0, y - 6), min(h, y + 7))
     # Of the rows with the most, the one nearest the projection (the bar is several rows high).
     row = max(rows, key=lambda r: (int(bright[r, max(0, x0):x1].sum()), -abs(r - y)))
@@ -501,8 +587,7 @@ def check_bar(name, image, wide):
 
 
 def npc_pixel(own):
-    """The NPC's figure pixel (x, y) nearest the middle of its figure, and a pixel of the clear colour
-    (the shot's top-left corner)."""
+    """The NPC's figure pixel (x, y) nearest the middle of its figure."""
     import numpy as np
     ys, xs = np.nonzero(own)
     cy, cx = ys.mean(), xs.mean()
@@ -512,7 +597,6 @@ def npc_pixel(own):
 
 # How long the pointer's run may take to show the NPC with the camera on the player.
 POINTER_LIMIT = 240
-CAMERA_LINE = re.compile(r"Game view camera on \((\S+), (\S+), (\S+)\)")
 
 
 # The views stand a unit above the ground's sample.
@@ -569,16 +653,9 @@ MARKER_LINE = re.compile(r"AvCreateSelectionMarker\((\S+), (\S+), (\d+)\)")
 
 
 def ground_under(pixel, width, height):
-    """The map point (x, y) where the stand-in camera's ray through the pixel's centre meets the
+    """The map point (x, y) where the current camera's ray through the pixel's centre meets the
     player's ground level: project()'s camera undone."""
-    import numpy as np
-    d = np.array(CAMERA_DIRECTION)
-    eye = d * CAMERA_DISTANCE / np.linalg.norm(d)
-    f = -eye / np.linalg.norm(eye)
-    s = np.cross((0.0, 0.0, -1.0), f)
-    s /= np.linalg.norm(s)
-    u = np.cross(f, s)
-    t = np.tan(FIELD_OF_VIEW / 2)
+    eye, f, s, u, t = camera_frame()
     x = (2 * (pixel[0] + 0.5) / width - 1) * t * width / height
     y = (1 - 2 * (pixel[1] + 0.5) / height) * t
     ray = f + x * s + y * u
@@ -587,14 +664,15 @@ def ground_under(pixel, width, height):
 
 
 def check_picks(traces, size):
-    """Run f clicked on the NPC: its agent selected, no marker; run g clicked on the clear colour:
-    none selected, the marker on the ground under the click."""
+    """Run f clicked on the NPC: its agent selected, no marker; run g clicked on the ground at the
+    top-left pixel: none selected, the marker on the ground under the click."""
     for name in "fgh":
         markers = [tuple(float(v) for v in m.groups()) for m in map(MARKER_LINE.search, traces.get(name, [])) if m]
         print(f"run {name}: markers {markers}")
         if name != "g":
             check(not markers, f"run {name}: a click on the NPC placed a marker")
         elif check(len(markers) == 1, "run g: no marker where the click met the ground"):
+            use_camera("g")
             want = ground_under((0, 0), *size)
             off = ((markers[0][0] - want[0]) ** 2 + (markers[0][1] - want[1]) ** 2) ** 0.5
             print(f"run g: the ground under the click at ({want[0]:.1f}, {want[1]:.1f}), the marker {off:.1f} off")
@@ -647,36 +725,44 @@ def main():
         if copy is None:
             return summary("character view")
         auth = AuthServer(host=AUTH_HOST, port=0, log_path=os.path.join(folder, "auth.log"), limit=400).start()
+        scene = ready(word, monster, map_id, False, item_model, skin, look)
+        # The reference runs first (connections 1-4): the scenes without their judged figures.
+        alone = scene[:9]
         game = GameServer(host=GAME_HOST, port=GAME_PORT, log_path=os.path.join(folder, "game.log"), limit=400,
-                          rules=[{"on": "ready", "conn": 1, "send": ready(word, monster, map_id, False, item_model, skin, look)},
-                                 {"on": "ready", "conn": 2, "send": ready(word, monster, map_id, True, item_model, skin, look)},
-                                 {"on": 12, "conn": 2, "send": WALKED},
-                                 {"on": "ready", "conn": 3, "send": armed(word, fighter, map_id, sword, False)},
-                                 {"on": "ready", "conn": 4, "send": armed(word, fighter, map_id, sword, True)},
-                                 {"on": "ready", "conn": 5, "send": dressed(word, monster, map_id, level_ground(content))},
-                                 {"on": "ready", "conn": 6,
-                                  "send": ready(word, monster, map_id, False, item_model, skin, look) + HALF_HEALTH},
-                                 {"on": "ready", "conn": 7,
-                                  "send": ready(word, monster, map_id, False, item_model, skin, look) + HALF_HEALTH},
-                                 {"on": "ready", "conn": 8,
-                                  "send": ready(word, monster, map_id, False, item_model, skin, look)}]).start()
+                          rules=[{"on": "ready", "conn": 1, "send": without_figures(scene)},
+                                 {"on": "ready", "conn": 2, "send": alone},
+                                 {"on": "ready", "conn": 3, "send": alone},
+                                 {"on": "ready", "conn": 4, "send": without_figures(scene + HALF_HEALTH)},
+                                 {"on": "ready", "conn": 5, "send": scene},
+                                 {"on": "ready", "conn": 6, "send": ready(word, monster, map_id, True, item_model, skin, look)},
+                                 {"on": 12, "conn": 6, "send": WALKED},
+                                 {"on": "ready", "conn": 7, "send": armed(word, fighter, map_id, sword, False)},
+                                 {"on": "ready", "conn": 8, "send": armed(word, fighter, map_id, sword, True)},
+                                 {"on": "ready", "conn": 9, "send": dressed(word, monster, map_id, level_ground(content))},
+                                 {"on": "ready", "conn": 10, "send": scene + HALF_HEALTH},
+                                 {"on": "ready", "conn": 11, "send": scene + HALF_HEALTH},
+                                 {"on": "ready", "conn": 12, "send": scene}]).start()
         try:
+            references = {name: shot(wine_run, copy, folder, auth.port, frames, name, traces)
+                          for frames, name in ((90, "ra"), (WALK_FRAMES, "rp"), (ARMED_FRAMES, "rq"), (PICK_FRAMES, "rh"))}
             shots = [shot(wine_run, copy, folder, auth.port, frames, name, traces)
                      for frames, name in ((90, "a"), (WALK_FRAMES, "b"))]
             armed_shots = {name: shot(wine_run, copy, folder, auth.port, ARMED_FRAMES, name, traces) for name in "cd"}
             # The mannequin's composite is built once its pieces have loaded: the longer run's frames.
             mannequin_shot = shot(wine_run, copy, folder, auth.port, WALK_FRAMES, "e", traces)
-            # Clicks where the first shot shows the NPC, and on the clear colour.
+            # Clicks where the first shot shows the NPC, and on the ground at the top-left pixel.
             if shots[0] is not None:
+                use_camera("a")
                 h, w = shots[0].shape[:2]
                 places = {"player": bounds((0.0, 0.0), model_size(content, skeleton), w, h),
                           "npc": bounds(NPC_START, model_size(content, monster), w, h),
                           "item": bounds(ITEM_PLACE, model_size(content, item_model), w, h)}
-                x, y = npc_pixel(check_figures("a", shots[0], places)["npc"])
+                own = check_figures("a", shots[0], places, references["ra"])
+                x, y = npc_pixel(own["npc"]) if own.get("npc") is not None and own["npc"].any() else (0, 0)
                 print(f"clicks at the NPC's pixel ({x}, {y}) and at (0, 0)")
                 for name, (px, py) in (("f", (x, y)), ("g", (0, 0))):
                     bar = shot(wine_run, copy, folder, auth.port, PICK_FRAMES, name, traces, ("-devpick", f"{px}.5,{py}.5"))
-                    check_bar(name, bar, name == "f")
+                    check_bar(name, bar, name == "f", references["rh"])
                 pointer_click(wine_run, copy, folder, auth.port, (x, y), level_ground(content), traces)
         finally:
             game.stop()
@@ -684,7 +770,7 @@ def main():
         travels = [e for e in game.entries if e["event"] == "preamble"]
         messages = [e["code"] for e in game.entries if e["event"] == "message"]
         print(f"game server: {len(travels)} travels, messages {sorted(set(messages))}")
-        check(len(travels) == 8, f"{len(travels)} travels reached the game server")
+        check(len(travels) == 12, f"{len(travels)} travels reached the game server")
         check(not any(e["event"] == "bad_message" for e in game.entries), "the game server could not decode a message")
     check_region_music(traces.get("a", []), tables["region_music"][MUSIC_REGION])
     check_slots("a", traces.get("a", []), NPC_AGENT, monster_sequences, STANCE_SLOTS, "stance")
@@ -693,8 +779,8 @@ def main():
     check_item_road(traces)
     check_picks(traces, (1024, 768) if shots[0] is None else shots[0].shape[1::-1])
     player_size = model_size(content, skeleton)
-    check_sword(content, armed_shots, player_size, fighter, sword)
-    check_mannequin(mannequin_shot, player_size)
+    check_sword(content, armed_shots, player_size, fighter, sword, references["rq"])
+    check_mannequin(mannequin_shot, player_size, references["rp"])
     if any(image is None for image in shots):
         return summary("character view")
     h, w = shots[0].shape[:2]
@@ -702,16 +788,17 @@ def main():
     walked = (NPC_START[0] + WALK, NPC_START[1])
     figures = []
     item_size = model_size(content, item_model)
-    for name, image, npc in zip("ab", shots, (NPC_START, walked)):
+    for name, image, npc, reference in zip("ab", shots, (NPC_START, walked), (references["ra"], references["rp"])):
+        use_camera(name)
         places = {"player": bounds((0.0, 0.0), player_size, w, h), "npc": bounds(npc, npc_size, w, h)}
         # The item lies in the first shot; in the second it was picked up: nothing of it is left.
         if name == "a":
             places["item"] = bounds(ITEM_PLACE, item_size, w, h)
-        figures.append(check_figures(name, image, places))
+        figures.append(check_figures(name, image, places, reference))
     # The NPC's figure moved by its walk's projection: the centres of its columns, against the walk
     # at half the figure's height, where its widest columns are.
-    centres = [np.nonzero(f["npc"].any(axis=0))[0] for f in figures]
-    if all(len(c) for c in centres):
+    centres = [np.nonzero(f["npc"].any(axis=0))[0] for f in figures if "npc" in f]
+    if len(centres) == 2 and all(len(c) for c in centres):
         moved = (centres[1].min() + centres[1].max()) / 2 - (centres[0].min() + centres[0].max()) / 2
         middle = -npc_size[1] / 2
         x, _ = project([(*NPC_START, middle), (*walked, middle)], (0.0, 0.0, 0.0), w, h)

@@ -77,7 +77,6 @@ enum : uint32_t {
     SLOT_DLG_SOUND = 128,
     SLOT_PLAIN_FOOTPRINTS = 129,
     SLOT_PICK = 130,
-    SLOT_GROUND = 131,
     SLOT_SHOT_AFTER = 132,
     SLOT_PATH_POINT = 133,
 };
@@ -118,7 +117,6 @@ const CmdOption OPTIONS[] = {
     {CMD_TYPE_FLAG, L"devdlgsound", SLOT_DLG_SOUND},
     {CMD_TYPE_FLAG, L"devplainfootprints", SLOT_PLAIN_FOOTPRINTS},
     {CMD_TYPE_STRING, L"devpick", SLOT_PICK},
-    {CMD_TYPE_FLAG, L"devground", SLOT_GROUND},
     {CMD_TYPE_STRING, L"devshotafter", SLOT_SHOT_AFTER},
     {CMD_TYPE_STRING, L"devpathpoint", SLOT_PATH_POINT},
 };
@@ -147,7 +145,6 @@ bool s_uiDemo;
 bool s_drawnCursor;
 bool s_perfOverlay;
 bool s_dlgText;
-bool s_ground;
 bool s_dlgSound;
 wchar_t s_tracePath[260];
 wchar_t s_prefValues[260];
@@ -393,9 +390,6 @@ void MainDevParse() {
         case SLOT_DLG_TEXT:
             s_dlgText = entry->value != 0;
             break;
-        case SLOT_GROUND:
-            s_ground = entry->value != 0;
-            break;
         case SLOT_DLG_SOUND:
             s_dlgSound = entry->value != 0;
             break;
@@ -559,7 +553,6 @@ void MainDevReset() {
     FrDevForceDrawnCursor(false);
     IMainDev::s_perfOverlay = false;
     IMainDev::s_dlgText = false;
-    IMainDev::s_ground = false;
     IMainDev::s_dlgSound = false;
     OsSignatureAllowUnsigned(false);
 }
@@ -598,10 +591,6 @@ bool MainDevPerfOverlay() {
 
 bool MainDevDlgText() {
     return IMainDev::s_dlgText;
-}
-
-bool MainDevGround() {
-    return IMainDev::s_ground;
 }
 
 bool MainDevDlgSound() {

@@ -104,8 +104,6 @@ const wchar_t * MainDevSceneShotPath();
 // The -devgame server (port 0); null without one.
 struct NetAddress;
 const NetAddress * MainDevGame();
-// -devground: the in-game view draws the map (its terrain and overlays) under the agents.
-bool MainDevGround();
 // The -devpick pixel; false without one.
 bool MainDevPick(float * x, float * y);
 // The -devmodeloverlay kind; 0 without one.

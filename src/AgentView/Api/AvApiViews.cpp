@@ -41,6 +41,11 @@ uint32_t AvGetTargetAgent() {
     return AvSelectGetSelected();
 }
 
+void AvSetTagMaskA(uint32_t mask) {
+    AvApiTrace("AvSetTagMaskA(0x%x)", mask);
+    AvManagerSetTagMaskA(mask);
+}
+
 void AvSetTagMaskB(uint32_t mask) {
     AvApiTrace("AvSetTagMaskB(0x%x)", mask);
     AvManagerSetTagMaskB(mask);
@@ -60,4 +65,9 @@ float AvGetViewHeight(uint32_t agent) {
     const CAgentView * view = agent < AG_AGENT_ID_LIMIT ? AvManagerFindView(agent) : nullptr;
     ASSERT(view);
     return view->Height();
+}
+
+uint32_t AvGetViewKind(uint32_t agent) {
+    const CAgentView * view = agent < AG_AGENT_ID_LIMIT ? AvManagerFindView(agent) : nullptr;
+    return view ? view->kind : 0;
 }
