@@ -40,9 +40,13 @@ protected:
         if (m_env)
             EnvDestroy(m_env);
         EnvSetFogScale(1.0f);
+        // The device still holds unsent records (the destroyed environment's fog among them) until
+        // the base fixture closes it, after this fixture's members are gone.
+        m_recorder.OnRecord(DDI_CMD_SET_FOG, nullptr);
+        m_recorder.OnRecord(DDI_CMD_SET_FOG_RANGE, nullptr);
     }
 
-        void Open(Body body) {
+    void Open(Body body) {
         const Bytes bytes = body.Build();
         m_env = EnvImport(bytes.size(), bytes.data(), NAMES);
         ASSERT_TRUE(m_env);
