@@ -67,7 +67,6 @@ enum : uint32_t {
     SLOT_URL_PAGE = 118,
     SLOT_URL_LOG = 119,
     SLOT_COMPOSITE = 120,
-    SLOT_TERRAIN = 121,
     SLOT_GAME = 122,
     SLOT_MAP = 123,
     SLOT_SCENE_SHOT = 124,
@@ -98,7 +97,6 @@ const CmdOption OPTIONS[] = {
     {CMD_TYPE_FLAG, L"devuidemo", SLOT_UI_DEMO},
     {CMD_TYPE_FLAG, L"devdrawncursor", SLOT_DRAWN_CURSOR},
     {CMD_TYPE_UNSIGNED, L"devmodel", SLOT_MODEL},
-    {CMD_TYPE_UNSIGNED, L"devterrain", SLOT_TERRAIN},
     {CMD_TYPE_UNSIGNED, L"devmodeloverlay", SLOT_MODEL_OVERLAY},
     {CMD_TYPE_FLAG, L"devperfhud", SLOT_PERF_OVERLAY},
     {CMD_TYPE_STRING, L"devmodelparts", SLOT_MODEL_PARTS},
@@ -125,7 +123,6 @@ uint32_t s_quitFrames;
 uint32_t s_hiddenCaps;  // capability bits the options hide
 uint32_t s_grNoticeFrame;
 uint32_t s_model;
-uint32_t s_terrain;
 bool     s_terrainTop;
 uint32_t s_map;
 NetAddress s_game;
@@ -321,9 +318,6 @@ void MainDevParse() {
             break;
         case SLOT_MODEL:
             s_model = entry->value;
-            break;
-        case SLOT_TERRAIN:
-            s_terrain = entry->value;
             break;
         case SLOT_TERRAIN_TOP:
             s_terrainTop = entry->value != 0;
@@ -525,7 +519,6 @@ void MainDevReset() {
     IMainDev::s_grNoticeFrame = 0;
     LogAlertSetAnswered(false);
     IMainDev::s_model = 0;
-    IMainDev::s_terrain = 0;
     IMainDev::s_terrainTop = false;
     IMainDev::s_map = 0;
     IMainDev::s_game = {};
@@ -599,10 +592,6 @@ bool MainDevDlgSound() {
 
 uint32_t MainDevModel() {
     return IMainDev::s_model;
-}
-
-uint32_t MainDevTerrain() {
-    return IMainDev::s_terrain;
 }
 
 bool MainDevTerrainTop() {

@@ -37,8 +37,10 @@ TEST_F(GmWalkViewTest, CharacterReadyBeforeTheViewWalks) {
     const FrameId view = FrCreate(0, FR_STYLE_FILL, VIEW_CHILD, GmViewProc, 0, nullptr);
     ASSERT_NE(view, 0u);
     Sent();
+    // The view's update has put the camera behind the character, along its facing: forward is
+    // the way it already faces.
     EXPECT_EQ(Play({"0 kd 87", "0 tick", "200 ku 87", "200 tick"}),
-              (WalkLines{"0 face 90.0", "0 67 k1 v(0.00 768.00)", "0 cam4 on", "200 77", "200 cam4 off"}));
+              (WalkLines{"0 67 k1 v(768.00 0.00)", "0 cam4 on", "200 77", "200 cam4 off"}));
     FrDestroy(view);
     EXPECT_EQ(IGmWalk::Get().player, 0u);
     GmContextDestroy();
