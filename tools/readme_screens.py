@@ -153,9 +153,12 @@ def drive(screen, email, password, docs):
     listed = captured(screen, "characters", LIST_TEXTS, 60)
     # The card selected shows its name; the other one's after a step along the cards.
     names = read_words(listed)
+    # The next card once the selection has moved to it (a busy machine answers the key late); read
+    # until its name shows, as the other screens are.
     screen.key("Right")
-    time.sleep(2)
-    names += read_words(screen.capture(lambda s: True, "characters-next"))
+    wait_for(lambda: pc.SELECTED.findall(trace())[-1:] == [CHARACTERS[1]], 15)
+    time.sleep(1)
+    names += read_words(captured(screen, "characters-next", [CHARACTERS[1]]))
     lost = missing(names, CHARACTERS)
     print(f"characters: names not read {lost}")
     check(not lost, f"characters: not read: {lost}")
