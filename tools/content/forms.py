@@ -61,6 +61,18 @@ GM_VIEW_HUD = [
     ("LevelProgress", "312,740,400,16,B"), ("DnStat", "8,744,300,20,LB"), ("StartMenuBar", "824,740,192,24,RB"),
 ]
 
+# The in-game registry's windows open at one default rectangle, in the middle of the screen.
+GM_VIEW_WINDOWS = [(name, "312,134,400,500,") for name in (
+    "AgentCommander0", "AgentCommander1", "AgentCommander2", "AgentCommander3", "AgentCommander4",
+    "AgentCommander5", "AgentCommander6", "Announcement", "Attributes", "AutoTourn", "DeckBuilder", "Dye",
+    "FeatBoard", "Friends", "Guild", "HairStyle", "HelpGuide", "Inventory", "InvAccount", "InvAggregate",
+    "InvAuxiliary", "InvEquipSet", "InvUpgrade", "MapWindow", "MercenaryRoster", "NPCInteract", "ObserveSelect",
+    "PartyBattle", "PartyMinions", "PartySearch", "PetCommanderPlayer", "PetCommanderHero0", "PetCommanderHero1",
+    "PetCommanderHero2", "PetCommanderHero3", "PetCommanderHero4", "PetCommanderHero5", "PetCommanderHero6",
+    "PvpItemCreate", "Quest", "Salvage", "ScoreChart", "SelectMission", "DlgSkillCapture", "DlgSkillPlace",
+    "SkillTome", "TempltCodeEquip", "TempltCodeSkill", "TempltLoadEquip", "TempltLoadSkill", "TempltManage",
+    "TempltSaveEquip", "TempltSaveSkill", "DlgTrade", "Vendor", "Vote")]
+
 FORMS = [
     ("EdgeLT", (400, 300), [("Caption", "10,20,80,24,LT")]),
     ("EdgeStretch", (400, 300), [("Bar", "0,0,300,24,LRT")]),
@@ -221,7 +233,7 @@ FORMS = [
     ("GmView", (1024, 768), GM_VIEW_HUD),
     ("GmView-Windowed", (1024, 768), GM_VIEW_HUD),
     ("GmView-FullScreen", (1024, 768), GM_VIEW_HUD),
-    ("GmView-Dialog", (1024, 768), GM_VIEW_HUD),
+    ("GmView-Dialog", (1024, 768), GM_VIEW_HUD + GM_VIEW_WINDOWS),
     ("GmView-Popup", (1024, 768), GM_VIEW_HUD),
     ("DlgReconnect", (420, 176), [("ImgIcon", "14,14,64,64,LT"), ("TxtMessage", "90,14,316,86,LRT"),
                                   ("TxtTimer", "226,102,180,20,RT"), ("BtnYes", "90,126,150,36,LT"),

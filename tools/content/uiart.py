@@ -70,6 +70,8 @@ ART = {
     134690: (32, 32, [(0, 0, 32, 32)]),                 # cursor: sizing, second
     134692: (32, 32, [(0, 0, 32, 32)]),                 # cursor: sizing, third
     134694: (32, 32, [(0, 0, 32, 32)]),                 # cursor: sizing, fourth
+    9075: (32, 32, [(0, 0, 32, 32)]),                   # cursor: drop accepted
+    89820: (32, 32, [(0, 0, 32, 32)]),                  # cursor: drop refused
     134696: (32, 32, nine((32, 32))),                   # panel border, flag 0x02
     134697: (32, 32, nine((32, 32))),                   # panel border, flag 0x04
     134698: (32, 32, nine((32, 32))),                   # panel border, plain
@@ -103,6 +105,9 @@ ART = {
     134731: (128, 32, nine((128, 32))),                 # window title bar
     134733: (64, 16, sheet((64, 16), (16, 16), 3)),     # close button: normal, hovered, pressed
     143762: (128, 32, sheet((128, 32), (21, 21), 6)),   # window buttons: exit, restore, minimise; each then pressed
+    143778: (128, 128, nine((128, 128))),               # start menu list border
+    143780: (128, 128, sheet((128, 128), (128, 27), 4)),  # start menu bar: normal, lit; checked, lit
+    143781: (256, 256, sheet((256, 256), (24, 24), 72)),  # start menu icons: four per group
     144524: (32, 32, nine((32, 32))),                   # panel border, layer 9
     144535: (256, 64, sheet((256, 64), (64, 64), 3)),   # message box icons
     151338: (64, 32, sheet((64, 32), (32, 16), 3)),     # small art button: normal, lit, disabled

@@ -9,7 +9,6 @@ void GmDmgMonitorProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
 void StClockProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
 void GmPerfProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
 void GmSkMonitorProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
-void GmStartMenuProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
 void GmTargetProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
 void CompassProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
 // The blurb queue's content.
@@ -37,26 +36,20 @@ void     GmCamRegisterFreeKeys(FrameId frame);
 // The map title.
 void GmLabelShowMapTitle();
 
-// The view's notifications, window registry and party markers.
+// The view's notifications and party markers.
 void GmViewSubscribe(FrameId view);
-void GmViewReopenWindows(FrameId view);
 void GmViewCreatePartyMarkers(FrameId view);
-void GmViewOpenWindow(FrameId view, uint32_t kind);
-// The NPC windows closed, the world map overlay toggled, the developer keys (true when taken).
-void GmWindowCloseNpc(FrameId view);
+// The world map overlay toggled, the developer keys (true when taken).
 void GmViewToggleWorldMap(FrameId view);
 bool GmViewOnDevKey(FrameId view, uint32_t key, uint32_t data);
 bool GmViewOnDevKeyEnd(FrameId view, uint32_t key, uint32_t data);
 
-// The start menu's shortcut icons.
-constexpr uint32_t GM_START_MENU_ENTRIES = 17;
-bool GmStartMenuEntryShown(uint32_t entry);
-bool GmStartMenuHasIcon(uint32_t entry);
-// The *counter-th entry bound to the key action (the counter grows), GM_START_MENU_ENTRIES when
-// none; whether an entry can be opened.
-uint32_t GmStartMenuEntryForKey(uint32_t action, uint32_t * counter);
-bool GmStartMenuCanOpen(uint32_t entry);
-void GmStartMenuIconRestore(FrameId view, uint32_t entry);
-
 // A character view's status (7: none known), until the character views have it.
 uint32_t AvCharGetStatus(uint32_t agent);
+
+// The leave-observer prompt (child 87) and the party window's toggle of the key actions.
+void GmViewOpenLeaveObserverPrompt(FrameId view);
+void GmViewTogglePartyWindow(FrameId view);
+// The registry's hero and pet commander windows.
+void GmAgentCommanderProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
+void GmPetCommanderProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);

@@ -24,10 +24,6 @@ void GmSkMonitorProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     UiStandInFrame("GmSkMonitorProc", msg, data, result);
 }
 
-void GmStartMenuProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
-    UiStandInFrame("GmStartMenuProc", msg, data, result);
-}
-
 void GmTargetProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     UiStandInFrame("GmTargetProc", msg, data, result);
 }
@@ -43,4 +39,12 @@ void GmBlurbProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
 // The pre-game screen has one too: a plain frame, unlogged.
 void DnStatProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     FrDefaultProc(msg, data, result);
+}
+
+void GmAgentCommanderProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    UiStandInFrame("GmAgentCommanderProc", msg, data, result);
+}
+
+void GmPetCommanderProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    UiStandInFrame("GmPetCommanderProc", msg, data, result);
 }

@@ -19,20 +19,8 @@ void GmViewSubscribe(FrameId) {
     LogPrintA(0, "GmViewSubscribe()");
 }
 
-void GmViewReopenWindows(FrameId) {
-    LogPrintA(0, "GmViewReopenWindows()");
-}
-
 void GmViewCreatePartyMarkers(FrameId) {
     LogPrintA(0, "GmViewCreatePartyMarkers()");
-}
-
-void GmViewOpenWindow(FrameId, uint32_t kind) {
-    LogPrintA(0, "GmViewOpenWindow(%u)", kind);
-}
-
-void GmWindowCloseNpc(FrameId) {
-    LogPrintA(0, "GmWindowCloseNpc()");
 }
 
 void GmViewToggleWorldMap(FrameId) {
@@ -65,24 +53,10 @@ void GmCamRegisterFreeKeys(FrameId) {
     LogPrintA(0, "GmCamRegisterFreeKeys()");
 }
 
-// No entry has a shortcut icon until the start menu is built.
-bool GmStartMenuEntryShown(uint32_t) {
-    return false;
+void GmViewOpenLeaveObserverPrompt(FrameId) {
+    LogPrintA(0, "GmViewOpenLeaveObserverPrompt()");
 }
 
-bool GmStartMenuHasIcon(uint32_t) {
-    return false;
-}
-
-// No key action has an entry until the start menu is built.
-uint32_t GmStartMenuEntryForKey(uint32_t, uint32_t *) {
-    return GM_START_MENU_ENTRIES;
-}
-
-bool GmStartMenuCanOpen(uint32_t) {
-    return false;
-}
-
-void GmStartMenuIconRestore(FrameId, uint32_t entry) {
-    LogPrintA(0, "GmStartMenuIconRestore(%u)", entry);
+void GmViewTogglePartyWindow(FrameId) {
+    LogPrintA(0, "GmViewTogglePartyWindow()");
 }

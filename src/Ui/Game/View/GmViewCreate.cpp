@@ -2,6 +2,7 @@
 // the notes of entering the map; on destroy the leave sound and the shared state released.
 #include "Ui/Game/View/GmViewCreate.h"
 #include "Ui/Game/GmHud.h"
+#include "Ui/Game/View/GmWindow.h"
 #include "Ui/Game/UiGame.h"
 #include "Ui/Game/Labels/At.h"
 #include "Ui/Game/View/GmViewPick.h"

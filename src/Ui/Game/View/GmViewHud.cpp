@@ -2,6 +2,8 @@
 // observer first, then the common ones, then the start menu's shortcut icons.
 #include "Ui/Game/View/GmViewHud.h"
 #include "Ui/Game/GmHud.h"
+#include "Ui/Game/Hud/GmStartMenu.h"
+#include "Ui/Game/View/GmWindow.h"
 #include "Ui/Game/UiGame.h"
 #include "Ui/Game/View/GmViewState.h"
 #include "App/Param.h"
@@ -30,7 +32,6 @@ constexpr uint32_t SET_AGENT = 70, SET_AGENT_BAR = 71;
 constexpr uint32_t QUEUE_PLAIN = 0, QUEUE_HINT = 2, QUEUE_DIALOGUE = 3;
 constexpr uint32_t INSTANCE_OUTPOST = 0, INSTANCE_BATTLE = 1;
 constexpr TextId   TEXT_TRADE = 1094;
-constexpr uint32_t REGISTRY_INV_AUXILIARY = 20;
 constexpr uint32_t AUXILIARY_BAG = 6;
 constexpr uint32_t MISSION_PICTURE_STYLE = 0;
 
@@ -134,7 +135,7 @@ void GmViewBuildHud(FrameId view) {
     Create(view, {GM_CHILD_DNSTAT, L"DnStat", DnStatProc, 0, 57883, {}});
     Create(view, {GM_CHILD_CLOCK, L"StClock", StClockProc, 0x800, 78872, 9});
     if (MsCliGetInstanceKind() == INSTANCE_OUTPOST && ItCliHasInventory() && ItCliGetBagWireId(AUXILIARY_BAG))
-        GmViewOpenWindow(view, REGISTRY_INV_AUXILIARY);
+        GmViewOpenWindow(view, InvAuxiliary);
     BuildMissionStatus(view);
     Queue(view, GM_CHILD_NOTIFY_TEXT, L"NotifyText", 51771, PLAIN);
     if (ParamGetFlag(PARAM_PERF))
@@ -142,8 +143,12 @@ void GmViewBuildHud(FrameId view) {
     Create(view, {GM_CHILD_SKILL_MONITOR, L"SkillMonitor", GmSkMonitorProc, 0, 746, 1});
     Create(view, {GM_CHILD_START_MENU_BAR, L"StartMenuBar", GmStartMenuProc, 0x20, 749, 7});
     Create(view, {GM_CHILD_TARGET, L"Target", GmTargetProc, 0, 750, {}});
+    GmViewRestoreMenuIcons(view);
+}
+
+void GmViewRestoreMenuIcons(FrameId view) {
     for (uint32_t entry = GM_START_MENU_ENTRIES; entry-- > 0;)
         if (GmStartMenuEntryShown(entry) && GmStartMenuHasIcon(entry) &&
             !FrGetChild(view, GM_CHILD_START_MENU_ICON + entry))
-            GmStartMenuIconRestore(view, entry);
+            GmStartMenuIconRestore(entry, view, GM_CHILD_START_MENU_ICON + entry);
 }

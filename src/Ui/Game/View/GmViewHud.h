@@ -5,3 +5,5 @@
 void GmViewBuildHud(FrameId view);
 void GmViewBuildObserverHud(FrameId view);
 void GmViewBuildPlayHud(FrameId view);
+// The start menu's shortcut icons of shown entries that have one and are not there yet.
+void GmViewRestoreMenuIcons(FrameId view);

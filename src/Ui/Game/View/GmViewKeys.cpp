@@ -2,6 +2,8 @@
 // developer keys need the server's map flag 3; the free developer camera adds its own last.
 #include "Ui/Game/View/GmViewKeys.h"
 #include "Ui/Game/GmHud.h"
+#include "Ui/Game/Hud/GmStartMenu.h"
+#include "Ui/Game/View/GmWindow.h"
 #include "Ui/Game/View/GmViewState.h"
 #include "Ui/Game/Walk/GmWalk.h"
 #include "AgentView/Cinematic/CiCli.h"

@@ -9,6 +9,8 @@
 #include "Ui/Game/View/GmViewPick.h"
 #include "Ui/Game/View/GmViewState.h"
 #include "Ui/Game/View/GmViewWalk.h"
+#include "Ui/Game/View/GmWindow.h"
+#include "Ui/Controls/Dialogs/UiCtlDlg.h"
 #include "App/PrApi.h"
 #include "Client/Chat/Ct.h"
 #include "Ui/Shell/Options/DlgCustomize.h"
@@ -47,6 +49,7 @@ void Create(FrameId view, uint32_t creationFlags) {
     FrSubscribeMessage(view, UI_MSG_CUSTOMIZE_QUERY_WINDOWS);
     FrSubscribeMessage(view, UI_MSG_PREF_WINDOW_CHANGED);
     FrSubscribeMessage(view, UI_MSG_PREF_NUMBER_CHANGED);
+    FrSubscribeMessage(view, UI_MSG_WINDOW_PLACED);
     GmViewCinematicSubscribe(view);
     GmViewFlagsSubscribe(view);
     GmViewLabelsSubscribe(view);
@@ -93,6 +96,9 @@ void GmViewProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
             GmViewRestoreHudPlacement(msg->frame, row);
         break;
     }
+    case UI_MSG_WINDOW_PLACED: GmWindowOnPlaced(msg->frame, *reinterpret_cast<const FrameId *>(data)); break;
+    case FR_MSG_KEYS_CHANGED: GmWindowRecaption(msg->frame); break;
+    case FR_MSG_CHILD_NOTIFY: GmWindowOnChildNotify(msg->frame, *reinterpret_cast<const FrNotify *>(data)); break;
     case UI_MSG_CUSTOMIZE_QUERY_WINDOWS:
         AnswerCustomise(msg->frame, reinterpret_cast<DlgCustomizeQuery *>(result));
         return;

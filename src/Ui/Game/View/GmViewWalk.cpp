@@ -3,6 +3,7 @@
 // actions reach it through the view's key handling.
 #include "Ui/Game/View/GmViewWalk.h"
 #include "Ui/Game/GmHud.h"
+#include "Ui/Game/View/GmWindow.h"
 #include "Ui/Game/View/GmViewKeys.h"
 #include "Ui/Game/View/GmViewState.h"
 #include "Ui/Game/Walk/GmWalk.h"

@@ -133,15 +133,17 @@ protected:
 
 TEST_F(GmViewTest, CreationStepsInOrder) {
     EnterMap(0, 0);
+    // The inventory was open when the player left: the reopen pass makes it again.
+    PrefSetWindowVisible(62, true);
     Open();
     const std::vector<std::string> steps = Take({"AtInitialize", "GmCam", "GmSkList", "GmViewCreate",
-                                                "GmViewReopen", "GmViewSubscribe", "GmMatchShow",
+                                                "InvWindowProc created", "GmViewSubscribe", "GmMatchShow",
                                                 "GmCinematicEffectsProc", "GmLabel",
                                                 "GmHelpGuideNoteMap", "GmChatProc created"});
     const std::vector<std::string> want = {
         "AtInitialize()", "GmCamFollowPlayer()", "GmCamReset()", "GmCamSetModeRequest(7, 0)",
         "GmCamSetModeRequest(8, 0)", "GmCamSetModeRequest(9, 1)", "GmCamSetInvertY(0)", "GmSkListContextStart()",
-        "GmViewCreatePartyMarkers()", "GmChatProc created (parameter 0)", "GmViewReopenWindows()",
+        "GmViewCreatePartyMarkers()", "GmChatProc created (parameter 0)", "InvWindowProc created (parameter 0)",
         "GmViewSubscribe()", "GmMatchShow(view)",
         "GmCinematicEffectsProc created (parameter 0)",
     };
