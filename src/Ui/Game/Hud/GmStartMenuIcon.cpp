@@ -2,6 +2,7 @@
 // can be dragged anew, dropped on the bar to remove it, and clicked to run its entry.
 #include "Ui/Game/Hud/GmStartMenu.h"
 #include "Ui/Game/Hud/GmStartMenuArt.h"
+#include "Ui/Game/View/GmWindow.h"
 #include "App/PrApi.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Str.h"
@@ -139,6 +140,8 @@ bool GmStartMenuHasIcon(uint32_t entry) {
 }
 
 void GmStartMenuIconRestore(uint32_t entry, FrameId parent, uint32_t childId) {
+    if (!GmWindowPlacementUsable(GmStartMenuPlacementSlot(entry)))
+        return;
     const FrameId icon = GmStartMenuArtCreateIcon(entry, parent, childId);
     PrefWindowPlacement stored{};
     PrefGetWindow(GmStartMenuPlacementSlot(entry), &stored);

@@ -1,6 +1,7 @@
 // The movable HUD elements' placements: each one's window preference gives its position, size
 // and visible bit; the customisation page asks for the same table.
 #include "Ui/Game/View/GmViewState.h"
+#include "Ui/Game/View/GmWindow.h"
 #include "App/PrApi.h"
 #include "Base/rtl/EdError.h"
 
@@ -44,9 +45,11 @@ void GmViewRestoreHudPlacement(FrameId frame, uint32_t row) {
         return;
     PrefWindowPlacement preference{};
     PrefGetWindow(entry.windowSlot, &preference);
-    FrPlacement placement{};
-    PrefWindowToPlacement(preference, &placement);
-    FrSetPlacementRecord(child, placement);
+    if (GmWindowPlacementUsable(entry.windowSlot)) {
+        FrPlacement placement{};
+        PrefWindowToPlacement(preference, &placement);
+        FrSetPlacementRecord(child, placement);
+    }
     const bool shown = entry.alwaysShown || (preference.flags & IGmViewPlacement::VISIBLE);
     GmViewSetChildHidden(frame, entry.childId, shown, GM_HIDE_CUSTOMISED);
 }

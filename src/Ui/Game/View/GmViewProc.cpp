@@ -50,6 +50,7 @@ void Create(FrameId view, uint32_t creationFlags) {
     FrSubscribeMessage(view, UI_MSG_PREF_WINDOW_CHANGED);
     FrSubscribeMessage(view, UI_MSG_PREF_NUMBER_CHANGED);
     FrSubscribeMessage(view, UI_MSG_WINDOW_PLACED);
+    FrSubscribeMessage(view, FR_MSG_KEYS_CHANGED);
     GmViewCinematicSubscribe(view);
     GmViewFlagsSubscribe(view);
     GmViewLabelsSubscribe(view);

@@ -12,12 +12,16 @@
 #include "Ui/Shell/Root/UiRoot.h"
 #include "Ui/Shell/Root/UiScreen.h"
 
+#include <cmath>
+
 namespace IGmWindow {
 namespace {
 
 constexpr wchar_t DIALOG_FORM[] = L"GmView-Dialog";
 constexpr uint32_t CHAT_END_INPUT = 70;
 constexpr uint32_t VENDOR_PLACEMENT = 92, PARTY_PLACEMENT = 72;
+// Far beyond any screen in UI units, well inside what the layout rounds to whole pixels.
+constexpr float PLACEMENT_LIMIT = 65536;
 
 FrameId Child(FrameId view, uint32_t kind) {
     return FrGetChild(view, GM_WINDOW_CHILD_FIRST + kind);
@@ -70,7 +74,19 @@ FrameId GmWindowToggle(FrameId view, uint32_t kind, bool open, uintptr_t param) 
     return window;
 }
 
+bool GmWindowPlacementUsable(uint32_t placement) {
+    PrefWindowPlacement stored{};
+    PrefGetWindow(placement, &stored);
+    for (const float value : {stored.h1, stored.v1, stored.h2, stored.v2})
+        if (!(std::fabs(value) <= IGmWindow::PLACEMENT_LIMIT))
+            return false;
+    return true;
+}
+
 void GmWindowRestorePlacement(FrameId window, bool keepWidth, bool keepHeight, uint32_t placement) {
+    // Such a window stays at the form's default rectangle.
+    if (!GmWindowPlacementUsable(placement))
+        return;
     PrefWindowPlacement stored{};
     PrefGetWindow(placement, &stored);
     FrPlacement record{};

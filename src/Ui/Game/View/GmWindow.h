@@ -45,6 +45,9 @@ bool GmWindowReopenWithoutMenu(uint32_t kind);
 
 // Opens (the window comes to the front, or is made anew when data is given) or closes the
 // window of a kind; returns it, 0 when closed.
+// Whether a window preference's values can be laid out: stored records come from the servers'
+// preference blobs, whose finite values may still lie far beyond any screen.
+bool GmWindowPlacementUsable(uint32_t placement);
 FrameId GmWindowToggle(FrameId view, uint32_t kind, bool open, uintptr_t param);
 void    GmWindowRestorePlacement(FrameId window, bool keepWidth, bool keepHeight, uint32_t placement);
 void    GmWindowSavePlacement(FrameId window, uint32_t placement);
