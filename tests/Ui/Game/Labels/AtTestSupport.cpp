@@ -12,6 +12,7 @@
 #include "Engine/Frame/FrCycle.h"
 #include "Engine/Gr/GrDevice.h"
 #include "Engine/Map/MapNav.h"
+#include "Ui/Game/GmTestClients.h"
 #include "Ui/Game/Labels/At.h"
 #include "Ui/Game/UiGame.h"
 #include "Ui/Game/View/GmContext.h"
@@ -60,11 +61,7 @@ void CAtLabelTest::SetUp() {
     GrDeviceSetModeOption(nullptr, GR_DISPLAY_WINDOWED, GR_OPT_HEIGHT, 768);
     IFrame::CycleWindowSize(1024, 768);
     m_host = Make({'H', 0, 0, 0, 1024, 768});
-    PropSetSlot(MSCLI_PROP_SLOT, MsCliContextCreate());
-    PropSetSlot(CHARCLI_PROP_SLOT, CharCliContextCreate());
-    PropSetSlot(GUCLI_PROP_SLOT, GuCliContextCreate());
-    PropSetSlot(ITCLI_PROP_SLOT, ItCliContextCreate());
-    GmContextInit();
+    GmTestClientsCreate();
     MapDevSetRect(-MAP_SIZE, -MAP_SIZE, MAP_SIZE, MAP_SIZE);
     AvManagerInit();
     AgRegisterKind(TEST_KIND, NoRecord);
@@ -106,13 +103,7 @@ void CAtLabelTest::TearDown() {
     AvManagerShutdown();
     AgRemoveAllAgents(1);
     MapDevReset();
-    GmContextDestroy();
-    ItCliContextDestroy(PropGetSlot(ITCLI_PROP_SLOT));
-    GuCliContextDestroy(PropGetSlot(GUCLI_PROP_SLOT));
-    CharCliContextDestroy(PropGetSlot(CHARCLI_PROP_SLOT));
-    MsCliContextDestroy(PropGetSlot(MSCLI_PROP_SLOT));
-    for (unsigned slot : {ITCLI_PROP_SLOT, GUCLI_PROP_SLOT, CHARCLI_PROP_SLOT, MSCLI_PROP_SLOT})
-        PropSetSlot(slot, nullptr);
+    GmTestClientsDestroy();
     CUiErrorTest::TearDown();
 }
 

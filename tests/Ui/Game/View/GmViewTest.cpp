@@ -3,6 +3,7 @@
 // of the creation's steps; the HUD children, their hide mask and placements are read from the
 // frames themselves.
 #include "Ui/Shell/Errors/UiErrorSupport.h"
+#include "Ui/Game/GmTestClients.h"
 
 #include "App/Param.h"
 #include "App/PrApi.h"
@@ -58,11 +59,7 @@ protected:
     void SetUp() override {
         CUiErrorTest::SetUp();
         m_host = Make({'H', 0, 0, 0, 1024, 768});
-        PropSetSlot(MSCLI_PROP_SLOT, MsCliContextCreate());
-        PropSetSlot(CHARCLI_PROP_SLOT, CharCliContextCreate());
-        PropSetSlot(GUCLI_PROP_SLOT, GuCliContextCreate());
-        PropSetSlot(ITCLI_PROP_SLOT, ItCliContextCreate());
-        GmContextInit();
+        GmTestClientsCreate();
         m_capture = LogCaptureOpen(false);
         m_listener = Make({'L', 0, 0, 0, 1, 1});
         FrSubscribeMessage(m_listener, UI_MSG_MAP_CONNECTION_STATE);
@@ -76,13 +73,7 @@ protected:
         if (FrIsValid(m_view))
             FrDestroy(m_view);
         LogCaptureClose(m_capture);
-        GmContextDestroy();
-        ItCliContextDestroy(PropGetSlot(ITCLI_PROP_SLOT));
-        GuCliContextDestroy(PropGetSlot(GUCLI_PROP_SLOT));
-        CharCliContextDestroy(PropGetSlot(CHARCLI_PROP_SLOT));
-        MsCliContextDestroy(PropGetSlot(MSCLI_PROP_SLOT));
-        for (unsigned slot : {ITCLI_PROP_SLOT, GUCLI_PROP_SLOT, CHARCLI_PROP_SLOT, MSCLI_PROP_SLOT})
-            PropSetSlot(slot, nullptr);
+        GmTestClientsDestroy();
         CUiErrorTest::TearDown();
     }
 

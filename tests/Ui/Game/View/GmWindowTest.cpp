@@ -3,15 +3,11 @@
 // back, close and save their places; which entries the instance shows and allows; the shortcut
 // icons' places in the window preferences.
 #include "Ui/Shell/Errors/UiErrorSupport.h"
+#include "Ui/Game/GmTestClients.h"
 
 #include "App/PrApi.h"
 #include "Base/rtl/Log.h"
-#include "Base/rtl/Prop.h"
-#include "Client/Character/CharCliContext.h"
 #include "Client/Character/CharCliModel.h"
-#include "Client/Guild/GuCli.h"
-#include "Client/Guild/GuCliModel.h"
-#include "Client/Item/ItCliModel.h"
 #include "Client/Mission/MsCli.h"
 #include "Client/Mission/MsCliContext.h"
 #include "Client/Party/PyCliModel.h"
@@ -22,7 +18,6 @@
 #include "Ui/Controls/Dialogs/UiCtlDlg.h"
 #include "Ui/Game/Hud/GmStartMenu.h"
 #include "Ui/Game/UiGame.h"
-#include "Ui/Game/View/GmContext.h"
 #include "Ui/Game/View/GmViewState.h"
 #include "Ui/Game/View/GmWindow.h"
 
@@ -51,11 +46,7 @@ protected:
     void SetUp() override {
         CUiErrorTest::SetUp();
         m_host = Make({'H', 0, 0, 0, 1024, 768});
-        PropSetSlot(MSCLI_PROP_SLOT, MsCliContextCreate());
-        PropSetSlot(CHARCLI_PROP_SLOT, CharCliContextCreate());
-        PropSetSlot(GUCLI_PROP_SLOT, GuCliContextCreate());
-        PropSetSlot(ITCLI_PROP_SLOT, ItCliContextCreate());
-        GmContextInit();
+        GmTestClientsCreate();
         m_capture = LogCaptureOpen(false);
         m_plainMap = FindMap([](const ConstMission & m) { return m.type != 4 && !m.chapter && !(m.flags & 0xC0000); });
         ASSERT_NE(m_plainMap, CONST_MAP_NONE);
@@ -65,13 +56,7 @@ protected:
             FrDestroy(m_view);
         PyCliGetContext()->own = nullptr;
         LogCaptureClose(m_capture);
-        GmContextDestroy();
-        ItCliContextDestroy(PropGetSlot(ITCLI_PROP_SLOT));
-        GuCliContextDestroy(PropGetSlot(GUCLI_PROP_SLOT));
-        CharCliContextDestroy(PropGetSlot(CHARCLI_PROP_SLOT));
-        MsCliContextDestroy(PropGetSlot(MSCLI_PROP_SLOT));
-        for (unsigned slot : {ITCLI_PROP_SLOT, GUCLI_PROP_SLOT, CHARCLI_PROP_SLOT, MSCLI_PROP_SLOT})
-            PropSetSlot(slot, nullptr);
+        GmTestClientsDestroy();
         CUiErrorTest::TearDown();
     }
 
