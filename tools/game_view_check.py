@@ -24,11 +24,18 @@ move's position and the stop's within one unit, the player's view standing where
 with no key held and stops it when pressed again; the turn-around key (88) moves the character 2
 units toward the camera.
 
+"menu": the full road into the outpost; a click on the start menu's bar opens its list, whose traced
+rectangle shows the list border's middle colour (tools/content/uiart.py) in the capture; a click on
+the inventory entry opens the inventory window (its trace and its stand-in's creation); the quest
+entry dragged from the list to the lower right becomes a shortcut icon there; the inventory window
+dragged by its title bar saves its window preference (62).
+
 Usage: game_view_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> rig|walk
-       game_view_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> outpost <OvPortalStandIn.dll>
+       game_view_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> outpost|menu <OvPortalStandIn.dll>
 """
 import contextlib
 import os
+import re
 import shutil
 import sys
 import tempfile
@@ -331,11 +338,104 @@ def walk(exe, wine_run, tool, shots):
         check(float(np.dot(step, view)) < 0.0, "walk: the turn-around does not move toward the camera")
 
 
+# ---- menu ----------------------------------------------------------------------------------------
+
+MENU_BORDER, MENU_BORDER_MIDDLE = 143778, 4
+INVENTORY_ENTRY, QUEST_ENTRY = 7, 15
+INVENTORY_SLOT = 62
+
+
+def named(run, name, limit=30):
+    """The traced place of the view's frame of that name once it is there, else None."""
+    found = wait_for(lambda: name in run.screen.places("GmView"), limit)
+    return run.screen.places("GmView")[name] if found else None
+
+
+def pixel(run, x, y, place):
+    """A point of a traced place's space (UI units, y up) in window pixels."""
+    run.screen.measure()
+    return round(x / place[4] * run.screen.width), round(run.screen.height - y / place[5] * run.screen.height)
+
+
+def drag(run, start, end, steps=8):
+    """Button 1 pressed at the start pixel, moved to the end in steps, released there."""
+    from ov_window_check import xdotool
+    window = run.screen.current()
+    xdotool("mousemove", "--window", window, str(start[0]), str(start[1]))
+    time.sleep(0.3)
+    xdotool("mousedown", "1")
+    time.sleep(0.3)
+    for k in range(1, steps + 1):
+        x = start[0] + (end[0] - start[0]) * k // steps
+        y = start[1] + (end[1] - start[1]) * k // steps
+        xdotool("mousemove", "--window", window, str(x), str(y))
+        time.sleep(0.15)
+    xdotool("mouseup", "1")
+    time.sleep(0.5)
+
+
+def open_list(run):
+    bar = named(run, "StartMenuBar", 60)
+    if not check(bar, "menu: no start menu bar traced"):
+        return None
+    before = run.screen.trace().count("StartMenuList is frame")
+    run.screen.click(bar)
+    if not check(wait_for(lambda: run.screen.trace().count("StartMenuList is frame") > before, 20),
+                 "menu: a click on the bar opened no list"):
+        return None
+    return named(run, "StartMenuList")
+
+
+def menu(exe, wine_run, tool, shots, stand_in):
+    from ctl_screen_check import art
+    with full_road(exe, wine_run, tool, stand_in, "menu", OUTPOST, shots) as run:
+        if not check(in_game(run, 180), "menu: the in-game view did not come"):
+            return
+        listed = open_list(run)
+        if not listed:
+            return
+        colour = art(MENU_BORDER, MENU_BORDER_MIDDLE)
+        shot = run.screen.capture(lambda s: run.screen.shows(s, listed, colour, share=0.2), "list")
+        print(f"menu: the list at {listed[:4]} of {listed[4:6]}")
+        check(run.screen.shows(shot, listed, colour, share=0.2),
+              f"menu: the list's rectangle does not show the border's colour {colour}")
+        entry = named(run, f"StartMenuEntry{INVENTORY_ENTRY}")
+        if not check(entry, "menu: no inventory entry traced"):
+            return
+        run.screen.click(entry)
+        check(wait_for(lambda: "InvWindowProc created (parameter 0)" in run.screen.trace(), 20) and
+              named(run, "Inventory"), "menu: the inventory entry opened no inventory window")
+        # The quest entry dragged out of the list to the lower right.
+        if not open_list(run):
+            return
+        quest = named(run, f"StartMenuEntry{QUEST_ENTRY}")
+        if not check(quest, "menu: no quest entry traced"):
+            return
+        start = pixel(run, quest[0] + quest[2] / 2, quest[1] + quest[3] / 2, quest)
+        end = (run.screen.width - 40, run.screen.height - 60)
+        drag(run, start, end)
+        icon = named(run, "StartMenuIcon", 20)
+        print(f"menu: the entry dragged from {start} to {end}; the icon at {icon}")
+        if check(icon, "menu: the dropped entry made no shortcut icon"):
+            check(icon[0] > icon[4] * 0.75 and icon[1] < icon[5] * 0.25,
+                  f"menu: the shortcut icon is not at the lower right: {icon}")
+        # The inventory window moved by its title bar saves its place.
+        window = named(run, "Inventory")
+        if check(window, "menu: no inventory window traced"):
+            grip = pixel(run, window[0] + window[2] / 2, window[1] + window[3] - 6, window)
+            drag(run, grip, (grip[0] - 80, grip[1] + 40))
+            check(wait_for(lambda: re.search(rf"^0 GmView: frame \d+ saved to window preference {INVENTORY_SLOT}$",
+                                             run.screen.trace(), re.M), 20),
+                  "menu: the inventory window moved by its title bar saved no placement")
+
+
 def main():
     exe, wine_run, tool, what = sys.argv[1:5]
     shots = os.environ.get("OV_CTL_SHOTS")
     if what == "outpost":
         outpost(exe, wine_run, tool, shots, sys.argv[5])
+    elif what == "menu":
+        menu(exe, wine_run, tool, shots, sys.argv[5])
     else:
         {"rig": rig, "walk": walk}[what](exe, wine_run, tool, shots)
     return summary(f"game view {what}")

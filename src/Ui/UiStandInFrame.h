@@ -16,3 +16,11 @@ inline void UiStandInFrame(const char name[], const FrameMsg * msg, uintptr_t da
         LogPrintA(0, "%s message %u", name, msg->message);
     FrDefaultProc(msg, data, result);
 }
+
+// The same for a window the in-game registry dresses as a dialog: it keeps its mouse input, so
+// that its title bar moves it and its close button closes it.
+inline void UiStandInDialog(const char name[], const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    UiStandInFrame(name, msg, data, result);
+    if (msg->message == FR_MSG_CREATE)
+        FrSetMouseFlags(msg->frame, FR_MOUSE_BUTTON0 | FR_MOUSE_HOVER, 0);
+}

@@ -4,55 +4,55 @@
 #include "Ui/UiStandInFrame.h"
 
 void InvWindowProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
-    UiStandInFrame("InvWindowProc", msg, data, result);
+    UiStandInDialog("InvWindowProc", msg, data, result);
 }
 
 void InvAccountProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
-    UiStandInFrame("InvAccountProc", msg, data, result);
+    UiStandInDialog("InvAccountProc", msg, data, result);
 }
 
 void InvAggregateProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
-    UiStandInFrame("InvAggregateProc", msg, data, result);
+    UiStandInDialog("InvAggregateProc", msg, data, result);
 }
 
 void InvAuxProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
-    UiStandInFrame("InvAuxProc", msg, data, result);
+    UiStandInDialog("InvAuxProc", msg, data, result);
 }
 
 void InvEquipSetProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
-    UiStandInFrame("InvEquipSetProc", msg, data, result);
+    UiStandInDialog("InvEquipSetProc", msg, data, result);
 }
 
 void InvUpgradeProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
-    UiStandInFrame("InvUpgradeProc", msg, data, result);
+    UiStandInDialog("InvUpgradeProc", msg, data, result);
 }
 
 void PvpItemCreateProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
-    UiStandInFrame("PvpItemCreateProc", msg, data, result);
+    UiStandInDialog("PvpItemCreateProc", msg, data, result);
 }
 
 void InvSalvageProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
-    UiStandInFrame("InvSalvageProc", msg, data, result);
+    UiStandInDialog("InvSalvageProc", msg, data, result);
 }
 
 void TemplatesCodeProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
-    UiStandInFrame("TemplatesCodeProc", msg, data, result);
+    UiStandInDialog("TemplatesCodeProc", msg, data, result);
 }
 
 void TemplatesLoadProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
-    UiStandInFrame("TemplatesLoadProc", msg, data, result);
+    UiStandInDialog("TemplatesLoadProc", msg, data, result);
 }
 
 void TemplatesManageProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
-    UiStandInFrame("TemplatesManageProc", msg, data, result);
+    UiStandInDialog("TemplatesManageProc", msg, data, result);
 }
 
 void TemplatesSaveProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
-    UiStandInFrame("TemplatesSaveProc", msg, data, result);
+    UiStandInDialog("TemplatesSaveProc", msg, data, result);
 }
 
 void VnFrameProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
-    UiStandInFrame("VnFrameProc", msg, data, result);
+    UiStandInDialog("VnFrameProc", msg, data, result);
 }
 
 uint32_t VnKindToCode(uint32_t) {

@@ -26,15 +26,15 @@ constexpr float QUAD[4][5] = {{-0.5f, 0.5f, 0, 0, 0}, {0.5f, 0.5f, 0, 1, 0}, {-0
 } // namespace IUiMapPanels
 
 void GmMapWindowProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
-    UiStandInFrame("GmMapWindowProc", msg, data, result);
+    UiStandInDialog("GmMapWindowProc", msg, data, result);
 }
 
 void QuestLogProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
-    UiStandInFrame("QuestLogProc", msg, data, result);
+    UiStandInDialog("QuestLogProc", msg, data, result);
 }
 
 void ScoreChartTopProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
-    UiStandInFrame("ScoreChartTopProc", msg, data, result);
+    UiStandInDialog("ScoreChartTopProc", msg, data, result);
 }
 
 void ScoreSummaryProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {

@@ -7,6 +7,7 @@
 #include "Engine/Controls/Views/CtlDragModel.h"
 #include "Engine/Gr/GrModel.h"
 #include "Ui/Controls/UiArt.h"
+#include "Ui/Pregame/Login/ActLoginDev.h"
 
 #include <cmath>
 
@@ -89,6 +90,7 @@ FrameId GmStartMenuArtCreateIcon(uint32_t entry, FrameId parent, uint32_t childI
         FrDestroy(old);
     const FrameId icon = FrCreate(parent, 0, childId, GmStartMenuIconProc, entry, L"StartMenuIcon");
     ASSERT(icon);
+    ActLoginDevName("GmView", L"StartMenuIcon", icon);
     return icon;
 }
 

@@ -7,6 +7,7 @@
 #include "Text/Text.h"
 #include "Ui/Controls/Buttons/UiCtlBtn.h"
 #include "Ui/Controls/UiArt.h"
+#include "Ui/Pregame/Login/ActLoginDev.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,6 +36,9 @@ public:
         precreate->baseProc = UiCtlBtnProc;
         precreate->baseParam = reinterpret_cast<uintptr_t>(TextEncodeId(BUTTON_TEXT));
     }
+
+    // Shortcut icons are dropped on the bar to remove them.
+    void OnCreate(uintptr_t) { FrSetMouseFlags(m_frame, FR_MOUSE_DROP, 0); }
 
     void OnDrawBackground(uintptr_t data) {
         const auto & record = *reinterpret_cast<const FrBackgroundRecord *>(data);
@@ -172,7 +176,8 @@ void GmStartMenuToggle(FrameId bar) {
         FrDestroy(list);
         return;
     }
-    const FrameId list = FrCreate(bar, LIST_STYLE, LIST_CHILD, GmStartMenuListProc, 0, L"StartMenuList");
+    const FrameId list = ActLoginDevCreate("GmView", bar, LIST_STYLE, LIST_CHILD, GmStartMenuListProc, 0,
+                                           L"StartMenuList");
     ASSERT(list);
     const Vec2 size = FrMeasure(list, {0, 0});
     Vec2 position{}, barSize{};

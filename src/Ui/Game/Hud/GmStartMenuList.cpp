@@ -9,6 +9,7 @@
 #include "Engine/Controls/Text/CtlText.h"
 #include "Ui/Controls/UiArt.h"
 #include "Ui/Controls/UiCtlSmall.h"
+#include "Ui/Pregame/Login/ActLoginDev.h"
 
 #include <algorithm>
 #include <vector>
@@ -18,6 +19,11 @@ namespace {
 
 constexpr uint32_t D = GM_START_MENU_ENTRIES;  // a divider
 constexpr uint32_t ORDER[] = {3, 12, 6, D, 16, 13, 14, 5, 4, D, 10, 11, 9, 8, D, 15, 2, 0, 7, 1};
+constexpr const wchar_t * ITEM_NAMES[GM_START_MENU_ENTRIES] = {
+    L"StartMenuEntry0",  L"StartMenuEntry1",  L"StartMenuEntry2",  L"StartMenuEntry3",  L"StartMenuEntry4",
+    L"StartMenuEntry5",  L"StartMenuEntry6",  L"StartMenuEntry7",  L"StartMenuEntry8",  L"StartMenuEntry9",
+    L"StartMenuEntry10", L"StartMenuEntry11", L"StartMenuEntry12", L"StartMenuEntry13", L"StartMenuEntry14",
+    L"StartMenuEntry15", L"StartMenuEntry16"};
 constexpr uint32_t ITEM_STYLE = 0x300, LIST_STYLE_EXTRA = 0x28, FIRST_DIVIDER_ID = 100;
 constexpr float    MIN_WIDTH = 180;
 constexpr uint32_t BORDER_LAYER = 0;
@@ -44,7 +50,7 @@ public:
             if (entry == D)
                 FrCreate(m_frame, ITEM_STYLE, FIRST_DIVIDER_ID + m_dividers++, UiCtlDividerProc, 0, nullptr);
             else if (GmStartMenuEntryShown(entry))
-                FrCreate(m_frame, ITEM_STYLE, entry, GmStartMenuEntryProc, entry, nullptr);
+                ActLoginDevCreate("GmView", m_frame, ITEM_STYLE, entry, GmStartMenuEntryProc, entry, ITEM_NAMES[entry]);
         }
     }
 

@@ -51,6 +51,8 @@ void Create(FrameId view, uint32_t creationFlags) {
     FrSubscribeMessage(view, UI_MSG_PREF_NUMBER_CHANGED);
     FrSubscribeMessage(view, UI_MSG_WINDOW_PLACED);
     FrSubscribeMessage(view, FR_MSG_KEYS_CHANGED);
+    // Start-menu entries and shortcut icons are dropped on the world.
+    FrSetMouseFlags(view, FR_MOUSE_DROP, 0);
     GmViewCinematicSubscribe(view);
     GmViewFlagsSubscribe(view);
     GmViewLabelsSubscribe(view);
@@ -99,6 +101,7 @@ void GmViewProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     }
     case UI_MSG_WINDOW_PLACED: GmWindowOnPlaced(msg->frame, *reinterpret_cast<const FrameId *>(data)); break;
     case FR_MSG_KEYS_CHANGED: GmWindowRecaption(msg->frame); break;
+    case FR_MSG_DRAG_OVER: GmWindowOnDragOver(*reinterpret_cast<const FrDragTargetRecord *>(data)); break;
     case FR_MSG_CHILD_NOTIFY: GmWindowOnChildNotify(msg->frame, *reinterpret_cast<const FrNotify *>(data)); break;
     case UI_MSG_CUSTOMIZE_QUERY_WINDOWS:
         AnswerCustomise(msg->frame, reinterpret_cast<DlgCustomizeQuery *>(result));

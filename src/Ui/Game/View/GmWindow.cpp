@@ -3,12 +3,14 @@
 #include "Ui/Game/View/GmWindow.h"
 #include "App/PrApi.h"
 #include "Base/rtl/EdError.h"
+#include "Base/rtl/Log.h"
 #include "Const/ConstKey.h"
 #include "Text/Text.h"
 #include "Ui/Controls/Dialogs/UiCtlDlg.h"
 #include "Ui/Game/GmHud.h"
 #include "Ui/Game/Hud/GmStartMenu.h"
 #include "Ui/Game/View/GmViewState.h"
+#include "Ui/Pregame/Login/ActLoginDev.h"
 #include "Ui/Shell/Root/UiRoot.h"
 #include "Ui/Shell/Root/UiScreen.h"
 
@@ -63,6 +65,7 @@ FrameId GmWindowToggle(FrameId view, uint32_t kind, bool open, uintptr_t param) 
     } else if (!open)
         return 0;
     const FrameId window = FrCreate(view, def.style, childId, def.proc, param, def.name);
+    ActLoginDevName("GmView", def.name, window);
     if (!GmViewIsChildShown(childId))
         FrEnable(window, 0);
     FrAttachProc(window, UiCtlDlgProc, def.dialogFlags);
@@ -105,6 +108,9 @@ void GmWindowSavePlacement(FrameId window, uint32_t placement) {
     PrefWindowPlacement stored{};
     PrefWindowFromPlacement(placement, record, &stored);
     PrefSetWindow(placement, stored);
+#ifdef OV_DEV
+    LogPrintA(0, "GmView: frame %u saved to window preference %u", window, placement);
+#endif
 }
 
 void GmViewReopenWindows(FrameId view) {

@@ -67,3 +67,5 @@ void GmWindowOnPlaced(FrameId view, FrameId window);
 // The registry windows', the start-menu bar's and the shortcut icons' notifications; false for
 // every other child.
 bool GmWindowOnChildNotify(FrameId view, const FrNotify & note);
+// A start-menu entry or a shortcut icon dragged over the view: it takes either.
+void GmWindowOnDragOver(const FrDragTargetRecord & target);

@@ -48,3 +48,8 @@ bool GmWindowOnChildNotify(FrameId view, const FrNotify & note) {
     }
     return false;
 }
+
+void GmWindowOnDragOver(const FrDragTargetRecord & target) {
+    if (target.value == GM_DRAG_ENTRY || target.value == GM_DRAG_ICON)
+        *target.accept = target.value;
+}
