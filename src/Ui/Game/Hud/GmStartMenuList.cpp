@@ -138,11 +138,13 @@ public:
     uint32_t m_hovered = GM_START_MENU_ENTRIES, m_dividers = 0;
 };
 
+// A colour of 0 keeps the text style's.
 FrameId MakeText(FrameId item, uint32_t childId, uint32_t style, const uint16_t * text, uint32_t colour) {
     const FrameId frame = FrCreate(item, style, childId, CtlTextProc, reinterpret_cast<uintptr_t>(text), nullptr);
     FrSetTextStyle(frame, TEXT_STYLE);
     FrSendMessage(frame, CTL_TEXT_SET_FLAGS, TEXT_FLAGS, 0);
-    FrSendMessage(frame, CTL_TEXT_SET_COLOR, reinterpret_cast<uintptr_t>(&colour), 0);
+    if (colour)
+        FrSendMessage(frame, CTL_TEXT_SET_COLOR, reinterpret_cast<uintptr_t>(&colour), 0);
     return frame;
 }
 
@@ -159,7 +161,7 @@ public:
         uint32_t action = 0, key = 0;
         GmStartMenuEntryKey(m_entry, &action, &key);
         if (key < GM_START_MENU_NO_KEY)
-            MakeText(m_frame, KEY_CHILD, KEY_STYLE, ConstGetKeyText(key), DISABLED_COLOUR);
+            MakeText(m_frame, KEY_CHILD, KEY_STYLE, ConstGetKeyText(key), enabled ? 0 : DISABLED_COLOUR);
     }
 
     float KeyWidth(Vec2 * size) const {

@@ -406,6 +406,25 @@ TEST_F(GmWindowTest, ChosenEntriesAndIconClicksOpenWindows) {
     EXPECT_EQ(FrGetChild(bar, 0), 0u);
 }
 
+TEST_F(GmWindowTest, ADisabledEntryChosenInTheListDoesNothing) {
+    // While observing the inventory entry is shown but disabled.
+    Enter(INSTANCE_OUTPOST, true);
+    Open();
+    const FrameId bar = FrGetChild(m_view, GM_CHILD_START_MENU_BAR);
+    GmStartMenuToggle(bar);
+    const FrameId list = FrGetChild(bar, 0);
+    ASSERT_NE(list, 0u);
+    ASSERT_NE(FrGetChild(list, GM_ENTRY_INVENTORY), 0u);
+    constexpr uint32_t CHOSEN = 7;
+    FrNotifyParent(list, CHOSEN, GM_ENTRY_INVENTORY, 0);
+    EXPECT_EQ(Window(Inventory), 0u);
+    EXPECT_EQ(FrGetChild(bar, 0), list);
+    // An enabled one runs and the list closes.
+    FrNotifyParent(list, CHOSEN, GM_ENTRY_FRIENDS, 0);
+    EXPECT_NE(Window(Friends), 0u);
+    EXPECT_EQ(FrGetChild(bar, 0), 0u);
+}
+
 TEST_F(GmWindowTest, MutationOfPlacementsFlagsTogglesAndDrops) {
     const uint32_t seed = 0x286;
     std::printf("GmWindowTest mutation seed %u\n", seed);
