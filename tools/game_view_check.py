@@ -28,7 +28,9 @@ units toward the camera.
 rectangle shows the list border's middle colour (tools/content/uiart.py) in the capture; a click on
 the inventory entry opens the inventory window (its trace and its stand-in's creation); the quest
 entry dragged from the list to the lower right becomes a shortcut icon there; the inventory window
-dragged by its title bar saves its window preference (62).
+dragged by its title bar saves its window preference (62); after the program is closed and logged in
+again on the same servers (the placement going out in the account's preference blob and coming
+back), the icon is back at the same distance from the lower right corner.
 
 Usage: game_view_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> rig|walk
        game_view_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> outpost|menu <OvPortalStandIn.dll>
@@ -427,6 +429,30 @@ def menu(exe, wine_run, tool, shots, stand_in):
             check(wait_for(lambda: re.search(rf"^0 GmView: frame \d+ saved to window preference {INVENTORY_SLOT}$",
                                              run.screen.trace(), re.M), 20),
                   "menu: the inventory window moved by its title bar saved no placement")
+        if icon:
+            again(run, exe, wine_run, tool, stand_in, icon)
+
+
+def corner_distance(place):
+    """A traced place's distances from the screen's right and lower edges."""
+    x, y, w, _, sw, _ = place
+    return sw - (x + w), y
+
+
+def again(run, exe, wine_run, tool, stand_in, icon):
+    """The program closed (its account preferences go to the authentication server) and started
+    again on the same servers: the shortcut icon comes back at the same distance from the corner."""
+    run.screen.key("alt+F4")
+    check(run.screen.wait_exit(60) == 0, "menu: the first run did not end")
+    with ui_shell_check.playing(exe, wine_run, tool, stand_in, None, "menu-again") as screen:
+        run.screen = screen
+        if not check(in_game(run, 180), "menu: the second login's in-game view did not come"):
+            return
+        back = named(run, "StartMenuIcon", 30)
+        print(f"menu: after a new login the icon at {back}")
+        if check(back, "menu: the shortcut icon did not come back after a new login"):
+            check(all(abs(a - b) <= 1.0 for a, b in zip(corner_distance(back), corner_distance(icon))),
+                  f"menu: the icon came back {corner_distance(back)} from the corner, not {corner_distance(icon)}")
 
 
 def main():

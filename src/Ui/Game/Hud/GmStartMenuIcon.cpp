@@ -145,7 +145,8 @@ void GmStartMenuIconRestore(uint32_t entry, FrameId parent, uint32_t childId) {
     const FrameId icon = GmStartMenuArtCreateIcon(entry, parent, childId);
     PrefWindowPlacement stored{};
     PrefGetWindow(GmStartMenuPlacementSlot(entry), &stored);
-    FrPlacement record{0, {stored.h1, stored.v1, stored.h2, stored.v2}};
+    // The window preferences keep the vertical values the other way round (PrefWindowToPlacement).
+    FrPlacement record{0, {stored.h1, stored.v2, stored.h2, stored.v1}};
     static constexpr struct {
         uint32_t stored, placed;
     } MAP[] = {{GM_ICON_NONE, FR_PLACE_FORM}, {GM_ICON_LEFT, FR_PLACE_LEFT}, {GM_ICON_UPPER, FR_PLACE_TOP},
@@ -182,7 +183,7 @@ void GmStartMenuIconPlace(uint32_t entry, FrameId parent, uint32_t childId, Vec2
     flags |= h == FR_PLACE_LEFT ? GM_ICON_LEFT : h == FR_PLACE_RIGHT ? GM_ICON_RIGHT : 0;
     flags |= v == FR_PLACE_BOTTOM ? GM_ICON_LOWER : v == FR_PLACE_TOP ? GM_ICON_UPPER : 0;
     PrefSetWindow(GmStartMenuPlacementSlot(entry),
-                  {flags, record.values[0], record.values[1], record.values[2], record.values[3]});
+                  {flags, record.values[0], record.values[3], record.values[2], record.values[1]});
 }
 
 void GmStartMenuIconRemove(uint32_t entry, FrameId parent, uint32_t childId) {

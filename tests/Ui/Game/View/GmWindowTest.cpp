@@ -6,6 +6,8 @@
 #include "Ui/Game/GmTestClients.h"
 
 #include "App/PrApi.h"
+#include "App/PrData.h"
+#include "Base/rtl/Array.h"
 #include "Base/rtl/Log.h"
 #include "Client/Character/CharCliModel.h"
 #include "Client/Mission/MsCli.h"
@@ -360,6 +362,34 @@ TEST_F(GmWindowTest, RightAnchoredIconKeepsItsDistanceAfterAResize) {
     FrDestroy(m_view);
     Open();
     EXPECT_EQ(Rect(FrGetChild(m_view, CHILD)), (std::vector<float>{800 - 26, 5, 24, 24}));
+}
+
+TEST_F(GmWindowTest, IconsComeBackFromTheAccountBlobAtTheirCorners) {
+    Enter(INSTANCE_OUTPOST);
+    Open();
+    // One icon near each corner and one in the middle: every anchor of both axes.
+    struct Case {
+        uint32_t entry;
+        Vec2     point;
+    };
+    const Case cases[] = {{GM_ENTRY_QUEST, {3, 4}}, {GM_ENTRY_FRIENDS, {1024 - 24 - 2, 5}},
+                          {GM_ENTRY_GUILD, {6, 768 - 24 - 7}}, {GM_ENTRY_OPTIONS, {1024 - 30, 768 - 33}},
+                          {GM_ENTRY_QUIT, {500, 372}}};
+    std::vector<std::vector<float>> placed;
+    for (const Case & c : cases) {
+        GmStartMenuIconPlace(c.entry, m_view, GM_START_MENU_ICON_CHILD + c.entry, c.point);
+        placed.push_back(Rect(FrGetChild(m_view, GM_START_MENU_ICON_CHILD + c.entry)));
+        EXPECT_EQ(placed.back(), (std::vector<float>{c.point.x, c.point.y, 24, 24})) << c.entry;
+    }
+    // The account's blob as the authentication server keeps it, back after a new login.
+    TArray<uint8_t> blob(256);
+    PrefEncodeBlob(PREF_GROUP_ACCOUNT, &blob);
+    PrefResetAll();
+    EXPECT_FALSE(GmStartMenuHasIcon(GM_ENTRY_QUEST));
+    PrefImportServerData(uint32_t(blob.Count()), blob.Data());
+    Open();
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(Rect(FrGetChild(m_view, GM_START_MENU_ICON_CHILD + cases[i].entry)), placed[i]) << cases[i].entry;
 }
 
 TEST_F(GmWindowTest, IconDroppedOnTheBarIsGoneAfterTheNextMapChange) {
