@@ -26,11 +26,11 @@ units toward the camera.
 
 "menu": the full road into the outpost; a click on the start menu's bar opens its list, whose traced
 rectangle shows the list border's middle colour (tools/content/uiart.py) in the capture; a click on
-the inventory entry opens the inventory window (its trace and its stand-in's creation); the quest
-entry dragged from the list to the lower right becomes a shortcut icon there; the inventory window
-dragged by its title bar saves its window preference (62); after the program is closed and logged in
-again on the same servers (the placement going out in the account's preference blob and coming
-back), the icon is back at the same distance from the lower right corner.
+the inventory entry opens the inventory window (kind 17 as child 35, its stand-in's creation); the
+quest entry dragged from the list to the lower right becomes a shortcut icon there (child 129);
+the inventory window dragged by its title bar saves its window preference (62); after the program
+is closed and logged in again on the same servers (the placement going out in the account's
+preference blob and coming back), the icon is back at the same distance from the lower right corner.
 
 Usage: game_view_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> rig|walk
        game_view_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> outpost|menu <OvPortalStandIn.dll>
@@ -406,7 +406,8 @@ def menu(exe, wine_run, tool, shots, stand_in):
             return
         run.screen.click(entry)
         check(wait_for(lambda: "InvWindowProc created (parameter 0)" in run.screen.trace(), 20) and
-              named(run, "Inventory"), "menu: the inventory entry opened no inventory window")
+              named(run, "Inventory") and "GmView: window kind 17 is child 35" in run.screen.trace(),
+              "menu: the inventory entry opened no inventory window of kind 17 as child 35")
         # The quest entry dragged out of the list to the lower right.
         if not open_list(run):
             return
@@ -418,7 +419,8 @@ def menu(exe, wine_run, tool, shots, stand_in):
         drag(run, start, end)
         icon = named(run, "StartMenuIcon", 20)
         print(f"menu: the entry dragged from {start} to {end}; the icon at {icon}")
-        if check(icon, "menu: the dropped entry made no shortcut icon"):
+        if check(icon and f"GmView: the icon of entry {QUEST_ENTRY} is child {114 + QUEST_ENTRY}" in run.screen.trace(),
+                 "menu: the dropped entry made no shortcut icon of its child"):
             check(icon[0] > icon[4] * 0.75 and icon[1] < icon[5] * 0.25,
                   f"menu: the shortcut icon is not at the lower right: {icon}")
         # The inventory window moved by its title bar saves its place.

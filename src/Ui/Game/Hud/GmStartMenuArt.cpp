@@ -4,6 +4,7 @@
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/File.h"
 #include "Base/rtl/Handle.h"
+#include "Base/rtl/Log.h"
 #include "Engine/Controls/Views/CtlDragModel.h"
 #include "Engine/Gr/GrModel.h"
 #include "Ui/Controls/UiArt.h"
@@ -91,6 +92,9 @@ FrameId GmStartMenuArtCreateIcon(uint32_t entry, FrameId parent, uint32_t childI
     const FrameId icon = FrCreate(parent, 0, childId, GmStartMenuIconProc, entry, L"StartMenuIcon");
     ASSERT(icon);
     ActLoginDevName("GmView", L"StartMenuIcon", icon);
+#ifdef OV_DEV
+    LogPrintA(0, "GmView: the icon of entry %u is child %u", entry, childId);
+#endif
     return icon;
 }
 

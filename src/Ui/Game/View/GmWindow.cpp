@@ -66,6 +66,9 @@ FrameId GmWindowToggle(FrameId view, uint32_t kind, bool open, uintptr_t param) 
         return 0;
     const FrameId window = FrCreate(view, def.style, childId, def.proc, param, def.name);
     ActLoginDevName("GmView", def.name, window);
+#ifdef OV_DEV
+    LogPrintA(0, "GmView: window kind %u is child %u", kind, childId);
+#endif
     if (!GmViewIsChildShown(childId))
         FrEnable(window, 0);
     FrAttachProc(window, UiCtlDlgProc, def.dialogFlags);
