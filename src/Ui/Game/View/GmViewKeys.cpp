@@ -21,7 +21,7 @@ struct Run {
 constexpr uint32_t KEY_FLAGS = FR_KEY_ANY_MODS;
 constexpr uint32_t DEV_KEY_FLAGS = FR_KEY_FIRST | FR_KEY_MOD1 | FR_KEY_MOD2;
 constexpr uint32_t CAMERA_FREE = 2;
-constexpr uint32_t ACTION_WORLD_MAP = 140;
+constexpr uint32_t ACTION_WORLD_MAP = 140, ACTION_START_MENU = 303;
 
 constexpr Run PLAY_ONLY[] = {{175, 175}, {204, 204}, {129, 132}, {178, 181}, {205, 205}, {134, 134}, {143, 143},
                              {138, 139}, {194, 194}, {253, 253}, {142, 142}, {202, 203}, {184, 184}, {301, 301},
@@ -95,6 +95,11 @@ void GmViewOnKeyAction(FrameId view, const FrKeyRecord & key) {
     const GmViewState & state = GmViewGetState();
     if (state.flags.worldMapShown)
         return;
+    if (key.action == ACTION_START_MENU) {
+        if (const FrameId bar = FrGetChild(view, GM_CHILD_START_MENU_BAR))
+            GmStartMenuToggle(bar);
+        return;
+    }
     if (!state.observer && !freeCamera) {
         GmWalkKeyDown(key.action, &handled);
         if (handled)

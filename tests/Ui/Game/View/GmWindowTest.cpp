@@ -20,6 +20,7 @@
 #include "Ui/Controls/Dialogs/UiCtlDlg.h"
 #include "Ui/Game/Hud/GmStartMenu.h"
 #include "Ui/Game/UiGame.h"
+#include "Ui/Game/View/GmViewKeys.h"
 #include "Ui/Game/View/GmViewState.h"
 #include "Ui/Game/View/GmWindow.h"
 
@@ -433,6 +434,12 @@ TEST_F(GmWindowTest, ChosenEntriesAndIconClicksOpenWindows) {
     EXPECT_NE(FrGetChild(list, GM_ENTRY_QUIT), 0u);
     EXPECT_EQ(FrGetChild(list, GM_ENTRY_LEAVE_OBSERVER), 0u);
     GmStartMenuToggle(bar);
+    EXPECT_EQ(FrGetChild(bar, 0), 0u);
+    // Key action 303 does the same.
+    constexpr uint32_t ACTION_START_MENU = 303;
+    GmViewOnKeyAction(m_view, {ACTION_START_MENU, 0, 0});
+    EXPECT_NE(FrGetChild(bar, 0), 0u);
+    GmViewOnKeyAction(m_view, {ACTION_START_MENU, 0, 0});
     EXPECT_EQ(FrGetChild(bar, 0), 0u);
 }
 
