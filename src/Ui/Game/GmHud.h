@@ -60,3 +60,9 @@ void GmStartMenuIconRestore(FrameId view, uint32_t entry);
 
 // A character view's status (7: none known), until the character views have it.
 uint32_t AvCharGetStatus(uint32_t agent);
+
+// The window registry: opens (a parameter replaces an open window, none brings it to the front)
+// or closes the window of a kind, child kind + 18 of the view; the window or 0.
+FrameId GmWindowToggle(FrameId view, uint32_t kind, uint32_t open, uintptr_t parameter);
+// An agent's professions (and level) as one encoded line.
+const uint16_t * GmFormatAgentProfessions(uint32_t agent, bool withLevel);

@@ -1,7 +1,11 @@
 // Stands in for the in-game view's later parts until they are built: logs each call (level 0).
 #include "Ui/Game/GmHud.h"
 #include "Ui/Game/UiGame.h"
+#include "Ui/Game/Hud/GmAgentCmd.h"
+#include "Ui/Game/Hud/GmHeroCmd.h"
+#include "App/PrApi.h"
 #include "Base/rtl/Log.h"
+#include "Text/Text.h"
 
 void DnStatEnable(bool enable) {
     LogPrintA(0, "DnStatEnable(%d)", int(enable));
@@ -85,4 +89,35 @@ bool GmStartMenuCanOpen(uint32_t) {
 
 void GmStartMenuIconRestore(FrameId, uint32_t entry) {
     LogPrintA(0, "GmStartMenuIconRestore(%u)", entry);
+}
+
+// Only the commander windows' kinds until the registry is built: a hero commander's open state
+// remembered in its slot's placement preference, an open window replaced when there is a parameter.
+FrameId GmWindowToggle(FrameId view, uint32_t kind, uint32_t open, uintptr_t parameter) {
+    LogPrintA(0, "GmWindowToggle(%u, %u, %llu)", kind, open, static_cast<unsigned long long>(parameter));
+    constexpr uint32_t HERO_KINDS = 7, PET_KIND_FIRST = 30, PET_KIND_END = 38;
+    constexpr uint32_t STYLE = 0x20, FIRST_CHILD = 18;
+    const bool hero = kind < HERO_KINDS;
+    if (!hero && (kind < PET_KIND_FIRST || kind >= PET_KIND_END))
+        return 0;
+    if (hero)
+        PrefSetWindowVisible(GmHeroCmdSlotPref(kind), open != 0);
+    FrameId window = FrGetChild(view, kind + FIRST_CHILD);
+    if (!open) {
+        if (window)
+            FrDestroy(window);
+        return 0;
+    }
+    if (window) {
+        if (!parameter)
+            return window;
+        FrDestroy(window);
+    }
+    return FrCreate(view, STYLE, kind + FIRST_CHILD, hero ? GmAgentCommanderProc : GmPetCommanderProc, parameter,
+                    nullptr);
+}
+
+const uint16_t * GmFormatAgentProfessions(uint32_t agent, bool withLevel) {
+    LogPrintA(0, "GmFormatAgentProfessions(%u, %d)", agent, int(withLevel));
+    return TextEncodeId(TEXT_ID_NONE);
 }

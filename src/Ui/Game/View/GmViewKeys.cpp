@@ -2,6 +2,7 @@
 // developer keys need the server's map flag 3; the free developer camera adds its own last.
 #include "Ui/Game/View/GmViewKeys.h"
 #include "Ui/Game/GmHud.h"
+#include "Ui/Game/Hud/GmHeroCmdView.h"
 #include "Ui/Game/View/GmViewState.h"
 #include "Ui/Game/Walk/GmWalk.h"
 #include "AgentView/Cinematic/CiCli.h"
@@ -95,9 +96,12 @@ void GmViewOnKeyAction(FrameId view, const FrKeyRecord & key) {
         return;
     if (!state.observer && !freeCamera) {
         GmWalkKeyDown(key.action, &handled);
-        if (handled)
+        if (handled) {
             GmWindowCloseNpc(view);
+            return;
+        }
     }
+    GmViewCommanderKey(key.action);
 }
 
 void GmViewOnKeyActionEnd(FrameId view, const FrKeyRecord & key) {
