@@ -83,6 +83,8 @@ UI_ART_FILES |= {175120}
 UI_ART_FILES |= {164465, 164467, 164491, 164493}
 # The overhead labels' marker icon and party marker.
 UI_ART_FILES |= {379423, 9125}
+# The hero and pet commanders' buttons.
+UI_ART_FILES |= {265563, 265564, 152636, 283999}
 # What the root frame reads as it is created: the message boxes' icons, the window buttons and the
 # cursors.
 ROOT_ART_FILES = (144535, 143762, 8957, 134682, 134688, 134690, 134692, 134694)

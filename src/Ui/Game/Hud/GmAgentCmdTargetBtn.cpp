@@ -22,6 +22,7 @@ namespace {
 // Cells: attack, clear the target, inactive, drop the carried item.
 enum : uint32_t { CELL_ATTACK, CELL_CLEAR, CELL_INACTIVE, CELL_DROP };
 constexpr uint32_t INSTANCE_EXPLORABLE = 1, INSTANCE_OUTPOST = 0;
+constexpr float    SIDE = 32;
 constexpr TextId   TIP_DROP = 57912, TIP_ATTACK = 56285, TIP_CLEAR = 56286, TIP_NOTHING = 56287,
                    TIP_OUTPOST = 56288;
 constexpr uint32_t SUBSCRIPTIONS[] = {UI_MSG_CHARACTER_REFRESH, UI_MSG_SELECTION_CHANGED, UI_MSG_EQUIPMENT_CHANGED,
@@ -146,6 +147,8 @@ void GmAgentCmdTargetBtnProc(const FrameMsg * msg, uintptr_t data, uintptr_t res
             Click(Get(msg->frame));
         return;
     case FR_MSG_HOVER: FrInvalidate(msg->frame); break;
+    // The window gives it at most this much.
+    case FR_MSG_MEASURE: *reinterpret_cast<const FrMeasureRecord *>(data)->result = {SIDE, SIDE}; return;
     case GM_CMD_SET_AGENT: {
         Button & button = Get(msg->frame);
         if (button.agent != Word(data, 0)) {

@@ -121,10 +121,14 @@ void Layout(const Window & window, float width, float height) {
     const FrameId frame = window.frame;
     const FrRect full{0, 0, width, height};
     FrRect rect = full;
+    // The heights the target button and the skill bar took along the lower edge.
     FrPlaceLimits limits{0x2 | 0x10, BUTTON_SIDE, BUTTON_SIDE, 0, 0, 0, 0};
-    float used = std::max(FrPlaceInRect(FrGetChild(frame, TARGET), 0x85, &rect, &limits), 0.0f);
+    FrPlaceInRect(FrGetChild(frame, TARGET), 0x85, &rect, &limits);
+    float used = std::max(limits.resultHeight, 0.0f);
     FrInsetRect(FR_DOCK_LEFT, &rect, 2);
-    const float bar = FrPlaceInRect(FrGetChild(frame, SKILL_BAR), 0x21, &rect, nullptr);
+    FrPlaceLimits barLimits{};
+    FrPlaceInRect(FrGetChild(frame, SKILL_BAR), 0x21, &rect, &barLimits);
+    const float bar = barLimits.resultHeight;
     used = std::max(used, bar);
     rect = full;
     FrInsetRect(FR_DOCK_BOTTOM, &rect, used);

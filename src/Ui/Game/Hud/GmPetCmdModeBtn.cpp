@@ -12,6 +12,8 @@
 #include "Engine/Agent/Agent.h"
 #include "Text/Text.h"
 
+#include <vector>
+
 namespace IGmPetCmdModeBtn {
 namespace {
 
@@ -21,8 +23,9 @@ constexpr TextId   TIP_ATTACK = 56285, TIP_CLEAR = 56286, TIP_NOTHING = 56287;
 constexpr float    SIDE = 32;
 
 struct Button {
-    FrameId  frame;
-    uint32_t mode;
+    FrameId               frame;
+    uint32_t              mode;
+    std::vector<uint16_t> tip;  // as last set; every draw renews it, an open tooltip stays when it is the same
 };
 
 Button & Get(FrameId frame) {
@@ -42,13 +45,23 @@ uint32_t TargetableSelection() {
     return selection && AgIsAgentPresent(selection) && GmAgentCmdIsTargetable(selection) ? selection : 0;
 }
 
+void SetTip(Button & button, const uint16_t * tip) {
+    std::vector<uint16_t> text;
+    for (const uint16_t * p = tip; p && *p; ++p)
+        text.push_back(*p);
+    if (!button.tip.empty() && text == button.tip)
+        return;
+    button.tip = text;
+    GmCmdArtSetTip(button.frame, tip);
+}
+
 // Mode 0's tooltip names the pet and what it would attack or be called off from.
-void UpdateTip(const Button & button) {
+void UpdateTip(Button & button) {
     const uint16_t * tip = nullptr;
     if (button.mode == 0) {
         const uint32_t pet = Ask(button.frame, GM_PET_ASK_PET, 0).value;
         if (!pet) {
-            GmCmdArtSetTip(button.frame, nullptr);
+            SetTip(button, nullptr);
             return;
         }
         CharCliPetEntry entry;
@@ -63,10 +76,10 @@ void UpdateTip(const Button & button) {
         else
             tip = TextEncodeIdParams(TIP_NOTHING, TEXT_PARAM_STR1, entry.name, TEXT_PARAM_END);
     }
-    GmCmdArtSetTip(button.frame, tip ? tip : TextEncodeId(MODE_TIPS[button.mode]));
+    SetTip(button, tip ? tip : TextEncodeId(MODE_TIPS[button.mode]));
 }
 
-void UpdateState(const Button & button) {
+void UpdateState(Button & button) {
     ASSERT(button.mode == 0);
     CharCliPetEntry entry;
     const bool active = CharCliPetGetEntry(Ask(button.frame, GM_PET_ASK_PET, 0).value, &entry) &&
@@ -96,7 +109,7 @@ void Command(const Button & button) {
     CharCliSendCommand23(pet, mode);
 }
 
-void Draw(const Button & button, const FrContentRecord & record) {
+void Draw(Button & button, const FrContentRecord & record) {
     if (record.layers & 1u) {
         const GmPetCmdAnswer shown = Ask(button.frame, GM_PET_ASK_MODE, 1);
         ASSERT(shown.answered);
@@ -119,7 +132,7 @@ void GmPetCmdModeBtnProc(const FrameMsg * msg, uintptr_t data, uintptr_t result)
     case FR_MSG_CREATE: {
         const auto mode = uint32_t(*reinterpret_cast<const uintptr_t *>(data));
         ASSERT(mode < MODES);
-        auto * button = new Button{msg->frame, mode};
+        auto * button = new Button{msg->frame, mode, {}};
         FrSetUserData(msg->frame, reinterpret_cast<uintptr_t>(button));
         UpdateTip(*button);
         if (mode == 0)
