@@ -283,4 +283,4 @@ PARAMETER_SLOTS.update({32921: [1], 32922: [1], 32923: [1], 56362: [1, 10], 5656
 # The hero and pet commanders' captions and target tooltips.
 PARAMETER_SLOTS.update({50497: [1, 10, 11], 44155: [10, 11], 63271: [1, 10], 57912: [10, 11], 56285: [10, 11],
                         56286: [10, 11], 56287: [10], 56288: [10]})
-MODULE_ID_RANGES.append((58775, 58776))
+MODULE_ID_RANGES += [(44157, 44158), (58775, 58776)]
