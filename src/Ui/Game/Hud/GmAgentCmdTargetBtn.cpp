@@ -12,6 +12,7 @@
 #include "Client/Character/CharCliNotice.h"
 #include "Client/Character/CharCliProgressModel.h"
 #include "Client/Item/ItCliApi.h"
+#include "Client/Item/ItCliModel.h"
 #include "Client/Mission/MsCli.h"
 #include "Engine/Agent/Agent.h"
 #include "Text/Text.h"
@@ -64,7 +65,8 @@ void UpdateTip(const Button & button) {
     const uint32_t selection = TargetableSelection();
     const uint16_t * tip = nullptr;
     if (const uint32_t item = CharCliGetAgentCarriedItem(button.agent)) {
-        const uint16_t * itemName = ItCliItemGetName(item, 0, 0);
+        // The character client's item may not have reached the item client yet.
+        const uint16_t * itemName = ItCliItemExists(item) ? ItCliItemGetName(item, 0, 0) : nullptr;
         tip = TextEncodeIdParams(TIP_DROP, TEXT_PARAM_TEXT1, name, TEXT_PARAM_TEXT1 + 1,
                                  itemName ? itemName : TextEncodeId(TEXT_ID_NONE), TEXT_PARAM_END);
     } else if (MsCliGetInstanceKind() == INSTANCE_OUTPOST)

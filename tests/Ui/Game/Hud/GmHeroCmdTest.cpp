@@ -7,6 +7,13 @@
 #include "Ui/Game/GmHud.h"
 #include "App/PrApi.h"
 #include "Engine/Frame/FrMsg.h"
+#include "Client/Character/CharCliAgentRecords.h"
+#include "Client/Character/CharCliCharacter.h"
+#include "Client/Character/CharCliContext.h"
+#include "Client/Character/CharCliModel.h"
+#include "Engine/Agent/AgAgent.h"
+#include "Engine/Agent/AgContext.h"
+#include "Engine/Agent/Agent.h"
 #include "Client/Character/CharCli.h"
 #include "Ui/Game/UiGame.h"
 #include "Ui/Game/View/GmViewKeys.h"
@@ -163,6 +170,45 @@ TEST_F(GmHeroCmdTest, WithoutATargetTheClickSendsTheSelection) {
     const FrMouseRecord press{0, 0, 0, 0, 1, 1, 0};
     FrMsgSendInternal(FrMsgGetFrame(button), FR_MSG_MOUSE_DOWN, reinterpret_cast<uintptr_t>(&press), 0);
     EXPECT_EQ(Sent(), CmdLines{"24 40 60"});
+}
+
+TEST_F(GmHeroCmdTest, CarriedItemsAreDroppedByTheHeroOrTheOwnCharacter) {
+    // Agents of kind 1 are characters of the character client here.
+    AgRegisterKind(1, CharCliCharacterFactory);
+    constexpr uint32_t OWN = 45, ITEM = 77;
+    ThreeHeroes();
+    const uint32_t info[8] = {1, 2, 100u << 24, 0, 0, 50, 60, 7};
+    CharCliOnPlayerAdd(CMD_PLAYER, OWN, info, L"Me");
+    AgCreateInfo create = {OWN, CHARCLI_IDENTITY_PLAYER + CMD_PLAYER, 1, 0};
+    for (const uint32_t table : {AG_CLOCK_AUTH, AG_CLOCK_DISPLAY})
+        AgAgentInit(table, &create);
+    AgNotifyQueue(AG_EVENT_SERVER_NOTICE, OWN, OWN, 3);
+    AgAdvanceTime(0);
+    ASSERT_EQ(CharCliGetPlayerAgentId(), OWN);
+    for (const uint32_t agent : {AGENT_A, OWN}) {
+        CCharCliCharacter * record = CharCliFindCharacter(agent);
+        ASSERT_NE(record, nullptr);
+        record->weaponType = CHARCLI_WEAPON_CARRIED;
+        record->equipment[0] = ITEM;
+    }
+    // The hero carrying: the button shows the drop cell and sends request 25.
+    Action(220);
+    const FrameId window = Window(0);
+    ASSERT_NE(window, 0u);
+    const FrameId button = FrGetChild(window, 8);
+    ASSERT_TRUE(FrIsVisible(button));
+    EXPECT_EQ(Cells(window).back(), Cell(TARGETS, 3));
+    Sent();
+    Click(button);
+    EXPECT_EQ(Sent(), CmdLines{"25 40"});
+    // A commander of the own character (no hero: the button stays hidden, so it is pressed
+    // directly) drops it with request 52.
+    const FrameId own = GmWindowToggle(m_view, 1, 1, 0);
+    ASSERT_NE(own, 0u);
+    FrSendMessage(own, GM_CMD_SET_AGENT, reinterpret_cast<uintptr_t>(&OWN), 0);
+    const FrMouseRecord press{0, 0, 0, 0, 1, 1, 0};
+    FrMsgSendInternal(FrMsgGetFrame(FrGetChild(own, 8)), FR_MSG_MOUSE_DOWN, reinterpret_cast<uintptr_t>(&press), 0);
+    EXPECT_EQ(Sent(), CmdLines{"52"});
 }
 
 TEST_F(GmHeroCmdTest, ModeTooltipsByMode) {
