@@ -182,7 +182,10 @@ void GmPetCommanderProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) 
         Layout(Get(msg->frame), layout.clientWidth, layout.clientHeight);
         return;
     }
-    case GM_CMD_SET_AGENT: *reinterpret_cast<uint32_t *>(result) = Get(msg->frame).pet; return;
+    case GM_CMD_SET_AGENT:
+        if (result)
+            *reinterpret_cast<uint32_t *>(result) = Get(msg->frame).pet;
+        return;
     case UI_MSG_PET_REMOVED:
         if (uint32_t(data) == Get(msg->frame).pet)
             FrDestroy(msg->frame);
