@@ -84,14 +84,15 @@ void UpdateCaption(const Window & window) {
     const uint16_t * name = CharCliCharacterGetName(window.agent);
     if (!name)
         name = TextEncodeId(TEXT_ID_NONE);
+    // A party update may take the hero out of the registry while its window stays open: it is
+    // then captioned as any other agent until the window goes.
     const CharCliHeroEntry * hero = CharCliHeroFindByAgent(window.agent);
-    if (!hero) {
+    const GmHeroCmdRecord * record = hero ? GmHeroCmdFind(hero->hero) : nullptr;
+    if (!record) {
         FrSetCaption(window.frame, TextEncodeIdParams(TEXT_AGENT_CAPTION, TEXT_PARAM_TEXT1, professions,
                                                       TEXT_PARAM_TEXT1 + 1, name, TEXT_PARAM_END));
         return;
     }
-    const GmHeroCmdRecord * record = GmHeroCmdFind(hero->hero);
-    ASSERT(record);
     FrSetCaption(window.frame,
                  TextEncodeIdParams(TEXT_HERO_CAPTION, TEXT_PARAM_NUM1, uint32_t(record->order + 1), TEXT_PARAM_TEXT1,
                                     professions, TEXT_PARAM_TEXT1 + 1, name, TEXT_PARAM_END));

@@ -10,6 +10,7 @@
 #include "Ui/Game/View/GmViewKeys.h"
 #include "AgentView/Av.h"
 #include "Client/Character/CharCli.h"
+#include "Client/Character/CharCliNotice.h"
 #include "Engine/Frame/FrMsg.h"
 
 #include <cstdio>
@@ -43,7 +44,7 @@ protected:
     }
 
     void Step() {
-        switch (Pick(14)) {
+        switch (Pick(15)) {
         case 0: {
             std::vector<std::pair<uint32_t, uint32_t>> heroes;
             for (uint32_t i = Pick(11); i > 0; --i)
@@ -73,6 +74,12 @@ protected:
             const uint32_t pet = FIRST_PET + Pick(PETS);
             const uint32_t message = Pick(2) ? UI_MSG_TOGGLE_PET_COMMANDER : UI_MSG_CLOSE_PET_COMMANDER;
             FrBroadcastMessage(message, &pet, 0);
+            break;
+        }
+        case 14: {
+            // The name and professions of a random agent change (their windows caption again).
+            const uint32_t record[2] = {Agent(), 0};
+            FrBroadcastMessage(Pick(2) ? UI_MSG_AGENT_NAME_CHANGED : UI_MSG_PROFESSION_CHANGED, record, 0);
             break;
         }
         default: break;

@@ -6,6 +6,7 @@
 #include "Ui/Game/Hud/GmHeroCmd.h"
 #include "Ui/Game/GmHud.h"
 #include "App/PrApi.h"
+#include "Const/ConstChar.h"
 #include "Engine/Frame/FrMsg.h"
 #include "Client/Character/CharCliAgentRecords.h"
 #include "Client/Character/CharCliCharacter.h"
@@ -209,6 +210,23 @@ TEST_F(GmHeroCmdTest, CarriedItemsAreDroppedByTheHeroOrTheOwnCharacter) {
     const FrMouseRecord press{0, 0, 0, 0, 1, 1, 0};
     FrMsgSendInternal(FrMsgGetFrame(FrGetChild(own, 8)), FR_MSG_MOUSE_DOWN, reinterpret_cast<uintptr_t>(&press), 0);
     EXPECT_EQ(Sent(), CmdLines{"52"});
+}
+
+TEST_F(GmHeroCmdTest, TargetTooltipsByState) {
+    ThreeHeroes();
+    AddAgent(ENEMY, {100, 0, 0});
+    Action(220);
+    const FrameId window = Window(0);
+    ASSERT_NE(window, 0u);
+    const FrameId button = FrGetChild(window, 8);
+    // With a target that is no character view: text 56286 with the hero's name (the hero
+    // table's) and text 704.
+    CharCliOnCommanderMsg99(AGENT_A, ENEMY);
+    ASSERT_TRUE(FrIsVisible(button));
+    std::string expected = "#56286 #";
+    expected += std::to_string(ConstGetHero(HERO_A)->name);
+    expected += " #704";
+    EXPECT_EQ(Tip(button), expected);
 }
 
 TEST_F(GmHeroCmdTest, ModeTooltipsByMode) {
