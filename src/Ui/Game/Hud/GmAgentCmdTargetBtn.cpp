@@ -26,8 +26,9 @@ constexpr uint32_t INSTANCE_EXPLORABLE = 1, INSTANCE_OUTPOST = 0;
 constexpr float    SIDE = 32;
 constexpr TextId   TIP_DROP = 57912, TIP_ATTACK = 56285, TIP_CLEAR = 56286, TIP_NOTHING = 56287,
                    TIP_OUTPOST = 56288;
-constexpr uint32_t SUBSCRIPTIONS[] = {UI_MSG_CHARACTER_REFRESH, UI_MSG_SELECTION_CHANGED, UI_MSG_EQUIPMENT_CHANGED,
-                                      UI_MSG_HERO_COMMAND99};
+// Taking an item into the hands is the character client's change of the carried slot.
+constexpr uint32_t SUBSCRIPTIONS[] = {UI_MSG_CHARACTER_REFRESH, UI_MSG_SELECTION_CHANGED, UI_MSG_CARRIED_ITEM_TAKEN,
+                                      UI_MSG_EQUIPMENT_CHANGED, UI_MSG_HERO_COMMAND99};
 
 struct Button {
     FrameId  frame;
@@ -167,6 +168,7 @@ void GmAgentCmdTargetBtnProc(const FrameMsg * msg, uintptr_t data, uintptr_t res
         return;
     }
     case UI_MSG_SELECTION_CHANGED: Refresh(Get(msg->frame)); return;
+    case UI_MSG_CARRIED_ITEM_TAKEN:
     case UI_MSG_EQUIPMENT_CHANGED:
         if (Word(data, 0) == Get(msg->frame).agent)
             Refresh(Get(msg->frame));

@@ -12,6 +12,7 @@
 #include "Client/Character/CharCliCharacter.h"
 #include "Client/Character/CharCliContext.h"
 #include "Client/Character/CharCliModel.h"
+#include "Client/Character/CharCliNotice.h"
 #include "Engine/Agent/AgAgent.h"
 #include "Engine/Agent/AgContext.h"
 #include "Engine/Agent/Agent.h"
@@ -186,17 +187,21 @@ TEST_F(GmHeroCmdTest, CarriedItemsAreDroppedByTheHeroOrTheOwnCharacter) {
     AgNotifyQueue(AG_EVENT_SERVER_NOTICE, OWN, OWN, 3);
     AgAdvanceTime(0);
     ASSERT_EQ(CharCliGetPlayerAgentId(), OWN);
+    Action(220);
+    const FrameId window = Window(0);
+    ASSERT_NE(window, 0u);
+    const FrameId button = FrGetChild(window, 8);
+    EXPECT_FALSE(FrIsVisible(button));
+    // Both take the item into their hands, as the character client records and tells it.
     for (const uint32_t agent : {AGENT_A, OWN}) {
         CCharCliCharacter * record = CharCliFindCharacter(agent);
         ASSERT_NE(record, nullptr);
         record->weaponType = CHARCLI_WEAPON_CARRIED;
         record->equipment[0] = ITEM;
+        const uint32_t taken[] = {agent, ITEM};
+        FrBroadcastMessage(UI_MSG_CARRIED_ITEM_TAKEN, taken, 0);
     }
     // The hero carrying: the button shows the drop cell and sends request 25.
-    Action(220);
-    const FrameId window = Window(0);
-    ASSERT_NE(window, 0u);
-    const FrameId button = FrGetChild(window, 8);
     ASSERT_TRUE(FrIsVisible(button));
     EXPECT_EQ(Cells(window).back(), Cell(TARGETS, 3));
     Sent();
