@@ -357,6 +357,41 @@ def check_world(folder):
             auth.stop()
 
 
+def check_world_commanders(folder):
+    """The world scene with the commander check's heroes and pet: after the player's entry the
+    heroes' data, characters and activations, the own party with them in order and the pet; the
+    mode and target requests come back confirmed (98, 99), and a removed hero leaves the party (456)."""
+    from auth_server import AuthServer
+    from netproto.world_scene import COMMANDER_HEROES, COMMANDER_PETS, EXPLORABLE, PARTY, WorldScene
+    tables = game_server.GameServer.server_table, game_server.GameServer.client_table
+    auth = AuthServer(limit=30).start()
+    game = game_server.GameServer(limit=30).start()
+    scene = WorldScene(game, auth, 4321, EXPLORABLE, heroes=COMMANDER_HEROES, pets=COMMANDER_PETS)
+    try:
+        c = client.Client('127.0.0.1', game.port, tables[1], tables[0])
+        c.start(preamble.game_preamble([11, 877, 0, 0, 0, 0], ACCOUNT_ID, bytes.fromhex('c1' + '0' * 29 + '1')))
+        got = [c.receive() for _ in range(12 + 3 * len(COMMANDER_HEROES) + 4 + len(COMMANDER_HEROES)
+                                          + 2 * len(COMMANDER_PETS))]
+        codes = [m.code for m in got[12:]]
+        check(codes == [116, 33, 114, 116, 33, 114, 471, 464, 455, 455, 472, 439, 33, 179], f'commanders: {codes}')
+        heroes = [m.values for m in got if m.code == 455]
+        check([v[2:4] for v in heroes] == [[h['agent'], h['hero']] for h in COMMANDER_HEROES],
+              f'commanders: the party heroes {heroes}')
+        pet = next(m.values for m in got if m.code == 179)
+        check(pet[:2] == [COMMANDER_PETS[0]['agent'], COMMANDER_PETS[0]['owner']], f'commanders: the pet {pet}')
+        hero = COMMANDER_HEROES[0]['agent']
+        c.send(23, [hero, 2])
+        c.send(24, [hero, 11])
+        check(c.receive(98).values == [hero, 2], 'commanders: request 23 not confirmed')
+        check(c.receive(99).values == [hero, 11], 'commanders: request 24 not confirmed')
+        scene.remove_hero(hero)
+        check(c.receive(456).values == [PARTY, 1, hero], 'commanders: the hero not removed')
+        c.close()
+    finally:
+        game.stop()
+        auth.stop()
+
+
 def check_stopping(folder):
     srv = Server(folder, 'auth_server')
     c, _ = srv.auth_client()
@@ -389,7 +424,7 @@ def run():
     try:
         with tempfile.TemporaryDirectory(prefix='netproto-') as folder:
             for case in (check_login, check_data_file, check_rules, check_key_exchange, check_game, check_creation,
-                         check_world, check_stopping):
+                         check_world, check_world_commanders, check_stopping):
                 case(folder)
     finally:
         for proc in started:

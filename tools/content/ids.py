@@ -85,6 +85,8 @@ UI_ART_FILES |= {164465, 164467, 164491, 164493}
 UI_ART_FILES |= {379423, 9125}
 # The start menu's list border, bar and icons, and the drop cursors.
 UI_ART_FILES |= {143778, 143780, 143781, 9075, 89820}
+# The hero and pet commanders' buttons.
+UI_ART_FILES |= {265563, 265564, 152636, 283999}
 # What the root frame reads as it is created: the message boxes' icons, the window buttons and the
 # cursors.
 ROOT_ART_FILES = (144535, 143762, 8957, 134682, 134688, 134690, 134692, 134694)

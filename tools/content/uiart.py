@@ -286,6 +286,12 @@ BODY_STRIP = 164461
 BODY_STRIP_ART = {BODY_STRIP}
 ART[BODY_STRIP] = (64, 64, [(0, 0, 64, 64)])
 FLAT_ART |= BODY_STRIP_ART
+# The hero and pet commanders' buttons: the behaviour modes (each unselected, then selected), the
+# target button's four states, the pets' modes and the hover image. Their colours come after all
+# others.
+COMMANDER_ART = {265563, 265564, 152636, 283999}
+ART.update({265563: (128, 64, sheet((128, 64), (32, 32), 6)), 265564: (128, 32, sheet((128, 32), (32, 32), 4)),
+            152636: (32, 32, [(0, 0, 32, 32)]), 283999: (128, 64, sheet((128, 64), (32, 32), 6))})
 
 
 def colours():
@@ -301,7 +307,7 @@ def colours():
     extra = [c for c in itertools.product(middles, repeat=3) if max(c) - min(c) >= MIN_SATURATION]
     rng.Rng("uiart-middles").shuffle(extra)
     grid += extra
-    order = sorted(ART, key=lambda file_id: (file_id in BODY_STRIP_ART, file_id in LABEL_ART, file_id in CAMERA_HELP_ART, file_id in APPEARANCE_ART, file_id in DOLL_ART, file_id in TITLE_ART,
+    order = sorted(ART, key=lambda file_id: (file_id in COMMANDER_ART, file_id in BODY_STRIP_ART, file_id in LABEL_ART, file_id in CAMERA_HELP_ART, file_id in APPEARANCE_ART, file_id in DOLL_ART, file_id in TITLE_ART,
                                              file_id in PARTS_ART, file_id in CREATION_ART, file_id in INFO_ART,
                                              file_id in SELECTOR_ART,
                                              file_id in LOGIN_ART,
@@ -314,7 +320,7 @@ def colours():
     # creation art take what is left, in that order.
     others = [c for c in cells if c[0] not in SELECTOR_ART | INFO_ART | CREATION_ART | PARTS_ART | TITLE_ART
                                                  | ACCOUNT_ART | DOLL_ART | APPEARANCE_ART | CAMERA_HELP_ART
-                                                 | LABEL_ART | BODY_STRIP_ART]
+                                                 | LABEL_ART | BODY_STRIP_ART | COMMANDER_ART]
     chosen = dict(zip(others, grid))
     left = sorted(grid[len(others):], key=lambda c: c[0] > SELECTOR_MAX_RED)
     last = ([c for c in cells if c[0] in SELECTOR_ART] + [c for c in cells if c[0] in INFO_ART]
@@ -322,7 +328,7 @@ def colours():
             + [c for c in cells if c[0] in TITLE_ART] + [c for c in cells if c[0] in ACCOUNT_ART]
             + [c for c in cells if c[0] in DOLL_ART] + [c for c in cells if c[0] in APPEARANCE_ART]
             + [c for c in cells if c[0] in CAMERA_HELP_ART] + [c for c in cells if c[0] in LABEL_ART]
-            + [c for c in cells if c[0] in BODY_STRIP_ART])
+            + [c for c in cells if c[0] in BODY_STRIP_ART] + [c for c in cells if c[0] in COMMANDER_ART])
     chosen.update(zip(last, left))
     return chosen
 

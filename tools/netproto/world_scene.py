@@ -31,6 +31,13 @@ logs "own_move" {kind, position, goal}, "own_move_to" {goal}, "own_turn" {angle,
 {position}. ready_split sends the readiness bits 0 and 1 in two notices, the second after the
 others of the entry (a character set before the view exists).
 
+Heroes and pets (COMMANDER_HEROES, COMMANDER_PETS for the commander check): each hero's pool data
+(116), its character (33) and activation (114) in its behaviour mode, then the own party with
+the player and the heroes in order (471, 464, 455 each, 472, 439); each pet's character and its
+entry (179). The commanders' requests are confirmed as a server does: a behaviour mode (23)
+with message 98, a target (24) with 99, each logged as "command" {code, agent, value};
+remove_hero(agent) takes a hero out of the party (456).
+
     scene = WorldScene(game, auth, map_id, kind=1, walks=[{"agent": PLAYER, "goal": (x, y), "at": 1.0}])
 """
 import threading
@@ -52,6 +59,11 @@ PLAYER_IDENTITY, NPC_IDENTITY = 0x30000000, 0x20000000
 NPC_OFFSET, OTHER_OFFSET = (-100.0, 150.0), (300.0, 400.0)
 # On the generator's level ground at height 0 (the camera's look-at point stays at z -20 or higher).
 LEVEL_PLACE = (1400.0, 7600.0)
+PARTY = 1
+# The commander check's heroes of the player and the pet of the first one, beside the player.
+COMMANDER_HEROES = ({'hero': 3, 'agent': 13, 'name': 'Ivo', 'mode': 1, 'offset': (60.0, -80.0)},
+                    {'hero': 7, 'agent': 14, 'name': 'Lia', 'mode': 0, 'offset': (-60.0, -80.0)})
+COMMANDER_PETS = ({'agent': 15, 'owner': 13, 'name': 'Rex', 'mode': 1, 'offset': (0.0, -120.0)},)
 UNSCALED = 100 << 24
 SPEED = 100.0   # units a second
 
@@ -90,20 +102,23 @@ def account_character(auth, preamble):
 
 
 class WorldScene:
-    HANDLERS = {67: 'on_own_move', 68: 'on_own_move_to', 70: 'on_own_turn', 77: 'on_own_stop'}
+    HANDLERS = {67: 'on_own_move', 68: 'on_own_move_to', 70: 'on_own_turn', 77: 'on_own_stop',
+                23: 'on_command_mode', 24: 'on_command_target'}
 
     def __init__(self, game, auth, map_id, kind=EXPLORABLE, place=LEVEL_PLACE, facing=(1.0, 0.0),
                  appearance=None, npc_model=(1, 2, UNSCALED), walks=(), speed=SPEED, extra=(), name='Ann',
-                 ready_split=False):
+                 ready_split=False, heroes=(), pets=()):
         """place, facing: the player's; appearance: the player's appearance word (None: its
         summary's on the auth server); npc_model: (model file, skin file, look) of the NPC's class;
-        walks: [{agent, goal, at}]; extra: more messages (JSON form) after the entry."""
+        walks: [{agent, goal, at}]; extra: more messages (JSON form) after the entry; heroes:
+        [{hero, agent, name, mode, offset}] of the player; pets: [{agent, owner, name, mode, offset}]."""
         self.game, self.auth, self.map_id, self.kind = game, auth, map_id, kind
         self.place, self.facing, self.speed = tuple(place), tuple(facing), speed
         self.appearance, self.npc_model, self.name = appearance, npc_model, name
         self.walks = [dict(w) for w in walks]
         self.extra = list(extra)
         self.ready_split = ready_split
+        self.heroes, self.pets = [dict(h) for h in heroes], [dict(p) for p in pets]
         game.scenes.append(self)
         for code, method in self.HANDLERS.items():
             game.handlers[code] = getattr(self, method)
@@ -133,7 +148,39 @@ class WorldScene:
             character(NPC, NPC_IDENTITY + NPC_CLASS, self.at(NPC_OFFSET), TEAM if own else OTHER_TEAM),
             [89, [SECOND_PLAYER, OTHER, word, 0, 0, 0, 'Bo']],
             character(OTHER, PLAYER_IDENTITY + SECOND_PLAYER, self.at(OTHER_OFFSET)),
-        ] + ([[35, [PLAYER, 2]]] if self.ready_split else []) + self.extra
+        ] + self.party() + ([[35, [PLAYER, 2]]] if self.ready_split else []) + self.extra
+
+    def party(self):
+        """The heroes, their party and the pets (JSON form); nothing without heroes and pets."""
+        out = []
+        for h in self.heroes:
+            out += [[116, [h['hero'], 10, 1, 2, 0, 0, 0, 0, 0] + [0] * 10 + [h['name']]],
+                    character(h['agent'], NPC_IDENTITY + NPC_CLASS, self.at(h['offset'])),
+                    [114, [h['hero'], h['agent'], 0, h['mode']]]]
+        if self.heroes:
+            out += [[471, [PARTY]], [464, [PARTY, OWN_PLAYER, 0]]]
+            out += [[455, [PARTY, OWN_PLAYER, h['agent'], h['hero'], 0]] for h in self.heroes]
+            out += [[472, [PARTY]], [439, [PARTY, 1]]]
+        for p in self.pets:
+            out += [character(p['agent'], NPC_IDENTITY + NPC_CLASS, self.at(p['offset'])),
+                    [179, [p['agent'], p['owner'], p['name'], 0, 0, p['mode']]]]
+        return out
+
+    def on_command_mode(self, conn, msg, rule):
+        agent, mode = msg.values
+        conn.send(98, [agent, mode])
+        conn.log('command', code=23, agent=agent, value=mode)
+
+    def on_command_target(self, conn, msg, rule):
+        agent, target = msg.values
+        conn.send(99, [agent, target])
+        conn.log('command', code=24, agent=agent, value=target)
+
+    def remove_hero(self, agent, number=None):
+        """The hero out of the party, on the newest connection unless a number is given."""
+        conn = self.game.connection(number)
+        self.send_json(conn, 456, [PARTY, OWN_PLAYER, agent])
+        conn.log('hero_removed', agent=agent)
 
     def on_own_move(self, conn, msg, rule):
         """A keyboard move: the own agent walks toward position + velocity (the client's target)."""

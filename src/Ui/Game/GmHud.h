@@ -50,6 +50,5 @@ uint32_t AvCharGetStatus(uint32_t agent);
 // The leave-observer prompt (child 87) and the party window's toggle of the key actions.
 void GmViewOpenLeaveObserverPrompt(FrameId view);
 void GmViewTogglePartyWindow(FrameId view);
-// The registry's hero and pet commander windows.
-void GmAgentCommanderProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
-void GmPetCommanderProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
+// An agent's professions (and level) as one encoded line.
+const uint16_t * GmFormatAgentProfessions(uint32_t agent, bool withLevel);

@@ -41,10 +41,3 @@ void DnStatProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     FrDefaultProc(msg, data, result);
 }
 
-void GmAgentCommanderProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
-    UiStandInFrame("GmAgentCommanderProc", msg, data, result);
-}
-
-void GmPetCommanderProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
-    UiStandInFrame("GmPetCommanderProc", msg, data, result);
-}

@@ -1,7 +1,9 @@
 // Stands in for the in-game view's later parts until they are built: logs each call (level 0).
 #include "Ui/Game/GmHud.h"
 #include "Ui/Game/UiGame.h"
+#include "App/PrApi.h"
 #include "Base/rtl/Log.h"
+#include "Text/Text.h"
 
 void DnStatEnable(bool enable) {
     LogPrintA(0, "DnStatEnable(%d)", int(enable));
@@ -59,4 +61,9 @@ void GmViewOpenLeaveObserverPrompt(FrameId) {
 
 void GmViewTogglePartyWindow(FrameId) {
     LogPrintA(0, "GmViewTogglePartyWindow()");
+}
+
+const uint16_t * GmFormatAgentProfessions(uint32_t agent, bool withLevel) {
+    LogPrintA(0, "GmFormatAgentProfessions(%u, %d)", agent, int(withLevel));
+    return TextEncodeId(TEXT_ID_NONE);
 }

@@ -6,18 +6,21 @@
 #include <string>
 #include <vector>
 
-struct GmHeroCommandRecord {
-    uint32_t words[3];
+// A hero commander: the hero's place among the local player's heroes in the party (-1 until
+// known), its commander slot (the window kind of its window) and the hero id.
+struct GmHeroCmdRecord {
+    int32_t  order;
+    uint32_t slot;
+    uint32_t hero;
 };
-static_assert(sizeof(GmHeroCommandRecord) == 12);
 
 constexpr uint32_t GM_HERO_SLOTS = 7;
 
 struct CGmContext {
     uint32_t                          deckBuilder;
     std::array<uint32_t, 7>           words;
-    std::vector<GmHeroCommandRecord>  heroCommands;
-    std::array<uint32_t, GM_HERO_SLOTS> heroSlots;
+    std::vector<GmHeroCmdRecord>      heroCommands;  // sorted by hero id
+    std::array<uint32_t, GM_HERO_SLOTS> heroSlots;  // hero ids, 0 free
     float                             worldMapScale;
     uint32_t                          word11;
     std::wstring                      text;

@@ -4,6 +4,7 @@
 #include "Ui/Game/GmHud.h"
 #include "Ui/Game/Hud/GmStartMenu.h"
 #include "Ui/Game/View/GmWindow.h"
+#include "Ui/Game/Hud/GmHeroCmdView.h"
 #include "Ui/Game/View/GmViewState.h"
 #include "Ui/Game/Walk/GmWalk.h"
 #include "AgentView/Cinematic/CiCli.h"
@@ -102,9 +103,12 @@ void GmViewOnKeyAction(FrameId view, const FrKeyRecord & key) {
     }
     if (!state.observer && !freeCamera) {
         GmWalkKeyDown(key.action, &handled);
-        if (handled)
+        if (handled) {
             GmWindowCloseNpc(view);
+            return;
+        }
     }
+    GmViewCommanderKey(key.action);
 }
 
 void GmViewOnKeyActionEnd(FrameId view, const FrKeyRecord & key) {

@@ -1,6 +1,7 @@
 // The in-game view's frame procedure: the root frame of the game screen while the player is in a
 // map. It draws the world itself and hosts every HUD element as a numbered child.
 #include "Ui/Game/UiGame.h"
+#include "Ui/Game/Hud/GmHeroCmdView.h"
 #include "Ui/Game/View/GmViewCinematic.h"
 #include "Ui/Game/View/GmViewCreate.h"
 #include "Ui/Game/View/GmViewFlags.h"
@@ -57,6 +58,7 @@ void Create(FrameId view, uint32_t creationFlags) {
     GmViewFlagsSubscribe(view);
     GmViewLabelsSubscribe(view);
     GmViewWalkSubscribe(view);
+    GmViewCommandersSubscribe(view);
     // The chat log delivers whispers while the player is in a map.
     CtChatLogSetWhisperDelivery(1);
     GmViewCreate(view, creationFlags);
@@ -109,6 +111,7 @@ void GmViewProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     default:
         GmViewWalkMessage(msg, data);
         GmViewPickMessage(msg, data);
+        GmViewCommandersMessage(msg->frame, msg->message, data);
         break;
     }
     FrDefaultProc(msg, data, result);

@@ -2,6 +2,7 @@
 #include "Ui/Game/View/GmWindow.h"
 #include "Base/rtl/EdError.h"
 #include "Ui/Game/GmHud.h"
+#include "Ui/Game/Hud/GmAgentCmd.h"
 #include "Ui/Items/UiItems.h"
 #include "Ui/Map/UiMapPanels.h"
 #include "Ui/Npc/UiNpc.h"

@@ -304,7 +304,7 @@ TEST_F(GmViewTest, GuildNotesInOrder) {
 TEST_F(GmViewTest, ContextResetValues) {
     CGmContext & context = GmContextGet();
     context.deckBuilder = 5;
-    context.heroCommands.push_back({{1, 2, 3}});
+    context.heroCommands.push_back({1, 2, 3});
     context.heroSlots[6] = 9;
     context.worldMapScale = 3.0f;
     context.word11 = 0;
