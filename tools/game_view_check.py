@@ -24,7 +24,13 @@ move's position and the stop's within one unit, the player's view standing where
 with no key held and stops it when pressed again; the turn-around key (88) moves the character 2
 units toward the camera.
 
-Usage: game_view_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> rig|walk
+"chat": -devgame into the outpost; in the window Return opens the chat input, "hello there" typed
+shows glyph pixels inside the traced message edit's rectangle that the empty edit had not, and
+Return sends it: the game server logs request 106 with "!hello there" (tab 0's prefix) and agent
+0. Return again, Shift+3 in the empty edit (tab 3: its "#" goes to no edit), "hi" and Return log
+"#hi".
+
+Usage: game_view_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> rig|walk|chat
        game_view_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> outpost <OvPortalStandIn.dll>
 """
 import contextlib
@@ -331,13 +337,66 @@ def walk(exe, wine_run, tool, shots):
         check(float(np.dot(step, view)) < 0.0, "walk: the turn-around does not move toward the camera")
 
 
+# ---- chat ----------------------------------------------------------------------------------------
+
+GLYPH_LEVEL = 200  # every channel at least: the typed text is white on the edit's darker box
+GLYPH_PIXELS = 20  # more light pixels in the edit than before the typing, at least
+
+
+def light_pixels(run, shot, place):
+    pixels = run.screen.area(shot, place)
+    return int((pixels >= GLYPH_LEVEL).all(axis=1).sum())
+
+
+def type_window(run, text):
+    from ov_window_check import xdotool
+    window = run.screen.current()
+    xdotool("windowfocus", "--sync", window)
+    xdotool("type", "--window", window, "--delay", "80", text)
+    time.sleep(0.3)
+
+
+def chat_line(run, text):
+    """The game server's log of request 106 with the text, once it came."""
+    wait_for(lambda: run.game_entries("chat", text=text), 15)
+    found = run.game_entries("chat", text=text)
+    return found[0] if found else None
+
+
+def chat(exe, wine_run, tool, shots):
+    with devgame(exe, wine_run, tool, "chat", OUTPOST, shots) as run:
+        if not check(in_game(run) and wait_for(lambda: len(run.cameras()) >= 30, 60),
+                     "chat: the in-game view did not come"):
+            return
+        run.screen.key("Return")
+        places = ui_screen.settled(run.screen, "GmChat", ["EditMessage"])
+        if not check(places, "chat: the message edit was never placed"):
+            return
+        edit = places["EditMessage"]
+        empty = light_pixels(run, run.screen.capture(lambda shot: True, "empty"), edit)
+        type_window(run, "hello there")
+        shot = run.screen.capture(lambda shot: light_pixels(run, shot, edit) >= empty + GLYPH_PIXELS, "typed")
+        typed = light_pixels(run, shot, edit)
+        print(f"chat: the message edit at {edit}: {empty} light pixels empty, {typed} typed")
+        check(typed >= empty + GLYPH_PIXELS, "chat: no glyphs of the typed text inside the message edit")
+        run.screen.key("Return")
+        line = chat_line(run, "!hello there")
+        print(f"chat: the server's chat lines {run.game_entries('chat')}")
+        check(line and line["agent"] == 0, "chat: the server did not get \"!hello there\" with agent 0")
+        run.screen.key("Return")
+        run.screen.key("shift+3")
+        type_window(run, "hi")
+        run.screen.key("Return")
+        check(chat_line(run, "#hi"), f"chat: the server did not get \"#hi\" ({run.game_entries('chat')})")
+
+
 def main():
     exe, wine_run, tool, what = sys.argv[1:5]
     shots = os.environ.get("OV_CTL_SHOTS")
     if what == "outpost":
         outpost(exe, wine_run, tool, shots, sys.argv[5])
     else:
-        {"rig": rig, "walk": walk}[what](exe, wine_run, tool, shots)
+        {"rig": rig, "walk": walk, "chat": chat}[what](exe, wine_run, tool, shots)
     return summary(f"game view {what}")
 
 

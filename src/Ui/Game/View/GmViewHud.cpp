@@ -2,6 +2,7 @@
 // observer first, then the common ones, then the start menu's shortcut icons.
 #include "Ui/Game/View/GmViewHud.h"
 #include "Ui/Game/GmHud.h"
+#include "Ui/Game/Chat/GmChat.h"
 #include "Ui/Game/UiGame.h"
 #include "Ui/Game/View/GmViewState.h"
 #include "App/Param.h"

@@ -1,6 +1,7 @@
 // The in-game view's frame procedure: the root frame of the game screen while the player is in a
 // map. It draws the world itself and hosts every HUD element as a numbered child.
 #include "Ui/Game/UiGame.h"
+#include "Ui/Game/Chat/GmChat.h"
 #include "Ui/Game/View/GmViewCinematic.h"
 #include "Ui/Game/View/GmViewCreate.h"
 #include "Ui/Game/View/GmViewFlags.h"
@@ -47,6 +48,7 @@ void Create(FrameId view, uint32_t creationFlags) {
     FrSubscribeMessage(view, UI_MSG_CUSTOMIZE_QUERY_WINDOWS);
     FrSubscribeMessage(view, UI_MSG_PREF_WINDOW_CHANGED);
     FrSubscribeMessage(view, UI_MSG_PREF_NUMBER_CHANGED);
+    FrSubscribeMessage(view, UI_MSG_CHAT_WHISPER_TO);
     GmViewCinematicSubscribe(view);
     GmViewFlagsSubscribe(view);
     GmViewLabelsSubscribe(view);
@@ -93,6 +95,10 @@ void GmViewProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
             GmViewRestoreHudPlacement(msg->frame, row);
         break;
     }
+    case UI_MSG_CHAT_WHISPER_TO:
+        if (const FrameId chat = FrGetChild(msg->frame, GM_CHILD_CHAT))
+            FrSendMessage(chat, GM_CHAT_WHISPER, data, 0);
+        break;
     case UI_MSG_CUSTOMIZE_QUERY_WINDOWS:
         AnswerCustomise(msg->frame, reinterpret_cast<DlgCustomizeQuery *>(result));
         return;

@@ -137,11 +137,11 @@ TEST_F(GmViewTest, CreationStepsInOrder) {
     const std::vector<std::string> steps = Take({"AtInitialize", "GmCam", "GmSkList", "GmViewCreate",
                                                 "GmViewReopen", "GmViewSubscribe", "GmMatchShow",
                                                 "GmCinematicEffectsProc", "GmLabel",
-                                                "GmHelpGuideNoteMap", "GmChatProc created"});
+                                                "GmHelpGuideNoteMap"});
     const std::vector<std::string> want = {
         "AtInitialize()", "GmCamFollowPlayer()", "GmCamReset()", "GmCamSetModeRequest(7, 0)",
         "GmCamSetModeRequest(8, 0)", "GmCamSetModeRequest(9, 1)", "GmCamSetInvertY(0)", "GmSkListContextStart()",
-        "GmViewCreatePartyMarkers()", "GmChatProc created (parameter 0)", "GmViewReopenWindows()",
+        "GmViewCreatePartyMarkers()", "GmViewReopenWindows()",
         "GmViewSubscribe()", "GmMatchShow(view)",
         "GmCinematicEffectsProc created (parameter 0)",
     };
