@@ -280,3 +280,6 @@ MODULE_ID_RANGES += [
     (53717, 53717),
 ]
 PARAMETER_SLOTS.update({32921: [1], 32922: [1], 32923: [1], 56362: [1, 10], 56560: [10], 56561: [10]})
+
+# The chat panel: its notices, the filter strip's and the tab strip's texts.
+MODULE_ID_RANGES += [(713, 714), (716, 723), (725, 727), (16194, 16194), (27504, 27504)]
