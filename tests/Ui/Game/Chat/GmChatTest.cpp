@@ -102,17 +102,13 @@ TEST_F(GmChatPanelTest, HistoryKeepsARepeatedLineOnce) {
         Say(0, line);
     EXPECT_EQ(Sent().size(), 3u);
     StartTyping();
-    Key(KEY_UP);
-    EXPECT_EQ(Text(GM_CHAT_CHILD_MESSAGE), L"two");
-    Key(KEY_UP);
-    EXPECT_EQ(Text(GM_CHAT_CHILD_MESSAGE), L"one");
-    // The oldest stays.
-    Key(KEY_UP);
-    EXPECT_EQ(Text(GM_CHAT_CHILD_MESSAGE), L"one");
-    Key(KEY_DOWN);
-    EXPECT_EQ(Text(GM_CHAT_CHILD_MESSAGE), L"one");
-    Key(KEY_DOWN);
-    EXPECT_EQ(Text(GM_CHAT_CHILD_MESSAGE), L"two");
+    // Up walks to the oldest and stays there; Down walks back from where Up left off.
+    const std::pair<uint32_t, const wchar_t *> walk[] = {
+        {KEY_UP, L"two"}, {KEY_UP, L"one"}, {KEY_UP, L"one"}, {KEY_DOWN, L"one"}, {KEY_DOWN, L"two"}};
+    for (const auto & [key, shown] : walk) {
+        Key(key);
+        EXPECT_EQ(Text(GM_CHAT_CHILD_MESSAGE), shown);
+    }
     // Escape empties the edit and leaves the input; the next browsing starts at the newest.
     Key(KEY_ESCAPE);
     EXPECT_EQ(Text(GM_CHAT_CHILD_MESSAGE), L"");
