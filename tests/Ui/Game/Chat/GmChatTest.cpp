@@ -84,9 +84,15 @@ TEST_F(GmChatPanelTest, WhisperNameLeavesRoomForTheLine) {
 }
 
 TEST_F(GmChatPanelTest, BlankLinesSendNothingAndStayOutOfTheHistory) {
+    PrefSetNumber(PREF_NUMBER_CHAT_HINT, 1);
     Open();
+    Say(0, L"   ");
+    EXPECT_TRUE(Sent().empty());
+    // The hint goes with the first line entered, not with a blank one.
+    EXPECT_EQ(PrefGetNumber(PREF_NUMBER_CHAT_HINT), 1u);
     Say(0, L"first");
     Sent();
+    EXPECT_EQ(PrefGetNumber(PREF_NUMBER_CHAT_HINT), 0u);
     for (const std::wstring blank : {L"", L"   ", L" \t "}) {
         Say(0, blank);
         EXPECT_TRUE(Sent().empty());
