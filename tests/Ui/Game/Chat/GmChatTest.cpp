@@ -283,6 +283,28 @@ TEST_F(GmChatPanelTest, RebuildKeepsTextNameFocusModeAndTab) {
     EXPECT_EQ(Sent().at(0).line, L"\"Bob,half a line");
 }
 
+TEST_F(GmChatPanelTest, SlashKeyOpensTheInputWithOneSlash) {
+    constexpr uint32_t KEY_SLASH = 15;
+    FrSetKeyBindings(PREF_KEY_SLOTS, PrefGetKeyMap());
+    Open();
+    FrSetFocus(0);
+    RaiseWords(EVT_KEY_DOWN, KEY_SLASH, 0, 0);
+    Char(L'/');
+    RaiseWords(EVT_KEY_UP, KEY_SLASH, 0, 0);
+    EXPECT_EQ(Text(GM_CHAT_CHILD_MESSAGE), L"/");
+    EXPECT_EQ(FrGetFocus(), Child(GM_CHAT_CHILD_MESSAGE));
+    Type(L"wiki");
+    Enter();
+    EXPECT_TRUE(Sent().empty());
+    const std::vector<std::string> heard = Heard();
+    EXPECT_EQ(std::count_if(heard.begin(), heard.end(), [](const std::string & h) { return h.rfind("url ", 0) == 0; }),
+              1);
+    uint32_t itself[FR_KEY_COUNT];
+    for (uint32_t k = 0; k < FR_KEY_COUNT; ++k)
+        itself[k] = k;
+    FrSetKeyBindings(FR_KEY_COUNT, itself);
+}
+
 TEST_F(GmChatPanelTest, ShiftTwoSwitchesTabOnlyInAnEmptyEdit) {
     Open();
     StartTyping();
