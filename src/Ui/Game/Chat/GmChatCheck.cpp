@@ -16,6 +16,8 @@ namespace {
 
 constexpr TextId TEXT_NO_CLASS = 715, TEXT_RESERVED = 713, TEXT_FOREIGN = 714, TEXT_TOO_LONG_INSERT = 63457;
 constexpr uint32_t MARKED = 1;
+// A result bit of the check that the sanitiser never sets; its notice is kept all the same.
+constexpr uint32_t FLAG_RESERVED = 0x4;
 
 // Channels whose scripts the map may restrict.
 bool Restricted(uint32_t channel) {
@@ -23,11 +25,11 @@ bool Restricted(uint32_t channel) {
 }
 
 TextId NoticeOf(uint32_t flags) {
-    if (flags & GM_CHAT_FLAG_NO_CLASS)
+    if (flags & GM_CHAT_NO_CLASS)
         return TEXT_NO_CLASS;
-    if (flags & GM_CHAT_FLAG_RESERVED)
+    if (flags & FLAG_RESERVED)
         return TEXT_RESERVED;
-    if (flags & GM_CHAT_FLAG_FOREIGN)
+    if (flags & GM_CHAT_FOREIGN)
         return TEXT_FOREIGN;
     return GM_CHAT_NO_TEXT;
 }

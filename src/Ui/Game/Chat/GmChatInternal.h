@@ -12,9 +12,6 @@ constexpr uint32_t GM_CHAT_EDIT_INVALIDATE = 84;
 constexpr uint32_t GM_CHAT_EDIT_NOTICE = 85;   // data: text id; 100298 removes the notice
 constexpr uint32_t GM_CHAT_NO_TEXT = 100298;
 
-// Result bits of the text check.
-enum : uint32_t { GM_CHAT_FLAG_LONG = 1, GM_CHAT_FLAG_NO_CLASS = 2, GM_CHAT_FLAG_RESERVED = 4, GM_CHAT_FLAG_FOREIGN = 8 };
-
 struct CGmChat {
     FrameId  frame = 0;
     uint32_t sentOnce = 0;
