@@ -24,7 +24,8 @@ move's position and the stop's within one unit, the player's view standing where
 with no key held and stops it when pressed again; the turn-around key (88) moves the character 2
 units toward the camera.
 
-"chat": -devgame into the outpost; in the window Return opens the chat input, "hello there" typed
+"chat": -devgame into the outpost, the generator's fonts in the copy's archive; in the window
+Return opens the chat input, "hello there" typed
 shows glyph pixels inside the traced message edit's rectangle that the empty edit had not, and
 Return sends it: the game server logs request 106 with "!hello there" (tab 0's prefix) and agent
 0. Return again, Shift+3 in the empty edit (tab 3: its "#" goes to no edit), "hi" and Return log
@@ -44,7 +45,7 @@ import numpy as np
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from check_util import check, ov_map_files, summary  # noqa: E402
+from check_util import check, ov_content, ov_map_files, summary  # noqa: E402
 from frame_input_check import wait_for  # noqa: E402
 import char_view_check  # noqa: E402
 import ui_screen  # noqa: E402
@@ -104,9 +105,10 @@ def served(run, name, shots, program):
 
 
 @contextlib.contextmanager
-def devgame(exe, wine_run, tool, name, kind, shots=None, args=(), **scene):
+def devgame(exe, wine_run, tool, name, kind, shots=None, args=(), files=(), **scene):
     """A copy entering the generated map by -devgame, the world scene of instance `kind` with the
-    keywords `scene` on its game server: yields a Run. The servers stop once the block has ended."""
+    keywords `scene` on its game server, `files` ((id, path) pairs) in its archive besides the
+    map's: yields a Run. The servers stop once the block has ended."""
     from auth_server import AuthServer
     from game_server import GameServer
     map_id, pairs = ov_map_files(exe)
@@ -118,7 +120,7 @@ def devgame(exe, wine_run, tool, name, kind, shots=None, args=(), **scene):
         print(f"{name}: -devgame into map {map_id}, instance kind {kind}")
         options = ["-authsrv", f"{AUTH_HOST}:{auth.port}", "-devgame", GAME_HOST, *args]
         with served(Run(None, auth, game, WorldScene(game, auth, map_id, kind, **scene), map_id, folder), name, shots,
-                    lambda: ui_screen.session(exe, wine_run, tool, options, name, shots=shots, more=pairs,
+                    lambda: ui_screen.session(exe, wine_run, tool, options, name, shots=shots, more=pairs + list(files),
                                               environment={"OV_CRASH_HEADLESS": "1"})) as run:
             yield run
 
@@ -363,8 +365,15 @@ def chat_line(run, text):
     return found[0] if found else None
 
 
+def font_files(exe):
+    """The generator's font range files as (id, path) pairs: the copy fetches none (it does not
+    download), and the in-game texts' fonts are not among the start-up files."""
+    folder = os.path.join(ov_content(exe), "fonts")
+    return [(int(n[:-4]), os.path.join(folder, n)) for n in sorted(os.listdir(folder)) if n.endswith(".bin")]
+
+
 def chat(exe, wine_run, tool, shots):
-    with devgame(exe, wine_run, tool, "chat", OUTPOST, shots) as run:
+    with devgame(exe, wine_run, tool, "chat", OUTPOST, shots, files=font_files(exe)) as run:
         if not check(in_game(run) and wait_for(lambda: len(run.cameras()) >= 30, 60),
                      "chat: the in-game view did not come"):
             return
@@ -379,11 +388,7 @@ def chat(exe, wine_run, tool, shots):
         shot = run.screen.capture(lambda shot: light_pixels(run, shot, edit) >= empty + GLYPH_PIXELS, "typed")
         typed = light_pixels(run, shot, edit)
         print(f"chat: the message edit at {edit}: {empty} light pixels empty, {typed} typed")
-        # Texts of the in-game view's frames draw no glyphs yet (the edit's caret moves past the
-        # typed text's width, the tab strip's and the trade button's texts are missing too): told,
-        # not judged, until the view's text drawing is found.
-        if typed < empty + GLYPH_PIXELS:
-            print("chat: NOTE: no glyphs of the typed text inside the message edit")
+        check(typed >= empty + GLYPH_PIXELS, "chat: no glyphs of the typed text inside the message edit")
         run.screen.key("Return")
         line = chat_line(run, "!hello there")
         print(f"chat: the server's chat lines {run.game_entries('chat')}")
