@@ -32,7 +32,14 @@ the inventory window dragged by its title bar saves its window preference (62); 
 is closed and logged in again on the same servers (the placement going out in the account's
 preference blob and coming back), the icon is back at the same distance from the lower right corner.
 
-Usage: game_view_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> rig|walk
+"chat": -devgame into the outpost, the generator's fonts in the copy's archive; in the window
+Return opens the chat input, "hello there" typed
+shows glyph pixels inside the traced message edit's rectangle that the empty edit had not, and
+Return sends it: the game server logs request 106 with "!hello there" (tab 0's prefix) and agent
+0. Return again, Shift+3 in the empty edit (tab 3: its "#" goes to no edit), "hi" and Return log
+"#hi".
+
+Usage: game_view_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> rig|walk|chat
        game_view_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> outpost|menu <OvPortalStandIn.dll>
 """
 import contextlib
@@ -47,7 +54,7 @@ import numpy as np
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from check_util import check, ov_map_files, summary  # noqa: E402
+from check_util import check, ov_content, ov_map_files, summary  # noqa: E402
 from frame_input_check import wait_for  # noqa: E402
 import char_view_check  # noqa: E402
 import ui_screen  # noqa: E402
@@ -107,9 +114,10 @@ def served(run, name, shots, program):
 
 
 @contextlib.contextmanager
-def devgame(exe, wine_run, tool, name, kind, shots=None, args=(), **scene):
+def devgame(exe, wine_run, tool, name, kind, shots=None, args=(), files=(), **scene):
     """A copy entering the generated map by -devgame, the world scene of instance `kind` with the
-    keywords `scene` on its game server: yields a Run. The servers stop once the block has ended."""
+    keywords `scene` on its game server, `files` ((id, path) pairs) in its archive besides the
+    map's: yields a Run. The servers stop once the block has ended."""
     from auth_server import AuthServer
     from game_server import GameServer
     map_id, pairs = ov_map_files(exe)
@@ -121,7 +129,7 @@ def devgame(exe, wine_run, tool, name, kind, shots=None, args=(), **scene):
         print(f"{name}: -devgame into map {map_id}, instance kind {kind}")
         options = ["-authsrv", f"{AUTH_HOST}:{auth.port}", "-devgame", GAME_HOST, *args]
         with served(Run(None, auth, game, WorldScene(game, auth, map_id, kind, **scene), map_id, folder), name, shots,
-                    lambda: ui_screen.session(exe, wine_run, tool, options, name, shots=shots, more=pairs,
+                    lambda: ui_screen.session(exe, wine_run, tool, options, name, shots=shots, more=pairs + list(files),
                                               environment={"OV_CRASH_HEADLESS": "1"})) as run:
             yield run
 
@@ -457,6 +465,67 @@ def again(run, exe, wine_run, tool, stand_in, icon):
                   f"menu: the icon came back {corner_distance(back)} from the corner, not {corner_distance(icon)}")
 
 
+# ---- chat ----------------------------------------------------------------------------------------
+
+GLYPH_LEVEL = 200  # every channel at least: the typed text is white on the edit's darker box
+GLYPH_PIXELS = 20  # more light pixels in the edit than before the typing, at least
+
+
+def light_pixels(run, shot, place):
+    pixels = run.screen.area(shot, place)
+    return int((pixels >= GLYPH_LEVEL).all(axis=1).sum())
+
+
+def type_window(run, text):
+    from ov_window_check import xdotool
+    window = run.screen.current()
+    xdotool("windowfocus", "--sync", window)
+    xdotool("type", "--window", window, "--delay", "80", text)
+    time.sleep(0.3)
+
+
+def chat_line(run, text):
+    """The game server's log of request 106 with the text, once it came."""
+    wait_for(lambda: run.game_entries("chat", text=text), 15)
+    found = run.game_entries("chat", text=text)
+    return found[0] if found else None
+
+
+def font_files(exe):
+    """The generator's font range files as (id, path) pairs: the copy fetches none (it does not
+    download), and the in-game texts' fonts are not among the start-up files."""
+    folder = os.path.join(ov_content(exe), "fonts")
+    return [(int(n[:-4]), os.path.join(folder, n)) for n in sorted(os.listdir(folder)) if n.endswith(".bin")]
+
+
+def chat(exe, wine_run, tool, shots):
+    with devgame(exe, wine_run, tool, "chat", OUTPOST, shots, files=font_files(exe)) as run:
+        if not check(in_game(run) and wait_for(lambda: len(run.cameras()) >= 30, 60),
+                     "chat: the in-game view did not come"):
+            return
+        run.screen.key("Return")
+        places = ui_screen.settled(run.screen, "GmChat", ["EditMessage"])
+        if not check(places, "chat: the message edit was never placed"):
+            return
+        edit = places["EditMessage"]
+        time.sleep(SETTLE)  # the opened input drawn
+        empty = light_pixels(run, run.screen.capture(lambda shot: True, "empty"), edit)
+        type_window(run, "hello there")
+        shot = run.screen.capture(lambda shot: light_pixels(run, shot, edit) >= empty + GLYPH_PIXELS, "typed")
+        typed = light_pixels(run, shot, edit)
+        print(f"chat: the message edit at {edit}: {empty} light pixels empty, {typed} typed")
+        check(typed >= empty + GLYPH_PIXELS, "chat: no glyphs of the typed text inside the message edit")
+        run.screen.key("Return")
+        line = chat_line(run, "!hello there")
+        print(f"chat: the server's chat lines {run.game_entries('chat')}")
+        check(line and line["agent"] == 0, "chat: the server did not get \"!hello there\" with agent 0")
+        run.screen.key("Return")
+        run.screen.key("shift+3")
+        type_window(run, "hi")
+        run.screen.key("Return")
+        check(chat_line(run, "#hi"), f"chat: the server did not get \"#hi\" ({run.game_entries('chat')})")
+
+
 def main():
     exe, wine_run, tool, what = sys.argv[1:5]
     shots = os.environ.get("OV_CTL_SHOTS")
@@ -465,7 +534,7 @@ def main():
     elif what == "menu":
         menu(exe, wine_run, tool, shots, sys.argv[5])
     else:
-        {"rig": rig, "walk": walk}[what](exe, wine_run, tool, shots)
+        {"rig": rig, "walk": walk, "chat": chat}[what](exe, wine_run, tool, shots)
     return summary(f"game view {what}")
 
 

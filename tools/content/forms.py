@@ -235,6 +235,14 @@ FORMS = [
     ("GmView-FullScreen", (1024, 768), GM_VIEW_HUD),
     ("GmView-Dialog", (1024, 768), GM_VIEW_HUD + GM_VIEW_WINDOWS),
     ("GmView-Popup", (1024, 768), GM_VIEW_HUD),
+    # The chat panel: the filter strip along the top, the log under it, the tab strip above the
+    # input line with the state button at its left; in the open modes the message alone, or the
+    # whisper name before it.
+    ("GmChat", (400, 200), [("Filters", "0,0,400,20,LRT"), ("Log", "0,22,400,128,LRTB"),
+                            ("Tabs", "28,152,372,22,LRB"), ("BtnStateSwitch", "0,176,24,24,LB"),
+                            ("EditMessage", "28,176,372,24,LRB"), ("EditName", "28,176,120,24,LB")]),
+    ("GmChat-MessageOnly", (400, 200), [("EditMessage", "28,176,372,24,LRB")]),
+    ("GmChat-NameAndMessage", (400, 200), [("EditName", "28,176,120,24,LB"), ("EditMessage", "152,176,248,24,LRB")]),
     ("DlgReconnect", (420, 176), [("ImgIcon", "14,14,64,64,LT"), ("TxtMessage", "90,14,316,86,LRT"),
                                   ("TxtTimer", "226,102,180,20,RT"), ("BtnYes", "90,126,150,36,LT"),
                                   ("BtnNo", "256,126,150,36,LT")]),

@@ -28,7 +28,7 @@ keyboard move (67: position, plane, velocity toward the target 768 units ahead, 
 to a point (68) send the own agent there at its speed (agent message 42), a stop (77: the
 position where the character stopped) stops it (41); a turn in place (70) is only logged. Each
 logs "own_move" {kind, position, goal}, "own_move_to" {goal}, "own_turn" {angle, factor} or "own_stop"
-{position}. ready_split sends the readiness bits 0 and 1 in two notices, the second after the
+{position}. A chat line (106) logs "chat" {agent, text}. ready_split sends the readiness bits 0 and 1 in two notices, the second after the
 others of the entry (a character set before the view exists).
 
 Heroes and pets (COMMANDER_HEROES, COMMANDER_PETS for the commander check): each hero's pool data
@@ -102,7 +102,7 @@ def account_character(auth, preamble):
 
 
 class WorldScene:
-    HANDLERS = {67: 'on_own_move', 68: 'on_own_move_to', 70: 'on_own_turn', 77: 'on_own_stop',
+    HANDLERS = {67: 'on_own_move', 68: 'on_own_move_to', 70: 'on_own_turn', 77: 'on_own_stop', 106: 'on_chat',
                 23: 'on_command_mode', 24: 'on_command_target'}
 
     def __init__(self, game, auth, map_id, kind=EXPLORABLE, place=LEVEL_PLACE, facing=(1.0, 0.0),
@@ -203,6 +203,11 @@ class WorldScene:
         point, _plane = msg.values
         conn.send(41, [PLAYER])
         conn.log('own_stop', position=list(point))
+
+    def on_chat(self, conn, msg, rule):
+        """A chat line (request 106): logged as it came."""
+        agent, text = msg.values
+        conn.log('chat', agent=agent, text=text)
 
     def send_json(self, conn, code, values):
         conn.send(code, codec.from_json(self.game.server_table[code].fields, values))

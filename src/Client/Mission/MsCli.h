@@ -204,6 +204,8 @@ uint32_t        MsCliGetMapChapterIndex();
 bool            MsCliIsObserving();
 bool            MsCliCheckMapTypeRule();
 bool            MsCliIsAccountTerritory56();
+// Whether chat lines may hold characters of every script here.
+bool            MsCliIsAnyScriptAllowed();
 uint32_t        MsCliMapToRegionSlot(uint32_t map, uint32_t flag);
 // Map types 2, 14 and 18: an outpost (its redirects and answers count as flagged); none is not.
 bool            MsCliIsOutpostMap(uint32_t map);

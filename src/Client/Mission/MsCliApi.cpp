@@ -203,6 +203,17 @@ bool MsCliCheckMapTypeRule() {
     return MsnCheckMapTypeRule(GcGetTerritory(), Context().instanceKind, MsCliGetMapType(), MsCliGetMapRecordFlags());
 }
 
+// Chat lines of every script: the map type 4, the international territory, or an explorable
+// instance whose map allows them.
+bool MsCliIsAnyScriptAllowed() {
+    constexpr uint32_t ANY_SCRIPT_TYPE = 4, ANY_SCRIPT_EXPLORABLE_TYPE = 6, ANY_SCRIPT_FLAG = 0x40000;
+    constexpr int32_t  INTERNATIONAL = -2;
+    const uint32_t type = MsCliGetMapType();
+    if (type == ANY_SCRIPT_TYPE || GcGetTerritory() == INTERNATIONAL)
+        return true;
+    return MsCliGetInstanceKind() == 1 && ((MsCliGetMapRecordFlags() & ANY_SCRIPT_FLAG) || type == ANY_SCRIPT_EXPLORABLE_TYPE);
+}
+
 bool MsCliIsAccountTerritory56() {
     const int32_t territory = GcGetAccountTerritory();
     return territory == 5 || territory == 6;

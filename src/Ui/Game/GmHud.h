@@ -4,7 +4,6 @@
 #include "Base/rtl/RtlMath.h"
 #include "Engine/Frame/Frame.h"
 
-void GmChatProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
 void GmDmgMonitorProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
 void StClockProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
 void GmPerfProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);

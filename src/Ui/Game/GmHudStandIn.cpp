@@ -4,10 +4,6 @@
 #include "Ui/Game/UiGame.h"
 #include "Ui/UiStandInFrame.h"
 
-void GmChatProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
-    UiStandInFrame("GmChatProc", msg, data, result);
-}
-
 void GmDmgMonitorProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     UiStandInFrame("GmDmgMonitorProc", msg, data, result);
 }

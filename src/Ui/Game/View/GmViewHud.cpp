@@ -4,6 +4,7 @@
 #include "Ui/Game/GmHud.h"
 #include "Ui/Game/Hud/GmStartMenu.h"
 #include "Ui/Game/View/GmWindow.h"
+#include "Ui/Game/Chat/GmChat.h"
 #include "Ui/Game/UiGame.h"
 #include "Ui/Game/View/GmViewState.h"
 #include "App/Param.h"

@@ -5,10 +5,12 @@
 #include "Ui/Game/Hud/GmStartMenu.h"
 #include "Ui/Game/View/GmWindow.h"
 #include "Ui/Game/Hud/GmHeroCmdView.h"
+#include "Ui/Game/Chat/GmChat.h"
 #include "Ui/Game/View/GmViewState.h"
 #include "Ui/Game/Walk/GmWalk.h"
 #include "AgentView/Cinematic/CiCli.h"
 #include "Base/rtl/EdError.h"
+#include "Client/Chat/Ct.h"
 #include "Client/Mission/MsCli.h"
 
 namespace IGmViewKeys {
@@ -23,6 +25,8 @@ constexpr uint32_t KEY_FLAGS = FR_KEY_ANY_MODS;
 constexpr uint32_t DEV_KEY_FLAGS = FR_KEY_FIRST | FR_KEY_MOD1 | FR_KEY_MOD2;
 constexpr uint32_t CAMERA_FREE = 2;
 constexpr uint32_t ACTION_WORLD_MAP = 140, ACTION_START_MENU = 303;
+constexpr uint32_t ACTION_CHAT_TYPE = 136, ACTION_CHAT_TOGGLE = 161, ACTION_CHAT_REPLY = 190;
+constexpr uint32_t ALTERNATE_FORM = 0x2;
 
 constexpr Run PLAY_ONLY[] = {{175, 175}, {204, 204}, {129, 132}, {178, 181}, {205, 205}, {134, 134}, {143, 143},
                              {138, 139}, {194, 194}, {253, 253}, {142, 142}, {202, 203}, {184, 184}, {301, 301},
@@ -52,6 +56,34 @@ bool StartMenuAllows(uint32_t action) {
         bound = true;
     }
     return !bound;
+}
+
+// The chat panel's actions: start typing, open or close it, answer the newest partner.
+bool ChatAction(FrameId view, const FrKeyRecord & key) {
+    const FrameId chat = FrGetChild(view, GM_CHILD_CHAT);
+    switch (key.action) {
+    case ACTION_CHAT_TYPE:
+        // The alternate form whispers to a selected player, once selections know their players.
+        if (chat && !(key.modifiers & ALTERNATE_FORM)) {
+            FrSendMessage(chat, GM_CHAT_OPEN_ONE_LINE, 0, 0);
+            FrSendMessage(chat, GM_CHAT_FOCUS, 0, 0);
+        }
+        return true;
+    case ACTION_CHAT_TOGGLE:
+        if (chat) {
+            uint32_t closed = 0;
+            FrSendMessage(chat, GM_CHAT_IS_CLOSED, 0, reinterpret_cast<uintptr_t>(&closed));
+            FrSendMessage(chat, closed ? GM_CHAT_OPEN : GM_CHAT_CLOSE, 0, 0);
+        }
+        return true;
+    case ACTION_CHAT_REPLY:
+        if (chat) {
+            FrSendMessage(chat, GM_CHAT_OPEN_ONE_LINE, 0, 0);
+            FrSendMessage(chat, GM_CHAT_WHISPER, reinterpret_cast<uintptr_t>(CtChatEditGetCurrent()), 0);
+        }
+        return true;
+    default: return false;
+    }
 }
 
 } // namespace
@@ -88,6 +120,8 @@ void GmViewOnKeyAction(FrameId view, const FrKeyRecord & key) {
             return;
     }
     if (CiCliIsCinematicRunning() || !StartMenuAllows(key.action))
+        return;
+    if (ChatAction(view, key))
         return;
     if (key.action == ACTION_WORLD_MAP) {
         GmViewToggleWorldMap(view);

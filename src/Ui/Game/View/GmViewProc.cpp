@@ -2,6 +2,7 @@
 // map. It draws the world itself and hosts every HUD element as a numbered child.
 #include "Ui/Game/UiGame.h"
 #include "Ui/Game/Hud/GmHeroCmdView.h"
+#include "Ui/Game/Chat/GmChat.h"
 #include "Ui/Game/View/GmViewCinematic.h"
 #include "Ui/Game/View/GmViewCreate.h"
 #include "Ui/Game/View/GmViewFlags.h"
@@ -54,6 +55,7 @@ void Create(FrameId view, uint32_t creationFlags) {
     FrSubscribeMessage(view, FR_MSG_KEYS_CHANGED);
     // Start-menu entries and shortcut icons are dropped on the world.
     FrSetMouseFlags(view, FR_MOUSE_DROP, 0);
+    FrSubscribeMessage(view, UI_MSG_CHAT_WHISPER_TO);
     GmViewCinematicSubscribe(view);
     GmViewFlagsSubscribe(view);
     GmViewLabelsSubscribe(view);
@@ -105,6 +107,10 @@ void GmViewProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     case FR_MSG_KEYS_CHANGED: GmWindowRecaption(msg->frame); break;
     case FR_MSG_DRAG_OVER: GmWindowOnDragOver(*reinterpret_cast<const FrDragTargetRecord *>(data)); break;
     case FR_MSG_CHILD_NOTIFY: GmWindowOnChildNotify(msg->frame, *reinterpret_cast<const FrNotify *>(data)); break;
+    case UI_MSG_CHAT_WHISPER_TO:
+        if (const FrameId chat = FrGetChild(msg->frame, GM_CHILD_CHAT))
+            FrSendMessage(chat, GM_CHAT_WHISPER, data, 0);
+        break;
     case UI_MSG_CUSTOMIZE_QUERY_WINDOWS:
         AnswerCustomise(msg->frame, reinterpret_cast<DlgCustomizeQuery *>(result));
         return;

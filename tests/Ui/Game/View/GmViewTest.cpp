@@ -21,16 +21,20 @@
 #include "Client/Mission/MsCliContext.h"
 #include "Const/ConstMission.h"
 #include "Const/ConstTypes.h"
+#include "Engine/Controls/Edit/CtlEdit.h"
+#include "Engine/Events/Evt.h"
 #include "Engine/Frame/FrProjection.h"
 #include "Engine/Frame/FrRect.h"
 #include "Engine/Gr/GrDevice.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Text/Text.h"
 #include "Ui/Game/UiGame.h"
+#include "Ui/Game/Chat/GmChat.h"
 #include "Ui/Game/View/GmApi.h"
 #include "Ui/Game/View/GmContext.h"
 #include "Ui/Game/View/GmViewFrame.h"
 #include "Ui/Game/View/GmViewState.h"
+#include "Net/Game/Session/GcGame.h"
 #include "Ui/Game/Walk/GmWalkState.h"
 #include "Ui/Shell/Options/DlgCustomize.h"
 
@@ -130,11 +134,11 @@ TEST_F(GmViewTest, CreationStepsInOrder) {
     const std::vector<std::string> steps = Take({"AtInitialize", "GmCam", "GmSkList", "GmViewCreate",
                                                 "InvWindowProc created", "GmViewSubscribe", "GmMatchShow",
                                                 "GmCinematicEffectsProc", "GmLabel",
-                                                "GmHelpGuideNoteMap", "GmChatProc created"});
+                                                "GmHelpGuideNoteMap"});
     const std::vector<std::string> want = {
         "AtInitialize()", "GmCamFollowPlayer()", "GmCamReset()", "GmCamSetModeRequest(7, 0)",
         "GmCamSetModeRequest(8, 0)", "GmCamSetModeRequest(9, 1)", "GmCamSetInvertY(0)", "GmSkListContextStart()",
-        "GmViewCreatePartyMarkers()", "GmChatProc created (parameter 0)", "InvWindowProc created (parameter 0)",
+        "GmViewCreatePartyMarkers()", "InvWindowProc created (parameter 0)",
         "GmViewSubscribe()", "GmMatchShow(view)",
         "GmCinematicEffectsProc created (parameter 0)",
     };
@@ -394,6 +398,71 @@ TEST_F(GmViewTest, MutationLeavesNothing) {
         Take({});
     }
     CtChatLogDestroy();
+}
+
+// The chat panel through the view's key actions (Enter starts typing, the chat key toggles it)
+// and the whisper broadcast; the line reaches the game connection.
+std::vector<std::wstring> s_chatLines;
+void OnChatSend(const std::vector<uint32_t> & words) {
+    constexpr uint32_t REQUEST_CHAT = 106;
+    if (words.size() < 3 || words[0] != REQUEST_CHAT)
+        return;
+    std::wstring line;
+    for (size_t i = 2; i < words.size() && (words[i] & 0xFFFF); ++i) {
+        line.push_back(wchar_t(words[i] & 0xFFFF));
+        if (!(words[i] >> 16))
+            break;
+        line.push_back(wchar_t(words[i] >> 16));
+    }
+    s_chatLines.push_back(line);
+}
+
+TEST_F(GmViewTest, ChatKeysAndWhispers) {
+    constexpr uint32_t KEY_ENTER = 20, KEY_CHAT = 17, OTHER_KEY = 116;
+    // The default keys, as the account's preferences bring them.
+    FrSetKeyBindings(PREF_KEY_SLOTS, PrefGetKeyMap());
+    EnterMap(0, 0);
+    Open();
+    s_chatLines.clear();
+    GcGameTestSetSendHook(OnChatSend);
+    const FrameId chat = Child(GM_CHILD_CHAT);
+    auto key = [&](uint32_t code) {
+        RaiseWords(EVT_KEY_DOWN, code, 0, 0);
+        RaiseWords(EVT_KEY_UP, code, 0, 0);
+    };
+    auto closed = [&] {
+        uint32_t answer = 0;
+        FrSendMessage(chat, GM_CHAT_IS_CLOSED, 0, reinterpret_cast<uintptr_t>(&answer));
+        return answer != 0;
+    };
+    key(KEY_ENTER);
+    EXPECT_EQ(FrGetFocus(), FrGetChild(chat, GM_CHAT_CHILD_MESSAGE));
+    for (const wchar_t unit : std::wstring(L"hi")) {
+        RaiseWords(EVT_KEY_DOWN, OTHER_KEY, 0, 0);
+        RaiseWords(EVT_CHAR, uint32_t(unit), 0, 0);
+        RaiseWords(EVT_KEY_UP, OTHER_KEY, 0, 0);
+    }
+    key(KEY_ENTER);
+    EXPECT_EQ(s_chatLines, std::vector<std::wstring>{L"!hi"});
+    EXPECT_EQ(FrGetFocus(), 0u);
+    // Sent from a one-line input, the panel is closed again; the chat key opens and closes it.
+    EXPECT_TRUE(closed());
+    key(KEY_CHAT);
+    EXPECT_FALSE(closed());
+    key(KEY_CHAT);
+    EXPECT_TRUE(closed());
+    // A whisper asked for by another window: the name without its tag, the message edit focused.
+    FrBroadcastMessage(UI_MSG_CHAT_WHISPER_TO, L"Bo Wren [Tag]", 0);
+    wchar_t name[32] = {};
+    CtlEditGetText(FrGetChild(chat, GM_CHAT_CHILD_NAME), std::size(name), name);
+    EXPECT_EQ(std::wstring(name), L"Bo Wren");
+    EXPECT_EQ(FrGetFocus(), FrGetChild(chat, GM_CHAT_CHILD_MESSAGE));
+    GcGameTestSetSendHook(nullptr);
+    // Every key bound to itself again, as the other cases start.
+    uint32_t itself[FR_KEY_COUNT];
+    for (uint32_t k = 0; k < FR_KEY_COUNT; ++k)
+        itself[k] = k;
+    FrSetKeyBindings(FR_KEY_COUNT, itself);
 }
 
 // The per-frame steps, traced by name.

@@ -23,6 +23,7 @@
 #include "Ui/Game/View/GmViewKeys.h"
 #include "Ui/Game/View/GmViewState.h"
 #include "Ui/Game/View/GmWindow.h"
+#include "Ui/Game/Chat/GmChat.h"
 
 #include <algorithm>
 #include <cmath>
@@ -179,11 +180,19 @@ TEST_F(GmWindowTest, CloseAllLeavesTheTradeWindowAndEndsTheChatInput) {
     Open();
     for (const uint32_t kind : {Attributes, Inventory, DlgTrade, Vote, NPCInteract2, SkillTome})
         GmWindowToggle(m_view, kind, true, 0);
-    Lines("");
+    const FrameId chat = FrGetChild(m_view, GM_CHILD_CHAT);
+    ASSERT_NE(chat, 0u);
+    FrSendMessage(chat, GM_CHAT_OPEN, 0, 0);
+    const auto closed = [chat] {
+        uint32_t answer = 0;
+        FrSendMessage(chat, GM_CHAT_IS_CLOSED, 0, reinterpret_cast<uintptr_t>(&answer));
+        return answer != 0;
+    };
+    ASSERT_FALSE(closed());
     GmWindowCloseAll(m_view);
     for (uint32_t kind = 0; kind < GM_WINDOW_KINDS; ++kind)
         EXPECT_EQ(Window(kind) != 0, kind == DlgTrade) << kind;
-    EXPECT_EQ(Lines("GmChatProc message"), (std::vector<std::string>{"GmChatProc message 70"}));
+    EXPECT_TRUE(closed());
 }
 
 TEST_F(GmWindowTest, WindowsWithoutPlacementOpenAtTheDialogFormsRectangle) {
