@@ -25,6 +25,7 @@ protected:
         TestTick(m_context, m_context->lastTickMs + 1);
         PropSetContext(m_context->prop);
         SndDevDecodeSetManual(true);
+        m_sound.playMs = 600000;  // the voices play through the test
         SndDevSetKindDevice(SND_DEVICE_AUDIO_KIT, &m_sound);
         SndSetDeviceKind(SND_DEVICE_AUDIO_KIT);
         SndResetOptions();
