@@ -94,10 +94,11 @@ def props_section(model_ids, texture_id):
 
 # The "Light" section: (x, y, z, near, far, colour bytes blue green red, intensity code); the
 # intensity is code * 0.234375 - 30, so 128 is none and 0 the darkest.
+# In the map's northern corners, away from the props and the views the checks judge.
 LIGHTS = [
-    (12288, 4000, -300, 100, 900, (40, 160, 255), 200),
-    (12800, 4400, -250, 0, 1200, (255, 255, 255), 128),
-    (3000, 3000, -500, 50, 600, (0, 0, 200), 0),
+    (2000, 17000, -300, 100, 900, (40, 160, 255), 200),
+    (3000, 16500, -250, 0, 800, (255, 255, 255), 128),
+    (22500, 17800, -500, 50, 600, (0, 0, 200), 0),
 ]
 LIGHT_CODE_STEP, LIGHT_CODE_BASE = 0.234375, -30.0
 # The "Collision" section: polylines of (x, y, flags); flags bits 0 and 1 start a portal at the

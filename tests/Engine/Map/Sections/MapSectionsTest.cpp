@@ -145,9 +145,9 @@ TEST_F(MapLightGenerated, TheLightsReachTheDefaultZone) {
         float   nearRange, farRange;
     };
     const Expected expected[] = {
-        {{12288, 4000, -300}, {40, 160, 255}, 200, 100, 900},
-        {{12800, 4400, -250}, {255, 255, 255}, 128, 0, 1200},
-        {{3000, 3000, -500}, {0, 0, 200}, 0, 50, 600},
+        {{2000, 17000, -300}, {40, 160, 255}, 200, 100, 900},
+        {{3000, 16500, -250}, {255, 255, 255}, 128, 0, 800},
+        {{22500, 17800, -500}, {0, 0, 200}, 0, 50, 600},
     };
     ASSERT_EQ(map->light->handles.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {
