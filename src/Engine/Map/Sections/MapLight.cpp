@@ -1,5 +1,6 @@
 #include "Engine/Map/Sections/MapLight.h"
 #include "Base/rtl/EdError.h"
+#include "Base/rtl/Prop.h"
 #include "Engine/Gr/GrLight.h"
 
 #include <cstring>
@@ -49,11 +50,16 @@ MapLightObject * MapLightLoad(size_t size, const uint8_t * body) {
         return nullptr;
     auto * object = new MapLightObject;
     object->records.reserve(count);
-    object->handles.reserve(count);
+    const bool interactive = PropIsInteractive();
+    if (interactive)
+        object->handles.reserve(count);
     for (size_t i = 0; i < count; ++i) {
         FileRecord record;
         std::memcpy(&record, body + HEADER + i * sizeof record, sizeof record);
         const MapLightRecord & light = object->records.emplace_back(FromFile(record));
+        // Lights belong to the renderer's thread; a map read elsewhere keeps the records alone.
+        if (!interactive)
+            continue;
         HandleRec * handle = GrLightCreate(GR_LIGHT_POINT, light.colour, light.intensity);
         GrLightSetColor(handle, light.colour, light.intensity);
         GrLightSetPosition(handle, light.position, false);

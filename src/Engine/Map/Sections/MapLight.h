@@ -19,7 +19,7 @@ struct MapLightRecord {
 
 struct MapLightObject {
     std::vector<MapLightRecord> records;
-    std::vector<HandleRec *>    handles;  // one light per record
+    std::vector<HandleRec *>    handles;  // one light per record, made on the renderer's thread only
 };
 
 MapLightObject * MapLightCreate();

@@ -111,7 +111,7 @@ TEST(MapLightSection, IntensityCodesAndBodiesThatDoNotHoldTheirCount) {
             EXPECT_EQ(HandleTestOpenCount(), open);
             continue;
         }
-        ASSERT_EQ(light->records.size(), light->handles.size());
+        EXPECT_EQ(light->records.size(), light->handles.size());
         if (!light->records.empty()) {
             EXPECT_EQ(light->records[0].intensity, c.intensity);
             EXPECT_EQ(light->records[0].position.z, -30.0f);
