@@ -1,6 +1,7 @@
 // The light, collision and locations sections: their edge cases, the generated map's lights in
 // the default light zone on the recording back end, the portal pairs of its walls, and damaged
 // bodies of each failing cleanly.
+#include "Engine/Gr/GrDdi.h"
 #include "Engine/Gr/GrLight.h"
 #include "Engine/Gr/Support/GrTexFixture.h"
 #include "Engine/Map/MapData.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -123,7 +125,7 @@ TEST(MapLightSection, IntensityCodesAndBodiesThatDoNotHoldTheirCount) {
 
 // The generator's map, converted and loaded as the program does, on the recording back end: each
 // light a point light of the default zone with its colour scaled by its intensity, its position
-// and its ranges.
+// and its ranges, and so on the device once a model beside it is lit.
 class MapLightGenerated : public GrTextureFixture {};
 
 TEST_F(MapLightGenerated, TheLightsReachTheDefaultZone) {
@@ -165,6 +167,27 @@ TEST_F(MapLightGenerated, TheLightsReachTheDefaultZone) {
         EXPECT_EQ(light->nearRange, e.nearRange);
         EXPECT_EQ(light->farRange, e.farRange);
     }
+    // A model beside each light binds it to a slot: the device receives it as it is.
+    std::vector<DdiCmdSetLight> sent;
+    m_recorder.OnRecord(DDI_CMD_SET_LIGHT, [&sent](uint32_t, const DdiCommand & c) {
+        sent.push_back(reinterpret_cast<const DdiCmdSetLight &>(c));
+    });
+    for (const Expected & e : expected) {
+        uint32_t model = 0, batch = 0;
+        EXPECT_TRUE(GrLightChooseForModel(GrTestDeviceId(m_device), nullptr, nullptr, {e.position, 10.0f}, true,
+                                          &model, &batch));
+        Flush();
+        const auto found = std::find_if(sent.begin(), sent.end(), [&e](const DdiCmdSetLight & c) {
+            return c.lightType == GR_LIGHT_POINT && c.vector[0] == e.position.x && c.vector[1] == e.position.y &&
+                   c.vector[2] == e.position.z;
+        });
+        ASSERT_NE(found, sent.end()) << e.position.x;
+        const float intensity = float(e.code) * 0.234375f - 30.0f;
+        EXPECT_FLOAT_EQ(found->colour[2], float(e.colour[2]) * intensity / 255.0f);
+        EXPECT_EQ(found->nearRange, e.nearRange);
+        EXPECT_EQ(found->farRange, e.farRange);
+    }
+    m_recorder.OnRecord(DDI_CMD_SET_LIGHT, nullptr);
     MapDataDestroy(map);
 }
 
