@@ -21,6 +21,7 @@ import pathmaps  # noqa: E402
 
 SECTION_HEADER, SECTION_TERRAIN, SECTION_ZONES, SECTION_PROPS, SECTION_MISSION, SECTION_PARAMS = 0, 2, 3, 4, 7, 12
 SECTION_ENVIRONMENT = 9
+SECTION_LOCATIONS, SECTION_COLLISION, SECTION_LIGHT, SECTION_SOUND = 10, 14, 15, 18
 VARIANT_STORED = 1
 DEPENDENCIES = 0x01000000
 HEADER_SIGNATURE, HEADER_VERSION = 0x39871124, 3
@@ -91,6 +92,114 @@ def props_section(model_ids, texture_id):
                          "files": files}
 
 
+# The "Light" section: (x, y, z, near, far, colour bytes blue green red, intensity code); the
+# intensity is code * 0.234375 - 30, so 128 is none and 0 the darkest.
+# In the map's northern corners, away from the props and the views the checks judge.
+LIGHTS = [
+    (2000, 17000, -300, 100, 900, (40, 160, 255), 200),
+    (3000, 16500, -250, 0, 800, (255, 255, 255), 128),
+    (22500, 17800, -500, 50, 600, (0, 0, 200), 0),
+]
+LIGHT_CODE_STEP, LIGHT_CODE_BASE = 0.234375, -30.0
+# The "Collision" section: polylines of (x, y, flags); flags bits 0 and 1 start a portal at the
+# point, which the next point ends. The last polyline ends on a flagged point that has no partner.
+COLLISION_SIGNATURE, COLLISION_VERSION = 0xFA9A8550, 0
+COLLISION = [
+    [(1000, 1000, 0), (2000, 1000, 1), (2000, 2000, 0), (1000, 2000, 2), (1000, 1500, 0)],
+    [(5000, 5000, 3), (5600, 5000, 0)],
+    [(8000, 8000, 0), (8400, 8000, 1)],
+]
+# The "Locations" section, stored stripped: (x, y, angle code in 2 pi / 256 steps, value code).
+LOCATIONS_SIGNATURE, LOCATIONS_VERSION = 0x090923F8, 0
+LOCATIONS = [[(12288.0, 4000.0, 64, 1000), (20000.5, 15000.25, 0, 65535)], [(6000.0, 12000.0, 192, 7)]]
+LOCATION_ANGLE_STEP, LOCATION_VALUE_STEP = 0.024543693, 0.99998474
+# The "Sound" section ("dnsm", tag-only sub-chunks): the two sounds of MAP_SOUNDS are the
+# dependency list in this order; the default background is the second, no default ambient.
+SOUND_SIGNATURE, SOUND_VERSION = 0x6D736E64, 2
+NO_NAME = 0xFFFF
+# A warbling noise for the sources' ambient sound, a slow chord for the background. Both short,
+# so the correlation of a recording finds each start once.
+MAP_SOUNDS = [
+    (44100, 1, ["synth", "1.5", "pinknoise", "tremolo", "7", "70", "bandpass", "900", "1q", "fade", "0.02", "1.5",
+                "0.2", "vol", "0.8"], ["-b", "128", "-m", "m"]),
+    (44100, 1, ["synth", "2", "sine", "220", "sine", "277", "fade", "0.2", "2", "0.5", "vol", "0.3"],
+     ["-b", "128", "-m", "m"]),
+]
+SOUND_DEFAULTS = (NO_NAME, 1)
+# (ambient name, background name, x, y, inner, outer, background radius): the first around the
+# loading camera's target, the second east of it without background, the third skipped at load
+# (its background radius beyond the outer one).
+SOUND_SOURCES = [
+    (0, 1, 12288, 6144, 600, 1500, 900),
+    (0, NO_NAME, 16288, 6144, 400, 1200, 400),
+    (0, 1, 4000, 4000, 100, 200, 300),
+]
+
+
+def light_body():
+    body = b"LITE" + struct.pack("<BH", 2, len(LIGHTS))
+    for x, y, z, near, far, colour, code in LIGHTS:
+        body += struct.pack("<iiiII3BB", x, y, z, near, far, *colour, code)
+    return body
+
+
+def collision_body():
+    total = sum(len(line) for line in COLLISION)
+    body = struct.pack("<IBHH", COLLISION_SIGNATURE, COLLISION_VERSION, len(COLLISION), total)
+    for line in COLLISION:
+        body += struct.pack("<B", len(line)) + b"".join(struct.pack("<iiB", *point) for point in line)
+    return body
+
+
+def locations_body():
+    body = struct.pack("<II", LOCATIONS_SIGNATURE, LOCATIONS_VERSION)
+    for tag, records in enumerate(LOCATIONS):
+        body += struct.pack("<BH", tag, len(records))
+        body += b"".join(struct.pack("<ffBH", x, y, angle, value) for x, y, angle, value in records)
+    return body + struct.pack("<B", 255)
+
+
+def sound_body():
+    body = struct.pack("<II", SOUND_SIGNATURE, SOUND_VERSION) + struct.pack("<BHH", 0, *SOUND_DEFAULTS)
+    body += struct.pack("<BH", 1, len(SOUND_SOURCES))
+    return body + b"".join(struct.pack("<HHiiIII", *source) for source in SOUND_SOURCES)
+
+
+def small_sections(sound_ids, name_list):
+    """(section, body, names or None) of Locations, Collision, Light and Sound, the sound
+    section naming the files `sound_ids`; `name_list` makes a dependency list of file ids."""
+    return [(SECTION_LOCATIONS, locations_body(), None), (SECTION_COLLISION, collision_body(), None),
+            (SECTION_LIGHT, light_body(), None), (SECTION_SOUND, sound_body(), name_list(sound_ids))]
+
+
+def small_sections_description(sound_ids):
+    """What the four sections hold as the client reads them, for the checks."""
+    def square(r):
+        return float(r) * float(r)
+    return {
+        "lights": [{"position": [x, y, z], "colour": list(colour), "intensity": code * LIGHT_CODE_STEP + LIGHT_CODE_BASE,
+                    "near": near, "far": far} for x, y, z, near, far, colour, code in LIGHTS],
+        "collision": COLLISION,
+        "locations": [[[x, y, angle * LOCATION_ANGLE_STEP, value * LOCATION_VALUE_STEP] for x, y, angle, value in records]
+                      for records in LOCATIONS],
+        "sound_files": sound_ids,
+        "sound_defaults": [None if i == NO_NAME else sound_ids[i] for i in SOUND_DEFAULTS],
+        "sound_sources": [{"ambient": None if a == NO_NAME else sound_ids[a],
+                           "background": None if b == NO_NAME else sound_ids[b], "x": x, "y": y,
+                           "inner2": square(inner), "background2": square(back), "outer2": square(outer)}
+                          for a, b, x, y, inner, outer, back in SOUND_SOURCES if 0 < inner <= back <= outer],
+    }
+
+
+def write_sounds(out, sound_ids):
+    """The map's sounds into the generator's sound folder, by file id."""
+    import sounds
+    folder = os.path.join(out, "sounds")
+    os.makedirs(folder, exist_ok=True)
+    for file_id, shape in zip(sound_ids, MAP_SOUNDS):
+        write_if_changed(os.path.join(folder, f"{file_id}.mp3"), sounds.mp3_bytes(*shape))
+
+
 def chunk_id(section, dependencies=False):
     return section | VARIANT_STORED << 28 | (DEPENDENCIES if dependencies else 0)
 
@@ -139,10 +248,10 @@ def container(rect, sections):
     return riff.container(MAP_CONTAINER_TYPE, chunks)
 
 
-def map_file(body, names, zones=None, mission=None, props=None, environment=None):
+def map_file(body, names, zones=None, mission=None, props=None, environment=None, small=()):
     """A stored map file holding Header, Map Parameters, the terrain section `body` with its name
-    list `names`, when given as (body, names) the zones, the props and the environment, and when
-    given the mission body."""
+    list `names`, when given as (body, names) the zones, the props and the environment, when
+    given the mission body, and the (section, body, names) of `small`."""
     sections = [(SECTION_MISSION, mission, None)] if mission else []
     sections.append((SECTION_TERRAIN, body, names))
     if zones:
@@ -151,17 +260,19 @@ def map_file(body, names, zones=None, mission=None, props=None, environment=None
         sections.append((SECTION_PROPS, props[0], props[1]))
     if environment:
         sections.append((SECTION_ENVIRONMENT, environment[0], environment[1]))
+    sections += small
     return container(terrain_rect(body), sections)
 
 
-def write(folder, body, names, zones, props=None, environment=None):
+def write(folder, body, names, zones, props=None, environment=None, small=()):
     """terrain/map.dat: the generator's map, with the loading screen's mission; with `props` (body,
     names, description) also its Props section, described in terrain/props.json; with
-    `environment` (body, names) its Environment section; beside it the bloated Path body that
+    `environment` (body, names) its Environment section, with `small` the sections of
+    small_sections; beside it the bloated Path body that
     stands in for the path build's."""
     section = props[:2] if props else None
     write_if_changed(os.path.join(folder, "map.dat"),
-                     map_file(body, names, zones, mission_body(terrain_rect(body)), section, environment))
+                     map_file(body, names, zones, mission_body(terrain_rect(body)), section, environment, small))
     if props:
         write_if_changed(os.path.join(folder, "props.json"), json.dumps(props[2], indent=1, sort_keys=True))
     pathmaps.write(folder)

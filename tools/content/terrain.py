@@ -481,8 +481,13 @@ def write(out, registry, model_ids):
     write_if_changed(os.path.join(folder, "environment.names"), name_list(env_names))
     names = ["".join(map(chr, ids.file_name_units(t))) for t in env_names]
     write_if_changed(os.path.join(folder, "environment.expect"), environment.expected_lines(env_body, names).encode())
+    map_sounds = registry.files("sound", len(maps.MAP_SOUNDS))
+    maps.write_sounds(out, map_sounds)
     maps.write(folder, body, name_list(textures), (zones_body, name_list(zone_models)),
-               (props_body, name_list(prop_files), props_description), (env_body, name_list(env_names)))
+               (props_body, name_list(prop_files), props_description), (env_body, name_list(env_names)),
+               maps.small_sections(map_sounds, name_list))
+    write_if_changed(os.path.join(folder, "sections.json"),
+                     json.dumps(maps.small_sections_description(map_sounds), indent=1, sort_keys=True))
     write_if_changed(os.path.join(folder, "map.json"), json.dumps(expected, indent=1, sort_keys=True))
     terrain_textures.write(out, textures)
 

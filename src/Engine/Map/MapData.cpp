@@ -6,6 +6,7 @@
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Riff.h"
 #include "Engine/Map/Props.h"
+#include "Engine/Map/Sections/MapCollision.h"
 #include "Engine/Services/MsProgress.h"
 #include "Engine/Terrain/Terrain.h"
 #include "Engine/Terrain/Zones/Zones.h"
@@ -229,6 +230,8 @@ bool MapDataBloat(const wchar_t name[], size_t size, const uint8_t * image, uint
         ZnDestroy(context.zones);
     if (context.props)
         PropsDestroy(context.props);
+    if (context.collision)
+        CollDestroy(context.collision);
     if (ok)
         RiffSerialize(converted, out);
     HandleClose(converted);

@@ -13,6 +13,7 @@ struct MapObject;
 struct MsProgress;
 struct ZnZones;
 struct Props;
+struct MapCollision;
 namespace ITerrain {
 struct CTerrain;
 }
@@ -83,6 +84,7 @@ struct MapBloatContext {
     ZnZones *            zones;
     ITerrain::CTerrain * terrain;
     Props *              props;  // read again with its path data
+    MapCollision *       collision;
 };
 
 struct MapExtent {

@@ -9,6 +9,7 @@
 #include "Engine/Map/MapOverlayInt.h"
 #include "Engine/Map/MapVisInt.h"
 #include "Engine/Map/Props.h"
+#include "Engine/Map/Sound/MapSound.h"
 #include "Engine/Sound/Snd.h"
 #include "Engine/Terrain/Terrain.h"
 #include "Engine/Terrain/TrnTexSet.h"
@@ -56,6 +57,8 @@ void MapUpdate(const Vec3 & eye, const Vec3 & target, float elapsed, const Vec3 
     ASSERT(direction);
     ++map->frameCounter;
     MapTrace("sound sources");
+    if (map->sound)
+        MapSoundUpdate(map->sound, target);
 
     const Vec3 d = {target.x - eye.x, target.y - eye.y, target.z - eye.z};
     float length = d.x * d.x + d.y * d.y + d.z * d.z;

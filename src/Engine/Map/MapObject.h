@@ -13,6 +13,10 @@ struct ZnZones;
 struct Props;
 struct EnvObject;
 struct MapSection;  // a section whose object is not built yet
+struct MapLocations;
+struct MapCollision;
+struct MapLightObject;
+struct MapSoundObject;
 namespace ITerrain {
 struct CTerrain;
 }
@@ -32,14 +36,14 @@ enum : uint32_t {
 struct MapObject {
     uint32_t                 kind;
     MapParams                params;
-    MapSection *             locations;
+    MapLocations *           locations;
     MapMission               mission;
     IPath::PathObject *      path;
     MapSection *             pathEngine;
     Props *                  props;
     MapSection *             sight;
     ITerrain::CTerrain *     terrain;
-    MapSection *             collision;
+    MapCollision *           collision;
     uint32_t                 mapId;
     uint32_t                 frameCounter;
     Vec3                     eye;
@@ -51,12 +55,12 @@ struct MapObject {
     MapSection *             cubeMap;
     uint32_t                 debugViewShown;
     EnvObject *              environment;
-    MapSection *             light;
+    MapLightObject *         light;
     uint32_t                 drawFlags;
     std::vector<HandleRec *> reflectionList;  // models of one reflection or preview pass; empty between
     MapSection *             occluders;
     MapSection *             shore;
-    MapSection *             sound;
+    MapSoundObject *         sound;
     MapSection *             visData;
     MapSection *             water;
     ZnZones *                zones;

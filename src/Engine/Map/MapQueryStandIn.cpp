@@ -6,6 +6,7 @@
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapObject.h"
 #include "Engine/Map/Props.h"
+#include "Engine/Map/Sound/MapSound.h"
 #include "Engine/Terrain/TrnUpdate.h"
 #include "Engine/Terrain/Zones/Zones.h"
 
@@ -58,6 +59,9 @@ void MapSuspendStreaming() {
         ZnSetUpdateEnabled(map->zones, false);
     if (map->props)
         PropsEnableFading(map->props, false);
+    // The background layer fades out; the ambient one goes on.
+    if (map->sound)
+        MapSoundSetEnabled(map->sound, false, true);
 }
 
 void MapResumeStreaming() {
@@ -74,6 +78,8 @@ void MapResumeStreaming() {
         ZnSetUpdateEnabled(map->zones, true);
     if (map->props)
         PropsEnableFading(map->props, true);
+    if (map->sound)
+        MapSoundSetEnabled(map->sound, true, true);
 }
 
 bool MapIsOpen() {

@@ -6,6 +6,7 @@
 #include "Engine/Map/Props.h"
 #include "Base/rtl/EdError.h"
 #include "Engine/Map/Env.h"
+#include "Engine/Map/Sections/MapSmallSections.h"
 #include "Engine/Services/MsProgress.h"
 #include "Engine/Terrain/Terrain.h"
 #include "Engine/Terrain/TrnSection.h"
@@ -246,15 +247,17 @@ const MapSectionHandler TABLE[MAP_SECTION_COUNT] = {
     {CreateMission, nullptr, LoadMission, nullptr, nullptr, L"Mission"},
     {CreatePath, DestroyPath, LoadPath, nullptr, BloatPath, L"Path"},
     {CreateEnvironment, DestroyEnvironment, LoadEnvironment, nullptr, nullptr, L"Environment"},
-    Pending(L"Locations"),
+    {MapLocationsSectionCreate, MapLocationsSectionDestroy, MapLocationsSectionLoad, nullptr, MapLocationsSectionBloat,
+     L"Locations"},
     None(L"Obsolete (2)"),
     {CreateParams, nullptr, LoadParams, nullptr, BloatParams, L"Map Parameters"},
     None(L"Editor"),
-    Pending(L"Collision"),
-    Pending(L"Light"),
+    {MapCollisionSectionCreate, MapCollisionSectionDestroy, MapCollisionSectionLoad, nullptr, MapCollisionSectionBloat,
+     L"Collision"},
+    {MapLightSectionCreate, MapLightSectionDestroy, MapLightSectionLoad, nullptr, nullptr, L"Light"},
     Pending(L"Shore"),
     Pending(L"Sight"),
-    Pending(L"Sound"),
+    {MapSoundSectionCreate, MapSoundSectionDestroy, MapSoundSectionLoad, nullptr, nullptr, L"Sound"},
     Pending(L"CubeMap"),
     Pending(L"VisData"),
     Pending(L"Occluders"),

@@ -3,6 +3,7 @@
 // environment (then bound, blended around random cameras and faded) or a clean failure, never an
 // assertion or a read past the body; the interned names balance afterwards.
 #include "Engine/Map/EnvTestBody.h"
+#include "Engine/Map/MapTestDamage.h"
 #include "Os/OsMemGuard.h"
 #include "Support/TestLog.h"
 
@@ -70,28 +71,6 @@ const Damage DAMAGES[] = {
     {"tag name", [](Body * b, std::mt19937 * r) { b->tags.push_back({Any16(r), Any16(r), uint8_t((*r)())}); }},
 };
 
-// Counts, tags and indices as raw bytes: the count fields lie where the builder wrote them.
-void DamageBytes(Bytes * bytes, std::mt19937 * rng) {
-    switch ((*rng)() % 4) {
-    case 0:  // cut anywhere
-        bytes->resize((*rng)() % (bytes->size() + 1));
-        break;
-    case 1:  // a few random bytes
-        for (uint32_t i = 0, n = 1 + (*rng)() % 4; i < n; ++i)
-            (*bytes)[(*rng)() % bytes->size()] = uint8_t((*rng)());
-        break;
-    case 2:  // a grown or shrunk count: two bytes anywhere set small
-        if (bytes->size() > 2) {
-            const size_t at = (*rng)() % (bytes->size() - 1);
-            (*bytes)[at] = uint8_t((*rng)() % 6), (*bytes)[at + 1] = 0;
-        }
-        break;
-    default:  // bytes inserted
-        bytes->insert(bytes->begin() + (*rng)() % (bytes->size() + 1), (*rng)() % 8, uint8_t((*rng)()));
-        break;
-    }
-}
-
 TEST(EnvMutation, DamagedBodiesLoadOrFailCleanly) {
     std::printf("seed 0x%08x, %d cases\n", SEED, CASES);
     std::mt19937 rng(SEED);
@@ -103,7 +82,7 @@ TEST(EnvMutation, DamagedBodiesLoadOrFailCleanly) {
         DAMAGES[rng() % std::size(DAMAGES)].apply(&body, &rng);
         Bytes bytes = body.Build();
         if (rng() % 2)
-            DamageBytes(&bytes, &rng);
+            MapTestDamageBytes(&bytes, &rng);
         uint8_t * placed = static_cast<uint8_t *>(OsGuardedAlloc(bytes.size()));
         if (!bytes.empty())
             std::memcpy(placed, bytes.data(), bytes.size());

@@ -3,6 +3,10 @@
 #include "Engine/Map/MapData.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapObject.h"
+#include "Engine/Map/Sections/MapCollision.h"
+#include "Engine/Map/Sections/MapLight.h"
+#include "Engine/Map/Sections/MapLocations.h"
+#include "Engine/Map/Sound/MapSound.h"
 #include "Engine/Map/Props.h"
 #include "Base/rtl/File.h"
 #include "Engine/Events/Evt.h"
@@ -134,7 +138,8 @@ TEST(MapData, DefaultMap) {
 }
 
 // The generator's stored map converts to the bloated variant: the section chunks and their lists
-// in variant 2, Header, Map Parameters, Mission and Environment unchanged; that form loads.
+// in variant 2, Header, Map Parameters, Mission, Environment, Collision, Light and Sound unchanged;
+// that form loads.
 TEST(MapData, BloatsAndLoadsTheGeneratedMap) {
     const Bytes stored = Generated();
     ASSERT_FALSE(stored.empty());
@@ -150,9 +155,11 @@ TEST(MapData, BloatsAndLoadsTheGeneratedMap) {
     for (const auto & entry : bloated)
         ids.push_back(entry.first);
     const uint32_t lists = MAP_CHUNK_DEPENDENCIES;
-    EXPECT_EQ(ids, (std::vector<uint32_t>{Data(0), Data(2), Data(3), Data(4), Data(7), Data(9), Data(12),
-                                          Data(2) | lists, Data(3) | lists, Data(4) | lists, Data(9) | lists}));
-    for (uint32_t section : {MAP_SECTION_HEADER, MAP_SECTION_PARAMS, MAP_SECTION_MISSION, MAP_SECTION_ENVIRONMENT})
+    EXPECT_EQ(ids, (std::vector<uint32_t>{Data(0), Data(2), Data(3), Data(4), Data(7), Data(9), Data(10), Data(12),
+                                          Data(14), Data(15), Data(18), Data(2) | lists, Data(3) | lists,
+                                          Data(4) | lists, Data(9) | lists, Data(18) | lists}));
+    for (uint32_t section : {MAP_SECTION_HEADER, MAP_SECTION_PARAMS, MAP_SECTION_MISSION, MAP_SECTION_ENVIRONMENT,
+                             MAP_SECTION_COLLISION, MAP_SECTION_LIGHT, MAP_SECTION_SOUND})
         EXPECT_EQ(bloated.at(Data(section)), source.at(Data(section, MAP_VARIANT_STRIPPED))) << section;
     for (uint32_t section : {MAP_SECTION_TERRAIN, MAP_SECTION_ZONES, MAP_SECTION_PROPS, MAP_SECTION_ENVIRONMENT})
         EXPECT_EQ(bloated.at(Data(section) | lists), source.at(Data(section, MAP_VARIANT_STRIPPED) | lists));
@@ -172,6 +179,15 @@ TEST(MapData, BloatsAndLoadsTheGeneratedMap) {
     EXPECT_NEAR(map->mission.lists[0][1].angle, -3.1416f, 1e-3);
     ASSERT_NE(map->environment, nullptr);
     EXPECT_EQ(EnvDevRegionCount(map->environment), 4u);
+    // The small sections: the locations converted from their stripped records, the lights, the
+    // sound sources but the one with its background radius beyond the outer; no walls on a client.
+    ASSERT_TRUE(map->locations && map->light && map->sound && map->collision);
+    EXPECT_EQ(map->locations->lists[0].size(), 2u);
+    EXPECT_EQ(map->locations->lists[1].size(), 1u);
+    EXPECT_FLOAT_EQ(map->locations->lists[0][0].angle, 1.5707964f);
+    EXPECT_EQ(map->light->handles.size(), 3u);
+    EXPECT_EQ(map->sound->sources.size(), 2u);
+    EXPECT_TRUE(map->collision->polylines.empty());
     MapDataDestroy(map);
 
     // The stored form itself is not what the client loads.
