@@ -113,9 +113,11 @@ double Length(const PathPoint & from, const PathPoint * points, uint32_t count) 
 
 } // namespace
 
-// The way-point walk's log lines name the current map and keep quiet during a playback: a host
-// program has neither map nor event loop.
+// The way-point walk's log lines name the current map and keep quiet during a playback, and the
+// directional walk keeps its end points near the map: a host program has neither map nor event
+// loop; the bench ground's room is the map.
 uint32_t MapGetId() { return 0; }
+MapRect MapGetRect() { return {0, 0, 20000, 20000}; }
 bool PathLogAllowed() { return true; }
 
 int main() {
