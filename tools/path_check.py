@@ -58,12 +58,20 @@ def f32(v):
     return struct.unpack("<f", struct.pack("<f", v))[0]
 
 
+def near_rooms(area):
+    """The bounds of a path map's free space within the rooms' part of the map (the field beyond
+    them is one open stretch)."""
+    x0, y0, x1, y1 = area.bounds
+    r = pathmaps.ROOMS
+    return max(x0, r[0]), max(y0, r[1]), min(x1, r[2]), min(y1, r[3])
+
+
 def points(areas):
     rng = random.Random(SEED)
     print(f"seed {SEED:#x}")
     found = []
     for plane, area in enumerate(areas):
-        x0, y0, x1, y1 = area.bounds
+        x0, y0, x1, y1 = near_rooms(area)
         for _ in range(POINTS_PER_MAP):
             found.append((f32(rng.uniform(x0 - 100, x1 + 100)), f32(rng.uniform(y0 - 100, y1 + 100)), plane))
     return found
@@ -205,7 +213,7 @@ def route_pairs(space):
 
     def inside(plane):
         area = space.areas[plane]
-        x0, y0, x1, y1 = area.bounds
+        x0, y0, x1, y1 = near_rooms(area)
         while True:
             x, y = f32(rng.uniform(x0, x1)), f32(rng.uniform(y0, y1))
             p = Point(x, y)
