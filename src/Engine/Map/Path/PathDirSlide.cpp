@@ -43,7 +43,8 @@ void MoveAlongWall(PathDirWalker & w) {
     }
 }
 
-enum class Found { WALL, NO_TRAPEZOID, GUARD };
+enum class Found { WALL, PORTAL, GUARD };
+enum class Step { ON, WALL, PORTAL };
 
 // The search's place: a case (the edge looked at) of a trapezoid on a plane.
 struct Place {
@@ -75,7 +76,7 @@ uint32_t FirstCase(const DirWall & wall) {
 
 // The top or bottom case: into the neighbour whose overlap holds the position, or the wall of
 // the uncovered stretch there. An overlap's end belongs to the stretch in the slide's x direction.
-bool HorizontalCase(const PathDirWalker & w, Place & at, bool towardStart, DirWall * next) {
+Step HorizontalCase(const PathDirWalker & w, Place & at, bool towardStart, DirWall * next) {
     const bool top = at.edge == PATH_EDGE_TOP;
     const Trapezoid & t = *at.trapezoid;
     const Edge & e = top ? t.top : t.bottom;
@@ -88,7 +89,7 @@ bool HorizontalCase(const PathDirWalker & w, Place & at, bool towardStart, DirWa
         if ((lo[i] < x && x < hi[i]) || (x == lo[i] && plusX) || (x == hi[i] && !plusX)) {
             at.trapezoid = n[i];
             at.edge = top == towardStart ? PATH_EDGE_RIGHT : PATH_EDGE_LEFT;
-            return false;
+            return Step::ON;
         }
     }
     float from = e.xLeft, to = e.xRight;
@@ -103,58 +104,45 @@ bool HorizontalCase(const PathDirWalker & w, Place & at, bool towardStart, DirWa
     next->side = at.edge;
     next->start = top ? Vec2{from, e.y} : Vec2{to, e.y};
     next->end = top ? Vec2{to, e.y} : Vec2{from, e.y};
-    return true;
+    return Step::WALL;
 }
 
-// The left or right case: at one of the side's corners, through its portal or the side itself
-// as the wall; elsewhere on to the top or bottom case.
-bool SideCase(const PathDirWalker & w, Place & at, bool towardStart, DirWall * next) {
+// The left or right case: at one of the side's corners the side is the wall, or, through a
+// usable portal, the slide's end (the straight run that follows crosses it); elsewhere on to the
+// top or bottom case.
+Step SideCase(const PathDirWalker & w, Place & at, bool towardStart, DirWall * next) {
     const bool left = at.edge == PATH_EDGE_LEFT;
     const Trapezoid & t = *at.trapezoid;
     const Vec2 top = {left ? t.top.xLeft : t.top.xRight, t.top.y};
     const Vec2 bottom = {left ? t.bottom.xLeft : t.bottom.xRight, t.bottom.y};
     if (!Near(w.position, top.x, top.y) && !Near(w.position, bottom.x, bottom.y)) {
         at.edge = (towardStart == left) ? PATH_EDGE_TOP : PATH_EDGE_BOTTOM;
-        return false;
+        return Step::ON;
     }
     if (const Portal * partner = PathDirUsablePortal(w, at.plane, t, left)) {
         const PathMap & other = PathMapOf(w, partner->ownMap);
-        // On an equal bottom the slide going down looks on for one strictly below.
-        const bool keepLooking = left ? !towardStart : towardStart;
-        const Trapezoid * equal = nullptr, * found = nullptr;
-        for (uint32_t k = 0; k < partner->runLength && !found; ++k) {
+        for (uint32_t k = 0; k < partner->runLength; ++k) {
             const Trapezoid * n = PathNeighbour(other, other.trapezoidList[partner->run + k]);
-            if (!n || !(w.position.y >= n->bottom.y))
-                continue;
-            if (keepLooking && w.position.y == n->bottom.y)
-                equal = n;
-            else
-                found = n;
-        }
-        if (!found)
-            found = equal;
-        if (found) {
-            at.plane = partner->ownMap;
-            at.trapezoid = found;
-            return false;
+            if (n && w.position.y >= n->bottom.y)
+                return Step::PORTAL;
         }
     }
     next->side = at.edge;
     next->start = left ? bottom : top;
     next->end = left ? top : bottom;
-    return true;
+    return Step::WALL;
 }
 
 Found FindNextWall(const PathDirWalker & w, DirWall * next) {
     *next = w.wall;
     Place at = {FirstCase(w.wall), w.wall.plane, w.wall.trapezoid};
     for (uint32_t steps = 0; steps < DIR_WALL_GUARD; ++steps) {
-        if (!at.trapezoid)
-            return Found::NO_TRAPEZOID;
-        const bool wall = at.edge == PATH_EDGE_TOP || at.edge == PATH_EDGE_BOTTOM
+        const Step step = at.edge == PATH_EDGE_TOP || at.edge == PATH_EDGE_BOTTOM
                               ? HorizontalCase(w, at, next->towardStart, next)
                               : SideCase(w, at, next->towardStart, next);
-        if (wall) {
+        if (step == Step::PORTAL)
+            return Found::PORTAL;
+        if (step == Step::WALL) {
             next->vector = Minus(next->end, next->start);
             next->plane = at.plane;
             next->trapezoid = at.trapezoid;
@@ -181,9 +169,9 @@ bool PathDirSlide(PathDirWalker & w) {
             const Found found = FindNextWall(w, &next);
             if (found == Found::GUARD)
                 return PathDirGuardTripped(w, DIR_WALL_GUARD);
-            if (found == Found::NO_TRAPEZOID) {
+            if (found == Found::PORTAL) {
                 PathDirEmit(w);
-                w.remaining = 0.0f;
+                PathDirRebuildEdges(w);
                 return true;
             }
             if (next.vector.x != 0.0f || next.vector.y != 0.0f)
