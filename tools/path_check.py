@@ -276,20 +276,26 @@ def judge_routes(space, pairs, results):
     print(f"{routes} routes of {len(pairs)} pairs; worst ratio to the shortest way {worst:.4f}")
 
 
+def exchange(launcher, exe, test, cases, results, rows):
+    """Runs the writer test `test` on a folder holding the generated path body and `cases`
+    (count, then the packed rows); the bytes it wrote to `results`, None when it failed."""
+    with tempfile.TemporaryDirectory() as folder:
+        pathmaps.write(folder)
+        with open(os.path.join(folder, cases), "wb") as f:
+            f.write(struct.pack("<I", len(rows)) + b"".join(rows))
+        if not check(run_writer(launcher, exe, test, "OV_PATH_DIR", folder), f"the writer {test} failed"):
+            return None
+        with open(os.path.join(folder, results), "rb") as f:
+            return f.read()
+
+
 def run_routes(launcher, exe, areas):
     space = FreeSpace(areas)
     pairs = route_pairs(space)
-    with tempfile.TemporaryDirectory() as folder:
-        pathmaps.write(folder)
-        with open(os.path.join(folder, "routes.bin"), "wb") as f:
-            f.write(struct.pack("<I", len(pairs)))
-            for a, b in pairs:
-                f.write(struct.pack("<2fI2fI", *a, *b))
-        if not check(run_writer(launcher, exe, "PathForPython.*Routes", "OV_PATH_DIR", folder),
-                     "the route writer failed"):
-            return
-        with open(os.path.join(folder, "route_results.bin"), "rb") as f:
-            results = f.read()
+    results = exchange(launcher, exe, "PathForPython.*Routes", "routes.bin", "route_results.bin",
+                       [struct.pack("<2fI2fI", *a, *b) for a, b in pairs])
+    if results is None:
+        return
     judge_routes(space, pairs, results)
     run_moves(launcher, exe, space)
 
@@ -377,17 +383,10 @@ def judge_moves(space, cases, results):
 
 def run_moves(launcher, exe, space):
     cases = moves(space)
-    with tempfile.TemporaryDirectory() as folder:
-        pathmaps.write(folder)
-        with open(os.path.join(folder, "moves.bin"), "wb") as f:
-            f.write(struct.pack("<I", len(cases)))
-            for start, move, mode in cases:
-                f.write(struct.pack("<2fI2fI", *start, *move, mode))
-        if not check(run_writer(launcher, exe, "PathForPython.*Moves", "OV_PATH_DIR", folder),
-                     "the move writer failed"):
-            return
-        with open(os.path.join(folder, "move_results.bin"), "rb") as f:
-            results = f.read()
+    results = exchange(launcher, exe, "PathForPython.*Moves", "moves.bin", "move_results.bin",
+                       [struct.pack("<2fI2fI", *start, *move, mode) for start, move, mode in cases])
+    if results is None:
+        return
     judge_moves(space, cases, results)
 
 
@@ -414,16 +413,10 @@ def run_agent(launcher, exe):
 def run(launcher, exe):
     areas = [wkt.loads(text) for text in pathmaps.polygons()]
     queries = points(areas)
-    with tempfile.TemporaryDirectory() as folder:
-        pathmaps.write(folder)
-        with open(os.path.join(folder, "points.bin"), "wb") as f:
-            f.write(struct.pack("<I", len(queries)))
-            for x, y, plane in queries:
-                f.write(struct.pack("<2fI", x, y, plane))
-        if not check(run_writer(launcher, exe, "PathForPython.*Locate", "OV_PATH_DIR", folder), "the test program failed"):
-            return
-        with open(os.path.join(folder, "results.bin"), "rb") as f:
-            results = f.read()
+    results = exchange(launcher, exe, "PathForPython.*Locate", "points.bin", "results.bin",
+                       [struct.pack("<2fI", x, y, plane) for x, y, plane in queries])
+    if results is None:
+        return
     if not check(len(results) == len(queries) * (2 * RECORD.size + 12), "results of every point"):
         return
     counts = judge(areas, queries, results)
