@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <random>
 
 using namespace PathTest;
@@ -70,20 +71,30 @@ Bytes Damaged(std::mt19937 & rng) {
     return body;
 }
 
-} // namespace
-
-TEST(PathMutation, DamagedBodies) {
+// Loads `cases` bodies that `damage` makes, each ending at a no-access page, and asks `query` of
+// every object that loads; how many loaded.
+int LoadDamaged(int cases, Bytes (*damage)(std::mt19937 &), const std::function<void(IPath::PathObject *)> & query) {
     std::mt19937 rng(SEED);
     CTestLogLines quiet(true);
     int loaded = 0;
-    for (int i = 0; i < CASES; ++i) {
-        const Bytes body = Damaged(rng);
+    for (int i = 0; i < cases; ++i) {
+        const Bytes body = damage(rng);
         CGuarded copy(body);
         const uint32_t guid[4] = {};
         IPath::PathObject * object = PathLoad(guid, body.size(), copy.Data(), nullptr);
         if (!object)
             continue;
         ++loaded;
+        query(object);
+        PathDestroy(object);
+    }
+    return loaded;
+}
+
+} // namespace
+
+TEST(PathMutation, DamagedBodies) {
+    const int loaded = LoadDamaged(CASES, Damaged, [](IPath::PathObject * object) {
         const uint32_t planes = uint32_t(object->set.pathMaps.size()) + 1;
         for (uint32_t plane = 0; plane < planes; ++plane) {
             for (float x = -80; x <= 380; x += 20) {
@@ -117,8 +128,7 @@ TEST(PathMutation, DamagedBodies) {
                 }
             }
         }
-        PathDestroy(object);
-    }
+    });
     std::printf("path mutation seed %#x: %d of %d damaged bodies loaded\n", SEED, loaded, CASES);
     EXPECT_GT(loaded, 0);
 }
@@ -179,17 +189,7 @@ Bytes DamagedObstacles(std::mt19937 & rng) {
 // Damaged obstacle grids: the import fails cleanly, or the point test and the sweep answer over
 // the map and beyond it, within its cells only.
 TEST(PathMutation, DamagedObstacles) {
-    std::mt19937 rng(SEED);
-    CTestLogLines quiet(true);
-    int loaded = 0;
-    for (int i = 0; i < OBSTACLE_CASES; ++i) {
-        const Bytes body = DamagedObstacles(rng);
-        CGuarded copy(body);
-        const uint32_t guid[4] = {};
-        IPath::PathObject * object = PathLoad(guid, body.size(), copy.Data(), nullptr);
-        if (!object)
-            continue;
-        ++loaded;
+    const int loaded = LoadDamaged(OBSTACLE_CASES, DamagedObstacles, [](IPath::PathObject * object) {
         for (const RectF & map : {RectF{0, 0, 3072, 2048}, RectF{-5000, -5000, 5000, 5000}}) {
             for (float x = -600; x <= 3600; x += 300) {
                 for (float y = -600; y <= 2600; y += 300) {
@@ -203,8 +203,7 @@ TEST(PathMutation, DamagedObstacles) {
                 }
             }
         }
-        PathDestroy(object);
-    }
+    });
     std::printf("obstacle mutation seed %#x: %d of %d damaged grids loaded\n", SEED, loaded, OBSTACLE_CASES);
     EXPECT_GT(loaded, 0);
 }
