@@ -11,12 +11,14 @@
 #include "Engine/Map/MapObject.h"
 #include "Engine/Services/MsProgress.h"
 #include "Engine/Terrain/TrnPythonIo.h"
+#include "Engine/Terrain/Zones/Zones.h"
 #include "MapTestImages.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -146,4 +148,42 @@ TEST(PathForPython, DISABLED_Moves) {
     }
     EXPECT_TRUE(in.Good());
     MapSetCurrent(nullptr);
+}
+
+// Run by tools/obstacle_check.py: the grid built from the circles of circles.bin (f32 map
+// rectangle, u32 count, then f32 x, y, radius each) and, for each query of queries.bin (f32 x, y,
+// then the sweep's delta, radius), to obstacle_results.bin: u8 whether the point lies in a circle,
+// then the sweep's f32 fraction, centre x, y and radius (clipped to the map).
+TEST(PathForPython, DISABLED_Obstacles) {
+    const std::string folder = PathFolder();
+    ASSERT_FALSE(folder.empty());
+    CInput circles(TestReadFile(folder + "\\circles.bin"));
+    const RectF rect = {F32(circles), F32(circles), F32(circles), F32(circles)};
+    std::vector<ZnExportRecord> cover(circles.U32());
+    for (ZnExportRecord & c : cover) {
+        c = {};
+        c.position.x = F32(circles);
+        c.position.y = F32(circles);
+        c.collisionRadius = F32(circles);
+    }
+    ASSERT_TRUE(circles.Good());
+    const uint32_t guid[4] = {};
+    IPath::PathObject * object = PathCreateEmpty(guid, 0, nullptr);
+    PathObstacleBuild(rect, cover.size(), cover.data(), &object->set.obstacles);
+    CInput in(TestReadFile(folder + "\\queries.bin"));
+    COutput out(folder + "\\obstacle_results.bin");
+    const uint32_t count = in.U32();
+    for (uint32_t i = 0; i < count && in.Good(); ++i) {
+        const Vec2 p = {F32(in), F32(in)}, d = {F32(in), F32(in)};
+        const float radius = F32(in);
+        out.U8(PathObstacleContains(object->set.obstacles, rect, p.x, p.y));
+        Vec2 centre;
+        float hit;
+        const float fraction = PathSweepObstacles(object, rect, p, d, radius, rect, &centre, &hit);
+        out.Bytes(&fraction, 4);
+        out.Bytes(&centre, 8);
+        out.Bytes(&hit, 4);
+    }
+    EXPECT_TRUE(in.Good());
+    PathDestroy(object);
 }
