@@ -74,6 +74,8 @@ TEST(PathTrace, Moves) {
          Unit(0.6f, 0.8f), 30, true, {{110.5f, 64, 0}}},
         {"a portal: onto the deck with its plane", Deck(), {50, 50, 0, 0}, {1, 0}, 100, true,
          {{100, 50.05f, 1}, {150, 50.1f, 1}}},
+        {"two blocked runs in one trapezoid stop the walk: the deck's corner at its portal", Deck(),
+         {150, 50, 1, 0}, Unit(-0.6f, 0.8f), 200, false, {{112.5f, 100, 1}, {100, 100, 1}}},
         {"an end within the map grown by 1,024 is emitted", One(Stack({Box(0, 3000, 0, 100)})), {10, 50, 0, 0},
          {1, 0}, 1000, true, {{1009.999f, 51, 0}}, 8, true},
         {"an end beyond it is not", One(Stack({Box(0, 3000, 0, 100)})), {10, 50, 0, 0}, {1, 0}, 1200, true, {}, 8,
