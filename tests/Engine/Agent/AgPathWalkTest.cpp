@@ -3,7 +3,7 @@
 // no test double set: an agent's last valid position follows it and is never inside a pillar, an
 // agent sent round the pillar along the way points of MapFindPath (its track written for
 // tools/path_check.py by the disabled writer), and an agent sent at an obstacle circle (a stone
-// gridded into the body) stops at its rim.
+// gridded into the body) stops at its rim; a traced move into a wall slides along it or stops.
 #include "AgTestKind.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapData.h"
@@ -126,6 +126,26 @@ TEST_F(AgPathWalk, AgentFollowsTheWayPointsRoundThePillar) {
     EXPECT_EQ(track.back().y, ROUND_TO.y);
     for (const AgPosition & p : track)
         EXPECT_FALSE(p.x > 1200 && p.x < 1500 && p.y > 1100 && p.y < 1500) << p.x << " " << p.y;
+}
+
+// A move into the west room's south wall (y = 0) as the character client and the contacts trace
+// it: slid along the wall for the rest of its length, or, as a route's straight try, stopped there.
+TEST_F(AgPathWalk, MovesIntoAWallSlideOrStop) {
+    ASSERT_TRUE(m_opened);
+    const MapPosition from = {1000, 300, 0, 0};
+    const float move[2] = {600, -800};  // 1,000 long; it meets the wall after 375
+    MapPosition points[4];
+    uint32_t count = 0;
+    MapTraceMove(&from, move, 0, 4, &count, points);
+    ASSERT_EQ(count, 2u);
+    EXPECT_NEAR(points[0].x, 1225, 1e-2);
+    EXPECT_EQ(points[0].y, 0.0f);
+    EXPECT_NEAR(points[1].x, 1225 + 625.5f, 1e-2);  // the move's length + 0.5, less the way to the wall
+    EXPECT_EQ(points[1].y, 0.0f);
+    MapTraceMove(&from, move, MAP_TRACE_STRAIGHT, 4, &count, points);
+    ASSERT_EQ(count, 1u);
+    EXPECT_NEAR(points[0].x, 1225, 1e-2);
+    EXPECT_EQ(points[0].y, 0.0f);
 }
 
 // An agent sent at the stone's centre from 400 units west: the sweep through the map's obstacle
