@@ -21,27 +21,13 @@ constexpr float    AXIS_MAJOR = std::bit_cast<float>(0x3F7FFFEFu);
 constexpr float    EDGE_SLACK = 0.001f;
 constexpr float    TIE = 0.01f;
 constexpr float    CORNER = 0.01f;
-constexpr float    HEIGHT_SLACK = 0.01f;
-constexpr float    PORTAL_SLACK = 0.01f;
 constexpr float    RECT_MARGIN = 1024.0f;
 
 std::atomic<bool> s_guardLogged{false};
 
-float Cross(Vec2 u, Vec2 w) { return u.x * w.y - u.y * w.x; }
-float Dot(Vec2 u, Vec2 w) { return u.x * w.x + u.y * w.y; }
-Vec2  Minus(Vec2 a, Vec2 b) { return {a.x - b.x, a.y - b.y}; }
-
 Vec2 Unit(Vec2 v) {
-    const float length = std::sqrt(Dot(v, v));
+    const float length = std::sqrt(PathDot(v, v));
     return length > 0.0f ? Vec2{v.x / length, v.y / length} : Vec2{0.0f, 0.0f};
-}
-
-void MapLine(const PathDirWalker & w) {
-    if (!PathLogAllowed())
-        return;
-    LogPrintA(LOG_LEVEL_INFO, "PathDir: map=%d (0x%x,0x%x,%d) (0x%08x,0x%08x)", MapGetId(),
-              std::bit_cast<uint32_t>(w.start.x), std::bit_cast<uint32_t>(w.start.y), w.start.plane,
-              std::bit_cast<uint32_t>(w.asked.x), std::bit_cast<uint32_t>(w.asked.y));
 }
 
 bool Opposite(uint32_t entry, uint32_t edge) {
@@ -50,12 +36,12 @@ bool Opposite(uint32_t entry, uint32_t edge) {
 
 // Where the ray position + s direction meets the edge's line: s, and t along the edge.
 bool Intersect(const PathDirWalker & w, const DirEdge & e, float * s, float * t) {
-    const float denominator = Cross(w.direction, e.vector);
+    const float denominator = PathCross(w.direction, e.vector);
     if (denominator == 0.0f)
         return false;
-    const Vec2 o = Minus(e.origin, w.position);
-    *s = Cross(o, e.vector) / denominator;
-    *t = Cross(o, w.direction) / denominator;
+    const Vec2 o = PathMinus(e.origin, w.position);
+    *s = PathCross(o, e.vector) / denominator;
+    *t = PathCross(o, w.direction) / denominator;
     return true;
 }
 
@@ -88,7 +74,7 @@ uint32_t BreakTie(const PathDirWalker & w, uint32_t mask, uint32_t fallback) {
         Vec2 u = Unit(d.vector);
         if (!(std::fabs(d.origin.x - corner.x) <= CORNER && std::fabs(d.origin.y - corner.y) <= CORNER))
             u = {-u.x, -u.y};
-        const float dot = Dot(u, w.direction);
+        const float dot = PathDot(u, w.direction);
         if (dot > best) {
             best = dot;
             exit = edge;
@@ -155,8 +141,8 @@ bool ChooseExitAndAdvance(PathDirWalker & w) {
             clamped = true;
         }
     }
-    const Vec2 d = Minus(point, w.position);
-    const float step = clamped ? std::sqrt(Dot(d, d)) : std::max(best, 0.0f);
+    const Vec2 d = PathMinus(point, w.position);
+    const float step = clamped ? std::sqrt(PathDot(d, d)) : std::max(best, 0.0f);
     if (w.remaining >= step) {
         w.position = point;
         w.remaining -= step;
@@ -165,90 +151,6 @@ bool ChooseExitAndAdvance(PathDirWalker & w) {
         w.remaining = 0.0f;
     }
     return true;
-}
-
-void Block(PathDirWalker & w, uint32_t side, Vec2 start, Vec2 end) {
-    DirWall & wall = w.wall;
-    wall.start = start;
-    wall.end = end;
-    wall.vector = Minus(end, start);
-    wall.side = side;
-    wall.plane = w.plane;
-    wall.trapezoid = w.trapezoid;
-    wall.towardStart = Dot(wall.vector, w.direction) <= 0.0f;
-}
-
-// Across the top or bottom edge: into the neighbour whose overlap holds the position, else
-// blocked by the uncovered stretch.
-bool CrossHorizontal(PathDirWalker & w, bool top) {
-    const Trapezoid & t = *w.trapezoid;
-    const Edge & e = top ? t.top : t.bottom;
-    const Trapezoid * n[2];
-    float lo[2], hi[2];
-    const uint32_t count = PathDirOverlaps(w, w.plane, t, top, n, lo, hi);
-    const float x = w.position.x;
-    float from = e.xLeft, to = e.xRight;
-    if (count == 2 && x == hi[0] && x == lo[1]) {
-        w.trapezoid = w.direction.x > 0.0f ? n[1] : n[0];
-        return true;
-    }
-    for (uint32_t i = 0; i < count; ++i) {
-        if (lo[i] <= x && x <= hi[i]) {
-            w.trapezoid = n[i];
-            return true;
-        }
-    }
-    if (count > 0) {
-        if (x < lo[0])
-            to = lo[0];
-        else if (count == 2 && x < lo[1])
-            from = hi[0], to = lo[1];
-        else
-            from = hi[count - 1];
-    }
-    if (top)
-        Block(w, PATH_EDGE_TOP, {from, e.y}, {to, e.y});
-    else
-        Block(w, PATH_EDGE_BOTTOM, {to, e.y}, {from, e.y});
-    return false;
-}
-
-bool CrossSide(PathDirWalker & w, bool left) {
-    const Trapezoid & t = *w.trapezoid;
-    if (const Portal * partner = PathDirUsablePortal(w, w.plane, t, left)) {
-        const PathMap & other = PathMapOf(w, partner->ownMap);
-        for (uint32_t k = 0; k < partner->runLength; ++k) {
-            const Trapezoid * n = PathNeighbour(other, other.trapezoidList[partner->run + k]);
-            if (!n)
-                continue;
-            // The side of N that faces this one: its right side when leaving by the left.
-            const Vec2 a = left ? Vec2{n->top.xRight, n->top.y} : Vec2{n->top.xLeft, n->top.y};
-            const Vec2 b = left ? Vec2{n->bottom.xRight, n->bottom.y} : Vec2{n->bottom.xLeft, n->bottom.y};
-            const Vec2 ab = Minus(b, a);
-            const float squared = Dot(ab, ab);
-            const float along = squared > 0.0f ? Dot(Minus(w.position, a), ab) / squared : 0.0f;
-            if (along >= -PORTAL_SLACK && along <= 1.0f + PORTAL_SLACK) {
-                w.plane = partner->ownMap;
-                w.trapezoid = n;
-                PathDirEmit(w);
-                return true;
-            }
-        }
-    }
-    if (left)
-        Block(w, PATH_EDGE_LEFT, {t.bottom.xLeft, t.bottom.y}, {t.top.xLeft, t.top.y});
-    else
-        Block(w, PATH_EDGE_RIGHT, {t.top.xRight, t.top.y}, {t.bottom.xRight, t.bottom.y});
-    return false;
-}
-
-bool CrossExit(PathDirWalker & w) {
-    switch (w.entryEdge) {
-    case PATH_EDGE_TOP: return CrossHorizontal(w, true);
-    case PATH_EDGE_BOTTOM: return CrossHorizontal(w, false);
-    case PATH_EDGE_LEFT: return CrossSide(w, true);
-    default: return CrossSide(w, false);
-    }
 }
 
 bool InsideGrownRect(Vec2 p) {
@@ -269,7 +171,7 @@ bool StraightRun(PathDirWalker & w) {
                 PathDirEmit(w);
             return true;
         }
-        if (!CrossExit(w)) {
+        if (!PathDirCrossExit(w)) {
             PathDirEmit(w);
             return true;
         }
@@ -332,43 +234,10 @@ void PathDirRebuildEdges(PathDirWalker & w) {
     const Trapezoid & t = *w.trapezoid;
     const Vec2 tl = {t.top.xLeft, t.top.y}, tr = {t.top.xRight, t.top.y};
     const Vec2 br = {t.bottom.xRight, t.bottom.y}, bl = {t.bottom.xLeft, t.bottom.y};
-    w.edges[PATH_EDGE_TOP] = {tl, Minus(tr, tl)};
-    w.edges[PATH_EDGE_RIGHT] = {tr, Minus(br, tr)};
-    w.edges[PATH_EDGE_BOTTOM] = {br, Minus(bl, br)};
-    w.edges[PATH_EDGE_LEFT] = {bl, Minus(tl, bl)};
-}
-
-uint32_t PathDirOverlaps(const PathDirWalker & w, uint32_t plane, const Trapezoid & t, bool top, const Trapezoid * n[2],
-                         float lo[2], float hi[2]) {
-    const PathMap & map = PathMapOf(w, plane);
-    const Edge & e = top ? t.top : t.bottom;
-    uint32_t count = 0;
-    for (const uint32_t local : top ? t.above : t.below) {
-        const Trapezoid * x = PathNeighbour(map, local);
-        if (!x)
-            continue;
-        const Edge & shared = top ? x->bottom : x->top;
-        if (std::fabs(shared.y - e.y) >= HEIGHT_SLACK)
-            MapLine(w);
-        n[count] = x;
-        lo[count] = std::max(e.xLeft, shared.xLeft);
-        hi[count] = std::min(e.xRight, shared.xRight);
-        ++count;
-    }
-    return count;
-}
-
-const Portal * PathDirUsablePortal(const PathDirWalker & w, uint32_t plane, const Trapezoid & t, bool left) {
-    const uint16_t index = left ? t.leftPortal : t.rightPortal;
-    const PathMap & map = PathMapOf(w, plane);
-    if (index == PATH_WALL || index >= map.portals.size())
-        return nullptr;
-    const Portal & portal = map.portals[index];
-    if (portal.partner == PATH_NONE || portal.otherMap >= w.object->set.pathMaps.size() ||
-        (w.object->disabled[portal.otherMap] & 1))
-        return nullptr;
-    const PathMap & other = w.object->set.pathMaps[portal.otherMap];
-    return portal.partner < other.portals.size() ? &other.portals[portal.partner] : nullptr;
+    w.edges[PATH_EDGE_TOP] = {tl, PathMinus(tr, tl)};
+    w.edges[PATH_EDGE_RIGHT] = {tr, PathMinus(br, tr)};
+    w.edges[PATH_EDGE_BOTTOM] = {br, PathMinus(bl, br)};
+    w.edges[PATH_EDGE_LEFT] = {bl, PathMinus(tl, bl)};
 }
 
 bool PathDirGuardTripped(const PathDirWalker & w, uint32_t limit) {

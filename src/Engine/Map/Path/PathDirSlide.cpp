@@ -10,9 +10,6 @@ namespace {
 constexpr float CORNER = 0.01f;
 constexpr float SHORT_WALL_SQUARED = 0.0001f;
 
-float Cross(Vec2 u, Vec2 w) { return u.x * w.y - u.y * w.x; }
-float Dot(Vec2 u, Vec2 w) { return u.x * w.x + u.y * w.y; }
-Vec2  Minus(Vec2 a, Vec2 b) { return {a.x - b.x, a.y - b.y}; }
 
 bool Near(Vec2 p, float x, float y) {
     return std::fabs(p.x - x) <= CORNER && std::fabs(p.y - y) <= CORNER;
@@ -32,8 +29,8 @@ void MoveAlongWall(PathDirWalker & w) {
         }
         return;
     }
-    const Vec2 d = Minus(target, w.position);
-    const float length = std::sqrt(Dot(d, d));
+    const Vec2 d = PathMinus(target, w.position);
+    const float length = std::sqrt(PathDot(d, d));
     if (w.remaining >= length) {
         w.position = target;
         w.remaining -= length;
@@ -143,7 +140,7 @@ Found FindNextWall(const PathDirWalker & w, DirWall * next) {
         if (step == Step::PORTAL)
             return Found::PORTAL;
         if (step == Step::WALL) {
-            next->vector = Minus(next->end, next->start);
+            next->vector = PathMinus(next->end, next->start);
             next->plane = at.plane;
             next->trapezoid = at.trapezoid;
             return Found::WALL;
@@ -179,13 +176,13 @@ bool PathDirSlide(PathDirWalker & w) {
             w.wall = next;
         }
         bool leave = false, stop = false;
-        if (Dot(next.vector, next.vector) >= SHORT_WALL_SQUARED) {
-            const float length = std::sqrt(Dot(next.vector, next.vector));
+        if (PathDot(next.vector, next.vector) >= SHORT_WALL_SQUARED) {
+            const float length = std::sqrt(PathDot(next.vector, next.vector));
             const Vec2 unit = {next.vector.x / length, next.vector.y / length};
-            if (Cross(unit, w.direction) < 0.0f) {
+            if (PathCross(unit, w.direction) < 0.0f) {
                 leave = true;
             } else {
-                const float dot = next.towardStart ? -Dot(unit, w.direction) : Dot(unit, w.direction);
+                const float dot = next.towardStart ? -PathDot(unit, w.direction) : PathDot(unit, w.direction);
                 if (dot < 0.0f)
                     leave = stop = true;
                 else
@@ -202,7 +199,7 @@ bool PathDirSlide(PathDirWalker & w) {
                 PathDirRebuildEdges(w);
             return true;
         }
-        if (Cross(oldVector, next.vector) != 0.0f)
+        if (PathCross(oldVector, next.vector) != 0.0f)
             PathDirEmit(w);
         w.wall = next;
         if (slides + 1 >= DIR_GUARD)

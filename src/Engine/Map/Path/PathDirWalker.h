@@ -15,6 +15,10 @@ enum : uint32_t {
 constexpr uint32_t DIR_GUARD = 500;       // straight runs, slides and their rounds
 constexpr uint32_t DIR_WALL_GUARD = 20;   // steps of one search for the next wall
 
+inline float PathCross(Vec2 u, Vec2 w) { return u.x * w.y - u.y * w.x; }
+inline float PathDot(Vec2 u, Vec2 w) { return u.x * w.x + u.y * w.y; }
+inline Vec2  PathMinus(Vec2 a, Vec2 b) { return {a.x - b.x, a.y - b.y}; }
+
 struct DirEdge {
     Vec2 origin;
     Vec2 vector;
@@ -50,6 +54,9 @@ const PathMap & PathMapOf(const PathDirWalker & w, uint32_t plane);
 const Trapezoid * PathNeighbour(const PathMap & map, uint32_t local);
 void PathDirEmit(PathDirWalker & w);
 void PathDirRebuildEdges(PathDirWalker & w);
+// Across the exit edge into the next trapezoid (through a portal the position is emitted with
+// its new plane); false when blocked, the wall set up for the slide.
+bool PathDirCrossExit(PathDirWalker & w);
 // Logs the guard's line the first time in the process; false, for the walk to fail.
 bool PathDirGuardTripped(const PathDirWalker & w, uint32_t limit);
 // The neighbours across the top or bottom edge of t (on `plane`) and their overlaps
