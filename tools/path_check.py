@@ -14,6 +14,11 @@ a second search gives the same, the walking distance is the same both ways, and 
 longer than 1.5 times the shortest one (over the visibility graph of the free space's vertices,
 each path map's own, with the portal's ends joining the planes).
 
+Moves: for 2,000 seeded moves of MapTraceMove from points of the free space, single steps and
+slides, every point lies in its plane's free space (within 1e-3), the polyline from the start is
+no longer than the move + 0.5, and a single step that stays on its plane ends at the first wall the
+shapely segment meets (or at its end).
+
 An agent's track (--agent): the agent model's test program sends an agent round a pillar of the
 generated map along the way points of MapFindPath; every leg of its track lies in the free space
 and the track ends at the goal.
@@ -58,12 +63,20 @@ def f32(v):
     return struct.unpack("<f", struct.pack("<f", v))[0]
 
 
+def near_rooms(area):
+    """The bounds of a path map's free space within the rooms' part of the map (the field beyond
+    them is one open stretch)."""
+    x0, y0, x1, y1 = area.bounds
+    r = pathmaps.ROOMS
+    return max(x0, r[0]), max(y0, r[1]), min(x1, r[2]), min(y1, r[3])
+
+
 def points(areas):
     rng = random.Random(SEED)
     print(f"seed {SEED:#x}")
     found = []
     for plane, area in enumerate(areas):
-        x0, y0, x1, y1 = area.bounds
+        x0, y0, x1, y1 = near_rooms(area)
         for _ in range(POINTS_PER_MAP):
             found.append((f32(rng.uniform(x0 - 100, x1 + 100)), f32(rng.uniform(y0 - 100, y1 + 100)), plane))
     return found
@@ -140,6 +153,16 @@ class FreeSpace:
                 if p[0] == pathmaps.PORTAL_X]
         self.portal = LineString([(pathmaps.PORTAL_X, min(y for _, y in span)),
                                   (pathmaps.PORTAL_X, max(y for _, y in span))])
+        # Each outline corner of each plane: a thousandth of its longer edge, and a little.
+        self.corner_slack = []
+        for area in areas:
+            slack = {}
+            for ring in [area.exterior] + list(area.interiors):
+                c = ring.coords[:-1]
+                for i, p in enumerate(c):
+                    longer = max(numpy.hypot(p[0] - q[0], p[1] - q[1]) for q in (c[i - 1], c[(i + 1) % len(c)]))
+                    slack[(f32(p[0]), f32(p[1]))] = 0.0011 * longer + WALL_SLACK
+            self.corner_slack.append(slack)
         self.graph_nodes = [(x, y, plane) for plane, area in enumerate(areas)
                             for ring in [area.exterior] + list(area.interiors) for x, y in ring.coords[:-1]]
         for x, y in self.portal.coords:
@@ -199,21 +222,23 @@ class FreeSpace:
         return csgraph.dijkstra(w, directed=False, indices=n)[n + 1]
 
 
+def inside(rng, areas, plane):
+    """A seeded point of the plane's free space near the rooms, more than 1 from its outline."""
+    area = areas[plane]
+    x0, y0, x1, y1 = near_rooms(area)
+    while True:
+        x, y = f32(rng.uniform(x0, x1)), f32(rng.uniform(y0, y1))
+        p = Point(x, y)
+        if area.covers(p) and area.boundary.distance(p) > 1.0:
+            return (x, y, plane)
+
+
 def route_pairs(space):
     rng = random.Random(ROUTE_SEED)
     print(f"route seed {ROUTE_SEED:#x}")
-
-    def inside(plane):
-        area = space.areas[plane]
-        x0, y0, x1, y1 = area.bounds
-        while True:
-            x, y = f32(rng.uniform(x0, x1)), f32(rng.uniform(y0, y1))
-            p = Point(x, y)
-            if area.covers(p) and area.boundary.distance(p) > 1.0:
-                return (x, y, plane)
-
     planes = range(len(space.areas))
-    return [(inside(rng.choice(planes)), inside(rng.choice(planes))) for _ in range(ROUTE_PAIRS)]
+    return [(inside(rng, space.areas, rng.choice(planes)), inside(rng, space.areas, rng.choice(planes)))
+            for _ in range(ROUTE_PAIRS)]
 
 
 def judge_routes(space, pairs, results):
@@ -251,21 +276,118 @@ def judge_routes(space, pairs, results):
     print(f"{routes} routes of {len(pairs)} pairs; worst ratio to the shortest way {worst:.4f}")
 
 
+def exchange(launcher, exe, test, cases, results, rows):
+    """Runs the writer test `test` on a folder holding the generated path body and `cases`
+    (count, then the packed rows); the bytes it wrote to `results`, None when it failed."""
+    with tempfile.TemporaryDirectory() as folder:
+        pathmaps.write(folder)
+        with open(os.path.join(folder, cases), "wb") as f:
+            f.write(struct.pack("<I", len(rows)) + b"".join(rows))
+        if not check(run_writer(launcher, exe, test, "OV_PATH_DIR", folder), f"the writer {test} failed"):
+            return None
+        with open(os.path.join(folder, results), "rb") as f:
+            return f.read()
+
+
 def run_routes(launcher, exe, areas):
     space = FreeSpace(areas)
     pairs = route_pairs(space)
-    with tempfile.TemporaryDirectory() as folder:
-        pathmaps.write(folder)
-        with open(os.path.join(folder, "routes.bin"), "wb") as f:
-            f.write(struct.pack("<I", len(pairs)))
-            for a, b in pairs:
-                f.write(struct.pack("<2fI2fI", *a, *b))
-        if not check(run_writer(launcher, exe, "PathForPython.*Routes", "OV_PATH_DIR", folder),
-                     "the route writer failed"):
-            return
-        with open(os.path.join(folder, "route_results.bin"), "rb") as f:
-            results = f.read()
+    results = exchange(launcher, exe, "PathForPython.*Routes", "routes.bin", "route_results.bin",
+                       [struct.pack("<2fI2fI", *a, *b) for a, b in pairs])
+    if results is None:
+        return
     judge_routes(space, pairs, results)
+    run_moves(launcher, exe, space)
+
+
+MOVE_SEED = 0x6d6f7665
+MOVES = 2000
+MOVE_LONGEST = 3000.0
+TRACE_MARGIN = 0.5   # MapTraceMove walks that much beyond the move
+WALL_SLACK = 0.01    # a single step's wall point against shapely's, in units of f32 coordinates near 8,000
+AXIS_MAJOR = struct.unpack("<f", struct.pack("<I", 0x3F7FFFEF))[0]
+
+
+def walk_direction(dx, dy):
+    """The unit direction the walk takes: a move within a thousandth of an axis keeps a thousandth
+    across it."""
+    length = numpy.hypot(dx, dy)
+    ux, uy = dx / length, dy / length
+    if abs(uy) < 0.001:
+        return numpy.copysign(AXIS_MAJOR, ux), 0.001
+    if abs(ux) < 0.001:
+        return 0.001, numpy.copysign(AXIS_MAJOR, uy)
+    return ux, uy
+
+
+def moves(space):
+    """(start, (dx, dy), mode) for seeded moves: starts in the free space, one in ten along an axis,
+    up to 3,000 long, single steps (mode 1) and slides (0) alike."""
+    rng = random.Random(MOVE_SEED)
+    print(f"move seed {MOVE_SEED:#x}")
+    found = []
+    for _ in range(MOVES):
+        start = inside(rng, space.areas, rng.choice(range(len(space.areas))))
+        angle = rng.choice([0, 0.5, 1, 1.5]) * numpy.pi if rng.random() < 0.1 else rng.uniform(0, 2 * numpy.pi)
+        length = rng.uniform(0, MOVE_LONGEST)
+        found.append((start, (f32(length * numpy.cos(angle)), f32(length * numpy.sin(angle))), rng.choice([0, 1])))
+    return found
+
+
+def first_wall(area, start, direction, reach):
+    """Where the segment from start along direction first meets the free space's outline; the
+    segment's end when it meets none."""
+    end = (start[0] + direction[0] * reach, start[1] + direction[1] * reach)
+    hits = LineString([start, end]).intersection(area.boundary)
+    points = [g for g in getattr(hits, "geoms", [hits]) if not g.is_empty]
+    corners = [c for g in points for c in g.coords]
+    return min(corners, key=lambda c: numpy.hypot(c[0] - start[0], c[1] - start[1])) if corners else end
+
+
+def judge_moves(space, cases, results):
+    at, slid, stopped = 0, 0, 0
+    for (start, (dx, dy), mode) in cases:
+        (count,) = struct.unpack_from("<I", results, at)
+        at += 4
+        way = [struct.unpack_from("<2fI", results, at + 12 * k) for k in range(count)]
+        at += 12 * count
+        where = f"move {start} by ({dx}, {dy}) mode {mode}"
+        distance = numpy.hypot(dx, dy)
+        if not check(count > 0, f"{where}: no points"):
+            continue
+        length, previous = 0.0, start
+        for p in way:
+            check(space.covers[p[2]].covers(Point(p[:2])), f"{where}: point {p} off its plane's free space")
+            length += numpy.hypot(p[0] - previous[0], p[1] - previous[1])
+            previous = p
+        check(length <= distance + TRACE_MARGIN + ROUTE_SLACK, f"{where}: travelled {length}, asked {distance}")
+        if mode == 0:
+            slid += count > 1
+            continue
+        direction = walk_direction(dx, dy) if distance > 0 else (0.0, 0.0)
+        reach = distance + TRACE_MARGIN if distance > 0 else 0.0
+        end_x = start[0] + direction[0] * reach
+        # Across the deck's portal the walk goes on over the other plane: judged above only.
+        if min(start[0], end_x) < pathmaps.PORTAL_X < max(start[0], end_x) or way[-1][2] != start[2]:
+            continue
+        wall = first_wall(space.areas[start[2]], start[:2], direction, reach)
+        stopped += numpy.hypot(wall[0] - end_x, wall[1] - (start[1] + direction[1] * reach)) > WALL_SLACK
+        off = numpy.hypot(way[-1][0] - wall[0], way[-1][1] - wall[1])
+        # Near a corner the walk may leave by the next edge, whose line it meets within a thousandth
+        # of that edge's length beyond the corner, and stops at the corner.
+        corner = space.corner_slack[start[2]].get(way[-1][:2])
+        check(count == 1 and (off <= WALL_SLACK or (corner is not None and off <= corner)),
+              f"{where}: ends at {way[-1][:2]} ({count} points), the first wall at {wall}")
+    print(f"{len(cases)} moves: {slid} slides with corners, {stopped} single steps stopped by a wall")
+
+
+def run_moves(launcher, exe, space):
+    cases = moves(space)
+    results = exchange(launcher, exe, "PathForPython.*Moves", "moves.bin", "move_results.bin",
+                       [struct.pack("<2fI2fI", *start, *move, mode) for start, move, mode in cases])
+    if results is None:
+        return
+    judge_moves(space, cases, results)
 
 
 TRACK_GOAL = (1700.0, 1300.0, 0)
@@ -291,16 +413,10 @@ def run_agent(launcher, exe):
 def run(launcher, exe):
     areas = [wkt.loads(text) for text in pathmaps.polygons()]
     queries = points(areas)
-    with tempfile.TemporaryDirectory() as folder:
-        pathmaps.write(folder)
-        with open(os.path.join(folder, "points.bin"), "wb") as f:
-            f.write(struct.pack("<I", len(queries)))
-            for x, y, plane in queries:
-                f.write(struct.pack("<2fI", x, y, plane))
-        if not check(run_writer(launcher, exe, "PathForPython.*Locate", "OV_PATH_DIR", folder), "the test program failed"):
-            return
-        with open(os.path.join(folder, "results.bin"), "rb") as f:
-            results = f.read()
+    results = exchange(launcher, exe, "PathForPython.*Locate", "points.bin", "results.bin",
+                       [struct.pack("<2fI", x, y, plane) for x, y, plane in queries])
+    if results is None:
+        return
     if not check(len(results) == len(queries) * (2 * RECORD.size + 12), "results of every point"):
         return
     counts = judge(areas, queries, results)

@@ -5,9 +5,9 @@ every vertex y; a slab's trapezoids lie between pairs of the edges crossing it. 
 is a balanced tree of vertex nodes over the slab boundaries, each slab a balanced tree of segment
 nodes over its edges (right of an upward edge is greater x).
 
-The maps: rooms with pillars joined by a corridor, one room with a diagonal wall, on the ground
-(path map 0), and a bridge deck (path map 1, prop 0) beside the east room, joined to the ground by
-a pair of portals on the side they share.
+The maps: rooms with pillars joined by a corridor, one room with a diagonal wall, and a door to
+the field north of them, on the ground (path map 0), and a bridge deck (path map 1, prop 0) beside
+the east room, joined to the ground by a pair of portals on the side they share.
 
   pathmaps.py --out DIR     writes DIR/map.path (the body) and DIR/map.path.wkt (one line per path map)
   pathmaps.py --bench DIR   writes DIR/bench.path, a ground of 20 x 20 jittered pillars (squares and
@@ -32,9 +32,15 @@ WALL = 0xFFFF
 VERTEX, LEAF = 0x40000000, 0x80000000
 SIGNATURE, VERSION, BUILD = 0xEEFE704C, 12, 1
 
-# Rings of free space: the first the outline (counter-clockwise), the rest holes.
+# Rings of free space: the first the outline (counter-clockwise), the rest holes. The ground's
+# outline is the room's, with a door in its north wall (x 200 to 600) onto a field that covers the
+# rest of the generated map (its terrain is 24,576 by 18,432 units), where the game's characters
+# stand and walk.
+FIELD = (2400, 24576, 18432)   # bottom y, right x, top y
 WEST_ROOM = [(0, 0), (2000, 0), (2000, 900), (2600, 900), (2600, 0), (4400, 0), (4400, 2000), (3200, 2000),
-             (2600, 1300), (2000, 1300), (2000, 2000), (0, 2000)]
+             (2600, 1300), (2000, 1300), (2000, 2000), (600, 2000), (600, FIELD[0]), (FIELD[1], FIELD[0]),
+             (FIELD[1], FIELD[2]), (0, FIELD[2]), (0, FIELD[0]), (200, FIELD[0]), (200, 2000), (0, 2000)]
+ROOMS = (0, 0, 5400, FIELD[0] + 600)   # where the routes' checks take their points
 PILLARS = [[(400, 400), (400, 700), (700, 700), (700, 400)],
            [(1200, 1100), (1200, 1500), (1500, 1500), (1500, 1100)],
            [(3000, 300), (3000, 500), (3300, 500), (3300, 300)]]

@@ -47,13 +47,14 @@ float    MapSweepObstacles(const MapPosition * position, const float velocity[2]
                            MapPosition * contact, float * obstacleRadius);
 
 #if defined(OV_DEV) || defined(OV_MAP_BENCH)
-// Test seam of the flat navigation stand-in, also in the benchmarks: the walkable rectangle (plane 0),
-// which is also the map's rectangle in place of the current map's until MapDevReset.
+// Test seam of the flat navigation double, also in the benchmarks: the walkable rectangle (plane 0),
+// which is also the map's rectangle in place of the current map's until MapDevReset; while it is
+// set the double answers the navigation questions instead of the map's path data.
 void     MapDevSetRect(float x0, float y0, float x1, float y1);
 #endif
 #ifdef OV_DEV
-// Test seams of the flat navigation stand-in: an area of the walkable rectangle on plane 1,
-// unwalkable rectangles and obstacle discs.
+// Test seams of the flat navigation double: an area of the walkable rectangle on plane 1,
+// unwalkable rectangles and obstacle discs (these answer the obstacle sweeps while any is set).
 void     MapDevSetSecondPlane(float x0, float y0, float x1, float y1);
 void     MapDevAddBlocked(float x0, float y0, float x1, float y1);
 void     MapDevAddObstacle(float x, float y, float radius);

@@ -10,4 +10,10 @@ bool MapDevNavAnswers(const MapPosition & position, bool ownPlane, bool * answer
 // points (a straight line, or the route set).
 bool MapDevRouteDouble(const MapPosition & from, const MapPosition & to, uint32_t maxCount, MapPosition * points,
                        uint32_t * count);
+// While a test has set the stand-in's walkable area or a route: true, with the trace's points.
+bool MapDevTraceDouble(const MapPosition & from, const float move[2], uint32_t maxCount, uint32_t * count,
+                       MapPosition * points);
+// While a test has added obstacle discs: true, with the sweep's answer in `seconds`.
+bool MapDevSweepDouble(const MapPosition & position, const float velocity[2], float radius, const int8_t cells[4],
+                       MapPosition * contact, float * obstacleRadius, float * seconds);
 #endif

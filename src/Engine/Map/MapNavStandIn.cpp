@@ -1,7 +1,7 @@
-// Stands in for the navigation of the world map until it is built: one walkable rectangle (the
+// Test double of the world map's navigation in development builds: one walkable rectangle (the
 // current map's unless a test sets one), optionally with an area on a second plane, unwalkable
 // rectangles and round obstacles. Paths are straight lines; a way that crosses an unwalkable area
-// is no way.
+// is no way. It answers only while a test has set it.
 #include "Base/rtl/EdError.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapNav.h"
@@ -12,6 +12,7 @@
 #include <cmath>
 #include <vector>
 
+#if defined(OV_DEV) || defined(OV_MAP_BENCH)
 namespace IMapNav {
 
 struct Rect {
@@ -119,28 +120,28 @@ double SweepDisc(double ox, double oy, double vx, double vy, double reach) {
 
 using namespace IMapNav;
 
-
-void MapTraceMove(const MapPosition * from, const float move[2], uint32_t flags, uint32_t maxCount, uint32_t * count,
-                  MapPosition * points) {
-    ASSERT(from && move && count);
+bool MapDevTraceDouble(const MapPosition & from, const float move[2], uint32_t maxCount, uint32_t * count,
+                       MapPosition * points) {
+    if (!s_nav.set && s_nav.route.empty())
+        return false;
     *count = 0;
     if (!s_nav.route.empty()) {
         *count = RouteInto(maxCount, points);
-        return;
+        return true;
     }
-    // A route's straight try reaches nothing on a real map here: the map's rectangle knows no
-    // walls, and the route search over the path data answers instead.
-    if (maxCount == 0 || ((flags & MAP_TRACE_STRAIGHT) && !s_nav.hasRect))
-        return;
-    const float reach = WalkableFraction(from->x, from->y, move[0], move[1]);
-    const float x = from->x + move[0] * reach, y = from->y + move[1] * reach;
+    if (maxCount == 0)
+        return true;
+    const float reach = WalkableFraction(from.x, from.y, move[0], move[1]);
+    const float x = from.x + move[0] * reach, y = from.y + move[1] * reach;
     points[0] = {x, y, PlaneAt(x, y), 0};
     *count = 1;
+    return true;
 }
 
-float MapSweepObstacles(const MapPosition * position, const float velocity[2], float radius, const int8_t cells[4],
-                        MapPosition * contact, float * obstacleRadius) {
-    ASSERT(position && velocity && cells && contact && obstacleRadius);
+bool MapDevSweepDouble(const MapPosition & position, const float velocity[2], float radius, const int8_t cells[4],
+                       MapPosition * contact, float * obstacleRadius, float * seconds) {
+    if (s_nav.obstacles.empty())
+        return false;
     const Rect area = {cells[0] * MAP_CELL_SIZE, cells[1] * MAP_CELL_SIZE, cells[2] * MAP_CELL_SIZE,
                        cells[3] * MAP_CELL_SIZE};
     double best = -1.0;
@@ -148,18 +149,18 @@ float MapSweepObstacles(const MapPosition * position, const float velocity[2], f
         if (disc.x + disc.radius < area.x0 || disc.x - disc.radius > area.x1 || disc.y + disc.radius < area.y0 ||
             disc.y - disc.radius > area.y1 || area.x0 >= area.x1 || area.y0 >= area.y1)
             continue;
-        const double t = SweepDisc(double(position->x) - disc.x, double(position->y) - disc.y, velocity[0],
+        const double t = SweepDisc(double(position.x) - disc.x, double(position.y) - disc.y, velocity[0],
                                    velocity[1], double(radius) + disc.radius);
         if (t >= 0.0 && (best < 0.0 || t < best)) {
             best = t;
-            *contact = {disc.x, disc.y, position->plane, 0};
+            *contact = {disc.x, disc.y, position.plane, 0};
             *obstacleRadius = disc.radius;
         }
     }
-    return best < 0.0 ? MAP_SWEEP_NONE : float(best);
+    *seconds = best < 0.0 ? MAP_SWEEP_NONE : float(best);
+    return true;
 }
 
-#if defined(OV_DEV) || defined(OV_MAP_BENCH)
 void MapDevSetRect(float x0, float y0, float x1, float y1) {
     s_nav.set = true;
     s_nav.walkable = {x0, y0, x1, y1};
@@ -200,10 +201,8 @@ bool MapDevNavAnswers(const MapPosition & position, bool ownPlane, bool * answer
     *answer = Walkable(position.x, position.y) && (!ownPlane || position.plane == PlaneAt(position.x, position.y));
     return true;
 }
-#endif
 
 #ifdef OV_DEV
-
 void MapDevSetSecondPlane(float x0, float y0, float x1, float y1) {
     s_nav.set = true;
     s_nav.hasSecondPlane = true;
@@ -227,4 +226,5 @@ void MapDevReset() {
     s_nav = {};
     MapDevResetQueries();
 }
+#endif
 #endif

@@ -1,5 +1,5 @@
 // The "Path" section from its stripped form to the bloated one. The path maps are not built yet:
-// the bloated set has none, and an obstacle grid without circles.
+// the bloated set has none; the obstacle grid holds the ground cover's circles.
 #include "Engine/Map/PathData.h"
 #include "Base/rtl/Crc.h"
 #include "Base/rtl/EdError.h"
@@ -57,7 +57,7 @@ bool PathBloat(uint32_t, const MapBloatContext * context, const uint8_t * body, 
     if (progress)
         MsProgressPop(progress);
     WriteChunk(TAG_PROPS, out, [&] { Put(out, uint16_t(0)); });
-    checksum ^= WriteChunk(TAG_OBSTACLES, out, [&] { PathObstacleWriteEmpty(context->params.rect, out); });
+    checksum ^= WriteChunk(TAG_OBSTACLES, out, [&] { PathBloatObstacles(context, out); });
 
     uint32_t stored = 0;
     uint8_t ignored = 0;

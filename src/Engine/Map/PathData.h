@@ -15,6 +15,7 @@
 #include <vector>
 
 struct MapBloatContext;
+struct ZnExportRecord;
 struct MsProgress;
 
 // The point of every path query; `reserved` carries the trapezoid found for it, as its global
@@ -196,5 +197,15 @@ bool PathLogAllowed();
 // The trapezoid of a point's `reserved` field; null for none.
 const IPath::Trapezoid * PathTrapezoidOf(const IPath::PathObject * object, const PathPoint & point);
 bool PathObstacleContains(const IPath::ObstacleGrid & grid, const RectF & mapRect, float x, float y);
-// The payload of a grid over the map rectangle without circles.
-void PathObstacleWriteEmpty(const RectF & mapRect, TArray<uint8_t> * out);
+// The grid of 1,024-unit cells over the rectangle holding the circles of the placements with a
+// collision radius, each in every cell its box grown by 100 touches.
+void PathObstacleBuild(const RectF & rect, size_t count, const ZnExportRecord * instances, IPath::ObstacleGrid * grid);
+// The payload of sub-chunk 13 from the ground cover of the map being bloated.
+void PathBloatObstacles(const MapBloatContext * context, TArray<uint8_t> * out);
+// The payload of sub-chunk 13.
+void PathObstacleWrite(const IPath::ObstacleGrid & grid, TArray<uint8_t> * out);
+// The fraction of delta at which a circle of `radius` moving from start first touches a circle of
+// the cells the ray crosses within `clip`, the first cell with a contact answering: 0 when it
+// already overlaps one it moves toward, +infinity when free; the circle touched.
+float PathSweepObstacles(const IPath::PathObject * object, const RectF & mapRect, Vec2 start, Vec2 delta, float radius,
+                         const RectF & clip, Vec2 * centre, float * hitRadius);

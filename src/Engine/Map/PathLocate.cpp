@@ -32,7 +32,12 @@ float SegmentDistanceSquared(Vec2 p, Vec2 s, Vec2 e) {
     float length = d.x * d.x + d.y * d.y;
     Vec2 nearest = s;
     if (length > 0.0f) {
-        const float t = ((p.x - s.x) * d.x + (p.y - s.y) * d.y) * MathFastRecip(length);
+        // The table's reciprocal, sharpened by one Newton step: its 0.2 % alone moves the foot tens
+        // of units along the edges of an open field that spans the map.
+        float r = length;
+        MathFastRecip(r);
+        r *= 2.0f - length * r;
+        const float t = ((p.x - s.x) * d.x + (p.y - s.y) * d.y) * r;
         if (t > 1.0f)
             nearest = e;
         else if (t >= 0.0f)

@@ -1,7 +1,6 @@
 // The obstacle circles of ground cover in their grid of 1,024-unit cells over the map rectangle.
 #include "Engine/Map/PathData.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -23,13 +22,4 @@ bool PathObstacleContains(const IPath::ObstacleGrid & grid, const RectF & mapRec
             return true;
     }
     return false;
-}
-
-void PathObstacleWriteEmpty(const RectF & mapRect, TArray<uint8_t> * out) {
-    const uint16_t columns = uint16_t(std::ceil((mapRect.maxX - mapRect.minX) / CELL));
-    const uint16_t rows = uint16_t(std::ceil((mapRect.maxY - mapRect.minY) / CELL));
-    const uint16_t head[3] = {columns, rows, 0};
-    out->Append(reinterpret_cast<const uint8_t *>(head), sizeof head);
-    uint8_t * cells = out->Append(size_t(columns) * rows * 3);
-    std::fill_n(cells, size_t(columns) * rows * 3, uint8_t(0));
 }

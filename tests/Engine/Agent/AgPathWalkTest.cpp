@@ -1,20 +1,49 @@
 // The agent model on the generator's map opened as the program opens it, its Path section the
 // generator's path maps (the map's bloated form with that body in place of the stand-in's), and
-// no test double set: an agent's last valid position follows it and is never inside a pillar, and
-// an agent sent round the pillar along the way points of MapFindPath (its track written for
-// tools/path_check.py by the disabled writer).
+// no test double set: an agent's last valid position follows it and is never inside a pillar, an
+// agent sent round the pillar along the way points of MapFindPath (its track written for
+// tools/path_check.py by the disabled writer), and an agent sent at an obstacle circle (a stone
+// gridded into the body) stops at its rim; a traced move into a wall slides along it or stops.
 #include "AgTestKind.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapData.h"
+#include "Engine/Map/PathData.h"
 #include "Engine/Map/MapTestImages.h"
 #include "Engine/Services/MsProgress.h"
+#include "Engine/Terrain/Zones/Zones.h"
 #include "Engine/Terrain/TrnPythonIo.h"
 #include "Support/TestFolder.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <vector>
 
 namespace {
+
+// A stone of radius 50 in the field north of the rooms, as the bloat would grid it.
+constexpr float STONE_X = 5000, STONE_Y = 8000, STONE_RADIUS = 50;
+
+// The generator's body (its obstacle sub-chunk the last before the checksum's) with the grid of
+// the stone over the map in place of its empty one.
+Bytes WithStone(const Bytes & body) {
+    const ZnExportRecord stone = {L"stone", {STONE_X, STONE_Y, 0}, {1, 0, 0}, {0, 0, -1}, STONE_RADIUS, 1};
+    IPath::ObstacleGrid grid;
+    PathObstacleBuild({0, 0, 24576, 18432}, 1, &stone, &grid);
+    TArray<uint8_t> payload;
+    PathObstacleWrite(grid, &payload);
+    const uint8_t empty[] = {13, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const auto at = std::search(body.begin(), body.end(), std::begin(empty), std::end(empty));
+    if (at == body.end())
+        return body;
+    Bytes out(body.begin(), at);
+    const uint32_t length = uint32_t(payload.Count());
+    out.push_back(13);
+    out.insert(out.end(), reinterpret_cast<const uint8_t *>(&length), reinterpret_cast<const uint8_t *>(&length) + 4);
+    out.insert(out.end(), payload.Data(), payload.Data() + payload.Count());
+    out.insert(out.end(), at + long(std::size(empty)), body.end());
+    return out;
+}
 
 class AgPathWalk : public CAgTest {
 protected:
@@ -28,7 +57,7 @@ protected:
         EXPECT_TRUE(MapDataBloat(L"map.dat", stored.size(), stored.data(), MAP_KIND_CLIENT, MAP_VARIANT_BLOATED,
                                  &progress, &bloated));
         Chunks chunks = Read(Bytes(bloated.begin(), bloated.end()));
-        chunks[MapChunkId(MAP_SECTION_PATH, MAP_VARIANT_BLOATED)] = Bytes(path.begin(), path.end());
+        chunks[MapChunkId(MAP_SECTION_PATH, MAP_VARIANT_BLOATED)] = WithStone(Bytes(path.begin(), path.end()));
         const Bytes image = Container(3, chunks);
         m_folder.Put(L"walk.map", std::string(image.begin(), image.end()));
         MsProgressInit(&progress, nullptr, nullptr);
@@ -97,6 +126,39 @@ TEST_F(AgPathWalk, AgentFollowsTheWayPointsRoundThePillar) {
     EXPECT_EQ(track.back().y, ROUND_TO.y);
     for (const AgPosition & p : track)
         EXPECT_FALSE(p.x > 1200 && p.x < 1500 && p.y > 1100 && p.y < 1500) << p.x << " " << p.y;
+}
+
+// A move into the west room's south wall (y = 0) as the character client and the contacts trace
+// it: slid along the wall for the rest of its length, or, as a route's straight try, stopped there.
+TEST_F(AgPathWalk, MovesIntoAWallSlideOrStop) {
+    ASSERT_TRUE(m_opened);
+    const MapPosition from = {1000, 300, 0, 0};
+    const float move[2] = {600, -800};  // 1,000 long; it meets the wall after 375
+    MapPosition points[4];
+    uint32_t count = 0;
+    MapTraceMove(&from, move, 0, 4, &count, points);
+    ASSERT_EQ(count, 2u);
+    EXPECT_NEAR(points[0].x, 1225, 1e-2);
+    EXPECT_EQ(points[0].y, 0.0f);
+    EXPECT_NEAR(points[1].x, 1225 + 625.5f, 1e-2);  // the move's length + 0.5, less the way to the wall
+    EXPECT_EQ(points[1].y, 0.0f);
+    MapTraceMove(&from, move, MAP_TRACE_STRAIGHT, 4, &count, points);
+    ASSERT_EQ(count, 1u);
+    EXPECT_NEAR(points[0].x, 1225, 1e-2);
+    EXPECT_EQ(points[0].y, 0.0f);
+}
+
+// An agent sent at the stone's centre from 400 units west: the sweep through the map's obstacle
+// grid stops it at the rim, its radius and the stone's apart (within a 64 ms step of its walk).
+TEST_F(AgPathWalk, AgentStopsAtAnObstacleCircle) {
+    ASSERT_TRUE(m_opened);
+    Create(AgTestPlaced(1, STONE_X - 400, STONE_Y));
+    const AgPosition goal = {STONE_X, STONE_Y, 0, 0};
+    AgMoveAgentToPoint(1, &goal, 1, 1, 0);
+    AgTestAdvance(6000);
+    const AgPosition at = AgGetAgentPosition(1);
+    EXPECT_NEAR(at.x, STONE_X - STONE_RADIUS - 20, 6.4f);
+    EXPECT_EQ(at.y, STONE_Y);
 }
 
 // Run by tools/path_check.py with a folder in OV_PATH_DIR: the walk's track to track.bin (u32

@@ -4,19 +4,21 @@
 // results.bin for the script to check against shapely. For each pair of routes.bin (start and
 // goal, f32 x, f32 y, u32 plane each) on the map holding that body, the way points of MapFindPath,
 // whether a second search gave the same, and the walking distance both ways go to
-// route_results.bin.
+// route_results.bin. tools/path_check.py's moves: see the last test.
 #include "Engine/Map/PathData.h"
 #include "Engine/Map/MapData.h"
 #include "Engine/Map/MapFile.h"
 #include "Engine/Map/MapObject.h"
 #include "Engine/Services/MsProgress.h"
 #include "Engine/Terrain/TrnPythonIo.h"
+#include "Engine/Terrain/Zones/Zones.h"
 #include "MapTestImages.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -79,21 +81,34 @@ MapPosition Position(CInput & in) {
     return p;
 }
 
+// The current map: the generated map's rectangle holding the body, no test double set.
+bool OpenPathMap(const std::string & folder) {
+    MapDevReset();
+    const std::string path = TestReadFile(folder + "\\map.path");
+    const Bytes image = Container(3, {{Data(MAP_SECTION_HEADER), ::Header()},
+                                      {Data(MAP_SECTION_PARAMS), Params({0, 0, 24576, 18432})},
+                                      {Data(MAP_SECTION_PATH), Bytes(path.begin(), path.end())}});
+    MsProgress progress;
+    MsProgressInit(&progress, nullptr, nullptr);
+    MapObject * map = MapDataLoad(MAP_KIND_CLIENT, L"routes.map", image.size(), image.data(), &progress);
+    MapSetCurrent(map);
+    return map != nullptr;
+}
+
+void PutWay(COutput & out, uint32_t count, const MapPosition * points) {
+    out.U32(count);
+    for (uint32_t k = 0; k < count; ++k) {
+        out.Bytes(&points[k].x, 8);
+        out.U32(points[k].plane);
+    }
+}
+
 } // namespace
 
 TEST(PathForPython, DISABLED_Routes) {
     const std::string folder = PathFolder();
     ASSERT_FALSE(folder.empty());
-    MapDevReset();
-    const std::string path = TestReadFile(folder + "\\map.path");
-    const Bytes image = Container(3, {{Data(MAP_SECTION_HEADER), ::Header()},
-                                      {Data(MAP_SECTION_PARAMS), Params({0, 0, 6144, 6144})},
-                                      {Data(MAP_SECTION_PATH), Bytes(path.begin(), path.end())}});
-    MsProgress progress;
-    MsProgressInit(&progress, nullptr, nullptr);
-    MapObject * map = MapDataLoad(MAP_KIND_CLIENT, L"routes.map", image.size(), image.data(), &progress);
-    ASSERT_NE(map, nullptr);
-    MapSetCurrent(map);
+    ASSERT_TRUE(OpenPathMap(folder));
     CInput in(TestReadFile(folder + "\\routes.bin"));
     COutput out(folder + "\\route_results.bin");
     const uint32_t count = in.U32();
@@ -103,11 +118,7 @@ TEST(PathForPython, DISABLED_Routes) {
         uint32_t n = 0, m = 0;
         MapFindPath(&a, &b, ROUTE_LIMIT, ROUTE_POINTS, &n, points);
         MapFindPath(&a, &b, ROUTE_LIMIT, ROUTE_POINTS, &m, again);
-        out.U32(n);
-        for (uint32_t k = 0; k < n; ++k) {
-            out.Bytes(&points[k].x, 8);
-            out.U32(points[k].plane);
-        }
+        PutWay(out, n, points);
         out.U32(n == m && std::memcmp(points, again, n * sizeof points[0]) == 0);
         const float forth = MapGetPathDistance(&a, &b, ROUTE_LIMIT, 0), back = MapGetPathDistance(&b, &a, ROUTE_LIMIT, 0);
         out.Bytes(&forth, 4);
@@ -115,4 +126,64 @@ TEST(PathForPython, DISABLED_Routes) {
     }
     EXPECT_TRUE(in.Good());
     MapSetCurrent(nullptr);  // destroys the map
+}
+
+// For each move of moves.bin (start f32 x, f32 y, u32 plane, move f32 dx, f32 dy, u32 mode), the
+// points of MapTraceMove go to move_results.bin.
+TEST(PathForPython, DISABLED_Moves) {
+    const std::string folder = PathFolder();
+    ASSERT_FALSE(folder.empty());
+    ASSERT_TRUE(OpenPathMap(folder));
+    CInput in(TestReadFile(folder + "\\moves.bin"));
+    COutput out(folder + "\\move_results.bin");
+    const uint32_t count = in.U32();
+    for (uint32_t i = 0; i < count && in.Good(); ++i) {
+        const MapPosition start = Position(in);
+        const float move[2] = {F32(in), F32(in)};
+        const uint32_t mode = in.U32();
+        MapPosition points[ROUTE_POINTS];
+        uint32_t n = 0;
+        MapTraceMove(&start, move, mode, ROUTE_POINTS, &n, points);
+        PutWay(out, n, points);
+    }
+    EXPECT_TRUE(in.Good());
+    MapSetCurrent(nullptr);
+}
+
+// Run by tools/obstacle_check.py: the grid built from the circles of circles.bin (f32 map
+// rectangle, u32 count, then f32 x, y, radius each) and, for each query of queries.bin (f32 x, y,
+// then the sweep's delta, radius), to obstacle_results.bin: u8 whether the point lies in a circle,
+// then the sweep's f32 fraction, centre x, y and radius (clipped to the map).
+TEST(PathForPython, DISABLED_Obstacles) {
+    const std::string folder = PathFolder();
+    ASSERT_FALSE(folder.empty());
+    CInput circles(TestReadFile(folder + "\\circles.bin"));
+    const RectF rect = {F32(circles), F32(circles), F32(circles), F32(circles)};
+    std::vector<ZnExportRecord> cover(circles.U32());
+    for (ZnExportRecord & c : cover) {
+        c = {};
+        c.position.x = F32(circles);
+        c.position.y = F32(circles);
+        c.collisionRadius = F32(circles);
+    }
+    ASSERT_TRUE(circles.Good());
+    const uint32_t guid[4] = {};
+    IPath::PathObject * object = PathCreateEmpty(guid, 0, nullptr);
+    PathObstacleBuild(rect, cover.size(), cover.data(), &object->set.obstacles);
+    CInput in(TestReadFile(folder + "\\queries.bin"));
+    COutput out(folder + "\\obstacle_results.bin");
+    const uint32_t count = in.U32();
+    for (uint32_t i = 0; i < count && in.Good(); ++i) {
+        const Vec2 p = {F32(in), F32(in)}, d = {F32(in), F32(in)};
+        const float radius = F32(in);
+        out.U8(PathObstacleContains(object->set.obstacles, rect, p.x, p.y));
+        Vec2 centre;
+        float hit;
+        const float fraction = PathSweepObstacles(object, rect, p, d, radius, rect, &centre, &hit);
+        out.Bytes(&fraction, 4);
+        out.Bytes(&centre, 8);
+        out.Bytes(&hit, 4);
+    }
+    EXPECT_TRUE(in.Good());
+    PathDestroy(object);
 }

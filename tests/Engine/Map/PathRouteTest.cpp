@@ -20,61 +20,14 @@ using namespace PathTest;
 
 namespace {
 
-// Trapezoids in slabs from the bottom up (each slab's left to right), found by a chain of vertex
-// nodes at the slab boundaries and, in each slab, segment nodes on the trapezoids' sides.
-MapPlan Slabs(std::vector<Trap> traps, const std::vector<std::vector<uint32_t>> & slabs) {
-    MapPlan m;
-    m.trapezoids = std::move(traps);
-    std::vector<uint32_t> slabRoot;
-    for (const std::vector<uint32_t> & slab : slabs) {
-        slabRoot.push_back(uint32_t(m.segments.size()));
-        for (size_t k = 0; k < slab.size(); ++k) {
-            const Trap & t = m.trapezoids[slab[k]];
-            const uint32_t p = uint32_t(m.points.size()), s = uint32_t(m.segments.size());
-            m.points.insert(m.points.end(), {{t.bottomXLeft, t.bottomY}, {t.topXLeft, t.topY},
-                                             {t.bottomXRight, t.bottomY}, {t.topXRight, t.topY}});
-            m.leaves.push_back(slab[k]);
-            const uint32_t leaf = LEAF | uint32_t(m.leaves.size() - 1);
-            // Right of the left side: on to the right side; left of that: the trapezoid.
-            m.segments.push_back({p, p + 1, s + 1, NONE});
-            m.segments.push_back({p + 2, p + 3, k + 1 < slab.size() ? s + 2 : NONE, leaf});
-        }
-    }
-    const uint32_t n = uint32_t(slabs.size());
-    m.rootKind = n > 1 ? 1 : 0;
-    for (uint32_t k = 0; k + 1 < n; ++k) {
-        m.points.push_back({-1e6f, m.trapezoids[slabs[k][0]].topY});
-        m.vertices.push_back({uint32_t(m.points.size() - 1), k + 2 < n ? VERTEX | (k + 1) : slabRoot[k + 1],
-                              slabRoot[k]});
-    }
-    return m;
-}
-
-MapPlan Stack(std::vector<Trap> traps) {
-    std::vector<std::vector<uint32_t>> slabs;
-    for (uint32_t i = 0; i < traps.size(); ++i)
-        slabs.push_back({i});
-    return Slabs(std::move(traps), slabs);
-}
-
-Trap Box(float x0, float x1, float y0, float y1) {
-    return {{NONE, NONE}, {NONE, NONE}, WALL, WALL, y1, y0, x0, x1, x0, x1};
-}
-
 // Two boxes stacked: 0..100 by 0..50 and 0..100 by 50..100.
 MapPlan Tower(float x0 = 0.0f) {
-    Trap lower = Box(x0, x0 + 100, 0, 50), upper = Box(x0, x0 + 100, 50, 100);
-    lower.above[0] = 1;
-    upper.below[0] = 0;
-    return Stack({lower, upper});
+    return OnTop(x0, x0 + 100, x0, x0 + 100);
 }
 
 // An L: the box 0..100 by 0..50 with the box 0..30 by 50..100 above its left end.
 MapPlan Ell() {
-    Trap lower = Box(0, 100, 0, 50), upper = Box(0, 30, 50, 100);
-    lower.above[0] = 1;
-    upper.below[0] = 0;
-    return Stack({lower, upper});
+    return OnTop(0, 100, 0, 30);
 }
 
 // A pillar over -10..10 by 30..70 in the box -50..50 by 0..100: below it trapezoid 0, beside it
@@ -112,29 +65,6 @@ Plan Overpass() {
     return s;
 }
 
-struct Loaded {
-    IPath::PathObject * object;
-    explicit Loaded(const Plan & plan) {
-        const Bytes body = Body(plan);
-        const uint32_t guid[4] = {};
-        object = PathLoad(guid, body.size(), body.data(), nullptr);
-    }
-    ~Loaded() {
-        if (object)
-            PathDestroy(object);
-    }
-};
-
-Plan One(MapPlan m) {
-    Plan s;
-    s.maps = {std::move(m)};
-    return s;
-}
-
-struct Way {
-    float    x, y;
-    uint32_t plane;
-};
 
 } // namespace
 
@@ -147,6 +77,7 @@ TEST(PathRoute, Routes) {
         uint32_t          max;
         std::vector<Way>  way;
         std::function<void(IPath::PathObject *)> prepare = nullptr;
+        bool              apart = false;  // the trace lands beside the trapezoid across the portal
     };
     const Case cases[] = {
         {"same trapezoid: the goal without a search", One(Tower()), {50, 10, 0, 0}, {60, 20, 0, 0}, 1000, 8,
@@ -166,13 +97,18 @@ TEST(PathRoute, Routes) {
          {250, 10, 1, 0}, 1000, 8, {{200, 10, 1}, {250, 10, 1}}},
         {"a goal on the portal: the equal points collapse", Joined(Tower(), Tower(200), 0), {50, 10, 0, 0},
          {200, 10, 1, 0}, 1000, 8, {{200, 10, 1}}},
-        {"NO_ROUTE portal never crossed", Joined(Tower(), Tower(200), PORTAL_FLAG_NO_ROUTE), {250, 10, 1, 0},
-         {50, 10, 0, 0}, 1000, 8, {}},
-        {"disabled path map never entered", Joined(Tower(), Tower(200), 0), {50, 10, 0, 0}, {250, 10, 1, 0}, 1000,
-         8, {}, [](IPath::PathObject * o) { PathDisablePathMap(o, 1); }},
-        {"unreachable goal: no trapezoid within the buffer", One(Tower()), {50, 10, 0, 0}, {500, 500, 0, 0}, 1000,
-         8, {}},
-        {"cost limit below the first crossing", One(Tower()), {50, 10, 0, 0}, {50, 90, 0, 0}, 10, 8, {}},
+        // Without a chain the straight trace toward the goal answers: it crosses portals whatever
+        // their route flag (here from the deck's side at x 200 onto the ground's at x 100), and
+        // stops at walls.
+        {"NO_ROUTE portal never crossed: the trace's points", Joined(Tower(), Tower(200), PORTAL_FLAG_NO_ROUTE),
+         {250, 10, 1, 0}, {50, 10, 0, 0}, 1000, 8, {{200, 10.05f, 0}, {0, 10.25f, 0}}, nullptr, true},
+        {"disabled path map never entered: the trace stops at its portal", Joined(Tower(), Tower(200), 0),
+         {50, 10, 0, 0}, {250, 10, 1, 0}, 1000, 8, {{100, 10.05f, 0}},
+         [](IPath::PathObject * o) { PathDisablePathMap(o, 1); }},
+        {"unreachable goal, no trapezoid within the buffer: the trace to the wall", One(Tower()), {50, 10, 0, 0},
+         {500, 500, 0, 0}, 1000, 8, {{100, 64.4444f, 0}}},
+        {"cost limit below the first crossing: a trace as long as the limit", One(Tower()), {50, 10, 0, 0},
+         {50, 90, 0, 0}, 10, 8, {{50.01f, 20, 0}}},
         {"deck goal out of reach above ground: the ground under it", Overpass(), {50, 90, 0, 0}, {20, 10, 1, 0},
          1000, 8, {{20, 10, 0}}},
         {"deck goal above the start, cost limit tiny: the ground under it", Overpass(), {50, 10, 0, 0},
@@ -180,7 +116,7 @@ TEST(PathRoute, Routes) {
         {"start on no trapezoid", One(Tower()), {500, 10, 0, 0}, {50, 50, 0, 0}, 1000, 8, {}},
     };
     for (const Case & c : cases) {
-        Loaded loaded(c.plan);
+        LoadedPlan loaded(c.plan);
         ASSERT_NE(loaded.object, nullptr) << c.what;
         if (c.prepare)
             c.prepare(loaded.object);
@@ -188,15 +124,7 @@ TEST(PathRoute, Routes) {
             PathPoint points[8] = {};
             uint32_t count = 99;
             PathFindRoute(loaded.object, c.start, c.goal, c.limit, c.max, &count, points);
-            ASSERT_EQ(count, c.way.size()) << c.what;
-            for (uint32_t i = 0; i < count; ++i) {
-                EXPECT_NEAR(points[i].x, c.way[i].x, 1e-3) << c.what << " " << i;
-                EXPECT_NEAR(points[i].y, c.way[i].y, 1e-3) << c.what << " " << i;
-                EXPECT_EQ(points[i].plane, c.way[i].plane) << c.what << " " << i;
-                const IPath::Trapezoid * t = PathTrapezoidOf(loaded.object, points[i]);
-                ASSERT_NE(t, nullptr) << c.what << " " << i;
-                EXPECT_LT(PathTrapezoidDistanceSquared(*t, {points[i].x, points[i].y}), 1e-6f) << c.what << " " << i;
-            }
+            ExpectWay(loaded.object, points, count, c.way, c.what, !c.apart);
             EXPECT_EQ(loaded.object->usedNodes, 0u) << c.what;
             EXPECT_TRUE(loaded.object->open.Empty()) << c.what;
             for (const IPath::PathNode * node : loaded.object->nodeOfTrapezoid)
@@ -252,7 +180,7 @@ TEST(PathRoute, MapQuestionsAnswerFromTheSearch) {
 // A chain that the search never makes, two trapezoids leading to each other, ends at the walk's
 // guard with its log line naming the two points by their bits.
 TEST(PathRoute, WalkGuard) {
-    Loaded loaded(One(Stack({Box(0, 100, 0, 50), Box(0, 100, 50, 100), Box(0, 100, 100, 200)})));
+    LoadedPlan loaded(One(Stack({Box(0, 100, 0, 50), Box(0, 100, 50, 100), Box(0, 100, 100, 200)})));
     ASSERT_NE(loaded.object, nullptr);
     IPath::PathObject * o = loaded.object;
     o->set.pathMaps[0].trapezoids[0].above[0] = 1;

@@ -2,10 +2,14 @@
 // they hold.
 #pragma once
 #include "Base/rtl/RtlMath.h"
+#include "Engine/Map/PathData.h"
+
+#include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace PathTest {
@@ -178,6 +182,108 @@ inline Plan Bridge() {
     s.maps[1].portals = {{1, 0, 0, 5, 4}};
     s.props = {0, 3};
     return s;
+}
+
+// Trapezoids in slabs from the bottom up (each slab's left to right), found by a chain of vertex
+// nodes at the slab boundaries and, in each slab, segment nodes on the trapezoids' sides.
+inline MapPlan Slabs(std::vector<Trap> traps, const std::vector<std::vector<uint32_t>> & slabs) {
+    MapPlan m;
+    m.trapezoids = std::move(traps);
+    std::vector<uint32_t> slabRoot;
+    for (const std::vector<uint32_t> & slab : slabs) {
+        slabRoot.push_back(uint32_t(m.segments.size()));
+        for (size_t k = 0; k < slab.size(); ++k) {
+            const Trap & t = m.trapezoids[slab[k]];
+            const uint32_t p = uint32_t(m.points.size()), s = uint32_t(m.segments.size());
+            m.points.insert(m.points.end(), {{t.bottomXLeft, t.bottomY}, {t.topXLeft, t.topY},
+                                             {t.bottomXRight, t.bottomY}, {t.topXRight, t.topY}});
+            m.leaves.push_back(slab[k]);
+            const uint32_t leaf = LEAF | uint32_t(m.leaves.size() - 1);
+            // Right of the left side: on to the right side; left of that: the trapezoid.
+            m.segments.push_back({p, p + 1, s + 1, NONE});
+            m.segments.push_back({p + 2, p + 3, k + 1 < slab.size() ? s + 2 : NONE, leaf});
+        }
+    }
+    const uint32_t n = uint32_t(slabs.size());
+    m.rootKind = n > 1 ? 1 : 0;
+    for (uint32_t k = 0; k + 1 < n; ++k) {
+        m.points.push_back({-1e6f, m.trapezoids[slabs[k][0]].topY});
+        m.vertices.push_back({uint32_t(m.points.size() - 1), k + 2 < n ? VERTEX | (k + 1) : slabRoot[k + 1],
+                              slabRoot[k]});
+    }
+    return m;
+}
+
+inline MapPlan Stack(std::vector<Trap> traps) {
+    std::vector<std::vector<uint32_t>> slabs;
+    for (uint32_t i = 0; i < traps.size(); ++i)
+        slabs.push_back({i});
+    return Slabs(std::move(traps), slabs);
+}
+
+inline Trap Box(float x0, float x1, float y0, float y1) {
+    return {{NONE, NONE}, {NONE, NONE}, WALL, WALL, y1, y0, x0, x1, x0, x1};
+}
+
+// The box lowerX0..lowerX1 by 0..50 with the box upperX0..upperX1 by 50..100 on it.
+inline MapPlan OnTop(float lowerX0, float lowerX1, float upperX0, float upperX1) {
+    Trap lower = Box(lowerX0, lowerX1, 0, 50), upper = Box(upperX0, upperX1, 50, 100);
+    lower.above[0] = 1;
+    upper.below[0] = 0;
+    return Stack({lower, upper});
+}
+
+// A path object loaded from a plan's body; null when it does not load.
+struct LoadedPlan {
+    IPath::PathObject * object;
+    explicit LoadedPlan(const Plan & plan) {
+        const Bytes body = Body(plan);
+        const uint32_t guid[4] = {};
+        object = PathLoad(guid, body.size(), body.data(), nullptr);
+    }
+    ~LoadedPlan() {
+        if (object)
+            PathDestroy(object);
+    }
+};
+
+inline Plan One(MapPlan m) {
+    Plan s;
+    s.maps = {std::move(m)};
+    return s;
+}
+
+struct Way {
+    float    x, y;
+    uint32_t plane;
+};
+
+// The point lies on the trapezoid or its outline, within 1e-3.
+inline bool Covers(const IPath::Trapezoid & t, const PathPoint & p) {
+    constexpr float SLACK = 1e-3f;
+    if (p.y < t.bottom.y - SLACK || p.y > t.top.y + SLACK)
+        return false;
+    const float f = t.top.y > t.bottom.y ? (p.y - t.bottom.y) / (t.top.y - t.bottom.y) : 0.0f;
+    const float left = t.bottom.xLeft + f * (t.top.xLeft - t.bottom.xLeft);
+    const float right = t.bottom.xRight + f * (t.top.xRight - t.bottom.xRight);
+    return p.x >= left - SLACK && p.x <= right + SLACK;
+}
+
+// The way points are those expected (within 1e-3), each with a trapezoid of its plane that,
+// with `onTrapezoid`, covers it.
+inline void ExpectWay(const IPath::PathObject * object, const PathPoint * points, uint32_t count,
+                      const std::vector<Way> & way, const char * what, bool onTrapezoid = true) {
+    ASSERT_EQ(count, way.size()) << what;
+    for (uint32_t i = 0; i < count; ++i) {
+        EXPECT_NEAR(points[i].x, way[i].x, 1e-3) << what << " " << i;
+        EXPECT_NEAR(points[i].y, way[i].y, 1e-3) << what << " " << i;
+        EXPECT_EQ(points[i].plane, way[i].plane) << what << " " << i;
+        const IPath::Trapezoid * t = PathTrapezoidOf(object, points[i]);
+        ASSERT_NE(t, nullptr) << what << " " << i;
+        if (onTrapezoid) {
+            EXPECT_TRUE(Covers(*t, points[i])) << what << " " << i;
+        }
+    }
 }
 
 } // namespace PathTest
