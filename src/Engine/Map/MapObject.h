@@ -12,6 +12,8 @@
 struct ZnZones;
 struct Props;
 struct EnvObject;
+struct MapWater;
+struct CubeMapSet;
 struct MapSection;  // a section whose object is not built yet
 namespace ITerrain {
 struct CTerrain;
@@ -48,7 +50,7 @@ struct MapObject {
     Vec3                     viewDirection;  // of the last update, kept while the eye is on the target
     uint32_t                 streamingSuspended;
     uint32_t                 updateFlags;
-    MapSection *             cubeMap;
+    CubeMapSet *             cubeMap;
     uint32_t                 debugViewShown;
     EnvObject *              environment;
     MapSection *             light;
@@ -58,7 +60,7 @@ struct MapObject {
     MapSection *             shore;
     MapSection *             sound;
     MapSection *             visData;
-    MapSection *             water;
+    MapWater *               water;
     ZnZones *                zones;
     uint32_t                 clampedQueries;  // points queried outside the rectangle; the first is logged
 };

@@ -6,6 +6,8 @@
 #include "Engine/Map/Props.h"
 #include "Base/rtl/EdError.h"
 #include "Engine/Map/Env.h"
+#include "Engine/Map/Water/CubeMap.h"
+#include "Engine/Map/Water/MapWater.h"
 #include "Engine/Services/MsProgress.h"
 #include "Engine/Terrain/Terrain.h"
 #include "Engine/Terrain/TrnSection.h"
@@ -226,6 +228,42 @@ void DestroyEnvironment(uint32_t variant, MapObject * map) {
     map->environment = nullptr;
 }
 
+void CreateWater(const MapExtent &, uint32_t, uint32_t, MsProgress *, MapObject * map) {
+    ASSERT(!map->water);
+    map->water = MapWaterCreate();
+}
+
+bool LoadWater(uint32_t, const wchar_t[], uint32_t, size_t size, const uint8_t * body, const wchar_t * names,
+               MsProgress *, MapObject * map) {
+    ASSERT(!map->water);
+    map->water = MapWaterLoad(body ? size : 0, body, names);
+    return map->water != nullptr;
+}
+
+void DestroyWater(uint32_t, MapObject * map) {
+    ASSERT(map->water);
+    MapWaterDestroy(map->water);
+    map->water = nullptr;
+}
+
+void CreateCubeMap(const MapExtent &, uint32_t, uint32_t, MsProgress *, MapObject * map) {
+    ASSERT(!map->cubeMap);
+    map->cubeMap = CubeMapCreate();
+}
+
+bool LoadCubeMap(uint32_t variant, const wchar_t[], uint32_t, size_t size, const uint8_t * body,
+                 const wchar_t * names, MsProgress *, MapObject * map) {
+    ASSERT(variant == MAP_VARIANT_BLOATED && !map->cubeMap);
+    map->cubeMap = CubeMapLoad(size, body, names);
+    return map->cubeMap != nullptr;
+}
+
+void DestroyCubeMap(uint32_t variant, MapObject * map) {
+    ASSERT(variant == MAP_VARIANT_BLOATED && map->cubeMap);
+    CubeMapDestroy(map->cubeMap);
+    map->cubeMap = nullptr;
+}
+
 // A section not built yet: created and loaded as nothing.
 constexpr MapSectionHandler Pending(const wchar_t * displayName) {
     return {CreateNothing, nullptr, LoadNothing, nullptr, nullptr, displayName};
@@ -242,7 +280,7 @@ const MapSectionHandler TABLE[MAP_SECTION_COUNT] = {
     {CreateZones, DestroyZones, LoadZones, nullptr, BloatZones, L"Zones"},
     {CreateProps, DestroyProps, LoadProps, nullptr, BloatProps, L"Props"},
     None(L"Obsolete (1)"),
-    Pending(L"Water"),
+    {CreateWater, DestroyWater, LoadWater, nullptr, nullptr, L"Water"},
     {CreateMission, nullptr, LoadMission, nullptr, nullptr, L"Mission"},
     {CreatePath, DestroyPath, LoadPath, nullptr, BloatPath, L"Path"},
     {CreateEnvironment, DestroyEnvironment, LoadEnvironment, nullptr, nullptr, L"Environment"},
@@ -255,7 +293,7 @@ const MapSectionHandler TABLE[MAP_SECTION_COUNT] = {
     Pending(L"Shore"),
     Pending(L"Sight"),
     Pending(L"Sound"),
-    Pending(L"CubeMap"),
+    {CreateCubeMap, DestroyCubeMap, LoadCubeMap, nullptr, nullptr, L"CubeMap"},
     Pending(L"VisData"),
     Pending(L"Occluders"),
     Pending(L"NavMesh"),

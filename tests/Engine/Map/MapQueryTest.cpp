@@ -115,5 +115,5 @@ TEST_F(MapQuery, CubeMapDefaultIsGreyAndKept) {
         EXPECT_EQ(texels[0], 0xFF808080u) << face;
         EXPECT_EQ(texels[15], 0xFF808080u) << face;
     }
-    MapReleaseCubeMaps();
+    MapDevReleaseCubeMaps();
 }
