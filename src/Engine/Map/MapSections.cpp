@@ -253,13 +253,16 @@ void CreateCubeMap(const MapExtent &, uint32_t, uint32_t, MsProgress *, MapObjec
 
 bool LoadCubeMap(uint32_t variant, const wchar_t[], uint32_t, size_t size, const uint8_t * body,
                  const wchar_t * names, MsProgress *, MapObject * map) {
-    ASSERT(variant == MAP_VARIANT_BLOATED && !map->cubeMap);
+    ASSERT(!map->cubeMap);
+    // Only bloated maps carry samples in this form.
+    if (variant != MAP_VARIANT_BLOATED)
+        return false;
     map->cubeMap = CubeMapLoad(size, body, names);
     return map->cubeMap != nullptr;
 }
 
-void DestroyCubeMap(uint32_t variant, MapObject * map) {
-    ASSERT(variant == MAP_VARIANT_BLOATED && map->cubeMap);
+void DestroyCubeMap(uint32_t, MapObject * map) {
+    ASSERT(map->cubeMap);
     CubeMapDestroy(map->cubeMap);
     map->cubeMap = nullptr;
 }
