@@ -108,6 +108,7 @@ void Build(MapWater * w, uint32_t wanted, const MapWaterParams & params) {
     ASSERT(w->materials[0]);
     KeepTierTextures(w);
     WaterBuildModel(w);
+    LogPrintA(0, "trace water tier %u wanted %u target %u %u", w->tier, wanted, w->targetWidth, w->targetHeight);
 }
 
 void Rebuild(MapWater * w) {
@@ -362,6 +363,7 @@ void MapWaterDrawReflection(MapWater * water, uint32_t count, HandleRec * const 
     ASSERT(water);
     if (!water->target)
         return;
+    LogPrintA(0, "trace water reflection models %u target %u %u", count, water->targetWidth, water->targetHeight);
     GrDeviceSetRenderTarget(nullptr, water->target, true);
     // What lies above the surface, with one unit of slack.
     const Plane plane = {{0.0f, 0.0f, -1.0f}, water->surface + 1.0f};
