@@ -193,7 +193,7 @@ void RenderState(MapWater * w, float dt, const Vec3 & camera, const Vec3 & sunDi
 void WorldScroll(const Vec2 & offset, float scale) {
     GrTransformLoadIdentity(GR_TRANSFORM_TEXTURE);
     GrTransformTranslate(GR_TRANSFORM_TEXTURE, {offset.x, offset.y, 0.0f});
-    GrTransformScaleUniform(GR_TRANSFORM_TEXTURE, scale);
+    GrTransformScale(GR_TRANSFORM_TEXTURE, {scale, scale, 1.0f});
     GrTransformTranslate(GR_TRANSFORM_TEXTURE, {s_frame.camera.x, s_frame.camera.y, 0.0f});
     GrTransformMultInverseView(GR_TRANSFORM_TEXTURE);
 }
@@ -225,7 +225,8 @@ void SetTextureTransforms(MapWater * w) {
         GrModelSetTextureTransform(model, shaders ? 0 : 2);
         GrTransformPush(GR_TRANSFORM_TEXTURE2);
         GrTransformLoadIdentity(GR_TRANSFORM_TEXTURE2);
-        GrTransformScaleUniform(GR_TRANSFORM_TEXTURE2, s_frame.bumpScale2);
+        // Any value the settings hold: the texture stacks take every scale.
+        GrTransformScale(GR_TRANSFORM_TEXTURE2, {s_frame.bumpScale2, s_frame.bumpScale2, 1.0f});
         if (shaders) {
             GrModelSetTextureTransform2(model, 0);
             GrModelSetTextureTransform2(model, 1);

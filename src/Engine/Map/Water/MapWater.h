@@ -54,6 +54,10 @@ void  MapWaterDraw(MapWater * water, std::vector<HandleRec *> * list);
 // Renders the models into the reflection target, clipped to what lies above the surface.
 void  MapWaterDrawReflection(MapWater * water, uint32_t count, HandleRec * const models[]);
 
+// The reflection target's size for a screen, at full quality or reduced; a minimised window's
+// screen gives 8 x 8.
+void MapWaterTargetSize(uint32_t width, uint32_t height, bool full, uint32_t * targetWidth, uint32_t * targetHeight);
+
 #ifdef OV_DEV
 // Test seam: the tier (5 none), the quality, the reflection target, the model and what the
 // tier holds (null when absent).
