@@ -4,6 +4,8 @@
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapObject.h"
 #include "Engine/Map/Props.h"
+#include "Engine/Map/Water/CubeMap.h"
+#include "Engine/Map/Water/MapWaterInt.h"
 #include "Base/rtl/File.h"
 #include "Engine/Events/Evt.h"
 #include "Engine/Events/EvtTestSupport.h"
@@ -150,11 +152,14 @@ TEST(MapData, BloatsAndLoadsTheGeneratedMap) {
     for (const auto & entry : bloated)
         ids.push_back(entry.first);
     const uint32_t lists = MAP_CHUNK_DEPENDENCIES;
-    EXPECT_EQ(ids, (std::vector<uint32_t>{Data(0), Data(2), Data(3), Data(4), Data(7), Data(9), Data(12),
-                                          Data(2) | lists, Data(3) | lists, Data(4) | lists, Data(9) | lists}));
-    for (uint32_t section : {MAP_SECTION_HEADER, MAP_SECTION_PARAMS, MAP_SECTION_MISSION, MAP_SECTION_ENVIRONMENT})
+    EXPECT_EQ(ids, (std::vector<uint32_t>{Data(0), Data(2), Data(3), Data(4), Data(6), Data(7), Data(9), Data(12),
+                                          Data(19), Data(2) | lists, Data(3) | lists, Data(4) | lists,
+                                          Data(6) | lists, Data(9) | lists}));
+    for (uint32_t section : {MAP_SECTION_HEADER, MAP_SECTION_PARAMS, MAP_SECTION_MISSION, MAP_SECTION_ENVIRONMENT,
+                             MAP_SECTION_WATER, MAP_SECTION_CUBEMAP})
         EXPECT_EQ(bloated.at(Data(section)), source.at(Data(section, MAP_VARIANT_STRIPPED))) << section;
-    for (uint32_t section : {MAP_SECTION_TERRAIN, MAP_SECTION_ZONES, MAP_SECTION_PROPS, MAP_SECTION_ENVIRONMENT})
+    for (uint32_t section :
+         {MAP_SECTION_TERRAIN, MAP_SECTION_ZONES, MAP_SECTION_PROPS, MAP_SECTION_ENVIRONMENT, MAP_SECTION_WATER})
         EXPECT_EQ(bloated.at(Data(section) | lists), source.at(Data(section, MAP_VARIANT_STRIPPED) | lists));
 
     MsProgressInit(&progress, nullptr, nullptr);
@@ -172,6 +177,12 @@ TEST(MapData, BloatsAndLoadsTheGeneratedMap) {
     EXPECT_NEAR(map->mission.lists[0][1].angle, -3.1416f, 1e-3);
     ASSERT_NE(map->environment, nullptr);
     EXPECT_EQ(EnvDevRegionCount(map->environment), 4u);
+    ASSERT_NE(map->water, nullptr);
+    EXPECT_EQ(MapWaterDevGet(map->water).quality, 1u);
+    EXPECT_FALSE(map->water->frameNames[31].empty());
+    ASSERT_NE(map->cubeMap, nullptr);
+    ASSERT_EQ(map->cubeMap->samples.size(), 3u);
+    EXPECT_EQ(map->cubeMap->samples[0].flags, 1u);
     MapDataDestroy(map);
 
     // The stored form itself is not what the client loads.
