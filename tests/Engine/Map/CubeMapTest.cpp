@@ -161,6 +161,23 @@ TEST_F(CubeMapTest, TheNearestTheFirstAndTheGreyDefault) {
     CubeMapDestroy(set);
 }
 
+// A map loaded off the interactive thread keeps the images; the first request makes the texture.
+TEST_F(CubeMapTest, OffTheInteractiveThreadTheTexturesComeAtTheirFirstRequest) {
+    const Bytes body = Body({{0, 0, 0, 1, Cube(0xFF445566)}});
+    CubeMapSet * set = nullptr;
+    {
+        CTestPropContext loader(0);
+        set = CubeMapLoad(body.size(), body.data(), L"");
+    }
+    ASSERT_TRUE(set);
+    EXPECT_FALSE(set->samples[0].texture);
+    HandleRec * cube = CubeMapFindTexture(set, {});
+    ASSERT_TRUE(cube);
+    EXPECT_EQ(FaceTexel(cube, 2), 0xFF445566u);
+    EXPECT_TRUE(set->samples[0].data.empty());
+    CubeMapDestroy(set);
+}
+
 // Cuts, random bytes, small counts and inserted bytes over a valid CubeMap or Water body.
 void Damage(Bytes * bytes, std::mt19937 * rng) {
     switch ((*rng)() % 4) {

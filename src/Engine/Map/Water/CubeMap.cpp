@@ -2,6 +2,7 @@
 #include "Engine/Map/Water/CubeMap.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
+#include "Base/rtl/Prop.h"
 #include "Engine/Gr/GrBuild.h"
 #include "Engine/Gr/GrImage.h"
 #include "Engine/Gr/GrTexture.h"
@@ -68,11 +69,22 @@ bool ReadSamples(Reader * r, CubeMapSet * set) {
         if (!r->Read(&size) || !r->Read(&sample.x) || !r->Read(&sample.y) || !r->Read(&sample.z) ||
             !r->Read(&sample.flags) || size > size_t(r->end - r->at))
             return false;
-        sample.texture = Decode(size, r->at);
-        set->samples.push_back(sample);
+        if (PropIsInteractive())
+            sample.texture = Decode(size, r->at);
+        else
+            sample.data.assign(r->at, r->at + size);
+        set->samples.push_back(std::move(sample));
         r->at += size;
     }
     return true;
+}
+
+HandleRec * Texture(CubeMapSample * sample) {
+    if (!sample->texture) {
+        sample->texture = Decode(uint32_t(sample->data.size()), sample->data.data());
+        sample->data = {};
+    }
+    return sample->texture;
 }
 
 } // namespace
@@ -101,7 +113,8 @@ CubeMapSet * CubeMapLoad(size_t size, const uint8_t * body, const wchar_t *) {
 void CubeMapDestroy(CubeMapSet * set) {
     ASSERT(set);
     for (CubeMapSample & sample : set->samples)
-        HandleClose(sample.texture);
+        if (sample.texture)
+            HandleClose(sample.texture);
     if (set->defaultTexture)
         HandleClose(set->defaultTexture);
     delete set;
@@ -120,16 +133,16 @@ const CubeMapSample * CubeMapFindNearest(const CubeMapSet * set, const Vec3 & p)
     return best;
 }
 
-HandleRec * CubeMapGetTexture(const CubeMapSet * set, uint32_t which) {
+HandleRec * CubeMapGetTexture(CubeMapSet * set, uint32_t which) {
     if (!set || which != 1 || set->samples.empty() || !(set->samples[0].flags & CUBE_MAP_RETURNABLE))
         return nullptr;
-    return HandleDuplicate(set->samples[0].texture);
+    return HandleDuplicate(ICubeMap::Texture(&set->samples[0]));
 }
 
 HandleRec * CubeMapFindTexture(CubeMapSet * set, const Vec3 & point) {
     ASSERT(set);
     if (const CubeMapSample * sample = CubeMapFindNearest(set, point))
-        return sample->texture;
+        return ICubeMap::Texture(&set->samples[size_t(sample - set->samples.data())]);
     if (!set->defaultTexture)
         set->defaultTexture = GrBuildSolidCubeTexture(ICubeMap::GREY, 0);
     return set->defaultTexture;

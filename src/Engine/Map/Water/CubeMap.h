@@ -15,9 +15,10 @@ constexpr uint32_t CUBE_MAP_SAMPLE_HEADER = 20;
 constexpr uint32_t CUBE_MAP_RETURNABLE = 0x1;  // the sample CubeMapGetTexture may hand out
 
 struct CubeMapSample {
-    float       x, y, z;
-    HandleRec * texture;  // the set's reference
-    uint32_t    flags;
+    float                x, y, z;
+    HandleRec *          texture;  // the set's reference; null until made
+    uint32_t             flags;
+    std::vector<uint8_t> data;     // a map loaded off the interactive thread: the image until it is made
 };
 
 struct CubeMapSet {
@@ -27,12 +28,12 @@ struct CubeMapSet {
 
 CubeMapSet *          CubeMapCreate();
 // The section body (variant 2); null when it is malformed. A sample that does not decode is
-// white and logged.
+// white and logged; off the interactive thread the textures are made at their first request.
 CubeMapSet *          CubeMapLoad(size_t size, const uint8_t * body, const wchar_t * names);
 void                  CubeMapDestroy(CubeMapSet * set);
 // The sample nearest in 3-D (the first of equals); null for an empty set.
 const CubeMapSample * CubeMapFindNearest(const CubeMapSet * set, const Vec3 & point);
 // With a new reference: only `which` 1, the first sample's texture when its flag is set.
-HandleRec *           CubeMapGetTexture(const CubeMapSet * set, uint32_t which);
+HandleRec *           CubeMapGetTexture(CubeMapSet * set, uint32_t which);
 // The nearest sample's texture without a new reference; without samples the grey default.
 HandleRec *           CubeMapFindTexture(CubeMapSet * set, const Vec3 & point);
