@@ -82,6 +82,13 @@ void KeepTierTextures(MapWater * w) {
     }
 }
 
+// The device validates materials between scenes; a preview rendered inside the interface's frame
+// has one open.
+void BetweenScenes() {
+    if (GrDeviceExists())
+        GrDeviceEndScene(nullptr);
+}
+
 void Build(MapWater * w, uint32_t wanted, const MapWaterParams & params) {
     WaterBuildTextures(w, params);
     WaterBuildPrograms(w);
@@ -90,6 +97,7 @@ void Build(MapWater * w, uint32_t wanted, const MapWaterParams & params) {
         std::fill(w->allowed + WATER_TIER_FRAMES, w->allowed + WATER_TIERS, 0);
     if (!(caps & WATER_CAP_PIXEL) || !(caps & WATER_CAP_VERTEX))
         w->allowed[WATER_TIER_FRESNEL] = w->allowed[WATER_TIER_GLINT] = 0;
+    BetweenScenes();
     w->tier = WATER_TIER_BASE;
     for (uint32_t tier = std::max<uint32_t>(wanted, WATER_TIER_FRAMES); tier >= WATER_TIER_FRAMES; --tier) {
         if (!w->allowed[tier])
@@ -113,6 +121,7 @@ void Build(MapWater * w, uint32_t wanted, const MapWaterParams & params) {
 
 void Rebuild(MapWater * w) {
     const uint32_t tier = w->tier;
+    BetweenScenes();
     WaterReleaseMaterials(w);
     HandleCloseClear(&w->model);
     w->materials[0] = WaterBuildMaterial(w, tier);
