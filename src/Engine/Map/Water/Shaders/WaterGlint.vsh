@@ -1,5 +1,6 @@
 // The sun's glint over the surface: the glint read at the view position through texture transform
-// 3 (c13, c14 and the projection's w from transform 1's third row, c12); waterSpecularColor (c24).
+// 3 (c13, c14 and the projection's w from transform 1's third row, c12); waterSpecularColor (c24);
+// the fog as WaterSurface.vsh's.
 vs_1_1
 dcl_position v0
 def c25, 1, 0, 0.5, 0
@@ -15,3 +16,5 @@ dp4 oT0.x, r0, c13
 dp4 oT0.y, r0, c14
 dp4 oT0.z, r0, c12
 mov oD0, c24
+dp4 r3.x, v0, c6
+mad oFog, -r3.x, c22.z, c22.w

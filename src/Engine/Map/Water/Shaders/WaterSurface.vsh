@@ -1,7 +1,9 @@
 // The water surface's vertices on the program path: the bump read at the world position through
 // texture transform 0 (c8, c9), the reflection at the view position through transform 1 (c10-c12,
 // divided by its third row), the fresnel ramp at the view's cosine to the vertical scaled by
-// waterFresnel (c19); waterAbsorption (c21) and waterPattern (c20) as the two colours.
+// waterFresnel (c19); waterAbsorption (c21) and waterPattern (c20) as the two colours; the fog
+// from the view depth (grWorldView's third row, c6) by the haze parameters the compiled form
+// puts at c22.
 vs_1_1
 dcl_position v0
 def c25, 1, 0, 0.5, 0
@@ -30,3 +32,5 @@ mul oT2.x, -r2.z, c19.x
 mov oT2.y, c25.z
 mov oD0, c21
 mov oD1, c20
+dp4 r3.x, v0, c6
+mad oFog, -r3.x, c22.z, c22.w

@@ -1,5 +1,6 @@
 // The compiled glint tier's vertices: as WaterSurface.vsh, with the glint coordinates of texture
-// transform 3 (c13, c14, w from c12) and the specular colour (c24) in v1's colour.
+// transform 3 (c13, c14, w from c12) and the specular colour (c24) in v1's colour; the fog as
+// WaterSurface.vsh's.
 vs_1_1
 dcl_position v0
 def c25, 1, 0, 0.5, 0
@@ -33,3 +34,5 @@ mov oD0, c21
 mov r3, c24
 mov r3.w, c20.w
 mov oD1, r3
+dp4 r3.x, v0, c6
+mad oFog, -r3.x, c22.z, c22.w
