@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Ov.exe with -devmap over the generated map with its Environment, Water and CubeMap sections
-(tools/content/terrain.py's), against the same map whose environment's water is see-through
-(both colours' alpha 0, which the client neither draws nor reflects).
+(tools/content/terrain.py's), its base water given the alphas environment.WATER_ALPHAS, against the
+same map as generated, whose base water is see-through (both colours' alpha 0, which the client
+neither draws nor reflects).
 
   water_view_check.py WINE_RUN OV_EXE ARCHIVE_TOOL
 
@@ -39,17 +40,17 @@ REFLECTION = re.compile(r"trace water reflection models (\d+) target (\d+) (\d+)
 
 
 def sections(see_through):
-    """(environment body, names) of the generator's map; with `see_through` the base's water alpha 0."""
+    """(environment body, names) of the generator's map; without `see_through` the base's water shows."""
     with tempfile.TemporaryDirectory() as gen:
         subprocess.run([sys.executable, "-B", os.path.join(HERE, "content", "terrain.py"), "--out", gen], check=True)
         folder = os.path.join(gen, "terrain")
         body = open(os.path.join(folder, "environment.env"), "rb").read()
         names = open(os.path.join(folder, "environment.names"), "rb").read()
-    if see_through:
+    if not see_through:
         # The water pool's first entry (the base's) is the first of its tag; colour alphas at 48 and 52.
         at = body.index(struct.pack("<BH", 6, len(environment.POOLS[6])), 8) + 3
         raw = bytearray(body)
-        raw[at + 48] = raw[at + 52] = 0
+        raw[at + 48], raw[at + 52] = environment.WATER_ALPHAS
         body = bytes(raw)
     return body, names
 
