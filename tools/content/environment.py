@@ -28,6 +28,8 @@ FOG_START, FOG_END = 12000, 20000
 PRESET_TAG, POLYGON_TAG, BASE_TAG = 1, 2, 3
 SKY_SIZE = 16
 SKY_NAME, CLOUD_NAME, SUN_NAME = 4, 5, 6  # indices into the names
+WATER_LEVEL = -100.0                       # the base water's altitude
+WATER_ALPHAS = (192, 96)                   # its colours' alphas where it shows
 PI = math.pi
 
 
@@ -69,7 +71,9 @@ POOLS = [
     [struct.pack("<H", NONE), struct.pack("<H", 3)],
     [sky(255, (SKY_NAME, CLOUD_NAME, NONE), SUN_NAME, 0, 36000, 32768, 40, 0),
      sky(128, (1, 2, NONE), 1, 200, 40000, 20000, 96, 64)],
-    [water(1, 7, 0.0, (1, 1, 1, 1, 1, 1, 0.5, 0, 0.5), (208, 176, 128, 192), (128, 128, 128, 96), NONE, NONE),
+    # The base's water 100 units below the open ground, see-through (both alphas 0: neither drawn nor
+    # reflected); tools/water_view_check.py gives it WATER_ALPHAS. The south-east region's shows.
+    [water(1, 7, WATER_LEVEL, (1, 1, 1, 1, 1, 1, 0.5, 0, 0.5), (208, 176, 128, 0), (128, 128, 128, 0), NONE, NONE),
      water(2, 3, -30.0, (2, 0.5, 0.25, 0.1, 3, 0.2, 0.6, 0.3, 0.75), (40, 90, 30, 200), (20, 60, 20, 90), 2, 1)],
     [wind(0, 0, 0, 0), wind(32, 16, 128, 6)],
 ]

@@ -22,6 +22,7 @@ import pathmaps  # noqa: E402
 SECTION_HEADER, SECTION_TERRAIN, SECTION_ZONES, SECTION_PROPS, SECTION_MISSION, SECTION_PARAMS = 0, 2, 3, 4, 7, 12
 SECTION_ENVIRONMENT = 9
 SECTION_LOCATIONS, SECTION_COLLISION, SECTION_LIGHT, SECTION_SOUND = 10, 14, 15, 18
+SECTION_WATER, SECTION_CUBEMAP = 6, 19
 VARIANT_STORED = 1
 DEPENDENCIES = 0x01000000
 HEADER_SIGNATURE, HEADER_VERSION = 0x39871124, 3
@@ -248,10 +249,10 @@ def container(rect, sections):
     return riff.container(MAP_CONTAINER_TYPE, chunks)
 
 
-def map_file(body, names, zones=None, mission=None, props=None, environment=None, small=()):
+def map_file(body, names, zones=None, mission=None, props=None, environment=None, small=(), water=None, cube=None):
     """A stored map file holding Header, Map Parameters, the terrain section `body` with its name
-    list `names`, when given as (body, names) the zones, the props and the environment, when
-    given the mission body, and the (section, body, names) of `small`."""
+    list `names`, when given as (body, names) the zones, the props, the environment and the water,
+    when given the mission body and the cube-map body, and the (section, body, names) of `small`."""
     sections = [(SECTION_MISSION, mission, None)] if mission else []
     sections.append((SECTION_TERRAIN, body, names))
     if zones:
@@ -261,18 +262,23 @@ def map_file(body, names, zones=None, mission=None, props=None, environment=None
     if environment:
         sections.append((SECTION_ENVIRONMENT, environment[0], environment[1]))
     sections += small
+    if water:
+        sections.append((SECTION_WATER, water[0], water[1]))
+    if cube:
+        sections.append((SECTION_CUBEMAP, cube, None))
     return container(terrain_rect(body), sections)
 
 
-def write(folder, body, names, zones, props=None, environment=None, small=()):
+def write(folder, body, names, zones, props=None, environment=None, small=(), water=None, cube=None):
     """terrain/map.dat: the generator's map, with the loading screen's mission; with `props` (body,
     names, description) also its Props section, described in terrain/props.json; with
-    `environment` (body, names) its Environment section, with `small` the sections of
-    small_sections; beside it the bloated Path body that
+    `environment` and `water` (body, names) its Environment and Water sections, with `small` the
+    sections of small_sections, with `cube` its CubeMap body; beside it the bloated Path body that
     stands in for the path build's."""
     section = props[:2] if props else None
     write_if_changed(os.path.join(folder, "map.dat"),
-                     map_file(body, names, zones, mission_body(terrain_rect(body)), section, environment, small))
+                     map_file(body, names, zones, mission_body(terrain_rect(body)), section, environment, small,
+                              water, cube))
     if props:
         write_if_changed(os.path.join(folder, "props.json"), json.dumps(props[2], indent=1, sort_keys=True))
     pathmaps.write(folder)

@@ -41,6 +41,7 @@ import maps  # noqa: E402
 import model_catalogue  # noqa: E402
 import terrain_textures  # noqa: E402
 import terrain_zones  # noqa: E402
+import water  # noqa: E402
 from files import write_if_changed  # noqa: E402
 from rng import Rng  # noqa: E402
 
@@ -485,7 +486,8 @@ def write(out, registry, model_ids):
     maps.write_sounds(out, map_sounds)
     maps.write(folder, body, name_list(textures), (zones_body, name_list(zone_models)),
                (props_body, name_list(prop_files), props_description), (env_body, name_list(env_names)),
-               maps.small_sections(map_sounds, name_list))
+               maps.small_sections(map_sounds, name_list),
+               (water.water_body(), name_list(water.frame_files(textures))), water.cube_body(WIDTH * CELL, HEIGHT * CELL))
     write_if_changed(os.path.join(folder, "sections.json"),
                      json.dumps(maps.small_sections_description(map_sounds), indent=1, sort_keys=True))
     write_if_changed(os.path.join(folder, "map.json"), json.dumps(expected, indent=1, sort_keys=True))

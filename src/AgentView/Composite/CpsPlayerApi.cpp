@@ -7,6 +7,7 @@
 #include "Base/rtl/Log.h"
 #include "Client/Item/ItCliApi.h"
 #include "Const/ConstChar.h"
+#include "Engine/Map/Map.h"
 
 namespace ICpsPlayerApi {
 
@@ -94,10 +95,13 @@ HModel CpsPlayerCreateModel(uint32_t skeleton, const Vec3 & position, uint32_t f
     for (uint32_t blit = 0; blit < CPS_COMPOSITE_BLIT_IDS; ++blit)
         if (!itemOnly || blit == CPS_BLIT_DETAIL)
             textures[blit] = CpsTexCreate(blit, resolution, TEXTURE_FLAGS);
-    // The map's own environment cube comes with the map views; until then the default one.
+    // The current map's first cube-map sample; without one the default cube.
     wchar_t name[FILE_NAME_CHARS];
-    FileIdToName(DEFAULT_CUBE, name);
-    textures[CUBE_SLOT] = GrTextureCubeLoad(name, 0);
+    textures[CUBE_SLOT] = MapGetCubeMap(1);
+    if (!textures[CUBE_SLOT]) {
+        FileIdToName(DEFAULT_CUBE, name);
+        textures[CUBE_SLOT] = GrTextureCubeLoad(name, 0);
+    }
     FileIdToName(skeleton, name);
     HModel model = ModelCreateFromData(name, position, flags, textures);
     ASSERT(model);

@@ -10,7 +10,7 @@
 
 struct EnvObject;
 struct HandleRec;
-struct MapSection;  // the water, until it is built
+struct MapWater;
 namespace ITerrain {
 struct CTerrain;
 }
@@ -135,13 +135,13 @@ size_t          EnvNameCount();
 EnvObject * EnvImport(size_t size, const uint8_t * body, const wchar_t * names);
 // The default settings, no regions; bound without terrain and water.
 EnvObject * EnvCreateDefault(const RectF & mapRect);
-void        EnvInit(EnvObject * env, const RectF & mapRect, ITerrain::CTerrain * terrain, MapSection * water);
+void        EnvInit(EnvObject * env, const RectF & mapRect, ITerrain::CTerrain * terrain, MapWater * water);
 // Turns the fog off and resets the post-processing.
 void        EnvDestroy(EnvObject * env);
 
 // The frame's blend for the camera at `camera`; `view` is the unit vector from the viewed point
 // to the camera.
-void EnvUpdate(EnvObject * env, MapSection * water, float dt, const Vec3 & camera, const Vec3 & view);
+void EnvUpdate(EnvObject * env, MapWater * water, float dt, const Vec3 & camera, const Vec3 & view);
 // Appends the cloud planes, the sky models and the fireworks, in that order, for a pass whose view
 // has the camera's x and y at the origin.
 void EnvDraw(EnvObject * env, const Vec3 & camera, std::vector<HandleRec *> * list);

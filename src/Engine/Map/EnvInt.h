@@ -119,9 +119,9 @@ void EnvSkyDestroy(EnvObject * env);
 // The cached texture of the name (a reference the cache keeps), loaded when new.
 HandleRec * EnvSkyPreloadTexture(EnvSky * sky, const wchar_t name[]);
 void EnvCloudDraw(EnvObject * env, const Vec3 & camera, std::vector<HandleRec *> * list);
-void EnvWaterSetTexture(MapSection * water, bool bump, const wchar_t * name);
+void EnvWaterSetTexture(MapWater * water, bool bump, const wchar_t * name);
 // Whether a reflection pass is needed.
-bool EnvWaterUpdate(MapSection * water, const Vec3 & camera, float dt, const Vec3 & sunDirection,
-                    const uint8_t sunColor[3], const EnvWaterSettings & settings);
+bool EnvWaterUpdate(MapWater * water, const Vec3 & camera, float dt, const Vec3 & sunDirection,
+                    const uint8_t sunColor[3], const EnvWaterSettings & settings, const Vec3 & wind);
 void EnvFireworksUpdate(EnvObject * env, float dt, const Vec3 & camera, const Vec3 & view);
 void EnvFireworksStop(EnvObject * env);

@@ -57,7 +57,7 @@ EnvObject * EnvCreateDefault(const RectF & mapRect) {
     return env;
 }
 
-void EnvInit(EnvObject * env, const RectF & mapRect, ITerrain::CTerrain * terrain, MapSection * water) {
+void EnvInit(EnvObject * env, const RectF & mapRect, ITerrain::CTerrain * terrain, MapWater * water) {
     using namespace IEnv;
     ASSERT(env);
     const EnvSettings & base = env->base.settings;

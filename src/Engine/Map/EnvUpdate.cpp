@@ -238,7 +238,7 @@ void SendWind(EnvObject * env, const EnvWind & wind, float dt) {
     ModelSetWind({v.x * wind.speed, v.y * wind.speed, v.z * wind.speed});
 }
 
-void UpdateWater(EnvObject * env, MapSection * water, const EnvSettings & next, const Vec3 & camera, float dt) {
+void UpdateWater(EnvObject * env, MapWater * water, const EnvSettings & next, const Vec3 & camera, float dt) {
     const EnvWaterSettings & was = env->effective.water;
     if (water) {
         if (next.water.baseTexture != was.baseTexture)
@@ -249,7 +249,8 @@ void UpdateWater(EnvObject * env, MapSection * water, const EnvSettings & next, 
     uint8_t sun[3];
     for (int i = 0; i < 3; ++i)
         sun[i] = Channel(float(next.lighting.sunColor[i]) * next.lighting.sunIntensity);
-    env->reflectionNeeded = EnvWaterUpdate(water, camera, dt, env->light.sunDirection, sun, next.water);
+    env->reflectionNeeded = water && EnvWaterUpdate(water, camera, dt, env->light.sunDirection, sun, next.water,
+                                                    env->windDirection);
 }
 
 } // namespace
@@ -279,7 +280,7 @@ float EnvRegionWeight(const EnvRegion & region, float x, float y) {
     return std::min(nearest / s.innerRadiusSq, 1.0f);
 }
 
-void EnvUpdate(EnvObject * env, MapSection * water, float dt, const Vec3 & camera, const Vec3 & view) {
+void EnvUpdate(EnvObject * env, MapWater * water, float dt, const Vec3 & camera, const Vec3 & view) {
     using namespace IEnvUpdate;
     ASSERT(env);
     EnvFireworksUpdate(env, dt, camera, view);

@@ -114,7 +114,8 @@ HandleRec *      MapGetTerrainChunkTexture(int32_t x, int32_t y);
 // The terrain's task budget mode 0..2 and its debug display (chunk borders).
 void     MapSetTerrainUpdateMode(uint32_t mode);
 void     MapToggleTerrainDebug();
-// The water surface's height and the environment's water kind 0-3.
+// The water surface's z (z points down; without a map's water far below everything) and the
+// environment's water kind 0-3.
 float    MapGetWaterLevel();
 uint32_t MapEnvGetWaterMode();
 // Whether the ray from `origin` along the unit `direction` meets the terrain within `*length`;
@@ -158,9 +159,12 @@ void     MapEnvFade(uint32_t from, uint32_t to, float seconds);
 void     MapEnvSetLightMode(uint32_t mode);
 
 // The cube map of the sample nearest to the point, without a new reference; while the map has no
-// sample, a grey default made on the first request and kept until the map closes.
+// sample, a grey default made on the first request and kept until the map closes (callers
+// without a map share one of their own).
 HandleRec * MapFindCubeMap(const Vec3 & point);
-void        MapReleaseCubeMaps();
+// Cube map `index` (only 1 is answered: the first sample's, when marked) with a new reference;
+// null without a map.
+HandleRec * MapGetCubeMap(uint32_t index);
 
 // Terrain chunk streaming on or off, and the streaming of terrain, props, zones and map sounds.
 void     MapSetTerrainUpdate(uint32_t flag);
@@ -244,9 +248,12 @@ uint32_t           MapDevLiveOverlays();
 using MapDevTerrainProc = float (*)(float x, float y);
 void MapDevSetTerrain(MapDevTerrainProc proc);
 void MapDevSetGround(const Vec3 & normal, uint32_t type);
-// Without an environment: the water (MapDevSetWaterMode the mode alone) and the light of index 0.
+// Without an environment: the water (MapDevSetWaterMode the mode alone; the level is the one of a
+// map without water) and the light of index 0.
 void MapDevSetWater(float level, uint32_t mode);
 void MapDevSetWaterMode(uint32_t mode);
+// Releases the grey cube map of the callers without a map.
+void MapDevReleaseCubeMaps();
 void MapDevSetLighting(const MapLighting & current);
 // The streaming suspension count and the last terrain-update flag.
 void MapDevGetStreaming(int32_t * suspended, uint32_t * terrainUpdate);

@@ -29,7 +29,6 @@ MapDevTraceProc s_trace;
 void DestroyMap(void * map) {
     MapOverlaysMapClosed();
     MapDataDestroy(static_cast<MapObject *>(map));
-    MapReleaseCubeMaps();
 }
 
 // A thread's context that goes with a map still current takes the map with it.

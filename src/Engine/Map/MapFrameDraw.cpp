@@ -10,6 +10,7 @@
 #include "Engine/Map/MapObject.h"
 #include "Engine/Map/MapOverlayInt.h"
 #include "Engine/Map/Props.h"
+#include "Engine/Map/Water/MapWater.h"
 #include "Engine/Model/MdlMatSet.h"
 #include "Engine/Model/Model.h"
 #include "Engine/Terrain/TrnUpdate.h"
@@ -27,23 +28,47 @@ void Bind(const std::vector<HandleRec *> & models, size_t from) {
 } // namespace IMapFrameDraw
 
 void MapDrawReflection(uint32_t count, HandleRec * const models[], float elapsed) {
-    (void)count, (void)models;
+    using namespace IMapFrameDraw;
     MapObject * map = MapGetCurrentRequired();
     // The mirrored pass renders into the water's reflection: without water in view there is none.
-    if (!(map->drawFlags & MAP_DRAW_WATER) || !map->water)
+    if (!(map->drawFlags & MAP_DRAW_WATER) || !map->water || !map->environment ||
+        !EnvNeedsReflection(map->environment))
         return;
     MapTrace("reflection");
-    if (map->props)
-        PropsDraw(map->props, true, map->frameCounter, elapsed, &map->reflectionList, nullptr);
-    if (map->environment) {
-        // The mirrored sky, about the water's surface.
-        GrTransformPush(GR_TRANSFORM_VIEW);
-        MapSetupView(5, map->eye, map->target, map->up, -EnvGetWaterLevel(map->environment));
-        const size_t sky = map->reflectionList.size();
-        EnvDraw(map->environment, map->eye, &map->reflectionList);
-        IMapFrameDraw::Bind(map->reflectionList, sky);
-        GrTransformPop(GR_TRANSFORM_VIEW, 1);
+    const uint32_t f = EnvGetReflectFlags(map->environment);
+    const int32_t r = MapGetGraphicsPref(MAP_PREF_REFLECTIONS);
+    const float level = MapWaterGetLevel(map->water);
+    GrTransformPush(GR_TRANSFORM_VIEW);
+    MapSetupView(4, map->eye, map->target, {0.0f, 0.0f, -1.0f}, level);
+    const Vec3 eye = {map->eye.x, map->eye.y, 2.0f * level - map->eye.z};
+    const Vec3 to = {map->target.x - map->eye.x, map->target.y - map->eye.y, map->eye.z - map->target.z};
+    ModelViewChanged(eye.x, eye.y, eye.z, to.x, to.y, to.z);
+
+    std::vector<HandleRec *> & list = map->reflectionList;
+    ASSERT(list.empty());
+    if (r > 1) {
+        if (count > 0 && ((f & ENV_REFLECT_AGENTS) || r == 3))
+            list.insert(list.end(), models, models + count);
+        if ((f & ENV_REFLECT_PROPS) || r == 3) {
+            if (map->props)
+                PropsDraw(map->props, true, map->frameCounter, elapsed, &list, nullptr);
+            if (map->zones)
+                ZnDraw(map->zones, 1, elapsed, EnvGetWindSway(map->environment), map->frameCounter, &list);
+        }
     }
+    if (((r > 0 && (f & ENV_REFLECT_TERRAIN)) || r == 3) && map->terrain)
+        TrnDraw(map->terrain, 1, &list);
+    Bind(list, 0);
+
+    // The mirrored sky, about the water's surface.
+    MapSetupView(5, map->eye, map->target, map->up, level);
+    const size_t sky = list.size();
+    EnvDraw(map->environment, map->eye, &list);
+    Bind(list, sky);
+    MapTrace("reflection render");
+    MapWaterDrawReflection(map->water, uint32_t(list.size()), list.data());
+    list.clear();
+    GrTransformPop(GR_TRANSFORM_VIEW, 1);
 }
 
 void MapDraw(std::vector<HandleRec *> * list, std::vector<HandleRec *> * list2, const MapDrawParams & params) {
@@ -85,6 +110,10 @@ void MapDraw(std::vector<HandleRec *> * list, std::vector<HandleRec *> * list2, 
         MapSetupView(1, map->eye, map->target, map->up, 0.0f);
         const size_t sky = list->size();
         EnvDraw(map->environment, map->eye, list);
+        if ((map->drawFlags & MAP_DRAW_WATER) && map->water) {
+            MapTrace("water draw");
+            MapWaterDraw(map->water, list);
+        }
         Bind(*list, sky);
         if (list->size() > sky) {
             EnvSetLightMode(map->environment, 2);
@@ -94,8 +123,15 @@ void MapDraw(std::vector<HandleRec *> * list, std::vector<HandleRec *> * list2, 
         GrTransformPop(GR_TRANSFORM_VIEW, 1);
     }
 
-    if (params.waterFlag)
+    if (params.waterFlag) {
         *params.waterFlag = 0;
+        if ((map->drawFlags & MAP_DRAW_WATER) && map->environment) {
+            // The fog's colour bytes, opaque.
+            const uint8_t * c = EnvGetEffective(map->environment).fog.color;
+            *params.waterFlag = 1;
+            *params.clearColor = 0xFF000000u | uint32_t(c[2]) << 16 | uint32_t(c[1]) << 8 | c[0];
+        }
+    }
 }
 
 void MapRenderScene(const Vec3 & eye, const Vec3 & target, const Vec3 & up, HandleRec * texture) {

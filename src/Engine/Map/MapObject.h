@@ -12,6 +12,8 @@
 struct ZnZones;
 struct Props;
 struct EnvObject;
+struct MapWater;
+struct CubeMapSet;
 struct MapSection;  // a section whose object is not built yet
 struct MapLocations;
 struct MapCollision;
@@ -52,7 +54,7 @@ struct MapObject {
     Vec3                     viewDirection;  // of the last update, kept while the eye is on the target
     uint32_t                 streamingSuspended;
     uint32_t                 updateFlags;
-    MapSection *             cubeMap;
+    CubeMapSet *             cubeMap;
     uint32_t                 debugViewShown;
     EnvObject *              environment;
     MapLightObject *         light;
@@ -62,7 +64,7 @@ struct MapObject {
     MapSection *             shore;
     MapSoundObject *         sound;
     MapSection *             visData;
-    MapSection *             water;
+    MapWater *               water;
     ZnZones *                zones;
     uint32_t                 clampedQueries;  // points queried outside the rectangle; the first is logged
 };

@@ -1,8 +1,6 @@
-// Stands in for the current map's sight, water level and cube-map queries until their sections
-// are built: a map is open while the thread has a current map or a test names a procedure that
-// answers the sight queries; no water.
+// Stands in for the current map's sight queries until its section is built: a map is open while
+// the thread has a current map or a test names a procedure that answers the sight queries.
 #include "Base/rtl/EdError.h"
-#include "Engine/Gr/GrBuild.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapObject.h"
 #include "Engine/Map/Props.h"
@@ -15,29 +13,10 @@ namespace {
 #ifdef OV_DEV
 MapDevSightProc    s_sight;
 #endif
-float       s_waterLevel = 1.0e30f;  // far below everything (z points down): no water
 int32_t     s_streamingSuspended;
-HandleRec * s_defaultCube;  // the cube map of a map without samples
-constexpr uint32_t DEFAULT_CUBE_ARGB = 0xFF808080;
 uint32_t    s_terrainUpdate;
 
 } // namespace
-
-float MapGetWaterLevel() {
-    return s_waterLevel;
-}
-
-HandleRec * MapFindCubeMap(const Vec3 &) {
-    if (!s_defaultCube)
-        s_defaultCube = GrBuildSolidCubeTexture(DEFAULT_CUBE_ARGB, 0);
-    return s_defaultCube;
-}
-
-void MapReleaseCubeMaps() {
-    if (s_defaultCube)
-        HandleClose(s_defaultCube);
-    s_defaultCube = nullptr;
-}
 
 void MapSetTerrainUpdate(uint32_t flag) {
     s_terrainUpdate = flag;
@@ -107,11 +86,6 @@ bool MapQueryLineOfSight(const Vec3 & from, const Vec3 & to, uint32_t flags, flo
 }
 
 #ifdef OV_DEV
-void MapDevSetWater(float level, uint32_t mode) {
-    s_waterLevel = level;
-    MapDevSetWaterMode(mode);
-}
-
 void MapDevGetStreaming(int32_t * suspended, uint32_t * terrainUpdate) {
     *suspended = s_streamingSuspended;
     *terrainUpdate = s_terrainUpdate;

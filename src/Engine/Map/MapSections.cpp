@@ -7,6 +7,8 @@
 #include "Base/rtl/EdError.h"
 #include "Engine/Map/Env.h"
 #include "Engine/Map/Sections/MapSmallSections.h"
+#include "Engine/Map/Water/CubeMap.h"
+#include "Engine/Map/Water/MapWater.h"
 #include "Engine/Services/MsProgress.h"
 #include "Engine/Terrain/Terrain.h"
 #include "Engine/Terrain/TrnSection.h"
@@ -227,6 +229,45 @@ void DestroyEnvironment(uint32_t variant, MapObject * map) {
     map->environment = nullptr;
 }
 
+void CreateWater(const MapExtent &, uint32_t, uint32_t, MsProgress *, MapObject * map) {
+    ASSERT(!map->water);
+    map->water = MapWaterCreate();
+}
+
+bool LoadWater(uint32_t, const wchar_t[], uint32_t, size_t size, const uint8_t * body, const wchar_t * names,
+               MsProgress *, MapObject * map) {
+    ASSERT(!map->water);
+    map->water = MapWaterLoad(body ? size : 0, body, names);
+    return map->water != nullptr;
+}
+
+void DestroyWater(uint32_t, MapObject * map) {
+    ASSERT(map->water);
+    MapWaterDestroy(map->water);
+    map->water = nullptr;
+}
+
+void CreateCubeMap(const MapExtent &, uint32_t, uint32_t, MsProgress *, MapObject * map) {
+    ASSERT(!map->cubeMap);
+    map->cubeMap = CubeMapCreate();
+}
+
+bool LoadCubeMap(uint32_t variant, const wchar_t[], uint32_t, size_t size, const uint8_t * body,
+                 const wchar_t * names, MsProgress *, MapObject * map) {
+    ASSERT(!map->cubeMap);
+    // Only bloated maps carry samples in this form.
+    if (variant != MAP_VARIANT_BLOATED)
+        return false;
+    map->cubeMap = CubeMapLoad(size, body, names);
+    return map->cubeMap != nullptr;
+}
+
+void DestroyCubeMap(uint32_t, MapObject * map) {
+    ASSERT(map->cubeMap);
+    CubeMapDestroy(map->cubeMap);
+    map->cubeMap = nullptr;
+}
+
 // A section not built yet: created and loaded as nothing.
 constexpr MapSectionHandler Pending(const wchar_t * displayName) {
     return {CreateNothing, nullptr, LoadNothing, nullptr, nullptr, displayName};
@@ -243,7 +284,7 @@ const MapSectionHandler TABLE[MAP_SECTION_COUNT] = {
     {CreateZones, DestroyZones, LoadZones, nullptr, BloatZones, L"Zones"},
     {CreateProps, DestroyProps, LoadProps, nullptr, BloatProps, L"Props"},
     None(L"Obsolete (1)"),
-    Pending(L"Water"),
+    {CreateWater, DestroyWater, LoadWater, nullptr, nullptr, L"Water"},
     {CreateMission, nullptr, LoadMission, nullptr, nullptr, L"Mission"},
     {CreatePath, DestroyPath, LoadPath, nullptr, BloatPath, L"Path"},
     {CreateEnvironment, DestroyEnvironment, LoadEnvironment, nullptr, nullptr, L"Environment"},
@@ -258,7 +299,7 @@ const MapSectionHandler TABLE[MAP_SECTION_COUNT] = {
     Pending(L"Shore"),
     Pending(L"Sight"),
     {MapSoundSectionCreate, MapSoundSectionDestroy, MapSoundSectionLoad, nullptr, nullptr, L"Sound"},
-    Pending(L"CubeMap"),
+    {CreateCubeMap, DestroyCubeMap, LoadCubeMap, nullptr, nullptr, L"CubeMap"},
     Pending(L"VisData"),
     Pending(L"Occluders"),
     Pending(L"NavMesh"),

@@ -8,6 +8,8 @@
 #include "Engine/Map/Sections/MapLocations.h"
 #include "Engine/Map/Sound/MapSound.h"
 #include "Engine/Map/Props.h"
+#include "Engine/Map/Water/CubeMap.h"
+#include "Engine/Map/Water/MapWaterInt.h"
 #include "Base/rtl/File.h"
 #include "Engine/Events/Evt.h"
 #include "Engine/Events/EvtTestSupport.h"
@@ -155,13 +157,16 @@ TEST(MapData, BloatsAndLoadsTheGeneratedMap) {
     for (const auto & entry : bloated)
         ids.push_back(entry.first);
     const uint32_t lists = MAP_CHUNK_DEPENDENCIES;
-    EXPECT_EQ(ids, (std::vector<uint32_t>{Data(0), Data(2), Data(3), Data(4), Data(7), Data(9), Data(10), Data(12),
-                                          Data(14), Data(15), Data(18), Data(2) | lists, Data(3) | lists,
-                                          Data(4) | lists, Data(9) | lists, Data(18) | lists}));
+    EXPECT_EQ(ids, (std::vector<uint32_t>{Data(0), Data(2), Data(3), Data(4), Data(6), Data(7), Data(9), Data(10),
+                                          Data(12), Data(14), Data(15), Data(18), Data(19), Data(2) | lists,
+                                          Data(3) | lists, Data(4) | lists, Data(6) | lists, Data(9) | lists,
+                                          Data(18) | lists}));
     for (uint32_t section : {MAP_SECTION_HEADER, MAP_SECTION_PARAMS, MAP_SECTION_MISSION, MAP_SECTION_ENVIRONMENT,
-                             MAP_SECTION_COLLISION, MAP_SECTION_LIGHT, MAP_SECTION_SOUND})
+                             MAP_SECTION_COLLISION, MAP_SECTION_LIGHT, MAP_SECTION_SOUND, MAP_SECTION_WATER,
+                             MAP_SECTION_CUBEMAP})
         EXPECT_EQ(bloated.at(Data(section)), source.at(Data(section, MAP_VARIANT_STRIPPED))) << section;
-    for (uint32_t section : {MAP_SECTION_TERRAIN, MAP_SECTION_ZONES, MAP_SECTION_PROPS, MAP_SECTION_ENVIRONMENT})
+    for (uint32_t section :
+         {MAP_SECTION_TERRAIN, MAP_SECTION_ZONES, MAP_SECTION_PROPS, MAP_SECTION_ENVIRONMENT, MAP_SECTION_WATER})
         EXPECT_EQ(bloated.at(Data(section) | lists), source.at(Data(section, MAP_VARIANT_STRIPPED) | lists));
 
     MsProgressInit(&progress, nullptr, nullptr);
@@ -188,6 +193,12 @@ TEST(MapData, BloatsAndLoadsTheGeneratedMap) {
     EXPECT_EQ(map->light->handles.size(), 3u);
     EXPECT_EQ(map->sound->sources.size(), 2u);
     EXPECT_TRUE(map->collision->polylines.empty());
+    ASSERT_NE(map->water, nullptr);
+    EXPECT_EQ(MapWaterDevGet(map->water).quality, 1u);
+    EXPECT_FALSE(map->water->frameNames[31].empty());
+    ASSERT_NE(map->cubeMap, nullptr);
+    ASSERT_EQ(map->cubeMap->samples.size(), 3u);
+    EXPECT_EQ(map->cubeMap->samples[0].flags, 1u);
     MapDataDestroy(map);
 
     // The stored form itself is not what the client loads.

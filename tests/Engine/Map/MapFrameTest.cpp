@@ -8,6 +8,7 @@
 #include "Engine/Map/Props.h"
 #include "Const/ConstColor.h"
 #include "Engine/Map/PropsInt.h"
+#include "Engine/Map/Water/MapWater.h"
 #include "Base/rtl/Prop.h"
 #include "Engine/Events/Evt.h"
 #include "Engine/Events/EvtTestSupport.h"
@@ -148,6 +149,28 @@ TEST_F(MapFrame, UpdateAndDrawRunTheirStepsInOrder) {
         EXPECT_EQ(GrModelTestLayer(list[i]), 5u);
     EXPECT_EQ(GrModelTestLayer(list.back()), 4u);
     EXPECT_EQ(MapGetCurrent()->drawFlags & MAP_DRAW_WATER, 0u);
+}
+
+// Water in view on a device without render targets: the water draws in its base tier after the
+// sky, with no reflection to render, and the caller gets the flag and the fog's colour.
+TEST_F(MapFrame, WaterInViewDrawsAfterTheSky) {
+    Update({TARGET.x - 1000.0f, TARGET.y, TARGET.z});
+    MapObject * map = MapGetCurrent();
+    ASSERT_TRUE(map->water && map->cubeMap);
+    map->drawFlags |= MAP_DRAW_WATER;  // what the visibility update reports over low ground
+    s_trace.clear();
+    MapDrawReflection(0, nullptr, 0.0f);
+    std::vector<HandleRec *> list;
+    uint32_t water = 0, colour = 0;
+    MapDraw(&list, nullptr, {0.0f, &water, &colour});
+    EXPECT_EQ(s_trace, (std::vector<std::string>{"props draw", "ground cover draw", "overlays draw", "terrain draw",
+                                                 "shore draw", "bind", "sky", "water draw"}));
+    ASSERT_GT(list.size(), 2u);
+    EXPECT_EQ(GrModelTestLayer(list.back()), 7u);
+    EXPECT_EQ(GrModelTestLayer(list[list.size() - 2]), 4u);
+    EXPECT_EQ(water, 1u);
+    EXPECT_EQ(colour, 0xFF608080u);  // the default fog's bytes 128, 128, 96 (blue, green, red)
+    EXPECT_FLOAT_EQ(MapGetWaterLevel(), MapWaterGetLevel(map->water));
 }
 
 // The frame's environment update sends the fog when its scale changes, and the terrain programs

@@ -115,5 +115,7 @@ TEST_F(MapQuery, CubeMapDefaultIsGreyAndKept) {
         EXPECT_EQ(texels[0], 0xFF808080u) << face;
         EXPECT_EQ(texels[15], 0xFF808080u) << face;
     }
-    MapReleaseCubeMaps();
+    // Without a map no sample is handed out.
+    EXPECT_EQ(MapGetCubeMap(1), nullptr);
+    MapDevReleaseCubeMaps();
 }

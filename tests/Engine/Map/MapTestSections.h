@@ -1,6 +1,6 @@
 // The sections a client map always has besides terrain and zones, for tests that put a map
-// together by hand: default environment, no props, an empty path set, no
-// locations, walls, lights or sound sources.
+// together by hand: default environment, no props, an empty path set, no locations, walls, lights
+// or sound sources, the water of a map without its chunk and no cube-map samples.
 #pragma once
 #include "Engine/Map/Env.h"
 #include "Engine/Map/MapObject.h"
@@ -10,6 +10,8 @@
 #include "Engine/Map/Sections/MapLight.h"
 #include "Engine/Map/Sections/MapLocations.h"
 #include "Engine/Map/Sound/MapSound.h"
+#include "Engine/Map/Water/CubeMap.h"
+#include "Engine/Map/Water/MapWater.h"
 
 inline void MapTestAddSections(MapObject * map) {
     const Vec2 seed = {0.0f, 0.0f};
@@ -20,4 +22,6 @@ inline void MapTestAddSections(MapObject * map) {
     map->collision = CollCreate();
     map->light = MapLightCreate();
     map->sound = MapSoundCreate(map->params);
+    map->water = MapWaterCreate();
+    map->cubeMap = CubeMapCreate();
 }

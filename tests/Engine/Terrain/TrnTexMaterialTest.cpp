@@ -40,7 +40,7 @@ class TrnTexMaterial : public testing::Test {
 protected:
     void TearDown() override {
         m_terrain.reset();
-        MapReleaseCubeMaps();
+        MapDevReleaseCubeMaps();
         for (HandleRec * handle : m_handles)
             HandleClose(handle);
         if (m_device)
