@@ -10,6 +10,7 @@
 #include "Engine/Map/MapObject.h"
 #include "Engine/Map/MapOverlayInt.h"
 #include "Engine/Map/Props.h"
+#include "Engine/Map/Visibility/Occluders.h"
 #include "Engine/Model/MdlMatSet.h"
 #include "Engine/Model/Model.h"
 #include "Engine/Terrain/TrnUpdate.h"
@@ -21,6 +22,13 @@ namespace {
 void Bind(const std::vector<HandleRec *> & models, size_t from) {
     if (models.size() > from)
         GrModelsBindView(uint32_t(models.size() - from), models.data() + from);
+}
+
+// The occluders near the camera become the current view's culling planes; none without them.
+void SetCullPlanes(MapObject * map) {
+    std::vector<Vec3> points;
+    const uint32_t count = map->occluders ? OccludersGather(map->occluders, map->eye, &points) : 0;
+    GrTransformSetCullPlanes(count, points.data());
 }
 
 } // namespace
@@ -35,6 +43,12 @@ void MapDrawReflection(uint32_t count, HandleRec * const models[], float elapsed
     MapTrace("reflection");
     if (map->props)
         PropsDraw(map->props, true, map->frameCounter, elapsed, &map->reflectionList, nullptr);
+    const float level = map->environment ? -EnvGetWaterLevel(map->environment) : 0.0f;
+    GrTransformPush(GR_TRANSFORM_VIEW);
+    MapSetupView(4, map->eye, map->target, {0.0f, 0.0f, -1.0f}, level);
+    IMapFrameDraw::SetCullPlanes(map);
+    IMapFrameDraw::Bind(map->reflectionList, 0);
+    GrTransformPop(GR_TRANSFORM_VIEW, 1);
     if (map->environment) {
         // The mirrored sky, about the water's surface.
         GrTransformPush(GR_TRANSFORM_VIEW);
@@ -73,6 +87,7 @@ void MapDraw(std::vector<HandleRec *> * list, std::vector<HandleRec *> * list2, 
         MapTrace("shore draw");
 
     MapTrace("bind");
+    SetCullPlanes(map);
     Bind(*list, first);
     if (list2)
         Bind(*list2, 0);

@@ -12,6 +12,8 @@
 struct ZnZones;
 struct Props;
 struct EnvObject;
+struct Occluders;
+struct VisData;
 struct MapSection;  // a section whose object is not built yet
 namespace ITerrain {
 struct CTerrain;
@@ -54,10 +56,10 @@ struct MapObject {
     MapSection *             light;
     uint32_t                 drawFlags;
     std::vector<HandleRec *> reflectionList;  // models of one reflection or preview pass; empty between
-    MapSection *             occluders;
+    Occluders *              occluders;
     MapSection *             shore;
     MapSection *             sound;
-    MapSection *             visData;
+    VisData *                visData;
     MapSection *             water;
     ZnZones *                zones;
     uint32_t                 clampedQueries;  // points queried outside the rectangle; the first is logged
