@@ -1,19 +1,8 @@
 // Occluders: the section's load and its failures, the tree's edge cases, the gather against a
 // brute force over every occluder, and the main pass handing the gathered ones to the culling.
 #include "Engine/Map/Visibility/Occluders.h"
-#include "Base/rtl/Prop.h"
-#include "Engine/Events/Evt.h"
-#include "Engine/Events/EvtTestSupport.h"
-#include "Engine/Gr/GrTrans.h"
-#include "Engine/Gr/GrView.h"
-#include "Engine/Gr/Support/GrTexFixture.h"
-#include "Engine/Map/Map.h"
-#include "Engine/Map/MapObject.h"
-#include "Engine/Sound/Snd.h"
-#include "Engine/Sound/Support/SndRecDevice.h"
-#include "Engine/Sound/Support/SndTestEntry.h"
 #include "Os/OsMemGuard.h"
-#include "Support/TestLog.h"
+#include "VisTestMap.h"
 
 #include <gtest/gtest.h>
 
@@ -199,61 +188,21 @@ TEST(Occluders, DamagedBodiesFailCleanly) {
 
 // The main pass hands the gathered occluders' corners to the culling: five planes each, on the
 // view the pass binds its models to.
-class OccludersDraw : public GrTextureFixture {
+class OccludersDraw : public CVisTestMap {
 protected:
-    // The map opens in an event context with a sound device, as the program's does.
-    OccludersDraw() {
-        EvtTestSetManualScheduling(true);
-        EvtTestResetQuit();
-        m_context = EvtContextCreate(EVT_CTX_APPLICATION, nullptr, 0, 0, nullptr, 0, nullptr, nullptr, nullptr, nullptr);
-        TestTick(m_context, m_context->lastTickMs + 1);
-        PropSetContext(m_context->prop);
-        SndDevSetKindDevice(SND_DEVICE_AUDIO_KIT, &m_sound);
-        SndSetDeviceKind(SND_DEVICE_AUDIO_KIT);
-        SndResetOptions();
-        SndLoadCategories(L"");
-        SndInitialize(1);
-        CTestLogLines log(true);
-        EXPECT_TRUE(MapOpenWithProgress(L"no such map", nullptr, nullptr));
-    }
-    ~OccludersDraw() override {
-        MapClose();
-        SndShutdown();
-        SndSetDeviceKind(SND_DEVICE_DEFAULT);
-        SndResetOptions();
-        SndDevSetKindDevice(SND_DEVICE_AUDIO_KIT, nullptr);
-        EvtEndCurrentContext();
-        PropSetContext(nullptr);
-        TestTick(m_context, m_context->lastTickMs + 1);
-        EvtTestResetQuit();
-    }
-
-    EvtContext *  m_context = nullptr;
-    CSndTestClock m_clock;
-    CSndRecDevice m_sound;
+    OccludersDraw() : CVisTestMap(false) {}
 };
 
 TEST_F(OccludersDraw, TheMainPassSendsFivePlanesPerGatheredOccluder) {
     MapObject * map = MapGetCurrent();
     ASSERT_NE(map, nullptr);
     ASSERT_NE(map->occluders, nullptr);  // the section's default: none
+    Update({0.0f, -1000.0f, -500.0f}, {0.0f, 2000.0f, 0.0f});
+    EXPECT_EQ(MainPassPlanes(), 0u);
     OccludersDestroy(map->occluders);
     map->occluders = Load(Body({{1, {0, 1000, -100}}, {2, {500, 3000, -100}}, {3, {30000, 0, 0}}}));
     ASSERT_NE(map->occluders, nullptr);
-    const Vec3 eye = {0.0f, -1000.0f, -500.0f}, target = {0.0f, 2000.0f, 0.0f}, up = {0.0f, 0.0f, -1.0f};
-    GrTransformLoadIdentity(GR_TRANSFORM_PROJECTION);
-    GrTransformPerspective(GR_TRANSFORM_PROJECTION, GR_FOV_VERTICAL, 1.0f, 20000.0f, 4.0f / 3.0f);
-    GrTransformLoadIdentity(GR_TRANSFORM_VIEW);
-    GrTransformLookAt(GR_TRANSFORM_VIEW, eye, target, up);
-    Vec3 direction{};
-    MapUpdate(eye, target, 0.0f, up, &direction);
-    // Without the environment the pass leaves the view it bound the list to as the current one.
-    EnvObject * environment = map->environment;
-    map->environment = nullptr;
-    std::vector<HandleRec *> list;
-    MapDraw(&list, nullptr, {0.0f, nullptr, nullptr});
-    map->environment = environment;
-    EXPECT_EQ(GrTransformGetView()->occluders.size(), 10u);
+    EXPECT_EQ(MainPassPlanes(), 10u);
 }
 
 } // namespace
