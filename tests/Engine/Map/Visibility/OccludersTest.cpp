@@ -94,7 +94,7 @@ TEST(Occluders, MalformedSectionsFailTheLoad) {
     OccludersDestroy(o);
 }
 
-// The Part's edge cases: nothing to gather, the equidistant occluder on B's side, and the
+// The edge cases: nothing to gather, the equidistant occluder on B's side, and the
 // 20,000-unit limit.
 TEST(Occluders, TreeEdgeCases) {
     Occluders * empty = OccludersCreate();

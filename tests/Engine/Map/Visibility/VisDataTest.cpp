@@ -55,7 +55,7 @@ protected:
     ~VisDataTest() override { MapVisReset(); }
 };
 
-// The Part's run cases, each against the tops a plain reading of the code gives.
+// The run code's cases, each against the tops a plain reading of the code gives.
 TEST_F(VisDataTest, RunCodeEdgeCases) {
     Bytes distinct;
     for (uint32_t k = 0; k < 256; ++k)
