@@ -4,8 +4,9 @@ bodies the client bloats, each with its dependency list (UTF-16 names) beside it
 in the stripped variant (1), the one the conversion reads: Header, Map Parameters (the map
 rectangle from the origin, the size the terrain section gives), Mission and, when given, the
 terrain's, the zones' and the environment's bodies (their own formats, terrain.py,
-terrain_zones.py and environment.py) and the Props section (below). Sections a map leaves out
-are made by the client's defaults.
+terrain_zones.py and environment.py) and the Props section (below); the generator's map also has
+a VisData section (raised tops over two blocks) and an Occluders section (four upright walls).
+Sections a map leaves out are made by the client's defaults.
 """
 import json
 import math
@@ -23,6 +24,7 @@ SECTION_HEADER, SECTION_TERRAIN, SECTION_ZONES, SECTION_PROPS, SECTION_MISSION, 
 SECTION_ENVIRONMENT = 9
 SECTION_LOCATIONS, SECTION_COLLISION, SECTION_LIGHT, SECTION_SOUND = 10, 14, 15, 18
 SECTION_WATER, SECTION_CUBEMAP = 6, 19
+SECTION_VISDATA, SECTION_OCCLUDERS = 20, 21
 VARIANT_STORED = 1
 DEPENDENCIES = 0x01000000
 HEADER_SIGNATURE, HEADER_VERSION = 0x39871124, 3
@@ -30,6 +32,23 @@ PARAMS_SIGNATURE, PARAMS_VERSION = 0x5943EEEF, 2
 MISSION_SIGNATURE, MISSION_VERSION = 0x40010020, 10
 NAMES_SIGNATURE, NAMES_VERSION = 0x29939830, 1
 MAP_CONTAINER_TYPE = 3
+OCCLUDERS_SIGNATURE, OCCLUDERS_VERSION = 0x46554342, 1
+VISDATA_SIGNATURE, VISDATA_VERSION = 0x44534956, 0
+VISDATA_BIAS = 60.0
+BLOCK_UNITS = 3072.0
+NO_RECORD = 0xFFFFFFFF
+# (value, centre x, y, half width, top z, along x): upright walls from below the ground up to `top`.
+OCCLUDERS = [
+    (1, 12288.0, 9000.0, 600.0, -800.0, True),
+    (2, 10000.0, 11000.0, 400.0, -600.0, False),
+    (3, 15000.0, 8000.0, 500.0, -700.0, True),
+    (4, 22000.0, 17000.0, 300.0, -500.0, False),
+]
+# (block column, row, base, step, 256 cell bytes): raised tops over two blocks under the loading view.
+VISDATA_BLOCKS = [
+    (4, 3, -300.0, -20.0, [0] * 128 + [60] * 16 + [0] * 112),
+    (3, 3, -100.0, -10.0, [(r + 1) * 8 if 4 <= c < 8 else 0 for r in range(16) for c in range(16)]),
+]
 GUID = (0x6B3A90C1, 0x1F2E4D5C, 0x0A0B0C0D, 0x55AA33CC)
 CHUNK_UNITS = 32 * 96.0                # a terrain chunk: 32 cells of 96 units
 TERRAIN_PACKED_AT = 9                  # signature, version, tag 0
@@ -249,10 +268,49 @@ def container(rect, sections):
     return riff.container(MAP_CONTAINER_TYPE, chunks)
 
 
-def map_file(body, names, zones=None, mission=None, props=None, environment=None, small=(), water=None, cube=None):
+def occluders_body():
+    """The "Occluders" section in its stripped form: header, tag 0, count, four-point records."""
+    body = struct.pack("<IIBH", OCCLUDERS_SIGNATURE, OCCLUDERS_VERSION, 0, len(OCCLUDERS))
+    for value, x, y, half, top, along_x in OCCLUDERS:
+        dx, dy = (half, 0.0) if along_x else (0.0, half)
+        corners = [(x - dx, y - dy, 100.0), (x + dx, y + dy, 100.0), (x + dx, y + dy, top), (x - dx, y - dy, top)]
+        body += struct.pack("<BI", 4, value) + b"".join(struct.pack("<3f", *c) for c in corners)
+    return body
+
+
+def visdata_runs(cells):
+    """The run code of 256 cell bytes: a single byte a cell; n >= 2 equal bytes as the byte twice
+    and n - 2 (a run forgets the byte before it)."""
+    out, k = b"", 0
+    while k < len(cells):
+        n = 1
+        while k + n < len(cells) and cells[k + n] == cells[k] and n < 257:
+            n += 1
+        out += bytes([cells[k]]) if n == 1 else bytes([cells[k], cells[k], n - 2])
+        k += n
+    return out
+
+
+def visdata_body(rect):
+    """The "VisData" section for the map rectangle: the bias, the offset table of its blocks and
+    the records of VISDATA_BLOCKS."""
+    columns = math.ceil((rect[2] - rect[0]) / BLOCK_UNITS)
+    rows = math.ceil((rect[3] - rect[1]) / BLOCK_UNITS)
+    table = [NO_RECORD] * (columns * rows)
+    records = b""
+    for column, row, base, step, cells in VISDATA_BLOCKS:
+        table[column + columns * row] = 4 * len(table) + len(records)
+        records += struct.pack("<ff", base, step) + visdata_runs(cells)
+    block = struct.pack("<%dI" % len(table), *table) + records
+    return struct.pack("<IIfI", VISDATA_SIGNATURE, VISDATA_VERSION, VISDATA_BIAS, len(block)) + block
+
+
+def map_file(body, names, zones=None, mission=None, props=None, environment=None, small=(), water=None, cube=None,
+             visibility=False):
     """A stored map file holding Header, Map Parameters, the terrain section `body` with its name
     list `names`, when given as (body, names) the zones, the props, the environment and the water,
-    when given the mission body and the cube-map body, and the (section, body, names) of `small`."""
+    when given the mission body and the cube-map body, and the (section, body, names) of `small`;
+    with `visibility` the VisData and Occluders sections."""
     sections = [(SECTION_MISSION, mission, None)] if mission else []
     sections.append((SECTION_TERRAIN, body, names))
     if zones:
@@ -266,6 +324,9 @@ def map_file(body, names, zones=None, mission=None, props=None, environment=None
         sections.append((SECTION_WATER, water[0], water[1]))
     if cube:
         sections.append((SECTION_CUBEMAP, cube, None))
+    if visibility:
+        sections.append((SECTION_VISDATA, visdata_body(terrain_rect(body)), None))
+        sections.append((SECTION_OCCLUDERS, occluders_body(), None))
     return container(terrain_rect(body), sections)
 
 
@@ -273,12 +334,12 @@ def write(folder, body, names, zones, props=None, environment=None, small=(), wa
     """terrain/map.dat: the generator's map, with the loading screen's mission; with `props` (body,
     names, description) also its Props section, described in terrain/props.json; with
     `environment` and `water` (body, names) its Environment and Water sections, with `small` the
-    sections of small_sections, with `cube` its CubeMap body; beside it the bloated Path body that
-    stands in for the path build's."""
+    sections of small_sections, with `cube` its CubeMap body, always its VisData and Occluders;
+    beside it the bloated Path body that stands in for the path build's."""
     section = props[:2] if props else None
     write_if_changed(os.path.join(folder, "map.dat"),
                      map_file(body, names, zones, mission_body(terrain_rect(body)), section, environment, small,
-                              water, cube))
+                              water, cube, True))
     if props:
         write_if_changed(os.path.join(folder, "props.json"), json.dumps(props[2], indent=1, sort_keys=True))
     pathmaps.write(folder)

@@ -139,6 +139,8 @@ const uint32_t * MapVisGetLevelCells(uint32_t grid, uint32_t level, const uint32
 void MapVisMarkAllVisible();
 // The developers' switch of the precomputed visibility data; the grids are built anew.
 void MapToggleVisDebug();
+// Occluder display is a development feature this build leaves out: logs that and changes nothing.
+void MapToggleOccluderDisplay();
 
 // The light of the map's environment: index 0 its current values, 1 the base's (the default
 // settings' without a map).

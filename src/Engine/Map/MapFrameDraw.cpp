@@ -11,6 +11,7 @@
 #include "Engine/Map/MapOverlayInt.h"
 #include "Engine/Map/Props.h"
 #include "Engine/Map/Water/MapWater.h"
+#include "Engine/Map/Visibility/Occluders.h"
 #include "Engine/Model/MdlMatSet.h"
 #include "Engine/Model/Model.h"
 #include "Engine/Terrain/TrnUpdate.h"
@@ -22,6 +23,13 @@ namespace {
 void Bind(const std::vector<HandleRec *> & models, size_t from) {
     if (models.size() > from)
         GrModelsBindView(uint32_t(models.size() - from), models.data() + from);
+}
+
+// The occluders near the camera become the current view's culling planes; none without them.
+void SetCullPlanes(MapObject * map) {
+    std::vector<Vec3> points;
+    const uint32_t count = map->occluders ? OccludersGather(map->occluders, map->eye, &points) : 0;
+    GrTransformSetCullPlanes(count, points.data());
 }
 
 } // namespace
@@ -58,6 +66,7 @@ void MapDrawReflection(uint32_t count, HandleRec * const models[], float elapsed
     }
     if (((r > 0 && (f & ENV_REFLECT_TERRAIN)) || r == 3) && map->terrain)
         TrnDraw(map->terrain, 1, &list);
+    SetCullPlanes(map);
     Bind(list, 0);
 
     // The mirrored sky, about the water's surface.
@@ -98,6 +107,7 @@ void MapDraw(std::vector<HandleRec *> * list, std::vector<HandleRec *> * list2, 
         MapTrace("shore draw");
 
     MapTrace("bind");
+    SetCullPlanes(map);
     Bind(*list, first);
     if (list2)
         Bind(*list2, 0);

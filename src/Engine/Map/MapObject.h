@@ -14,6 +14,8 @@ struct Props;
 struct EnvObject;
 struct MapWater;
 struct CubeMapSet;
+struct Occluders;
+struct VisData;
 struct MapSection;  // a section whose object is not built yet
 struct MapLocations;
 struct MapCollision;
@@ -60,10 +62,10 @@ struct MapObject {
     MapLightObject *         light;
     uint32_t                 drawFlags;
     std::vector<HandleRec *> reflectionList;  // models of one reflection or preview pass; empty between
-    MapSection *             occluders;
+    Occluders *              occluders;
     MapSection *             shore;
     MapSoundObject *         sound;
-    MapSection *             visData;
+    VisData *                visData;
     MapWater *               water;
     ZnZones *                zones;
     uint32_t                 clampedQueries;  // points queried outside the rectangle; the first is logged

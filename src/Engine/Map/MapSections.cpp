@@ -4,6 +4,8 @@
 #include "Engine/Map/MapObject.h"
 #include "Engine/Map/PathData.h"
 #include "Engine/Map/Props.h"
+#include "Engine/Map/Visibility/Occluders.h"
+#include "Engine/Map/Visibility/VisData.h"
 #include "Base/rtl/EdError.h"
 #include "Engine/Map/Env.h"
 #include "Engine/Map/Sections/MapSmallSections.h"
@@ -268,6 +270,37 @@ void DestroyCubeMap(uint32_t, MapObject * map) {
     map->cubeMap = nullptr;
 }
 
+// Always succeeds: a map whose visibility data is unusable runs on the terrain alone.
+bool LoadVisData(uint32_t variant, const wchar_t[], uint32_t, size_t size, const uint8_t * body, const wchar_t *,
+                 MsProgress *, MapObject * map) {
+    ASSERT(variant == MAP_VARIANT_BLOATED && !map->visData);
+    if (body)
+        map->visData = VisDataLoad(map->params.rect, size, body);
+    return true;
+}
+
+void DestroyVisData(uint32_t, MapObject * map) {
+    VisDataDestroy(map->visData);
+    map->visData = nullptr;
+}
+
+void CreateOccluders(const MapExtent &, uint32_t, uint32_t, MsProgress *, MapObject * map) {
+    ASSERT(!map->occluders);
+    map->occluders = OccludersCreate();
+}
+
+bool LoadOccluders(uint32_t variant, const wchar_t[], uint32_t, size_t size, const uint8_t * body, const wchar_t *,
+                   MsProgress *, MapObject * map) {
+    ASSERT(variant == MAP_VARIANT_BLOATED && !map->occluders);
+    map->occluders = body ? OccludersLoad(body, size) : OccludersCreate();
+    return map->occluders != nullptr;
+}
+
+void DestroyOccluders(uint32_t, MapObject * map) {
+    OccludersDestroy(map->occluders);
+    map->occluders = nullptr;
+}
+
 // A section not built yet: created and loaded as nothing.
 constexpr MapSectionHandler Pending(const wchar_t * displayName) {
     return {CreateNothing, nullptr, LoadNothing, nullptr, nullptr, displayName};
@@ -300,8 +333,8 @@ const MapSectionHandler TABLE[MAP_SECTION_COUNT] = {
     Pending(L"Sight"),
     {MapSoundSectionCreate, MapSoundSectionDestroy, MapSoundSectionLoad, nullptr, nullptr, L"Sound"},
     {CreateCubeMap, DestroyCubeMap, LoadCubeMap, nullptr, nullptr, L"CubeMap"},
-    Pending(L"VisData"),
-    Pending(L"Occluders"),
+    {CreateNothing, DestroyVisData, LoadVisData, nullptr, nullptr, L"VisData"},
+    {CreateOccluders, DestroyOccluders, LoadOccluders, nullptr, nullptr, L"Occluders"},
     Pending(L"NavMesh"),
 };
 

@@ -1,7 +1,9 @@
 // The visibility sweep's height bounds: per 192-unit cell the highest and lowest ground, from the
 // terrain's samples block by block through a cache of the blocks around the camera.
 #include "Base/rtl/EdError.h"
+#include "Engine/Map/MapObject.h"
 #include "Engine/Map/MapVisInt.h"
+#include "Engine/Map/Visibility/VisData.h"
 
 #include <algorithm>
 
@@ -47,11 +49,15 @@ void Compute(State & s, Block & block, int32_t column, int32_t row) {
                     high = std::max(high, samples[size_t(y) * SAMPLES + size_t(x)]);
                 }
             }
-            const Bounds bounds = {low - s.heightBias, high};
-            block.cells[size_t(v) * BLOCK_CELLS + size_t(u)] = bounds;
-            block.highestTop = std::min(block.highestTop, bounds.top);
+            block.cells[size_t(v) * BLOCK_CELLS + size_t(u)] = {low - s.heightBias, high};
         }
     }
+    // The raised tops count for the block's highest: the sweep must not stop a ray short of them.
+    const MapObject * map = MapGetCurrent();
+    if (s.useVisData && map && map->visData)
+        VisDataApply(map->visData, uint32_t(column), uint32_t(row), block.cells.data());
+    for (const Bounds & bounds : block.cells)
+        block.highestTop = std::min(block.highestTop, bounds.top);
     block.valid = 1;
     block.column = uint32_t(column);
     block.row = uint32_t(row);

@@ -158,12 +158,12 @@ TEST(MapData, BloatsAndLoadsTheGeneratedMap) {
         ids.push_back(entry.first);
     const uint32_t lists = MAP_CHUNK_DEPENDENCIES;
     EXPECT_EQ(ids, (std::vector<uint32_t>{Data(0), Data(2), Data(3), Data(4), Data(6), Data(7), Data(9), Data(10),
-                                          Data(12), Data(14), Data(15), Data(18), Data(19), Data(2) | lists,
-                                          Data(3) | lists, Data(4) | lists, Data(6) | lists, Data(9) | lists,
-                                          Data(18) | lists}));
+                                          Data(12), Data(14), Data(15), Data(18), Data(19), Data(20), Data(21),
+                                          Data(2) | lists, Data(3) | lists, Data(4) | lists, Data(6) | lists,
+                                          Data(9) | lists, Data(18) | lists}));
     for (uint32_t section : {MAP_SECTION_HEADER, MAP_SECTION_PARAMS, MAP_SECTION_MISSION, MAP_SECTION_ENVIRONMENT,
                              MAP_SECTION_COLLISION, MAP_SECTION_LIGHT, MAP_SECTION_SOUND, MAP_SECTION_WATER,
-                             MAP_SECTION_CUBEMAP})
+                             MAP_SECTION_CUBEMAP, MAP_SECTION_VISDATA, MAP_SECTION_OCCLUDERS})
         EXPECT_EQ(bloated.at(Data(section)), source.at(Data(section, MAP_VARIANT_STRIPPED))) << section;
     for (uint32_t section :
          {MAP_SECTION_TERRAIN, MAP_SECTION_ZONES, MAP_SECTION_PROPS, MAP_SECTION_ENVIRONMENT, MAP_SECTION_WATER})
