@@ -400,6 +400,8 @@ void     CharCliSendVoteRequest199(const wchar_t * name, uint32_t choice);
 // character), a focus within the last 2.5 s, and bit 0 of its character flags.
 void     CharCliOwnCharacterSetSteerDirection(AgVector vector);
 void     CharCliOwnCharacterSetAutoFace(bool on);
+// Control flag 4 of the own character: the camera is inside its figure.
+void     CharCliOwnCharacterSetHidden(bool hidden);
 AgVector CharCliGetOwnCharacterPair();
 bool     CharCliOwnCharacterTimestampRecent();
 uint32_t CharCliOwnCharacterFlag0();

@@ -391,6 +391,12 @@ void CharCliOwnCharacterSetAutoFace(bool on) {
         own->SetAutoFace(on);
 }
 
+void CharCliOwnCharacterSetHidden(bool hidden) {
+    constexpr uint32_t HIDDEN = 0x4;
+    if (CCharCliCharacter * own = Own())
+        own->controlFlags = hidden ? own->controlFlags | HIDDEN : own->controlFlags & ~HIDDEN;
+}
+
 AgVector CharCliGetOwnCharacterPair() {
     const CCharCliCharacter * own = Own();
     return own ? own->steering : AgVector{};

@@ -1,14 +1,13 @@
 // The in-game view's world drawing until the per-frame update is built: one agent-view update and
-// one draw pass per drawn frame, from the game camera or from the cinematic's camera while one
-// runs. It picks the agent under the pointer each frame (hover) and selects the one under a left
-// click; a click on the ground puts the selection marker there, as walking there would (while
-// clicks walk). The automatic candidate's two modes, the view manager's target word and the
-// views' second tag mask follow their preferences. The map under the agents is drawn only on
+// one draw pass per drawn frame, from the game camera. It picks the agent under the pointer each
+// frame (hover) and selects the one under a left click; a click on the ground puts the selection
+// marker there, as walking there would (while clicks walk). The automatic candidate's two modes,
+// the view manager's target word and the views' second tag mask follow their preferences. The map under the agents is drawn only on
 // request (-devground): the view's checks find figures on its clear colour.
 #include "Ui/Game/View/GmViewDraw.h"
 #include "Ui/Game/GmHud.h"
 #include "Ui/Game/UiGame.h"
-#include "Ui/Game/View/GmViewCinematic.h"
+#include "Ui/Game/Camera/GmCam.h"
 #include "Ui/Game/View/GmViewState.h"
 #include "AgentView/Av.h"
 #include "App/PrApi.h"
@@ -113,10 +112,11 @@ void Pick() {
 }
 
 void DrawAgents(const FrCacheDrawRecord & record) {
+    // A frame without a new camera keeps the last one.
     Vec3 eye, lookAt;
     float fov = 0.0f;
+    GmCamGetCurrent(&eye, &lookAt, &fov);
     GmCamUpdate(s_elapsed, &eye, &lookAt, &fov);
-    GmViewCinematicCamera(&eye, &lookAt, &fov, s_elapsed);
     GmViewState & state = GmViewGetState();
     state.eye = eye;
     state.target = lookAt;

@@ -1,6 +1,7 @@
 // The in-game view's frame procedure: the root frame of the game screen while the player is in a
 // map. It draws the world itself and hosts every HUD element as a numbered child.
 #include "Ui/Game/UiGame.h"
+#include "Ui/Game/View/GmViewCamera.h"
 #include "Ui/Game/View/GmViewCinematic.h"
 #include "Ui/Game/View/GmViewCreate.h"
 #include "Ui/Game/View/GmViewDraw.h"
@@ -44,6 +45,7 @@ void Create(FrameId view, uint32_t creationFlags) {
     FrSubscribeMessage(view, UI_MSG_PREF_WINDOW_CHANGED);
     FrSubscribeMessage(view, UI_MSG_PREF_NUMBER_CHANGED);
     GmViewCinematicSubscribe(view);
+    GmViewCameraSubscribe(view);
     GmViewFlagsSubscribe(view);
     // The chat log delivers whispers while the player is in a map.
     CtChatLogSetWhisperDelivery(1);
@@ -61,7 +63,8 @@ void Destroy() {
 
 void GmViewProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     using namespace IGmViewProc;
-    if (GmViewCinematicMessage(msg->message, data) || GmViewFlagsMessage(msg->message, data))
+    if (GmViewCinematicMessage(msg->message, data) || GmViewFlagsMessage(msg->message, data) ||
+        GmViewCameraMessage(msg->message, data))
         return;
     switch (msg->message) {
     case FR_MSG_PRECREATE: *reinterpret_cast<FrPrecreate *>(data)->style |= STYLE_CUSTOM_DRAW; break;
