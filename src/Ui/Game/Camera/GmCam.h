@@ -65,6 +65,12 @@ const CGmCamController * GmCamGetController();
 uint32_t GmCamGetFollowed();
 uint32_t GmCamGetLookTarget();
 const GmCamRig & GmCamGetRig();
+#ifdef OV_DEV
+// The rig itself, for the camera's checks.
+GmCamRig * GmCamDevRig();
+// Times the controller was made anew (or dropped for none) since the program started.
+uint32_t   GmCamDevCreations();
+#endif
 
 // Settings.
 float    GmCamGetFov();
@@ -81,7 +87,7 @@ void     GmCamSetObservedPlayer(uint32_t player);
 void     GmCamSetLookTarget(uint32_t agent);
 void     GmCamOnAgentRemoved(uint32_t agent);
 
-// Input.
+// Input; values that are not finite are ignored.
 void     GmCamOnMouseMove(uint32_t flags, float dx, float dy);
 void     GmCamWheel(float notches);
 void     GmCamResetWalkTimer();

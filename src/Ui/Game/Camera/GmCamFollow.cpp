@@ -286,7 +286,10 @@ bool GmCamLookAtTarget(GmCamRig * rig, uint32_t agent, uint32_t target, float * 
     if (!agent || !target || !views.exists(agent) || !views.exists(target))
         return false;
     const Vec3 from = views.position(agent), to = views.position(target);
-    GmCamRigSetYawFromDirection(rig, {to.x - from.x, to.y - from.y});
+    const Vec2 direction = {to.x - from.x, to.y - from.y};
+    if (!std::isfinite(direction.x) || !std::isfinite(direction.y))
+        return false;
+    GmCamRigSetYawFromDirection(rig, direction);
     *rate = LOOK_AT_RATE;
     return true;
 }

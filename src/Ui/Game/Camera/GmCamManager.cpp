@@ -7,7 +7,6 @@
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Rand.h"
 #include "Client/Character/CharCli.h"
-#include "Client/Mission/MsCli.h"
 #include "Engine/Map/Map.h"
 
 #include <algorithm>
@@ -51,6 +50,7 @@ struct Manager {
     uint32_t requests[GM_CAM_REQUESTS] = {};
     float    fov = DEFAULT_FOV;
     float    rotateSpeed = 1.0f;
+    uint32_t creations = 0;
 
     Manager();
 };
@@ -94,6 +94,7 @@ void ReplayBuffs() {
 // The free, orbit and observer cameras follow like mode 0 until they are built.
 void Recreate() {
     DropController();
+    ++s.creations;
     GmCamRig * rig = &s.rig;
     switch (s.mode) {
     case GM_CAM_MODE_FREE: s.controller = GmCamCreateFollow(rig, s.lookTarget); return;
@@ -329,6 +330,16 @@ const GmCamRig & GmCamGetRig() {
     return s.rig;
 }
 
+#ifdef OV_DEV
+GmCamRig * GmCamDevRig() {
+    return &s.rig;
+}
+
+uint32_t GmCamDevCreations() {
+    return s.creations;
+}
+#endif
+
 void GmCamFollowPlayer() {
     GmCamSetFollowed(GmCamGetViews().player());
 }
@@ -365,7 +376,7 @@ void GmCamOnAgentRemoved(uint32_t agent) {
 }
 
 void GmCamOnMouseMove(uint32_t flags, float dx, float dy) {
-    if (!s.controller)
+    if (!s.controller || !std::isfinite(dx) || !std::isfinite(dy))
         return;
     if (s.rig.flags & GM_CAM_FLAG_INVERT_Y)
         dy = -dy;
@@ -374,7 +385,7 @@ void GmCamOnMouseMove(uint32_t flags, float dx, float dy) {
 }
 
 void GmCamWheel(float notches) {
-    if (!s.controller)
+    if (!s.controller || !std::isfinite(notches))
         return;
     s.controller->OnWheel(&s.rig, notches);
     s.rig.timers[GM_CAM_TIMER_INPUT] = 0.0f;
@@ -393,7 +404,7 @@ void GmCamResetSelectTimer() {
 }
 
 bool GmCamIsTwoShotBuff(uint32_t skill) {
-    const uint32_t map = MsCliGetMapId();
+    const uint32_t map = GmCamGetViews().mapId();
     if (map < 686 || map > 688)
         return false;
     return (skill >= 2310 && skill <= 2327) || (skill >= 2401 && skill <= 2408) || skill == 2410;

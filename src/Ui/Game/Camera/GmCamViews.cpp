@@ -1,6 +1,7 @@
 // The agent view's answers to the camera.
 #include "Ui/Game/Camera/GmCamViews.h"
 #include "AgentView/Av.h"
+#include "Client/Mission/MsCli.h"
 #include "Engine/Agent/Agent.h"
 
 #include <cmath>
@@ -8,8 +9,9 @@
 namespace IGmCamViews {
 namespace {
 
-const GmCamViews AGENT_VIEWS = {AvAgentExists,       AvGetViewPosition, AvGetViewFacing, AvGetViewHeight,
-                                AvGetPlayerAgent,    AvSetViewAlphaLimit, AvCollectViews, AgGetAgentTeam};
+const GmCamViews AGENT_VIEWS = {AvAgentExists,    AvGetViewPosition,   AvGetViewFacing, AvGetViewHeight,
+                                AvGetPlayerAgent, AvSetViewAlphaLimit, AvCollectViews,  AgGetAgentTeam,
+                                MsCliGetMapId};
 const GmCamViews * s_views = &AGENT_VIEWS;
 
 bool Finite(float v) { return std::isfinite(v); }

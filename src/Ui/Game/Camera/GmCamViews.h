@@ -1,4 +1,5 @@
-// The agent views the camera reads, through one table so the camera's checks can script them.
+// The agent views and the game state the camera reads, through one table so the camera's checks
+// can script them.
 #pragma once
 #include "Base/rtl/RtlMath.h"
 
@@ -14,6 +15,7 @@ struct GmCamViews {
     void     (*setOpacity)(uint32_t agent, uint8_t opacity);
     void     (*collect)(uint32_t mask, std::vector<uint32_t> * out);
     uint32_t (*team)(uint32_t agent);
+    uint32_t (*mapId)();
 };
 const GmCamViews & GmCamGetViews();
 #ifdef OV_DEV
