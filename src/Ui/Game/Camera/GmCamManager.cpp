@@ -5,6 +5,7 @@
 #include "Ui/Game/Camera/GmCamNoise.h"
 #include "Ui/Game/Camera/GmCamViews.h"
 #include "Base/rtl/EdError.h"
+#include "Base/rtl/Log.h"
 #include "Base/rtl/Rand.h"
 #include "Client/Character/CharCli.h"
 #include "Engine/Map/Map.h"
@@ -55,6 +56,14 @@ struct Manager {
     Manager();
 };
 Manager s;
+
+// The view's calls, at level 0 in development builds: the view's checks read them in order.
+template <class... Args>
+void Trace([[maybe_unused]] const char * format, [[maybe_unused]] Args... args) {
+#ifdef OV_DEV
+    LogPrintA(0, format, args...);
+#endif
+}
 
 uint32_t PickMode() {
     const uint32_t * r = s.requests;
@@ -201,6 +210,7 @@ void Fade(const Vec3 & eye, const Vec3 & lookAt) {
 } // namespace IGmCam
 
 using IGmCam::s;
+using IGmCam::Trace;
 
 void CGmCamController::OnMouseMove(GmCamRig * rig, uint32_t flags, const Vec2 & delta) {
     GmCamDefaultMouseMove(rig, flags, delta);
@@ -278,6 +288,7 @@ void GmCamSetRotateSpeed(float factor) {
 }
 
 void GmCamSetInvertY(bool invert) {
+    Trace("GmCamSetInvertY(%d)", int(invert));
     s.rig.flags = invert ? s.rig.flags | GM_CAM_FLAG_INVERT_Y : s.rig.flags & ~GM_CAM_FLAG_INVERT_Y;
 }
 
@@ -296,6 +307,7 @@ void GmCamSetReverse(bool on) {
 }
 
 void GmCamSetModeRequest(uint32_t request, bool on) {
+    Trace("GmCamSetModeRequest(%u, %d)", request, int(on));
     ASSERT(request < GM_CAM_REQUESTS);
     s.requests[request] = on ? 1 : 0;
     const uint32_t mode = IGmCam::PickMode();
@@ -341,6 +353,7 @@ uint32_t GmCamDevCreations() {
 #endif
 
 void GmCamFollowPlayer() {
+    Trace("GmCamFollowPlayer()");
     GmCamSetFollowed(GmCamGetViews().player());
 }
 
@@ -449,6 +462,7 @@ void GmCamShakeNoise(float amplitude, float period, float seconds) {
 }
 
 void GmCamReset() {
+    Trace("GmCamReset()");
     for (uint32_t & request : s.requests)
         request = 0;
     IGmCam::ResetManager();
