@@ -52,6 +52,9 @@ struct Manager {
     float    fov = DEFAULT_FOV;
     float    rotateSpeed = 1.0f;
     uint32_t creations = 0;
+#ifdef OV_DEV
+    Vec3     followedPlace{};
+#endif
 
     Manager();
 };
@@ -142,6 +145,9 @@ void ResetManager() {
     s.faded = 0;
     s.fadedOpacity = 255;
     s.lookTarget = 0;
+#ifdef OV_DEV
+    s.followedPlace = {};
+#endif
 }
 
 Manager::Manager() {
@@ -235,6 +241,15 @@ void GmCamUpdate(float dt, Vec3 * eye, Vec3 * lookAt, float * fov) {
     }
     if (!s.controller)
         return;
+#ifdef OV_DEV
+    // The followed view's place, each new one: the checks act once the camera is on it.
+    const GmCamViews & views = GmCamGetViews();
+    const Vec3 place = s.followed && views.exists(s.followed) ? views.position(s.followed) : s.followedPlace;
+    if (place.x != s.followedPlace.x || place.y != s.followedPlace.y || place.z != s.followedPlace.z) {
+        s.followedPlace = place;
+        LogPrintA(0, "Game view camera on (%.1f, %.1f, %.1f)", double(place.x), double(place.y), double(place.z));
+    }
+#endif
     s.updating = true;
     const int ok = s.controller->Update(&s.rig, dt, s.followed);
     s.updating = false;

@@ -117,6 +117,11 @@ void DrawAgents(const FrCacheDrawRecord & record) {
     float fov = 0.0f;
     GmCamGetCurrent(&eye, &lookAt, &fov);
     GmCamUpdate(s_elapsed, &eye, &lookAt, &fov);
+#ifdef OV_DEV
+    // Every frame's camera, for the checks that project the world as the view does.
+    LogPrintA(0, "trace view camera eye (%.3f, %.3f, %.3f) look-at (%.3f, %.3f, %.3f) fov %.6f", double(eye.x),
+              double(eye.y), double(eye.z), double(lookAt.x), double(lookAt.y), double(lookAt.z), double(fov));
+#endif
     GmViewState & state = GmViewGetState();
     state.eye = eye;
     state.target = lookAt;
