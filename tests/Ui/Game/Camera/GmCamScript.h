@@ -29,6 +29,7 @@ public:
     static uint32_t s_player;
     static uint32_t s_mapId;
     static uint32_t s_opacityCalls;
+    static const GmCamViews TABLE;
 
 protected:
     void SetUp() override {
@@ -75,7 +76,4 @@ protected:
     CGmCamTestMap m_map{6144.0f};
     Vec3  m_eye{}, m_lookAt{};
     float m_fov = 0.0f;
-
-private:
-    static const GmCamViews TABLE;
 };
