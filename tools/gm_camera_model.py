@@ -18,7 +18,10 @@ The program's second writer (DISABLED_WriteWalk) runs the game camera itself thr
 of a scripted walk on the same grid: turns, wheel notches, mouse turns, and a two-shot partner with
 its buff from frame 1000 to 1500. From the rig and timers before each frame the model applies the
 frame's input through its own manager and follow and two-shot controllers, updates, and compares
-the camera (eye, look-at within 1e-3, field of view) and the mode. It also checks
+the camera (eye, look-at within 1e-3, field of view) and the mode. The third (DISABLED_WriteNoise)
+writes the noise shake's generator through seeded inits and advances: the model checks each
+advance (the phase, the control points moved on once per whole period, at most three times, the new
+one within half the amplitude) and each sample's cubic blend. It also checks
 the program's sphere sweeps of 200 seeded eyes onto the triangles under them against the model's
 exact sweep, and that sweep against a brute-force descent of the sphere in 0.01-unit steps.
 """
@@ -521,6 +524,45 @@ def check_walk(terrain, lines):
     check(modes == {0, 9}, f"the walk's modes {sorted(modes)}")
 
 
+# ---- The noise shake ----
+
+def noise_sample(t, p0, p1, p2):
+    w0 = -0.5 * t + 0.75 * t * t - 0.25 * t ** 3
+    w1 = 1 - 1.5 * t * t + 0.5 * t ** 3
+    w2 = 0.5 * t + 0.75 * t * t - 0.25 * t ** 3
+    return w0 * p0 + w1 * p1 + w2 * p2
+
+
+def check_noise(lines):
+    check(len(lines) == 400, f"{len(lines)} noise states written")
+    before = None
+    steps = 0
+    for w in lines:
+        v = [float(x) for x in w[3:]]
+        init, dt, amplitude, period, t = int(w[2]), v[0], v[1], v[2], v[3]
+        p0, p1, p2, sample = (np.array(v[4 + 3 * i:7 + 3 * i]) for i in range(4))
+        ok = 0 <= t < 1 and np.abs(p2).max() <= amplitude / 2
+        if not init and before is not None:
+            phase = before["t"] + dt / period
+            moved = math.floor(phase)
+            want_t = phase - moved
+            # Points shift on by the steps taken: none keeps them, one moves p1 to p0 and p2 to p1.
+            if moved == 0:
+                ok = ok and np.array_equal(p0, before["p0"]) and np.array_equal(p2, before["p2"])
+            elif moved == 1:
+                ok = ok and np.array_equal(p0, before["p1"]) and np.array_equal(p1, before["p2"])
+            elif moved == 2:
+                ok = ok and np.array_equal(p0, before["p2"])
+            steps += min(moved, 3)
+            ok = ok and abs(t - want_t) <= 1e-4
+        ok = ok and np.abs(sample - noise_sample(t, p0, p1, p2)).max() <= 1e-4
+        if not check(ok, f"noise state {w[1]}: t {t}, points {p0.tolist()} {p1.tolist()} {p2.tolist()}"):
+            break
+        before = {"t": t, "p0": p0, "p1": p1, "p2": p2}
+    print(f"noise: {len(lines)} states, {steps} steps")
+    check(steps >= 20, f"only {steps} noise steps")
+
+
 def main():
     arguments = run_arguments(sys.argv, __doc__)
     if arguments is None:
@@ -533,7 +575,8 @@ def main():
             f.write(f"{COLUMNS} {ROWS} {X0} {Y1} {WALL[0]} {WALL[1]} {WALL[2]}\n")
             for row in heights:
                 f.write(" ".join(f"{v:.9g}" for v in row) + "\n")
-        for writer in ("GmCamModelTest.DISABLED_WriteSolves", "GmCamModelTest.DISABLED_WriteWalk"):
+        for writer in ("GmCamModelTest.DISABLED_WriteSolves", "GmCamModelTest.DISABLED_WriteWalk",
+                       "GmCamModelTest.DISABLED_WriteNoise"):
             if not check(run_writer(*arguments, writer, "OV_GM_CAMERA_DIR", folder), f"{writer} failed"):
                 return summary("camera rig model")
         with open(os.path.join(folder, "grid.json")) as f:
@@ -542,6 +585,8 @@ def main():
             lines = [line.split() for line in f if line.strip()]
         with open(os.path.join(folder, "walk_out.txt")) as f:
             walk = [line.split() for line in f if line.strip()]
+        with open(os.path.join(folder, "noise_out.txt")) as f:
+            noise = [line.split() for line in f if line.strip()]
     terrain = Terrain(grid["heights"])
     h = terrain.h
     solves = [w for w in lines if w[0] == "solve"]
@@ -593,6 +638,7 @@ def main():
                   f"sweep {i}: the descent touches at {brute}, the exact sweep at {want}")
     print(f"sweeps: worst difference {worst_sweep:.2e}, against the descent {worst_brute:.2e}")
     check_walk(terrain, walk)
+    check_noise(noise)
     return summary("camera rig model")
 
 

@@ -6,6 +6,7 @@
 #include "Ui/Game/Camera/GmCamRig.h"
 #include "Engine/Map/Map.h"
 #include "GmCamScript.h"
+#include "Ui/Game/Camera/GmCamNoise.h"
 #include "GmCamTestMap.h"
 
 #include <gtest/gtest.h>
@@ -273,6 +274,33 @@ TEST(GmCamModelTest, DISABLED_WriteWalk) {
     std::fclose(out);
     GmCamReset();
     GmCamDevSetViews(nullptr);
+}
+
+// The noise shake's generator: seeded inits and advances, each state and its sample.
+TEST(GmCamModelTest, DISABLED_WriteNoise) {
+    const char * dir = std::getenv("OV_GM_CAMERA_DIR");
+    ASSERT_TRUE(dir);
+    FILE * out = std::fopen((std::string(dir) + "/noise_out.txt").c_str(), "w");
+    ASSERT_TRUE(out);
+    std::mt19937 random(17);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    GmCamNoise noise;
+    for (int i = 0; i < 400; ++i) {
+        const float dt = unit(random) * 0.3f;
+        if (i % 40 == 0)
+            GmCamNoiseInit(&noise, 1.0f + 20.0f * unit(random), 0.02f + 0.5f * unit(random));
+        else
+            GmCamNoiseAdvance(&noise, dt);
+        std::fprintf(out, "noise %d %d", i, i % 40 == 0);
+        Put(out, dt);
+        for (float v : {noise.amplitude, noise.period, noise.t})
+            Put(out, v);
+        for (const Vec3 & v : {noise.p0, noise.p1, noise.p2})
+            Put(out, v);
+        Put(out, GmCamNoiseSample(noise));
+        std::fprintf(out, "\n");
+    }
+    std::fclose(out);
 }
 
 } // namespace
