@@ -11,6 +11,8 @@ struct AvCharView;
 void AvCreateCharView(uint32_t agent, uint32_t identity);
 void AvRecreateCharView(uint32_t agent, uint32_t identity, uint32_t player);
 void AvDestroyCharView(uint32_t agent);
+// Broadcast with the agent by AvDestroyCharView, view or not.
+constexpr uint32_t UI_MSG_CHARACTER_VIEW_REMOVED = 0x10000008;
 // Where the first character view made since the agent view's start stands, while it exists.
 struct Vec3;
 bool AvCharGetFirstViewPosition(Vec3 * position);

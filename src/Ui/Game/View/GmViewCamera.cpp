@@ -3,6 +3,7 @@
 #include "Ui/Game/View/GmViewCamera.h"
 #include "Ui/Game/Camera/GmCam.h"
 #include "AgentView/Av.h"
+#include "AgentView/Character/AvChar.h"
 #include "AgentView/Cinematic/CiCli.h"
 #include "App/PrApi.h"
 #include "Base/rtl/Log.h"
@@ -63,7 +64,8 @@ void ShakeNear(const uint32_t * words, bool flat) {
 } // namespace IGmViewCamera
 
 void GmViewCameraSubscribe(FrameId view) {
-    for (uint32_t message : {UI_MSG_PLAYER_AGENT_CHANGED, UI_MSG_OBSERVED_AGENT_CHANGED, uint32_t(UI_MSG_BUFF_ADDED),
+    for (uint32_t message : {UI_MSG_PLAYER_AGENT_CHANGED, UI_MSG_OBSERVED_AGENT_CHANGED, UI_MSG_CHARACTER_VIEW_REMOVED,
+                             uint32_t(UI_MSG_BUFF_ADDED),
                              uint32_t(UI_MSG_BUFF_REMOVED), uint32_t(UI_MSG_CHAR_VALUES69),
                              uint32_t(UI_MSG_CHAR_VALUES70), uint32_t(UI_MSG_CHAR_RECORD71),
                              UI_MSG_CINEMATIC_VIEW_VALUES})
@@ -75,6 +77,7 @@ bool GmViewCameraMessage(uint32_t message, uintptr_t data) {
     switch (message) {
     case UI_MSG_PLAYER_AGENT_CHANGED: GmCamSetFollowed(uint32_t(data)); return true;
     case UI_MSG_OBSERVED_AGENT_CHANGED: GmCamSetObservedPlayer(Words(data)[0]); return true;
+    case UI_MSG_CHARACTER_VIEW_REMOVED: GmCamOnAgentRemoved(uint32_t(data)); return true;
     case UI_MSG_BUFF_ADDED: {
         const auto & notice = *reinterpret_cast<const CharCliEntryNotice *>(data);
         const auto & buff = *static_cast<const CharCliBuffTarget *>(notice.entry);

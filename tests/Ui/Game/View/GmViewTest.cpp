@@ -23,6 +23,7 @@
 #include "Ui/Game/UiGame.h"
 #include "Ui/Game/Camera/GmCam.h"
 #include "AgentView/Av.h"
+#include "AgentView/Character/AvChar.h"
 #include "AgentView/Cinematic/CiCli.h"
 #include "Client/Character/CharCliNotice.h"
 #include "Ui/Game/View/GmApi.h"
@@ -431,6 +432,9 @@ TEST_F(GmViewTest, CameraNotifications) {
     EXPECT_EQ(GmCamGetModeRequest(GM_CAM_REQUEST_CINEMATIC), 0u);
     FrBroadcastMessage(UI_MSG_PLAYER_AGENT_CHANGED, reinterpret_cast<const void *>(uintptr_t(5)), 0);
     EXPECT_EQ(GmCamGetFollowed(), 5u);
+    FrBroadcastMessage(UI_MSG_CHARACTER_VIEW_REMOVED, reinterpret_cast<const void *>(uintptr_t(5)), 0);
+    EXPECT_EQ(GmCamGetFollowed(), 0u);
+    FrBroadcastMessage(UI_MSG_PLAYER_AGENT_CHANGED, reinterpret_cast<const void *>(uintptr_t(5)), 0);
     const AvObservedRecord observed = {3, {}};
     FrBroadcastMessage(UI_MSG_OBSERVED_AGENT_CHANGED, &observed, 0);
     EXPECT_EQ(GmCamGetFollowed(), 0u);
