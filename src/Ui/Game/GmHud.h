@@ -15,12 +15,14 @@ void CompassProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
 // The blurb queue's content.
 void GmBlurbProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
 
-// The camera: following the player's agent view, its reset, mode requests 7..9, inverted y.
+// The game camera (Ui/Game/Camera/GmCam.h has the rest): following the player's agent view, its
+// reset, the mode requests, inverted y.
 void GmCamFollowPlayer();
 void GmCamReset();
 void GmCamSetModeRequest(uint32_t request, bool on);
 void GmCamSetInvertY(bool invert);
-// Each drawn frame: the camera of the view (eye, target, vertical field of view in radians).
+// Each drawn frame: the camera of the view (eye, target, vertical field of view in radians); the
+// outputs stay as they were on a frame without a camera.
 void GmCamUpdate(float elapsed, Vec3 * eye, Vec3 * target, float * fieldOfView);
 
 // The walk module.
