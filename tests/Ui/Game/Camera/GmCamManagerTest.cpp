@@ -301,25 +301,35 @@ TEST_F(Camera, RandomCallsKeepTheCreationRules) {
     };
     Mirror mirror;
     s_player = 1;
+    int solved = 0;
+    const auto follow = [&](uint32_t agent) {
+        GmCamSetFollowed(agent);
+        mirror.followed = agent;
+        mirror.observed = 0;
+        mirror.made = true;
+    };
+    for (uint32_t agent = 1; agent <= 3; ++agent)
+        s_views[agent] = {{float(agent) * 100.0f, 0.0f, -50.0f}, {1.0f, 0.0f}, 100.0f, 0, 8 | 128};
     for (int i = 0; i < 20000; ++i) {
-        const uint32_t agent = pick(5);  // 0 none, 4 never has a view
+        // 0 none, 4 never has a view; mostly the three that may have one.
+        const uint32_t agent = pick(4) ? 1 + pick(3) : pick(2) * 4;
         switch (pick(16)) {
         case 0:
         case 1: {
-            // Request 0 needs a running cinematic; the cinematic checks cover it.
-            const uint32_t request = 1 + pick(10);
+            // Without a running cinematic the cinematic camera keeps the last camera.
+            const uint32_t request = pick(11);
             const bool on = pick(2);
             GmCamSetModeRequest(request, on);
             mirror.Request(request, on);
             break;
         }
-        case 2:
-            GmCamSetFollowed(agent);
-            mirror.followed = agent;
-            mirror.observed = 0;
-            mirror.made = true;
-            break;
+        case 2: follow(agent); break;
         case 3:
+            // Mostly the player is followed: observing is rarer.
+            if (pick(4)) {
+                follow(agent);
+                break;
+            }
             GmCamSetObservedPlayer(agent);
             mirror.observed = agent;
             mirror.followed = 0;
@@ -353,7 +363,7 @@ TEST_F(Camera, RandomCallsKeepTheCreationRules) {
             view.height = pick(4) ? 100.0f : value();
             view.mask = 8 | 128;
             view.team = pick(2) ? 0x6E6F6E63 : 0;
-            if (agent && agent != 4)
+            if (agent && agent != 4 && pick(4))
                 s_views[agent] = view;
             break;
         }
@@ -388,11 +398,19 @@ TEST_F(Camera, RandomCallsKeepTheCreationRules) {
                 mirror = {};
             }
             break;
-        default: Run(1, pick(4) ? 0.016f : value()); break;
+        default: {
+            // A frame with a camera writes it.
+            m_fov = -1.0f;
+            Run(1, pick(4) ? 0.016f : value());
+            solved += m_fov != -1.0f;
+            break;
+        }
         }
         ASSERT_EQ(GmCamGetController() != nullptr, mirror.Exists()) << "call " << i;
         ASSERT_EQ(GmCamGetMode(), mirror.mode) << "call " << i;
     }
+    std::printf("%d frames solved\n", solved);
+    EXPECT_GT(solved, 400);
 }
 
 } // namespace

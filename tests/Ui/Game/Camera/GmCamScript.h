@@ -41,6 +41,9 @@ protected:
         GmCamSetFovDeg(75.0f);
         GmCamSetRotateSpeed(1.0f);
         GmCamReset();
+        // What a reset keeps, as at the program's start.
+        *GmCamDevRig() = GmCamRig{};
+        GmCamReset();
     }
     void TearDown() override {
         // First person outlives resets: three outward notches leave it.
