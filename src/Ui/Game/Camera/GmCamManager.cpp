@@ -60,7 +60,8 @@ struct Manager {
 };
 Manager s;
 
-// The view's calls, at level 0 in development builds: the view's checks read them in order.
+// The view's and the shell's calls, at level 0 in development builds: their checks read them in
+// order.
 template <class... Args>
 void Trace([[maybe_unused]] const char * format, [[maybe_unused]] Args... args) {
 #ifdef OV_DEV
@@ -295,10 +296,17 @@ float GmCamGetRotateSpeed() {
 }
 
 void GmCamSetFovDeg(float degrees) {
+    IGmCam::Trace("GmCamSetFovDeg(%g)", double(degrees));
+    // The setting comes from a file: a field of view the camera cannot have keeps the last one.
+    if (!(degrees > 0.0f && degrees < 180.0f)) {
+        LogPrintA(LOG_LEVEL_ERROR, "Camera field of view %g degrees refused", double(degrees));
+        return;
+    }
     s.fov = degrees * IGmCam::DEGREES;
 }
 
 void GmCamSetRotateSpeed(float factor) {
+    IGmCam::Trace("GmCamSetRotateSpeed(%g)", double(factor));
     s.rotateSpeed = std::max(factor, IGmCam::MIN_ROTATE_SPEED);
 }
 

@@ -241,6 +241,9 @@ TEST_F(Camera, TheStartViewLooksFromBehindTheYaw) {
 TEST_F(Camera, SettingsAndInput) {
     GmCamSetFovDeg(90.0f);
     EXPECT_NEAR(GmCamGetFov(), 1.5707963f, 1e-6f);
+    for (float refused : {0.0f, -10.0f, 180.0f, NAN, INFINITY})
+        GmCamSetFovDeg(refused);
+    EXPECT_NEAR(GmCamGetFov(), 1.5707963f, 1e-6f);
     GmCamSetRotateSpeed(0.0f);
     EXPECT_EQ(GmCamGetRotateSpeed(), 0.001f);
     GmCamSetRotateSpeed(1.0f);
