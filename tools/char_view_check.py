@@ -7,11 +7,11 @@ The game server (tools/game_server.py on 127.0.0.41:6112, the client port) sends
 load notice of the generator's map (its file and terrain textures in the archive), creates the own
 player's character with a composite appearance and an NPC of the generator's hue-shifted monster
 class (the stand-in character model with its skin) on the
-map's level north-west corner, and reports the player's character ready, which brings the in-game
+map's level ground, and reports the player's character ready, which brings the in-game
 view; on the second connection the NPC walks 200 units once the client has waited for the
 server's time. Runs of 90 and 360 frames must end with exit code 0 and both travels reach the game
-server; in each shot the figures lie inside the projected boxes of the characters' size records
-and the in-game view's clear colour is everywhere else; the NPC's figure moved by its walk's
+server; in each shot the figures lie inside the boxes of the characters' size records, projected
+through the camera the view traced last in that run, and the in-game view's clear colour is everywhere else; the NPC's figure moved by its walk's
 projection (3 pixels). The -devtrace lines name the NPC's animation slots: a stance slot and its
 sequence while it stands, a movement slot and its sequence while it walks, each the sequence
 tools/agent_view_check.py resolves for the model. On the first connection the NPC attacks the
@@ -68,13 +68,15 @@ PLAYER_AGENT, NPC_AGENT = 10, 11
 # The own player's number, in the instance's load notice as in its player entry and identity: the
 # character views tell the own character by it (no health bar over it).
 OWN_PLAYER = 1
-# Where the player stands: the generator's map is level ground in its north-west corner (terrain
-# samples 0-63 from the north and the west, 96 units apart), so the characters' ground is one
-# height and the camera sees them as on flat ground. The other places are relative to it.
-PLAYER_PLACE = (3000.0, 15500.0)
+# Where the player stands: the generator's map is level ground at height 0 west of its middle
+# (terrain samples 96-127 from the north, 0-29 from the west, 96 units apart), so the characters'
+# ground is one height and the camera sees them as on flat ground; the camera's look-at point,
+# kept at z -20 or higher, stays near them. The other places are relative to it.
+PLAYER_PLACE = (1400.0, 7600.0)
 NPC_START = (-100.0, 150.0)
 WALK = 200.0  # units along x, 100 units a second for 2 s of the server's time
 UNSCALED = 100 << 24
+CELL = 96.0  # terrain units between height samples
 # The item lying beside the NPC, relative to the player's place.
 ITEM_AGENT, ITEM, ITEM_PLACE, ITEM_TYPE = 20, 5, (-150.0, 60.0), 2
 DEFAULT_COLOUR = 57400
@@ -209,6 +211,7 @@ def check_sword(content, shots, player_size, fighter, sword):
     for name, image in shots.items():
         if image is None:
             continue
+        use_camera(name)
         h, w = image.shape[:2]
         places = {"player": bounds((0.0, 0.0), player_size, w, h), "npc": bounds(NPC_START, fighter_size, w, h)}
         above = box_rect(NPC_START, half * BOUNDS_WIDEN, fighter_size[1] * BOUNDS_WIDEN, tip, w, h)
@@ -229,9 +232,14 @@ MANNEQUIN_PLACE_MESSAGE, MANNEQUIN_DRESS_MESSAGE = 137, 135
 
 
 def level_ground(content):
-    """The z of the map's level corner, where the characters stand: its first height sample."""
-    with open(os.path.join(content, "terrain", "map.heights"), "rb") as f:
-        return struct.unpack("<f", f.read(4))[0]
+    """The z of the level ground where the characters stand: the height sample at the player's place."""
+    import numpy as np
+    import terrain
+    from terrain_codec import to_linear
+    tiles = np.fromfile(os.path.join(content, "terrain", "map.heights"), dtype="<f4")
+    heights = to_linear(tiles, terrain.WIDTH, terrain.HEIGHT)
+    row = int(round((terrain.HEIGHT * CELL - PLAYER_PLACE[1]) / CELL))
+    return float(heights[row, int(round(PLAYER_PLACE[0] / CELL))])
 
 
 def dressed(word, monster, map_id, ground):
@@ -249,6 +257,7 @@ def check_mannequin(image, player_size):
     else beside the player's."""
     if image is None:
         return
+    use_camera("e")
     h, w = image.shape[:2]
     size = tuple(v * MANNEQUIN_SCALE for v in player_size)
     own = check_figures("e", image, {"player": bounds((0.0, 0.0), player_size, w, h),
@@ -272,26 +281,67 @@ WALKED = [[31, [2000]], [41, [NPC_AGENT]],
 WALK_FRAMES = 360
 
 
-# The stand-in frame's camera: from this direction, 300 units from the first character shown.
-CAMERA_DIRECTION = (0.0, -900.0, -600.0)
-CAMERA_DISTANCE = 300.0
-FIELD_OF_VIEW = 0.8  # vertical, radians
+# The view's camera of each drawn frame, and the place it follows when that changes, in the
+# development trace.
+CAMERA_LINE = re.compile(r"Game view camera on \((\S+), (\S+), (\S+)\)")
+CAMERA_TRACE = re.compile(r"trace view camera eye \((\S+), (\S+), (\S+)\) look-at \((\S+), (\S+), (\S+)\) fov (\S+)")
 
 
-def project(points, target, width, height):
-    """Pixel positions (x, y) of points relative to the player's place (its ground at height 0) seen
-    by the stand-in camera looking at `target` (up is -z), as the graphics back end's look-at and
-    vertical-angle perspective place them."""
+def traced_cameras(lines):
+    """The traced cameras in order: ((eye x, y, z), (look-at x, y, z), vertical field of view)."""
+    out = []
+    for m in map(CAMERA_TRACE.search, lines):
+        if m:
+            v = [float(g) for g in m.groups()]
+            out.append((tuple(v[0:3]), tuple(v[3:6]), v[6]))
+    return out
+
+
+# Each shot's camera: the view's last traced camera of its run, relative to the place the camera
+# followed last (the own character's view, standing on the ground), by shot name; project() uses
+# the current one, the last shot's unless use_camera() names another.
+SHOT_CAMERAS = {}
+CURRENT_CAMERA = [None]
+
+
+def shot_camera(lines):
+    """(eye, look-at, field of view) of the run's last traced camera relative to the point it
+    followed last, or None."""
     import numpy as np
-    d = np.array(CAMERA_DIRECTION)
-    eye = np.array(target) + d * CAMERA_DISTANCE / np.linalg.norm(d)
-    f = np.array(target) - eye
+    cameras = traced_cameras(lines)
+    followed = [tuple(float(v) for v in m.groups()) for m in map(CAMERA_LINE.search, lines) if m]
+    if not cameras or not followed:
+        return None
+    eye, look, fov = cameras[-1]
+    origin = np.array(followed[-1])
+    return np.array(eye) - origin, np.array(look) - origin, fov
+
+
+def use_camera(name):
+    """The camera of the shot `name` becomes the current one."""
+    CURRENT_CAMERA[0] = SHOT_CAMERAS.get(name)
+
+
+def camera_frame():
+    """(eye, forward, side, up, tan of half the field of view) of the current camera (up is -z)."""
+    import numpy as np
+    camera = CURRENT_CAMERA[0]
+    check(camera is not None, "no traced camera for the shot")
+    eye, look, fov = camera if camera is not None else (np.array((0.0, -1.0, 0.0)), np.zeros(3), 1.0)
+    f = look - eye
     f /= np.linalg.norm(f)
     s = np.cross((0.0, 0.0, -1.0), f)
     s /= np.linalg.norm(s)
-    u = np.cross(f, s)
+    return eye, f, s, np.cross(f, s), np.tan(fov / 2)
+
+
+def project(points, target, width, height):
+    """Pixel positions (x, y) of points relative to the own character's place (its ground at height
+    0) seen by the current shot's traced camera (which looks at `target`, the character, in these
+    coordinates), as the graphics back end's look-at and vertical-angle perspective place them."""
+    import numpy as np
+    eye, f, s, u, t = camera_frame()
     rel = np.array(points, dtype=np.float64) - eye
-    t = np.tan(FIELD_OF_VIEW / 2)
     depth = rel @ f
     x = (rel @ s) / (depth * t * width / height)
     y = (rel @ u) / (depth * t)
@@ -440,6 +490,9 @@ def shot(wine_run, copy, folder, auth_port, frames, name, traces, options=(), la
     if os.path.exists(trace):
         with open(trace, encoding="utf-8", errors="replace") as f:
             traces[name] = f.read().splitlines()
+    SHOT_CAMERAS[name] = shot_camera(traces.get(name, []))
+    use_camera(name)
+    print(f"run {name}: the shot's camera (eye, look-at, field of view) {SHOT_CAMERAS[name]}")
     path = os.path.join(folder, f"{name}.tga")
     if not check(os.path.exists(path), f"{frames} frames: no shot"):
         return None
@@ -512,7 +565,6 @@ def npc_pixel(own):
 
 # How long the pointer's run may take to show the NPC with the camera on the player.
 POINTER_LIMIT = 240
-CAMERA_LINE = re.compile(r"Game view camera on \((\S+), (\S+), (\S+)\)")
 
 
 # The views stand a unit above the ground's sample.
@@ -569,16 +621,9 @@ MARKER_LINE = re.compile(r"AvCreateSelectionMarker\((\S+), (\S+), (\d+)\)")
 
 
 def ground_under(pixel, width, height):
-    """The map point (x, y) where the stand-in camera's ray through the pixel's centre meets the
+    """The map point (x, y) where the current camera's ray through the pixel's centre meets the
     player's ground level: project()'s camera undone."""
-    import numpy as np
-    d = np.array(CAMERA_DIRECTION)
-    eye = d * CAMERA_DISTANCE / np.linalg.norm(d)
-    f = -eye / np.linalg.norm(eye)
-    s = np.cross((0.0, 0.0, -1.0), f)
-    s /= np.linalg.norm(s)
-    u = np.cross(f, s)
-    t = np.tan(FIELD_OF_VIEW / 2)
+    eye, f, s, u, t = camera_frame()
     x = (2 * (pixel[0] + 0.5) / width - 1) * t * width / height
     y = (1 - 2 * (pixel[1] + 0.5) / height) * t
     ray = f + x * s + y * u
@@ -595,6 +640,7 @@ def check_picks(traces, size):
         if name != "g":
             check(not markers, f"run {name}: a click on the NPC placed a marker")
         elif check(len(markers) == 1, "run g: no marker where the click met the ground"):
+            use_camera("g")
             want = ground_under((0, 0), *size)
             off = ((markers[0][0] - want[0]) ** 2 + (markers[0][1] - want[1]) ** 2) ** 0.5
             print(f"run g: the ground under the click at ({want[0]:.1f}, {want[1]:.1f}), the marker {off:.1f} off")
@@ -668,6 +714,7 @@ def main():
             mannequin_shot = shot(wine_run, copy, folder, auth.port, WALK_FRAMES, "e", traces)
             # Clicks where the first shot shows the NPC, and on the clear colour.
             if shots[0] is not None:
+                use_camera("a")
                 h, w = shots[0].shape[:2]
                 places = {"player": bounds((0.0, 0.0), model_size(content, skeleton), w, h),
                           "npc": bounds(NPC_START, model_size(content, monster), w, h),
@@ -703,6 +750,7 @@ def main():
     figures = []
     item_size = model_size(content, item_model)
     for name, image, npc in zip("ab", shots, (NPC_START, walked)):
+        use_camera(name)
         places = {"player": bounds((0.0, 0.0), player_size, w, h), "npc": bounds(npc, npc_size, w, h)}
         # The item lies in the first shot; in the second it was picked up: nothing of it is left.
         if name == "a":

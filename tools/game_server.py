@@ -7,7 +7,8 @@ client's leave message (9) by closing the connection and logs the frame rates (1
 Through the API (or "send" rules of a script file) it asks for the frame rate (12), reports a
 round-trip time (13), sends a notice (14), answers a request (10) or ends the connection with a
 reason (11). tools/netproto/server.py describes the rules of a script file. Scenes add what a
-kind of travel gets (tools/netproto/creation_scene.py: character creation).
+kind of travel gets (tools/netproto/creation_scene.py: character creation;
+tools/netproto/world_scene.py: a map entered, its agents, walks and the server's clock).
 
   game_server.py --port 6113 --log game.log            serve until the time limit
   game_server.py --port 0 --run wine test.exe ...      serve while the command runs; the

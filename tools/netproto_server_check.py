@@ -316,6 +316,47 @@ def check_creation(folder):
         auth.stop()
 
 
+def check_world(folder):
+    """The world scene in this process: a travel gets the map's entry in the instance kind asked
+    for, the account's character ready, the NPC of the own team (with the flags of allegiance 1)
+    nearer than the second player in the outpost and of another team in the explorable instance;
+    then the server's clock, and the scripted walk once its time has come."""
+    from auth_server import AuthServer
+    from netproto.world_scene import EXPLORABLE, NPC, OTHER, OUTPOST, PLAYER, TEAM, WorldScene
+    tables = game_server.GameServer.server_table, game_server.GameServer.client_table
+    for kind in (OUTPOST, EXPLORABLE):
+        auth = AuthServer(limit=30).start()
+        game = game_server.GameServer(limit=30).start()
+        WorldScene(game, auth, 4321, kind, place=(500.0, 600.0), walks=[{'agent': PLAYER, 'goal': (700.0, 600.0), 'at': 0.3}])
+        try:
+            c = client.Client('127.0.0.1', game.port, tables[1], tables[0])
+            c.start(preamble.game_preamble([11, 877, 0, 0, 0, 0], ACCOUNT_ID, bytes.fromhex('c1' + '0' * 29 + '1')))
+            got = [c.receive() for _ in range(12)]
+            codes = [m.code for m in got]
+            check(codes == [32, 425, 243, 86, 89, 33, 35, 160, 172, 33, 89, 33], f'world {kind}: entry {codes}')
+            by_agent = {m.values[0]: m.values for m in got if m.code == 33}
+            check(got[1].values[5] == kind and got[1].values[6] == 4321, f'world {kind}: the load notice {got[1].values}')
+            check(got[4].values[6] == 'Ada Quill', f'world {kind}: the player entry {got[4].values}')
+            check(got[6].values == [PLAYER, 3], f'world {kind}: readiness {got[6].values}')
+            near = [((by_agent[a][4][0] - 500.0) ** 2 + (by_agent[a][4][1] - 600.0) ** 2) ** 0.5 for a in (NPC, OTHER)]
+            check(near[0] < near[1], f'world {kind}: the NPC {near[0]} not nearer than the second player {near[1]}')
+            if kind == OUTPOST:
+                check(by_agent[NPC][11] == TEAM and got[3].values[5] == 0x30, f'world {kind}: NPC {by_agent[NPC]}')
+            else:
+                check(by_agent[NPC][11] != TEAM, f'world {kind}: the NPC of the own team')
+            ticks = walk = 0
+            while not walk and ticks < 20:
+                m = c.receive()
+                ticks += m.code == 31
+                walk = m if m.code == 42 else 0
+            check(walk and walk.values[0] == PLAYER and tuple(walk.values[1]) == (700.0, 600.0) and ticks >= 3,
+                  f'world {kind}: the walk after {ticks} ticks: {walk}')
+            c.close()
+        finally:
+            game.stop()
+            auth.stop()
+
+
 def check_stopping(folder):
     srv = Server(folder, 'auth_server')
     c, _ = srv.auth_client()
@@ -348,7 +389,7 @@ def run():
     try:
         with tempfile.TemporaryDirectory(prefix='netproto-') as folder:
             for case in (check_login, check_data_file, check_rules, check_key_exchange, check_game, check_creation,
-                         check_stopping):
+                         check_world, check_stopping):
                 case(folder)
     finally:
         for proc in started:

@@ -1,0 +1,246 @@
+#!/usr/bin/env python3
+"""The in-game view on the virtual display, on the loopback servers' world scene
+(tools/netproto/world_scene.py): a copy of Ov.exe (tools/ui_screen.py's, with the generator's map
+in its archive) enters the generated map either by the full road (tools/ui_shell_check.py's
+session: the portal's stand-in, -email, -password and -character, the selection's Play) or by
+-devgame (the authentication server's requests, then the travel to the game server on the client
+port), with its trace, captures and both servers' logs (kept in OV_CTL_SHOTS when that names a
+folder). Each run names the instance kind it enters: an outpost (0) or an explorable instance (1).
+
+"rig": -devgame into the explorable instance, the player at the eastern foot of the generated
+map's hill, facing west; once the view has drawn 120 frames, the scene walks it up the hill's slope to the top. Over 300 frames of the
+walk (the view's traced cameras whose look-at point moves) the traced eye stays at least 20 units
+above the terrain under it (tools/terrain_query.py's model of the generated heights, z growing
+downward), and the terrain under the look-at point rose by 100 units or more over those frames.
+
+"outpost": the full road into the outpost (instance kind 0): the scene enters it with the session
+account's character (its name in the scene's log), the in-game view comes, and the traced camera
+looks at the point above the player's place (its x and y, at z -20 or higher over the level ground).
+
+Usage: game_view_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> rig
+       game_view_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> outpost <OvPortalStandIn.dll>
+"""
+import contextlib
+import os
+import shutil
+import sys
+import tempfile
+
+import numpy as np
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+from check_util import check, ov_map_files, summary  # noqa: E402
+from frame_input_check import wait_for  # noqa: E402
+import char_view_check  # noqa: E402
+import ui_screen  # noqa: E402
+import ui_shell_check  # noqa: E402
+from netproto import world_scene  # noqa: E402
+from netproto.world_scene import EXPLORABLE, OUTPOST, PLAYER, WorldScene  # noqa: E402
+
+# -devgame names the game server's address alone: a loopback address of its own on the client port.
+AUTH_HOST, GAME_HOST, CLIENT_PORT = "127.0.0.2", "127.0.0.45", 6112
+SERVER_LIMIT = 400
+
+
+class Run:
+    """An in-game run: its Screen (None without a window), the servers, the scene and the map."""
+
+    def __init__(self, screen, auth, game, scene, map_id, folder):
+        self.screen, self.auth, self.game, self.scene, self.map_id, self.folder = \
+            screen, auth, game, scene, map_id, folder
+
+    def trace_lines(self):
+        return self.screen.trace().splitlines() if self.screen else []
+
+    def cameras(self):
+        """The view's traced cameras so far, one per drawn frame: (eye, look-at, fov)."""
+        return char_view_check.traced_cameras(self.trace_lines())
+
+    def game_entries(self, event, **match):
+        return [e for e in self.game.entries if e["event"] == event and all(e.get(k) == v for k, v in match.items())]
+
+
+def keep_logs(run, name, shots):
+    """The servers' logs and the trace into `shots`."""
+    if not shots:
+        return
+    os.makedirs(shots, exist_ok=True)
+    for log in ("auth.log", "game.log"):
+        path = os.path.join(run.folder, log)
+        if os.path.exists(path):
+            shutil.copy(path, os.path.join(shots, f"{name}-{log}"))
+    if run.screen:
+        with open(os.path.join(shots, f"{name}-trace.txt"), "w", encoding="utf-8") as out:
+            out.write(run.screen.trace())
+
+
+@contextlib.contextmanager
+def served(run, name, shots, program):
+    """The run with the Screen of the context program() makes; its logs kept, the servers
+    stopped at the end."""
+    try:
+        with program() as screen:
+            run.screen = screen
+            yield run
+            keep_logs(run, name, shots)
+    finally:
+        run.game.stop()
+        run.auth.stop()
+
+
+@contextlib.contextmanager
+def devgame(exe, wine_run, tool, name, kind, shots=None, args=(), **scene):
+    """A copy entering the generated map by -devgame, the world scene of instance `kind` with the
+    keywords `scene` on its game server: yields a Run. The servers stop once the block has ended."""
+    from auth_server import AuthServer
+    from game_server import GameServer
+    map_id, pairs = ov_map_files(exe)
+    with tempfile.TemporaryDirectory(prefix="ov-gv-") as folder:
+        auth = AuthServer(host=AUTH_HOST, port=0, log_path=os.path.join(folder, "auth.log"),
+                          limit=SERVER_LIMIT).start()
+        game = GameServer(host=GAME_HOST, port=CLIENT_PORT, log_path=os.path.join(folder, "game.log"),
+                          limit=SERVER_LIMIT).start()
+        print(f"{name}: -devgame into map {map_id}, instance kind {kind}")
+        options = ["-authsrv", f"{AUTH_HOST}:{auth.port}", "-devgame", GAME_HOST, *args]
+        with served(Run(None, auth, game, WorldScene(game, auth, map_id, kind, **scene), map_id, folder), name, shots,
+                    lambda: ui_screen.session(exe, wine_run, tool, options, name, shots=shots, more=pairs,
+                                              environment={"OV_CRASH_HEADLESS": "1"})) as run:
+            yield run
+
+
+@contextlib.contextmanager
+def full_road(exe, wine_run, tool, stand_in, name, kind, shots=None, **scene):
+    """A copy logged in by -email, -password and -character on the loopback servers (the session
+    account of tools/ui_shell_check.py, its character in the generator's first directly reachable
+    map), Play pressed at the selection, the world scene of instance `kind` on its game server:
+    yields a Run."""
+    from auth_server import AuthServer
+    from game_server import GameServer
+    map_id, _ = ov_map_files(exe)
+    with tempfile.TemporaryDirectory(prefix="ov-gv-") as folder:
+        accounts = ui_shell_check.session_accounts(folder, ui_shell_check.session_map(exe))
+        auth = AuthServer(host=ui_shell_check.AUTH_HOST, port=ui_shell_check.CLIENT_PORT,
+                          log_path=os.path.join(folder, "auth.log"), limit=SERVER_LIMIT, data_path=accounts).start()
+        game = GameServer(host=ui_shell_check.GAME_HOST, port=ui_shell_check.CLIENT_PORT,
+                          log_path=os.path.join(folder, "game.log"), limit=SERVER_LIMIT).start()
+        print(f"{name}: the full road into map {map_id}, instance kind {kind}")
+        with served(Run(None, auth, game, WorldScene(game, auth, map_id, kind, **scene), map_id, folder), name, shots,
+                    lambda: ui_shell_check.playing(exe, wine_run, tool, stand_in, None, name)) as run:
+            yield run
+
+
+def in_game(run, limit=120):
+    """Whether the in-game view came (its trace line) within `limit` seconds."""
+    return run.screen is not None and wait_for(lambda: "0 trace ui game view screen 8" in run.screen.trace() or
+                                               bool(run.cameras()), limit)
+
+
+# ---- rig -----------------------------------------------------------------------------------------
+
+# The hill of the generator's map (tools/terrain_query.py's heights): its top near column 87 of
+# row 36, its eastern slope falling to column 106 (z grows downward: the walk west climbs).
+ROW, FOOT_COLUMN, TOP_COLUMN = 36, 106, 87
+RIG_SPEED = 250.0  # units a second: most of the slope within the frames judged
+RIG_FRAMES = 300
+STEADY = 120  # frames the view draws before the walk
+CLEARANCE = 20.0
+MOVED = 1.0  # units the look-at point moves in a frame of the walk, at least over the frames
+CLIMB = 100.0  # units the terrain under the look-at point rises over the frames judged, at least
+
+
+def hill_walk():
+    """(start, goal) of the walk up the hill, map units."""
+    import terrain_query
+    _, y1, _ = terrain_query.generated_heights()
+    y = y1 - terrain_query.CELL * ROW
+    return (terrain_query.CELL * FOOT_COLUMN, y), (terrain_query.CELL * TOP_COLUMN, y)
+
+
+def terrain_under(points):
+    """The terrain's z under each (x, y) of the generated map."""
+    import terrain_query
+    x0, y1, z = terrain_query.generated_heights()
+    h, w = z.shape
+    grid = terrain_query.Grid(w - 1, h - 1, (x0, y1 - terrain_query.CELL * (h - 1), x0 + terrain_query.CELL * (w - 1), y1), z)
+    points = np.array(points, dtype=np.float64)
+    return terrain_query.surface_z(grid, points[:, 0], points[:, 1])
+
+
+def walking_frames(cameras):
+    """The cameras from the first frame whose look-at point moved."""
+    looks = [np.array(c[1]) for c in cameras]
+    for i in range(1, len(looks)):
+        if np.linalg.norm(looks[i][:2] - looks[i - 1][:2]) > MOVED:
+            return cameras[i:]
+    return []
+
+
+def rig(exe, wine_run, tool, shots):
+    start, goal = hill_walk()
+    with devgame(exe, wine_run, tool, "rig", EXPLORABLE, shots, place=start, facing=(-1.0, 0.0),
+                 speed=RIG_SPEED) as run:
+        if not check(in_game(run) and wait_for(lambda: len(run.cameras()) >= STEADY, 90),
+                     "rig: the in-game view did not come"):
+            return
+        # The walk once the view draws steadily (its first frames wait for the map's and models' files).
+        run.scene.walk(PLAYER, goal)
+        walked = wait_for(lambda: len(walking_frames(run.cameras())) >= RIG_FRAMES, 120)
+        frames = walking_frames(run.cameras())
+        entered = run.game_entries("world_entered")
+        print(f"rig: {len(run.cameras())} cameras traced, {len(frames)} of them walking; entries {entered}")
+        check(entered and entered[0]["kind"] == EXPLORABLE, "rig: the scene did not enter the explorable instance")
+        if not check(walked, f"rig: {len(frames)} frames of the walk traced, not {RIG_FRAMES}"):
+            return
+    frames = frames[:RIG_FRAMES]
+    eyes = np.array([c[0] for c in frames])
+    looks = np.array([c[1] for c in frames])
+    ground = terrain_under(eyes[:, :2])
+    clearance = ground - eyes[:, 2]
+    worst = int(np.argmin(clearance))
+    print(f"rig: over {len(frames)} frames the eye {clearance.min():.1f} to {clearance.max():.1f} units above the "
+          f"terrain; least at frame {worst}, eye {tuple(eyes[worst].round(1))}, terrain z {ground[worst]:.1f}")
+    check(clearance.min() >= CLEARANCE, f"rig: the eye came within {clearance.min():.1f} units of the terrain")
+    under = terrain_under(looks[:, :2])
+    climbed = under[0] - under.min()
+    print(f"rig: the look-at point went from {tuple(looks[0].round(1))} to {tuple(looks[-1].round(1))}, "
+          f"the terrain under it rising {climbed:.1f}")
+    check(climbed >= CLIMB, f"rig: the terrain under the walk rose {climbed:.1f} units, not {CLIMB}")
+
+
+# ---- outpost -------------------------------------------------------------------------------------
+
+LOOK_SLACK = 0.5  # units: the settled look-at point over the player's place
+
+
+def outpost(exe, wine_run, tool, shots, stand_in):
+    with full_road(exe, wine_run, tool, stand_in, "outpost", OUTPOST, shots) as run:
+        if not check(in_game(run, 180), "outpost: the in-game view did not come"):
+            return
+        settled = wait_for(lambda: len(run.cameras()) >= 60, 60)
+        cameras = run.cameras()
+        entered = run.game_entries("world_entered")
+    print(f"outpost: entries {entered}; {len(cameras)} cameras traced")
+    check(entered and entered[0]["kind"] == OUTPOST and entered[0]["player"] == ui_shell_check.SESSION_CHARACTER,
+          f"outpost: the scene did not enter the outpost with {ui_shell_check.SESSION_CHARACTER}")
+    if not check(settled, "outpost: fewer than 60 frames traced"):
+        return
+    eye, look, fov = cameras[-1]
+    x, y = world_scene.LEVEL_PLACE
+    print(f"outpost: the last camera: eye {eye}, look-at {look}, field of view {fov}")
+    check(abs(look[0] - x) <= LOOK_SLACK and abs(look[1] - y) <= LOOK_SLACK and look[2] <= -20.0,
+          f"outpost: the camera does not look at the point above the player's place {(x, y)}")
+
+
+def main():
+    exe, wine_run, tool, what = sys.argv[1:5]
+    shots = os.environ.get("OV_CTL_SHOTS")
+    if what == "rig":
+        rig(exe, wine_run, tool, shots)
+    else:
+        outpost(exe, wine_run, tool, shots, sys.argv[5])
+    return summary(f"game view {what}")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
