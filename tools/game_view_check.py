@@ -17,10 +17,20 @@ downward), and the terrain under the look-at point rose by 100 units or more ove
 account's character (its name in the scene's log), the in-game view comes, and the traced camera
 looks at the point above the player's place (its x and y, at z -20 or higher over the level ground).
 
+"camera": -devgame into the outpost, the player on the level ground facing east; once the view
+draws steadily the scene walks it 1,500 units east. Three captures during the walk: in each the
+figures' pixels (all that differs from the view's clear colour) lie within a tenth of the width of
+the centre: those inside the box that the shot's traced camera projects around the player's place
+(the followed view's traced place, a figure at most 40 units across and 120 high); and through the
+shots' traced cameras the walk's starting point on the ground (its height from
+tools/terrain_query.py) has moved across the picture.
+
 Usage: game_view_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> rig
+       game_view_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> camera
        game_view_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> outpost <OvPortalStandIn.dll>
 """
 import contextlib
+import math
 import os
 import shutil
 import sys
@@ -232,11 +242,78 @@ def outpost(exe, wine_run, tool, shots, stand_in):
           f"outpost: the camera does not look at the point above the player's place {(x, y)}")
 
 
+# ---- camera --------------------------------------------------------------------------------------
+
+CAMERA_WALK = 1500.0
+CAMERA_SPEED = 250.0  # units a second: the walk within the shots
+SHOT_GAP = 60         # walking frames between the shots
+CENTRE_SHARE = 0.10   # of the width: the figures' distance from the centre, at most
+FIGURE_LEVEL = 8      # any channel above it differs from the clear colour (black)
+FIGURE_RADIUS, FIGURE_HEIGHT = 40.0, 120.0
+FIGURE_PIXELS = 50
+GROUND_MOVED = 20.0   # pixels the starting point moves between the first and the last shot, at least
+
+
+def ground_pixel(point, camera, width, height):
+    """Where the traced camera shows the world point (x, y, z)."""
+    eye, look, fov = (np.array(camera[0]), np.array(camera[1]), camera[2])
+    f = (look - eye) / np.linalg.norm(look - eye)
+    s = np.cross((0.0, 0.0, -1.0), f)
+    s /= np.linalg.norm(s)
+    u = np.cross(f, s)
+    rel = np.array(point) - eye
+    depth, t = rel @ f, np.tan(fov / 2)
+    return (rel @ s / (depth * t * width / height) + 1) / 2 * width, (1 - rel @ u / (depth * t)) / 2 * height
+
+
+def camera(exe, wine_run, tool, shots):
+    start = world_scene.LEVEL_PLACE
+    goal = (start[0] + CAMERA_WALK, start[1])
+    taken = []
+    if shots:
+        os.makedirs(shots, exist_ok=True)
+    with devgame(exe, wine_run, tool, "camera", OUTPOST, shots, place=start, facing=(1.0, 0.0),
+                 speed=CAMERA_SPEED) as run:
+        if not check(in_game(run) and wait_for(lambda: len(run.cameras()) >= STEADY, 90),
+                     "camera: the in-game view did not come"):
+            return
+        run.scene.walk(PLAYER, goal)
+        for i in range(3):
+            if not check(wait_for(lambda: len(walking_frames(run.cameras())) >= SHOT_GAP * (i + 1), 60),
+                         f"camera: shot {i}: the walk did not go on"):
+                return
+            cameras = run.cameras()
+            places = [m.groups() for m in map(char_view_check.CAMERA_LINE.search, run.trace_lines()) if m]
+            taken.append((run.screen.capture(lambda shot: True, f"walk{i}"), cameras[-1],
+                          tuple(float(v) for v in places[-1])))
+    ground = (start[0], start[1], float(terrain_under([start])[0]))
+    pixels = []
+    for i, (shot, cam, place) in enumerate(taken):
+        height, width = shot.shape[:2]
+        corners = [(place[0] + dx, place[1] + dy, place[2] - dz) for dx in (-FIGURE_RADIUS, FIGURE_RADIUS)
+                   for dy in (-FIGURE_RADIUS, FIGURE_RADIUS) for dz in (0.0, FIGURE_HEIGHT)]
+        px, py = zip(*(ground_pixel(c, cam, width, height) for c in corners))
+        x0, x1 = max(0, int(min(px))), min(width, int(max(px)) + 1)
+        y0, y1 = max(0, int(min(py))), min(height, int(max(py)) + 1)
+        ys, xs = np.nonzero((shot[y0:y1, x0:x1].astype(int) > FIGURE_LEVEL).any(axis=2))
+        centre = x0 + float(xs.mean()) if len(xs) else math.nan
+        print(f"camera: shot {i}: the player at {place}, its box ({x0}, {y0}, {x1}, {y1}) with {len(xs)} figure "
+              f"pixels about x {centre:.1f} of {width}; camera {cam}")
+        check(len(xs) >= FIGURE_PIXELS and abs(centre - width / 2) <= CENTRE_SHARE * width,
+              f"camera: shot {i}: the player's figure not within a tenth of the width of the centre")
+        pixels.append(ground_pixel(ground, cam, width, height))
+    moved = math.hypot(pixels[-1][0] - pixels[0][0], pixels[-1][1] - pixels[0][1])
+    print(f"camera: the walk's starting point on the ground from {pixels[0]} to {pixels[-1]}")
+    check(moved >= GROUND_MOVED, f"camera: the ground moved {moved:.1f} pixels, not {GROUND_MOVED}")
+
+
 def main():
     exe, wine_run, tool, what = sys.argv[1:5]
     shots = os.environ.get("OV_CTL_SHOTS")
     if what == "rig":
         rig(exe, wine_run, tool, shots)
+    elif what == "camera":
+        camera(exe, wine_run, tool, shots)
     else:
         outpost(exe, wine_run, tool, shots, sys.argv[5])
     return summary(f"game view {what}")
