@@ -1,9 +1,7 @@
 // The camera rig's solve step over the generated terrain against the map's terrain line query of
 // the same eye lines (the clearance's two per solve), in the same run.
 #include "BenchUtil.h"
-#include "Engine/Map/Map.h"
-#include "Engine/Map/MapObject.h"
-#include "TrnBench.h"
+#include "MapBench.h"
 #include "Ui/Game/Camera/GmCamRig.h"
 
 #include <cmath>
@@ -26,19 +24,12 @@ float g_sink;
 } // namespace
 
 int main() {
-    ITerrain::CTerrain * terrain = TrnBenchImport();
-    if (!terrain) {
+    // The map's terrain alone: the rig asks the map for nothing else.
+    RectF rect;
+    if (!MapBenchTerrainMap(&rect)) {
         std::printf("BENCH gm_cam_rig_solve ours=- ref=- unit=solves/s ratio=- (no terrain in OV_BENCH_TERRAIN)\n");
         return 1;
     }
-    const CellRect vertices = TrnGetChunkExtent(terrain);
-    const RectF rect = {0.0f, 0.0f, float(vertices.x1 - 1) * TRN_CELL_SIZE, float(vertices.y1 - 1) * TRN_CELL_SIZE};
-    // The map's terrain alone: the rig asks the map for nothing else.
-    auto * map = new MapObject;
-    MapObjectInit(map);
-    map->params.rect = rect;
-    map->terrain = terrain;
-    MapSetCurrent(map);
 
     // A walk over the map, turning as it goes, with the look-at point above the ground.
     std::mt19937 random(262);

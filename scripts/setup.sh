@@ -21,6 +21,7 @@ packages=(
   locales iproute2
   ffmpeg libmpg123-dev
   python3-shapely libgeos-dev
+  librecast-dev
   tesseract-ocr tesseract-ocr-eng
 )
 missing=()

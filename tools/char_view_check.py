@@ -10,8 +10,11 @@ class (the stand-in character model with its skin) on the
 map's level ground, and reports the player's character ready, which brings the in-game
 view; on the second connection the NPC walks 200 units once the client has waited for the
 server's time. Runs of 90 and 360 frames must end with exit code 0 and both travels reach the game
-server; in each shot the figures lie inside the boxes of the characters' size records, projected
-through the camera the view traced last in that run, and the in-game view's clear colour is everywhere else; the NPC's figure moved by its walk's
+server; in each shot the figures lie inside the projected boxes of the characters' size records,
+projected through the camera the view traced last in that run, and everywhere else the shot is that
+of its scene without them (a reference run of the same frames with every figure but the camera's
+player far behind the camera, or left out: the in-game view draws the map under the figures); the
+NPC's figure moved by its walk's
 projection (3 pixels). The -devtrace lines name the NPC's animation slots: a stance slot and its
 sequence while it stands, a movement slot and its sequence while it walks, each the sequence
 tools/agent_view_check.py resolves for the model. On the first connection the NPC attacks the
@@ -30,7 +33,7 @@ the player's look behind it and dresses it: its figure shows inside the box of t
 record scaled 2.5 times at that place.
 Two more runs of the first connection's scene click once (-devpick) through the in-game view's pick
 and select: at the NPC's pixel nearest the middle of its figure in the first shot, the trace names
-the NPC's agent as selected; at a pixel of the clear colour, none, and the selection marker goes
+the NPC's agent as selected; at the shot's top-left pixel, on the ground, none, and the selection marker goes
 where the ray through that pixel meets the level ground (within the map query's step along the
 ray), a click on the NPC placing none. In both the server takes the NPC
 to half health (its health state): its health bar shows above its head, wide on the selected NPC
@@ -163,6 +166,22 @@ def ready(word, monster, map_id, walk, item_model, skin=0, look=UNSCALED):
     return send
 
 
+# Where the reference runs put the figures that are judged: behind the camera, beyond any shadow.
+FAR_BEHIND = (-100.0, -3000.0)
+
+
+def without_figures(scene):
+    """The scene with every agent but the player's (the camera's) created FAR_BEHIND: its shot is
+    the ground and the player under the scene's other figures."""
+    out = []
+    for code, fields in scene:
+        if code == 33 and fields[0] != PLAYER_AGENT:
+            fields = list(fields)
+            fields[4] = on_map(FAR_BEHIND)
+        out.append([code, fields])
+    return out
+
+
 # Frames of the armed runs: enough beyond the travel for the equipment's models, also on a busy machine.
 ARMED_FRAMES = 180
 # The sword the fighter NPC equips (item type 2, held in the hand) and the equipment message of
@@ -203,7 +222,7 @@ def box_rect(position, radius, low, high, width, height):
             min(width, int(px.max()) + 1 + BOUNDS_MARGIN), min(height, int(py.max()) + 1 + BOUNDS_MARGIN))
 
 
-def check_sword(content, shots, player_size, fighter, sword):
+def check_sword(content, shots, player_size, fighter, sword, reference):
     """Run c: the sword's figure above the fighter's box around the hand; run d (unequipped):
     nothing outside the characters' boxes."""
     hand, tip, half = sword_box(content, fighter, sword)
@@ -219,7 +238,7 @@ def check_sword(content, shots, player_size, fighter, sword):
         if name == "c":
             places["sword"] = above
         # Run c: the sword's own pixels above the fighter; run d: none outside the characters.
-        own = check_figures(name, image, places)
+        own = check_figures(name, image, places, reference)
         if "sword" in own:
             print(f"run c: {int(own['sword'].sum())} sword pixels above the fighter")
 
@@ -252,7 +271,7 @@ def dressed(word, monster, map_id, ground):
     return send
 
 
-def check_mannequin(image, player_size):
+def check_mannequin(image, player_size, reference):
     """Run e: the mannequin's figure in the box of the player's look scaled 2.5 times, nothing
     else beside the player's."""
     if image is None:
@@ -261,7 +280,7 @@ def check_mannequin(image, player_size):
     h, w = image.shape[:2]
     size = tuple(v * MANNEQUIN_SCALE for v in player_size)
     own = check_figures("e", image, {"player": bounds((0.0, 0.0), player_size, w, h),
-                                     "mannequin": bounds(MANNEQUIN_PLACE, size, w, h)})
+                                     "mannequin": bounds(MANNEQUIN_PLACE, size, w, h)}, reference)
     if "mannequin" in own and own["mannequin"].any():
         # Scaled, not as the look stands: taller than 1.5 times the unscaled look's projected height.
         rows = own["mannequin"].any(axis=1).nonzero()[0]
@@ -374,13 +393,22 @@ def bounds(position, size, width, height):
             min(width, int(px.max()) + 1 + BOUNDS_MARGIN), min(height, int(py.max()) + 1 + BOUNDS_MARGIN))
 
 
-def figure_masks(image, places):
-    """The shot's figure pixels (off the clear colour: nothing but the figures draws over the
-    screen's clear colour, the shot's commonest colour) and each rectangle's mask, by name."""
+# How far a channel may stray from the reference shot's and still be the same ground.
+REFERENCE_TOLERANCE = 4
+
+
+def differs(image, reference):
+    """The pixels of the shot off its reference shot's."""
+    import numpy as np
+    return np.any(np.abs(image.astype(int) - reference.astype(int)) > REFERENCE_TOLERANCE, axis=2)
+
+
+def figure_masks(image, places, reference):
+    """The shot's figure pixels (off the reference shot of its scene without the figures) and each
+    rectangle's mask, by name."""
     import numpy as np
     h, w = image.shape[:2]
-    colours, counts = np.unique(image.reshape(-1, 3), axis=0, return_counts=True)
-    figure = np.any(image != colours[counts.argmax()], axis=2)
+    figure = differs(image, reference)
     masks = {}
     for who, (x0, y0, x1, y1) in places.items():
         masks[who] = np.zeros((h, w), bool)
@@ -388,21 +416,25 @@ def figure_masks(image, places):
     return figure, masks
 
 
-def check_figures(name, image, places):
-    """Figure pixels (off the clear colour) inside every character's rectangle and nowhere else;
-    the figure pixels of each rectangle's own part (outside the others), by name."""
+def check_figures(name, image, places, reference):
+    """Figure pixels (off the reference shot) inside every character's rectangle and nowhere else;
+    the figure pixels of each rectangle's own part (outside the others), by name. The player, the
+    camera's, stands in the reference shot too: its rectangle only holds what differs."""
     import numpy as np
     h, w = image.shape[:2]
-    figure, masks = figure_masks(image, places)
+    if not check(reference is not None and reference.shape == image.shape, f"shot {name}: no reference shot"):
+        return {}
+    figure, masks = figure_masks(image, places, reference)
     inside = np.logical_or.reduce(list(masks.values()))
     print(f"shot {name}: {w} x {h}, rectangles {places}, {int(figure[inside].sum())} figure pixels inside, "
           f"{int(figure[~inside].sum())} outside")
-    check(not figure[~inside].any(), f"shot {name}: not the clear colour outside the characters' rectangles")
+    check(not figure[~inside].any(), f"shot {name}: off the reference shot outside the characters' rectangles")
     own = {}
     for who, mask in masks.items():
         others = np.logical_or.reduce([m for o, m in masks.items() if o != who])
         own[who] = figure & mask & ~others
-        check(own[who].sum() > 20, f"shot {name}: no {who} inside its rectangle")
+        if who != "player":
+            check(own[who].sum() > 20, f"shot {name}: no {who} inside its rectangle")
     return own
 
 
@@ -515,12 +547,13 @@ BAR_SPAN_SHARE, BAR_FILL_TOLERANCE = 0.03, 2.0
 HALF_HEALTH = [[164, [HEALTH_STATE, NPC_AGENT, 0, f32_bits(-0.5)]]]
 
 
-def check_bar(name, image, wide):
+def check_bar(name, image, wide, reference):
     """The NPC's bar at half health in the shot: of the rows around its projected middle, one with
     the most of its filled part; there the drawn span from the first to the last pixel off the
-    clear colour around it, and the filled part (the bright pixels)."""
+    reference shot (the scene without the NPC) around it, and the filled part (the bright ones)."""
     import numpy as np
-    if image is None:
+    if image is None or not check(reference is not None and reference.shape == image.shape,
+                                  f"run {name}: no reference shot"):
         return
     h, w = image.shape[:2]
     scale = BAR_WIDE if wide else 1.0
@@ -537,8 +570,8 @@ def check_bar(name, image, wide):
     fill = abs(px[3] - px[2])
     x0, x1 = int(min(px)) - 20, int(max(px)) + 20
     y = int(round(py.mean()))
-    bright = image.max(axis=2) > 128
-    drawn = image.max(axis=2) > 8
+    drawn = differs(image, reference)
+    bright = drawn & (image.max(axis=2) > 128)
     rows = range(max(0, y - 6), min(h, y + 7))
     # Of the rows with the most, the one nearest the projection (the bar is several rows high).
     row = max(rows, key=lambda r: (int(bright[r, max(0, x0):x1].sum()), -abs(r - y)))
@@ -554,8 +587,7 @@ def check_bar(name, image, wide):
 
 
 def npc_pixel(own):
-    """The NPC's figure pixel (x, y) nearest the middle of its figure, and a pixel of the clear colour
-    (the shot's top-left corner)."""
+    """The NPC's figure pixel (x, y) nearest the middle of its figure."""
     import numpy as np
     ys, xs = np.nonzero(own)
     cy, cx = ys.mean(), xs.mean()
@@ -632,8 +664,8 @@ def ground_under(pixel, width, height):
 
 
 def check_picks(traces, size):
-    """Run f clicked on the NPC: its agent selected, no marker; run g clicked on the clear colour:
-    none selected, the marker on the ground under the click."""
+    """Run f clicked on the NPC: its agent selected, no marker; run g clicked on the ground at the
+    top-left pixel: none selected, the marker on the ground under the click."""
     for name in "fgh":
         markers = [tuple(float(v) for v in m.groups()) for m in map(MARKER_LINE.search, traces.get(name, [])) if m]
         print(f"run {name}: markers {markers}")
@@ -693,37 +725,44 @@ def main():
         if copy is None:
             return summary("character view")
         auth = AuthServer(host=AUTH_HOST, port=0, log_path=os.path.join(folder, "auth.log"), limit=400).start()
+        scene = ready(word, monster, map_id, False, item_model, skin, look)
+        # The reference runs first (connections 1-4): the scenes without their judged figures.
+        alone = scene[:9]
         game = GameServer(host=GAME_HOST, port=GAME_PORT, log_path=os.path.join(folder, "game.log"), limit=400,
-                          rules=[{"on": "ready", "conn": 1, "send": ready(word, monster, map_id, False, item_model, skin, look)},
-                                 {"on": "ready", "conn": 2, "send": ready(word, monster, map_id, True, item_model, skin, look)},
-                                 {"on": 12, "conn": 2, "send": WALKED},
-                                 {"on": "ready", "conn": 3, "send": armed(word, fighter, map_id, sword, False)},
-                                 {"on": "ready", "conn": 4, "send": armed(word, fighter, map_id, sword, True)},
-                                 {"on": "ready", "conn": 5, "send": dressed(word, monster, map_id, level_ground(content))},
-                                 {"on": "ready", "conn": 6,
-                                  "send": ready(word, monster, map_id, False, item_model, skin, look) + HALF_HEALTH},
-                                 {"on": "ready", "conn": 7,
-                                  "send": ready(word, monster, map_id, False, item_model, skin, look) + HALF_HEALTH},
-                                 {"on": "ready", "conn": 8,
-                                  "send": ready(word, monster, map_id, False, item_model, skin, look)}]).start()
+                          rules=[{"on": "ready", "conn": 1, "send": without_figures(scene)},
+                                 {"on": "ready", "conn": 2, "send": alone},
+                                 {"on": "ready", "conn": 3, "send": alone},
+                                 {"on": "ready", "conn": 4, "send": without_figures(scene + HALF_HEALTH)},
+                                 {"on": "ready", "conn": 5, "send": scene},
+                                 {"on": "ready", "conn": 6, "send": ready(word, monster, map_id, True, item_model, skin, look)},
+                                 {"on": 12, "conn": 6, "send": WALKED},
+                                 {"on": "ready", "conn": 7, "send": armed(word, fighter, map_id, sword, False)},
+                                 {"on": "ready", "conn": 8, "send": armed(word, fighter, map_id, sword, True)},
+                                 {"on": "ready", "conn": 9, "send": dressed(word, monster, map_id, level_ground(content))},
+                                 {"on": "ready", "conn": 10, "send": scene + HALF_HEALTH},
+                                 {"on": "ready", "conn": 11, "send": scene + HALF_HEALTH},
+                                 {"on": "ready", "conn": 12, "send": scene}]).start()
         try:
+            references = {name: shot(wine_run, copy, folder, auth.port, frames, name, traces)
+                          for frames, name in ((90, "ra"), (WALK_FRAMES, "rp"), (ARMED_FRAMES, "rq"), (PICK_FRAMES, "rh"))}
             shots = [shot(wine_run, copy, folder, auth.port, frames, name, traces)
                      for frames, name in ((90, "a"), (WALK_FRAMES, "b"))]
             armed_shots = {name: shot(wine_run, copy, folder, auth.port, ARMED_FRAMES, name, traces) for name in "cd"}
             # The mannequin's composite is built once its pieces have loaded: the longer run's frames.
             mannequin_shot = shot(wine_run, copy, folder, auth.port, WALK_FRAMES, "e", traces)
-            # Clicks where the first shot shows the NPC, and on the clear colour.
+            # Clicks where the first shot shows the NPC, and on the ground at the top-left pixel.
             if shots[0] is not None:
                 use_camera("a")
                 h, w = shots[0].shape[:2]
                 places = {"player": bounds((0.0, 0.0), model_size(content, skeleton), w, h),
                           "npc": bounds(NPC_START, model_size(content, monster), w, h),
                           "item": bounds(ITEM_PLACE, model_size(content, item_model), w, h)}
-                x, y = npc_pixel(check_figures("a", shots[0], places)["npc"])
+                own = check_figures("a", shots[0], places, references["ra"])
+                x, y = npc_pixel(own["npc"]) if own.get("npc") is not None and own["npc"].any() else (0, 0)
                 print(f"clicks at the NPC's pixel ({x}, {y}) and at (0, 0)")
                 for name, (px, py) in (("f", (x, y)), ("g", (0, 0))):
                     bar = shot(wine_run, copy, folder, auth.port, PICK_FRAMES, name, traces, ("-devpick", f"{px}.5,{py}.5"))
-                    check_bar(name, bar, name == "f")
+                    check_bar(name, bar, name == "f", references["rh"])
                 pointer_click(wine_run, copy, folder, auth.port, (x, y), level_ground(content), traces)
         finally:
             game.stop()
@@ -731,7 +770,7 @@ def main():
         travels = [e for e in game.entries if e["event"] == "preamble"]
         messages = [e["code"] for e in game.entries if e["event"] == "message"]
         print(f"game server: {len(travels)} travels, messages {sorted(set(messages))}")
-        check(len(travels) == 8, f"{len(travels)} travels reached the game server")
+        check(len(travels) == 12, f"{len(travels)} travels reached the game server")
         check(not any(e["event"] == "bad_message" for e in game.entries), "the game server could not decode a message")
     check_region_music(traces.get("a", []), tables["region_music"][MUSIC_REGION])
     check_slots("a", traces.get("a", []), NPC_AGENT, monster_sequences, STANCE_SLOTS, "stance")
@@ -740,8 +779,8 @@ def main():
     check_item_road(traces)
     check_picks(traces, (1024, 768) if shots[0] is None else shots[0].shape[1::-1])
     player_size = model_size(content, skeleton)
-    check_sword(content, armed_shots, player_size, fighter, sword)
-    check_mannequin(mannequin_shot, player_size)
+    check_sword(content, armed_shots, player_size, fighter, sword, references["rq"])
+    check_mannequin(mannequin_shot, player_size, references["rp"])
     if any(image is None for image in shots):
         return summary("character view")
     h, w = shots[0].shape[:2]
@@ -749,17 +788,17 @@ def main():
     walked = (NPC_START[0] + WALK, NPC_START[1])
     figures = []
     item_size = model_size(content, item_model)
-    for name, image, npc in zip("ab", shots, (NPC_START, walked)):
+    for name, image, npc, reference in zip("ab", shots, (NPC_START, walked), (references["ra"], references["rp"])):
         use_camera(name)
         places = {"player": bounds((0.0, 0.0), player_size, w, h), "npc": bounds(npc, npc_size, w, h)}
         # The item lies in the first shot; in the second it was picked up: nothing of it is left.
         if name == "a":
             places["item"] = bounds(ITEM_PLACE, item_size, w, h)
-        figures.append(check_figures(name, image, places))
+        figures.append(check_figures(name, image, places, reference))
     # The NPC's figure moved by its walk's projection: the centres of its columns, against the walk
     # at half the figure's height, where its widest columns are.
-    centres = [np.nonzero(f["npc"].any(axis=0))[0] for f in figures]
-    if all(len(c) for c in centres):
+    centres = [np.nonzero(f["npc"].any(axis=0))[0] for f in figures if "npc" in f]
+    if len(centres) == 2 and all(len(c) for c in centres):
         moved = (centres[1].min() + centres[1].max()) / 2 - (centres[0].min() + centres[0].max()) / 2
         middle = -npc_size[1] / 2
         x, _ = project([(*NPC_START, middle), (*walked, middle)], (0.0, 0.0, 0.0), w, h)

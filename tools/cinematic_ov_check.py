@@ -12,7 +12,9 @@ tools/char_view_check.py's runs): the look-at point a position token on the grou
 camera turning 170 degrees round it. Each run's shot is taken at a different time of the
 cinematic; the traced camera of the shot's frame equals the builder's camera model at the traced
 time, and the figures in the shot lie in the boxes the model's camera projects around the monster
-and the player (3 pixels of margin), the monster's with figure pixels in it.
+and the player (3 pixels of margin), the monster's with figure pixels in it: pixels off a reference
+run's shot of the same frame of the orbit with the monster far behind the camera (the in-game
+view draws the map under the figures), whose traced camera is the shot's.
 
   cinematic_ov_check.py WINE_RUN OV_EXE ARCHIVE_TOOL
 """
@@ -115,7 +117,7 @@ def orbit_cameras(lines):
     return out
 
 
-def check_orbit(name, image, lines, sizes):
+def check_orbit(name, image, lines, sizes, reference, reference_lines):
     """The shot's camera against the model at the cinematic's time; the figures where it projects."""
     import numpy as np
     import pregame_camera as P
@@ -135,6 +137,11 @@ def check_orbit(name, image, lines, sizes):
     print(f"orbit {name}: t {model.t:.4f} s, model eye {[round(v, 2) for v in eye]}, traced {traced_eye}, "
           f"off {off:.4f}")
     check(off < 0.02 and abs(fov - traced_fov) < 1e-3, f"orbit {name}: the traced camera is not the model's")
+    reference_cameras = orbit_cameras(reference_lines)
+    if not check(reference is not None and reference.shape == image.shape and reference_cameras
+                 and reference_cameras[-1][1:] == cameras[-1][1:],
+                 f"orbit {name}: no reference shot of the same camera"):
+        return None
     h, w = image.shape[:2]
     eye, look = np.array(eye), np.array(look)
 
@@ -147,7 +154,7 @@ def check_orbit(name, image, lines, sizes):
                 min(w, int(max(px)) + 1 + ORBIT_MARGIN), min(h, int(max(py)) + 1 + ORBIT_MARGIN))
 
     places = {"npc": box(V.NPC_START, sizes["npc"]), "player": box((0.0, 0.0), sizes["player"])}
-    figure, masks = V.figure_masks(image, places)
+    figure, masks = V.figure_masks(image, places, reference)
     outside = figure & ~(masks["npc"] | masks["player"])
     own = figure & masks["npc"] & ~masks["player"]
     # The monster is a ball standing on the ground: its figure's middle is its middle's projection.
@@ -181,6 +188,9 @@ def main():
         auth = AuthServer(host=V.AUTH_HOST, port=0, log_path=os.path.join(folder, "auth.log"), limit=400).start()
         rules = [{"on": "ready", "conn": 1, "send": messages(word, map_id)}] + [
             {"on": "ready", "conn": 2 + i, "send": orbit_messages(word, monster, map_id, skin, look)}
+            for i in range(len(ORBIT_FRAMES))] + [
+            {"on": "ready", "conn": 2 + len(ORBIT_FRAMES) + i,
+             "send": V.without_figures(orbit_messages(word, monster, map_id, skin, look))}
             for i in range(len(ORBIT_FRAMES))]
         game = GameServer(host=V.GAME_HOST, port=V.GAME_PORT, log_path=os.path.join(folder, "game.log"), limit=400,
                           rules=rules).start()
@@ -189,11 +199,14 @@ def main():
             V.shot(wine_run, copy, folder, auth.port, FRAMES, "cinematic", traces, (), "cinematic", RUN_SECONDS)
             orbit = [V.shot(wine_run, copy, folder, auth.port, frames, f"orbit{i}", traces, (), "cinematic",
                             RUN_SECONDS) for i, frames in enumerate(ORBIT_FRAMES)]
+            references = [V.shot(wine_run, copy, folder, auth.port, frames, f"bare{i}", traces, (), "cinematic",
+                                 RUN_SECONDS) for i, frames in enumerate(ORBIT_FRAMES)]
         finally:
             game.stop()
             auth.stop()
     check_trace(traces.get("cinematic", []))
-    found = [check_orbit(str(i), image, traces.get(f"orbit{i}", []), sizes) for i, image in enumerate(orbit)]
+    found = [check_orbit(str(i), image, traces.get(f"orbit{i}", []), sizes, references[i], traces.get(f"bare{i}", []))
+             for i, image in enumerate(orbit)]
     check(None not in found and found[0] != found[1], "the two shots show the monster at the same place")
     return summary("cinematic in Ov.exe")
 

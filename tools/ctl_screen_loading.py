@@ -12,8 +12,8 @@ colour over the strip's rows outside the bar's traced rectangle (the status line
 aside). The band's middle is stretched from the texture column at u = 0.75, the seam of the side
 cell (texels 0-383) and the middle cell (384-511): filtered, it shows the two cells' mean.
 
-Then the rendered view: with the generator's map in the archive and open (-devmap) the screen asks
-for it; the picture's rows show the image the program read from the back buffer
+Then the rendered view: with the generator's map in the archive and opened once, by the UI's start
+(-devmap), the screen asks for it; the picture's rows show the image the program read from the back buffer
 (-devsceneshot), within 8 per channel once scaled to powers of two and back, not the loading
 picture's colour; the map's terrain takes the terrain quality that -devprefvalue gives the
 preference (the trace). The map's path data is the generator's (its cache stream, see
@@ -99,6 +99,8 @@ def play_scene(window, trace_path, shots):
     print(f"loading scene: map file {opened[1]} open {opened[2]}")
     if not check(opened[2] == "1", "loading scene: the map did not open"):
         return
+    # The UI's start opened the map; the screen shows it without opening it again.
+    check(trace.count("trace map open ") == 1, f"loading scene: the map opened {trace.count('trace map open ')} times")
     quality = MAP_QUALITY.findall(trace)
     print(f"loading scene: the map's terrain quality {quality}")
     check(quality == [str(TERRAIN_QUALITY)], f"loading scene: the map's terrain quality {quality}, "

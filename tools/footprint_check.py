@@ -6,10 +6,11 @@ outside allied instances) walks WALK units along +x once the client has waited f
 time; the stand-in camera follows it. Two runs: one with -devplainfootprints (the plain path), one
 with the device's own capabilities (the lit path where the device has them); the trace names the
 path and each footprint laid: at least one, all on the walked line. On the lit path the last
-frame shows footprint pixels (off the clear colour) at every footprint in view behind the
-character (one at least) and none along the line ahead of it, outside the character's own box. The plain path's material
-doubles the colour under it, and the stand-in view draws no ground under the characters: over its
-black nothing shows, so that run checks only that nothing shows ahead.
+frame shows footprint pixels at every footprint in view behind the character (one at least) and
+none along the line ahead of it, outside the character's own box: pixels off a reference run's last
+frame, the character standing at the walk's stop from the start (the same camera, no footprints;
+the in-game view draws the map under the figures). The plain path's material doubles the colour
+under it, so that run checks only that nothing shows ahead.
 
   footprint_check.py WINE_RUN OV_EXE ARCHIVE_TOOL
 """
@@ -29,21 +30,25 @@ from game_server import GameServer  # noqa: E402
 
 WALK = 200.0  # units along +x: 100 units a second for 2 s of the server's time
 FRAMES = 360
-RUN_SECONDS = 280  # each of the two runs, inside the test's 600 s also on a machine busy many times over
+RUN_SECONDS = 280  # each of the four runs, inside the test's 1,200 s also on a machine busy many times over
 BAND = 6        # pixels either side of a line's projection
 AHEAD = (25.0, 150.0)  # the stretch of the line ahead of the character's stop looked at
 AROUND = 8      # pixels around a footprint's projected place
 MIN_PIXELS = 6  # of each footprint in view
 
 
-def messages(word, map_id):
+def messages(word, map_id, walk=True):
     """A ready connection: the map, the own character standing at the player's place facing +x,
-    then walking WALK units along x while the server's time stands still."""
+    then walking WALK units along x while the server's time stands still; without `walk`, standing
+    at the walk's stop."""
     x, y = V.PLAYER_PLACE
     # Player number 1 (the own character's), instance kind 0 (footprints are the own character's),
     # not explorable (its route is recorded).
+    if not walk:
+        x += WALK
     standing = V.facing(create(V.PLAYER_AGENT, 0x30000001, x, y), (1.0, 0.0))
-    return V.own_instance(word, map_id, (x, y), standing) + [[42, [V.PLAYER_AGENT, (x + 5 * WALK, y), 0, 0]]]
+    start = V.own_instance(word, map_id, (x, y), standing)
+    return start + [[42, [V.PLAYER_AGENT, (x + 5 * WALK, y), 0, 0]]] if walk else start
 
 
 # Once the client has waited for the server's time, the walk's 2 s pass and the character stops.
@@ -62,13 +67,14 @@ def band(stop, stretch, w, h):
     return mask
 
 
-def check_shot(name, image, player_size, laid, lit):
+def check_shot(name, image, reference, player_size, laid, lit):
     """On the lit path, figure pixels at each footprint in view behind the character (at least one
     in view); on both, none along the line ahead of it. The character's own box is left out."""
     import numpy as np
     h, w = image.shape[:2]
-    colours, counts = np.unique(image.reshape(-1, 3), axis=0, return_counts=True)
-    figure = np.any(image != colours[counts.argmax()], axis=2)
+    if not check(reference is not None and reference.shape == image.shape, f"shot {name}: no reference shot"):
+        return
+    figure = V.differs(image, reference)
     # The camera follows the character: its box around the stop, as the camera projects it.
     x0, y0, x1, y1 = V.bounds((0.0, 0.0), player_size, w, h)
     figure[y0:y1, x0:x1] = False
@@ -117,6 +123,8 @@ def main():
         for conn in (1, 2):
             rules += [{"on": "ready", "conn": conn, "send": messages(word, map_id)},
                       {"on": 12, "conn": conn, "send": WALKED}]
+        # The reference runs (3, 4): the character at the stop, no walk.
+        rules += [{"on": "ready", "conn": conn, "send": messages(word, map_id, False)} for conn in (3, 4)]
         game = GameServer(host=V.GAME_HOST, port=V.GAME_PORT, log_path=os.path.join(folder, "game.log"), limit=400,
                           rules=rules).start()
         traces, shots = {}, {}
@@ -124,6 +132,9 @@ def main():
             for name, options in runs:
                 shots[name] = V.shot(wine_run, copy, folder, auth.port, FRAMES, name, traces, options, "footprints",
                                      RUN_SECONDS)
+            for name, options in runs:
+                shots[name + "-bare"] = V.shot(wine_run, copy, folder, auth.port, FRAMES, name + "-bare", traces,
+                                               options, "footprints", RUN_SECONDS)
         finally:
             game.stop()
             auth.stop()
@@ -134,7 +145,7 @@ def main():
         check(paths[-1:] == ["plain"] if name == "plain" else len(paths) == 1, f"run {name}: path traced {paths}")
         laid = check_laid(name, lines)
         if shots.get(name) is not None:
-            check_shot(name, shots[name], player_size, laid, paths[-1:] == ["lit"])
+            check_shot(name, shots[name], shots.get(name + "-bare"), player_size, laid, paths[-1:] == ["lit"])
     return summary("footprints")
 
 

@@ -25,8 +25,14 @@ the centre: those inside the box that the shot's traced camera projects around t
 shots' traced cameras the walk's starting point on the ground (its height from
 tools/terrain_query.py) has moved across the picture.
 
-Usage: game_view_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> rig
-       game_view_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> camera
+"walk": -devgame into the outpost, the character's readiness in two notices; the movement keys pressed in the window (xdotool keydown and
+keyup): the forward key (87, bound to forward) held for a second gives a keyboard move of kind 1
+at the server, a stop after its release, and the traced eye moves by the distance between the
+move's position and the stop's within one unit, the player's view standing where it stopped; the autorun key (82) starts a move of kind 1
+with no key held and stops it when pressed again; the turn-around key (88) moves the character 2
+units toward the camera.
+
+Usage: game_view_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> rig|walk|camera
        game_view_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> outpost <OvPortalStandIn.dll>
 """
 import contextlib
@@ -35,6 +41,7 @@ import os
 import shutil
 import sys
 import tempfile
+import time
 
 import numpy as np
 
@@ -151,7 +158,7 @@ def in_game(run, limit=120):
 # The hill of the generator's map (tools/terrain_query.py's heights): its top near column 87 of
 # row 36, its eastern slope falling to column 106 (z grows downward: the walk west climbs).
 ROW, FOOT_COLUMN, TOP_COLUMN = 36, 106, 87
-RIG_SPEED = 250.0  # units a second: most of the slope within the frames judged
+RIG_SPEED = 600.0  # units a second: most of the slope within the frames judged at any frame rate
 RIG_FRAMES = 300
 STEADY = 120  # frames the view draws before the walk
 CLEARANCE = 20.0
@@ -178,11 +185,12 @@ def terrain_under(points):
 
 
 def walking_frames(cameras):
-    """The cameras from the first frame whose look-at point moved."""
+    """The cameras from the last one before the look-at point moved (at the walk's start: a frame
+    that waits for files may take the player far along at once)."""
     looks = [np.array(c[1]) for c in cameras]
     for i in range(1, len(looks)):
         if np.linalg.norm(looks[i][:2] - looks[i - 1][:2]) > MOVED:
-            return cameras[i:]
+            return cameras[i - 1:]
     return []
 
 
@@ -307,15 +315,103 @@ def camera(exe, wine_run, tool, shots):
     check(moved >= GROUND_MOVED, f"camera: the ground moved {moved:.1f} pixels, not {GROUND_MOVED}")
 
 
+# ---- walk ----------------------------------------------------------------------------------------
+
+HOLD = 1.0  # seconds the forward key stays down
+SETTLE = 3.0  # seconds for the camera to come to rest on the standing character
+EYE_SLACK = 1.0
+
+
+def key_window(run, action, key):
+    from ov_window_check import xdotool
+    window = run.screen.current()
+    xdotool("windowfocus", "--sync", window)
+    xdotool(action, "--window", window, key)
+
+
+def press(run, key):
+    key_window(run, "keydown", key)
+    time.sleep(0.2)
+    key_window(run, "keyup", key)
+
+
+def counted(run, event):
+    return len(run.game_entries(event))
+
+
+def settled_eye(run):
+    """The last traced eye after SETTLE seconds, the camera come to rest."""
+    time.sleep(SETTLE)
+    cameras = run.cameras()
+    return np.array(cameras[-1][0]) if cameras else None
+
+
+def followed_place(run):
+    """The last place of the player's view the camera followed (its trace), (x, y)."""
+    import re
+    found = [m for m in map(re.compile(r"Game view camera on \(([-\d.]+), ([-\d.]+), ").search,
+                            run.trace_lines()) if m]
+    return np.array([float(found[-1].group(1)), float(found[-1].group(2))]) if found else None
+
+
+def walk(exe, wine_run, tool, shots):
+    # The readiness bits in two notices: the character is set before the view exists.
+    with devgame(exe, wine_run, tool, "walk", OUTPOST, shots, ready_split=True) as run:
+        if not check(in_game(run), "walk: the in-game view did not come"):
+            return
+        before = settled_eye(run)
+        moves, stops = counted(run, "own_move"), counted(run, "own_stop")
+        key_window(run, "keydown", "w")
+        moved = wait_for(lambda: counted(run, "own_move") > moves, 10)
+        time.sleep(HOLD)
+        key_window(run, "keyup", "w")
+        stopped = wait_for(lambda: counted(run, "own_stop") > stops, 10)
+        first = run.game_entries("own_move")[moves:moves + 1]
+        if not check(moved and first and first[0]["kind"] == 1, f"walk: no keyboard move of kind 1 ({first})") or \
+                not check(stopped, "walk: no stop after the forward key's release"):
+            return
+        stop = run.game_entries("own_stop")[stops]
+        walked = float(np.linalg.norm(np.array(stop["position"]) - np.array(first[0]["position"])))
+        after = settled_eye(run)
+        eye_moved = float(np.linalg.norm((after - before)[:2])) if before is not None and after is not None else -1.0
+        print(f"walk: moved {walked:.1f} units from {first[0]['position']} to {stop['position']}; "
+              f"the eye {eye_moved:.1f}")
+        check(walked > 10.0, f"walk: the character walked {walked:.1f} units in {HOLD} s")
+        check(abs(eye_moved - walked) <= EYE_SLACK, f"walk: the eye moved {eye_moved:.1f} units, not {walked:.1f}")
+        place = followed_place(run)
+        off = float(np.linalg.norm(place - np.array(stop["position"]))) if place is not None else -1.0
+        check(0.0 <= off <= EYE_SLACK,
+              f"walk: the player's view stands {off:.1f} units from where the server stopped it")
+        # Autorun: a move with no key held, stopped by the key again.
+        moves, stops = counted(run, "own_move"), counted(run, "own_stop")
+        press(run, "r")
+        check(wait_for(lambda: counted(run, "own_move") > moves, 10) and
+              run.game_entries("own_move")[moves]["kind"] == 1, "walk: the autorun key sent no move of kind 1")
+        time.sleep(HOLD)
+        press(run, "r")
+        check(wait_for(lambda: counted(run, "own_stop") > stops, 10), "walk: the autorun key again sent no stop")
+        # The turn-around: 2 units toward the camera.
+        time.sleep(SETTLE)
+        moves = counted(run, "own_move")
+        press(run, "x")
+        if not check(wait_for(lambda: counted(run, "own_move") > moves, 10), "walk: the turn-around sent no move"):
+            return
+        turn = run.game_entries("own_move")[moves]
+        step = np.array(turn["goal"]) - np.array(turn["position"])
+        eye, look, _ = run.cameras()[-1]
+        view = np.array(look[:2]) - np.array(eye[:2])
+        print(f"walk: the turn-around moves {tuple(step.round(2))}, the camera looks along {tuple(view.round(1))}")
+        check(abs(float(np.linalg.norm(step)) - 2.0) < 0.01, f"walk: the turn-around moves {np.linalg.norm(step):.2f}")
+        check(float(np.dot(step, view)) < 0.0, "walk: the turn-around does not move toward the camera")
+
+
 def main():
     exe, wine_run, tool, what = sys.argv[1:5]
     shots = os.environ.get("OV_CTL_SHOTS")
-    if what == "rig":
-        rig(exe, wine_run, tool, shots)
-    elif what == "camera":
-        camera(exe, wine_run, tool, shots)
-    else:
+    if what == "outpost":
         outpost(exe, wine_run, tool, shots, sys.argv[5])
+    else:
+        {"rig": rig, "walk": walk, "camera": camera}[what](exe, wine_run, tool, shots)
     return summary(f"game view {what}")
 
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Start positions the game server puts in the instance's load notice (message 425), under Wine:
 a copy of Ov.exe with the generator's map enters the game by -devgame on the loopback servers as
-tools/footprint_check.py's runs do, drawing the map under the agents (-devground). The server's
+tools/footprint_check.py's runs do, the map drawn under the agents. The server's
 first notices carry positions that are no numbers (NaN, then an infinity): each is refused with
 one logged line and message 146, and the map is not opened for it. The next carries a finite
 position far beyond the map (1e30, -1e30): the map opens, its first frame and the frames after
@@ -51,7 +51,7 @@ def main():
                           rules=[{"on": "ready", "conn": 1, "send": messages(word, map_id)}]).start()
         traces = {}
         try:
-            image = V.shot(wine_run, copy, folder, auth.port, FRAMES, "notice", traces, ["-devground"], "map-notice",
+            image = V.shot(wine_run, copy, folder, auth.port, FRAMES, "notice", traces, [], "map-notice",
                            RUN_SECONDS)
         finally:
             game.stop()

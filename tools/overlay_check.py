@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Ground overlays on screen, under Wine: the character milestone's scene (tools/char_view_check.py:
 the loopback game server's player and NPC on the generated map's level corner) with the in-game
-view drawing the map under the agents (-devground). The shot shows the terrain (not the clear
+view drawing the map under the agents. The shot shows the terrain (not the clear
 colour) around the figures, and the NPC's blob shadow, a map overlay on the terrain's triangles
 under it: dark pixels (the terrain's colours are light) on the ground around the NPC's feet, inside
 the projection of a disc of twice its widened size-record radius (the blob's radius is three
@@ -81,15 +81,15 @@ def main():
                           rules=[{"on": "ready", "conn": n, "send": scene} for n in (1, 2, 3)]).start()
         npc_size = cv.model_size(content, monster)
         try:
-            image = cv.shot(wine_run, copy, folder, auth.port, 90, "ground", traces, ("-devground",), label="overlay")
+            image = cv.shot(wine_run, copy, folder, auth.port, 90, "ground", traces, (), label="overlay")
             ringed = marked = None
             if image is not None:
                 h, w = image.shape[:2]
                 px, py = cv.project([(*cv.NPC_START, -npc_size[1] / 2)], (0.0, 0.0, 0.0), w, h)
                 ringed = cv.shot(wine_run, copy, folder, auth.port, cv.PICK_FRAMES, "ring", traces,
-                                 ("-devground", "-devpick", f"{int(px[0])}.5,{int(py[0])}.5"), label="overlay")
+                                 ("-devpick", f"{int(px[0])}.5,{int(py[0])}.5"), label="overlay")
                 marked = cv.shot(wine_run, copy, folder, auth.port, cv.PICK_FRAMES, "marker", traces,
-                                 ("-devground", "-devpick", "{}.5,{}.5".format(*GROUND_CLICK)), label="overlay")
+                                 ("-devpick", "{}.5,{}.5".format(*GROUND_CLICK)), label="overlay")
         finally:
             game.stop()
             auth.stop()

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """The README run's screens read back by OCR: scripts/run.sh -windowed on a virtual display of this
 check's own, with its English texts (the play profile). The login screen, its wrong-password box,
-the character list and the options window are captured as a person drives them (keys and clicks
-through xdotool, the places from the run's trace) and read with tesseract: each shows its fixed list
-of the texts the generator wrote (one or two characters of slack per word), and none shows a text
-that starts with "#", the number form of a text without wording. With --docs DIR the login and
+the character list, the options window, a rename, a deletion and every step of the creation wizard
+are captured as a person drives them (keys and clicks through xdotool, the places from the run's
+trace) and read with tesseract: each shows its fixed list of the texts the generator wrote (one or
+two characters of slack per word), and none shows a text that starts with "#", the number form of a
+text without wording. The new character then enters the game: the loading screen, then the in-game
+view over the generated map. With --docs DIR the login and
 creation (profession step) captures are written there as login.png and creation.png (the README
 shows them from docs/).
 
@@ -28,7 +30,9 @@ sys.path.insert(0, os.path.join(HERE, "content"))
 import english  # noqa: E402
 import pregame_check as pc  # noqa: E402
 import pregame_create  # noqa: E402
+import pregame_full  # noqa: E402
 import ui_screen  # noqa: E402
+import ui_shell_check  # noqa: E402
 from check_util import check, summary, windows_path  # noqa: E402
 from frame_input_check import wait_for  # noqa: E402
 from ov_window_check import find_window, titled_windows  # noqa: E402
@@ -38,6 +42,9 @@ WIZARD = re.compile(r"^0 CharCreate: ", re.M)
 NUMBER_FORM = re.compile(r"#\d")
 ACCOUNT = re.compile(r"e-mail: (\S+) +password: (\S+)")
 CHARACTERS = ("Ada Quill", "Tovik Oakes")
+RENAMED = "Tovik Fenwright"
+CREATED = "Nela Brightwater"
+GAME_VIEW = "0 trace ui game view screen 8"
 T = english.TEXTS
 # What each capture must show, as the generator wrote it.
 LOGIN_TEXTS = [T[171], T[172], T[173]]
@@ -157,11 +164,62 @@ def drive(screen, email, password, docs):
     captured(screen, "options", OPTIONS_TEXTS)
     screen.key("F11")
     time.sleep(2)
-    create(screen, docs)
+    buttons = ui_screen.settled(screen, "UiChSelect", ["CharRename", "CharDelete", "CharCreate"])
+    if not check(buttons, "the selection's buttons were not placed"):
+        return
+    if rename(screen, buttons) and delete(screen, buttons):
+        create(screen, docs)
+
+
+def filled(screen, button, owner, confirm, typed, step):
+    """The dialog opened by `button`, `typed` {edit: text} typed into it, read back, and its
+    `confirm` button (shown once the texts are valid) clicked."""
+    places = pregame_full.open_dialog(screen, button, owner, [*typed, confirm], step)
+    if places is None:
+        return False
+    for edit, text in typed.items():
+        pc.type_into(screen, places[edit], text)
+    if not check(wait_for(lambda: pregame_full.shown_frame(screen.trace(), owner, confirm), 10),
+                 f"{step}: the typed texts did not show {confirm}"):
+        return False
+    captured(screen, step, list(typed.values())[-1:])
+    screen.click(places[confirm])
+    return True
+
+
+def rename(screen, buttons):
+    """The second character renamed through the paid rename (the run's account has one)."""
+    if not pregame_full.pick(screen, pc, CHARACTERS[1]):
+        return False
+    if not filled(screen, buttons["CharRename"], "UiChPaidRename", "Rename",
+                  {"Current": CHARACTERS[1], "NameEdit": RENAMED}, "rename"):
+        return False
+    time.sleep(1)
+    screen.key("Return")  # the confirmation box's "yes"
+    if not check(wait_for(lambda: pc.SELECTED.findall(screen.trace())[-1:] == [RENAMED], 30),
+                 f"rename: the selection did not take the new name: {pc.SELECTED.findall(screen.trace())[-3:]}"):
+        return False
+    time.sleep(2)
+    captured(screen, "renamed", [RENAMED])
+    return True
+
+
+def delete(screen, buttons):
+    """The renamed character deleted: its name typed, the list rebuilt without it."""
+    lists = len(pc.SELECT_LIST.findall(screen.trace()))
+    if not filled(screen, buttons["CharDelete"], "UiChDelete", "Delete", {"Edit": RENAMED}, "delete"):
+        return False
+    rebuilt = wait_for(lambda: len(pc.SELECT_LIST.findall(screen.trace())) > lists, 30)
+    slots = pc.last_list(screen.trace()) or []
+    print(f"after the deletion: slots {slots}")
+    time.sleep(2)
+    return check(rebuilt and RENAMED not in slots and CHARACTERS[0] in slots,
+                 f"delete: the list was not rebuilt without {RENAMED}: {slots}")
 
 
 def create(screen, docs):
-    """The free slot's create, the play-mode page, then the wizard's steps, each with its title."""
+    """A free slot's create, the play-mode page, the wizard's steps, each with its title, then the
+    new character made and entered: the loading screen, the in-game view."""
     buttons = ui_screen.settled(screen, "UiChSelect", ["CharCreate"])
     if not check(buttons, "the create button was not placed"):
         return
@@ -191,6 +249,26 @@ def create(screen, docs):
         shot = captured(screen, f"create-{panel}", [T[STEP_TITLES[step]]])
         if panel == "Profession":
             save(shot, docs, "creation.png")
+    enter(screen)
+
+
+def enter(screen):
+    pregame_create.type_name(screen, CREATED)
+    button = ui_screen.settled(screen, pregame_create.OWNER, ["StateCreate"], 30)
+    if not check(button, "the name step's create button was not placed"):
+        return
+    screen.click(button["StateCreate"])
+    states = lambda: ui_shell_check.screen_states(screen.trace())
+    if not check(wait_for(lambda: 7 in states(), 120), f"{CREATED}: no loading screen: states {states()}"):
+        return
+    if not check(wait_for(lambda: GAME_VIEW in screen.trace(), 120), f"the in-game view did not come: {states()}"):
+        return
+    check(wait_for(lambda: ui_shell_check.LOADING_CLOSED in screen.trace(), 30), "the loading screen did not close")
+    time.sleep(3)
+    shot = screen.capture(lambda s: True, "in-game")
+    reads(screen, shot, "in-game", [])
+    # The world drawn under the HUD: not one colour.
+    check(len(np.unique(shot.reshape(-1, shot.shape[-1]), axis=0)) > 64, "in-game: the view shows no world")
 
 
 def main():

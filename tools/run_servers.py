@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The loopback authentication and game servers of a plain scripts/run.sh, as test "session" of
 tools/ui_shell_check.py starts them: the authentication server on -devlocal's address with one
-account (status 0, one free slot, its first character's summary naming the generator's first map
+account (status 0, one free slot, one rename, its first character's summary naming the generator's first map
 that a travel reaches directly), the game server on a loopback address of its own, sending the
 clock, the instance's load notice of the generator's map and the report that the character is
 ready once the client is. The login goes through the portal's stand-in (run.sh imports it).
@@ -38,6 +38,7 @@ def main():
     with open(data) as f:
         accounts = json.load(f)
     accounts["accounts"][0]["extra_slots"] = 1
+    accounts["accounts"][0]["renames"] = 1
     with open(data, "w") as f:
         json.dump(accounts, f)
     ready = [u.CLOCK_START, u.load_notice(map_id), list(u.AGENT_INIT_REPORTING)]
@@ -46,11 +47,14 @@ def main():
     game = GameServer(host=u.GAME_HOST, port=u.CLIENT_PORT, log_path=os.path.join(args.folder, "game.log"),
                       limit=args.limit).start()
     # The play-mode page's travel starts character creation, dressed in the preview equipment; the
-    # travel of a character made there, and any other, enters the game.
+    # travel of a character made there, and any other, enters the game. A new character's summary
+    # is the first one's, naming the map that is served (the scene's own would travel to map 0,
+    # which is the creation travel again).
     from netproto.creation_scene import CreationScene, is_creation_travel
     with open(os.path.join(args.content, "data", "tables.json")) as f:
         preview = json.load(f)["preview_equipment"]
-    scene = CreationScene(game, auth, entry=ready, preview=preview)
+    scene = CreationScene(game, auth, entry=ready, preview=preview,
+                          data=accounts["accounts"][0]["characters"][0]["data"])
 
     class GameEntry:
         def on_ready(self, conn):

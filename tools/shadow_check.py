@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Agent shadows on screen, under Wine: the character milestone's scene (tools/char_view_check.py)
-with the map drawn under the agents (-devground), once at shadow quality 4 (projected shadows,
+with the map drawn under the agents, once at shadow quality 4 (projected shadows,
 -devprefvalue ShadowQuality=4) and once at quality 1 (blobs only). A third run of the same scene
 with the NPC standing far behind the camera shows the bare ground under its place.
 
@@ -72,7 +72,7 @@ def run(wine_run, copy, folder, scene, name, options, traces):
     game = GameServer(host=cv.GAME_HOST, port=cv.GAME_PORT, log_path=os.path.join(folder, f"game-{name}.log"),
                       limit=400, rules=[{"on": "ready", "conn": 1, "send": scene}]).start()
     try:
-        return cv.shot(wine_run, copy, folder, auth.port, 90, name, traces, ("-devground", *options), label="shadow")
+        return cv.shot(wine_run, copy, folder, auth.port, 90, name, traces, (*options,), label="shadow")
     finally:
         game.stop()
         auth.stop()

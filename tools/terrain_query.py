@@ -10,7 +10,7 @@ height grid, checked against the C++ queries of a test program.
                                   and the line query on the lines below that meet the terrain; points
                                   outside the map's rectangle are modelled 1 unit inside it
   terrain_query.py --view WINE_RUN OV_EXE ARCHIVE_TOOL
-                                  Ov.exe -devterrain on the generated map (tools/terrain_view_check.py's
+                                  Ov.exe -devmap on the generated map (tools/terrain_view_check.py's
                                   run) with the block at the centre raised 300 units: the camera stands
                                   500 units above the model's altitude at the map's centre, and each
                                   frame's look-at point is the first hit of the traced view ray by

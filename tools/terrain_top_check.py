@@ -5,7 +5,7 @@
 
 The generated map file (tools/content/terrain.py) and the texture files its list names are
 imported into the archive of a copy of Ov.exe (OvArchiveTool import), which runs -windowed
--devnodownload -devterrain ID -devterraintop -devquitframes 60 -devshot a.tga.
+-devnodownload -devmap ID -devterraintop -devquitframes 60 -devshot a.tga.
 
 The trace's last frame names what each chunk draws: all are settled, the chunks that touch the
 camera's point are near and the others far at the ring's texture level (level 0 reaches 3,071.69

@@ -1,4 +1,4 @@
-"""A numpy rendering of the terrain's still top view (Ov.exe -devterrain ID -devterraintop) from the
+"""A numpy rendering of the terrain's still top view (Ov.exe -devmap ID -devterraintop) from the
 generator's map, on its own: near chunks blend their cells' ground layers from the atlas, far
 chunks show their CPU-blended colour textures, both lit by their light textures and the view's
 fixed light, with the shine of the solid stand-in cube map added.

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Ov.exe with -devterrain: the generated map file (tools/content/terrain.py) imported into the
+"""Ov.exe with -devmap: the generated map file (tools/content/terrain.py) imported into the
 archive of a copy of Ov.exe by OvArchiveTool, with the terrain texture files its name list names,
 run for 3 frames with the log on standard error.
 
@@ -13,6 +13,8 @@ pair of two geosets, refused by the rules once.
 With the stored elevation byte set to 255 the section still bloats but its bloated body fails to
 import: the line exactly once, and exit code 0.
 
+The map opens as the current map before the first frame, each frame runs the map's update and
+draw steps in their order (the trace names them) and the map closes at the end.
 The camera flies over the map: the -devtrace file names each frame's camera and chunk window. The
 camera moves, every window is the one clamped around the camera's chunk (at most 12 chunks on each
 side of it, within the map), and the window's chunks are all built once the first frames' tasks ran.
@@ -100,6 +102,36 @@ def check_flight(trace):
     last = frames[-1]
     x0, y0, x1, y1 = (int(v) for v in last[4:8])
     check(int(last[8]) == (x1 - x0) * (y1 - y0), f"flight: {last[8]} chunks present in the window {last[4:8]}")
+
+
+# The frame cycle's steps that every flight frame runs, in the order of the map's update and draw.
+MAP_STEPS = ["sound sources", "environment", "visibility", "light", "terrain", "props", "ground cover", "listener",
+             "props draw", "ground cover draw", "terrain draw", "bind"]
+MAP_STEP = re.compile(r"trace map step (.+) frame (\d+)$", re.M)
+
+
+def in_order(wanted, steps):
+    """Whether `wanted` appears in `steps` in its order, with other steps between."""
+    rest = iter(steps)
+    return all(step in rest for step in wanted)
+
+
+def check_map_cycle(trace, file_id):
+    """The map opened before the first frame, each traced frame ran the update and draw steps in
+    order, and the map closed after the last one."""
+    opened = trace.find(f"trace map open {file_id} ")
+    first = trace.find("trace terrain frame ")
+    check(0 <= opened < first, f"map cycle: opened at {opened}, the first frame at {first}")
+    steps = {}
+    for m in MAP_STEP.finditer(trace):
+        steps.setdefault(int(m.group(2)), []).append(m.group(1))
+    frames = [int(m.group(1)) for m in FRAME.finditer(trace)]
+    wrong = [f for f in frames if not in_order(MAP_STEPS, steps.get(f, []))]
+    check(frames and not wrong, f"map cycle: frames {wrong[:3]} ran {[steps.get(f) for f in wrong[:3]]}")
+    closed = trace.rfind("trace map close ")
+    last = max([m.start() for m in MAP_STEP.finditer(trace) if m.group(1) != "close"] +
+               [trace.rfind("trace terrain frame ")])
+    check(closed > last >= 0, f"map cycle: closed at {closed}, the last frame's step at {last}")
 
 
 def zone_windows(previous, camera, windows, extent):
@@ -266,7 +298,7 @@ def run_map(wine_run, exe, tool, data, file_id, name, frames=3, log="1", extra=N
         if not check(run.returncode == 0, f"{name}: importing the map: {run.stderr[-400:]}"):
             return None
         env = dict(os.environ, OV_LOG_STDERR=log)
-        run = subprocess.run([wine_run, copy, "-nosound", "-windowed", "-devnodownload", "-devterrain", str(file_id),
+        run = subprocess.run([wine_run, copy, "-nosound", "-windowed", "-devnodownload", "-devmap", str(file_id),
                               "-devquitframes", str(frames), "-devtrace", "t.txt"] + list(options) +
                              (["-devshot", "a.tga"] if shot else []), cwd=folder, env=env,
                              capture_output=True, text=True, errors="replace", timeout=180)
@@ -338,7 +370,7 @@ def map_lines(log):
 def check_cache_streams(wine_run, exe, tool, file_id, body, names):
     """The map loads from its cache stream (1), which the first load bloats from the stored one
     (0); a cache stream that does not load is bloated again once, and a stored one that does not
-    convert either ends the load."""
+    convert either ends the load, and the default map opens instead."""
     shown = f"{file_id:#08x}"
     rebloat = f"log 1 Map file '{shown}' failed to load.  Attempting to re-bloat."
     stored = maps.map_file(body, names)
@@ -358,7 +390,9 @@ def check_cache_streams(wine_run, exe, tool, file_id, body, names):
             continue
         log, trace = run
         check(map_lines(log) == expected, f"{name}: map lines {map_lines(log)}, expected {expected}")
-        check(("trace terrain extent" in trace) == loads, f"{name}: the terrain {'did not load' if loads else 'loaded'}")
+        # A map that does not load leaves the default map open in its place.
+        default = f"trace map open {file_id} extent -3072.0 -3072.0 3072.0 3072.0" in trace
+        check(default != loads and "trace map open" in trace, f"{name}: the map {'did not load' if loads else 'loaded'}")
 
 
 def main():
@@ -389,6 +423,7 @@ def main():
                 check(line not in log, f"generated map: the ground cover's models: {line}\n{log[-2000:]}")
             check_zones(trace, zones)
             check_flight(trace)
+            check_map_cycle(trace, file_id)
             check_zone_windows(trace)
             zone_list = terrain_zones.zones(terrain.WIDTH * terrain.CELL, terrain.HEIGHT * terrain.CELL)
             check_zone_batches(trace, level0_boxes(zones, zone_list), "generated map", True)

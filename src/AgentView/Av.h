@@ -18,6 +18,8 @@ void AvDraw(ModelRenderList * list, uint32_t * before, float elapsed, uint32_t *
 
 // The frame's camera: its eye and the point it looks at.
 void AvSetCamera(const Vec3 & eye, const Vec3 & lookAt);
+// The views' debug overlay for the frame's camera: the views keep none, so nothing is drawn.
+void AvDebugDraw(const Vec3 & eye, const Vec3 & target);
 
 // Broadcast with the agent when the player's agent changes.
 constexpr uint32_t UI_MSG_PLAYER_AGENT_CHANGED = 0x10000022;
@@ -43,6 +45,10 @@ uint32_t AvGetPlayerAgent();
 void  AvSetViewAlphaLimit(uint32_t agent, uint8_t value);
 // The agents of the views that answer to the selection mask.
 void  AvCollectViews(uint32_t mask, std::vector<uint32_t> * out);
+// The view's anchor point (the agent must have a view).
+Vec3  AvGetViewAnchor(uint32_t agent);
+// The view's kind code (AV_KIND_CHAR for a character), 0 without a view.
+uint32_t AvGetViewKind(uint32_t agent);
 
 // Entry points refuse agents at or above the id limit with a level-2 line; nothing changes.
 // Selection and the player's highlight. Selecting or locking an agent without a view is refused.
@@ -72,6 +78,8 @@ uint32_t AvSelectNextE(uint32_t mask);
 // Automatic candidates: A the best enemy in front of the camera, B the nearest within 200 units.
 void     AvSetSelectionMode(uint32_t on);
 void     AvSetSelectionModeB(uint32_t on);
+// The class mask of the views' first tag flag (view flag 0x400, the label sets), likewise.
+void     AvSetTagMaskA(uint32_t mask);
 // The class mask of the views' second tag flag (view flag 0x1000): set on every view that answers
 // to it, cleared on the others, whenever it changes.
 void     AvSetTagMaskB(uint32_t mask);

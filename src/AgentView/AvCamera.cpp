@@ -50,3 +50,5 @@ float AvGetCameraDistance(const Vec3 & point) {
 void AvResetCamera() {
     IAvCamera::s_camera = IAvCamera::NO_FRAME;
 }
+
+void AvDebugDraw(const Vec3 &, const Vec3 &) {}

@@ -11,6 +11,7 @@
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Map/MapNav.h"
+#include "Engine/Map/MapVisGrids.h"
 #include "Engine/Services/Partition.h"
 
 #include <algorithm>
@@ -20,7 +21,6 @@ namespace IAvManager {
 
 constexpr float    SPAN_UNITS = 5000.0f;
 constexpr uint32_t CELL_FACTOR = 8;
-constexpr uint32_t VIS_LEVEL_SHIFT = 2;
 
 struct State {
     std::vector<CAgentView *> table;
@@ -29,6 +29,8 @@ struct State {
     TList<CAgentView>         others{&CAgentView::drawLink};
     CPartition                partition;
     int32_t                   span = 0;  // cells within SPAN_UNITS
+    uint32_t                  visLevel = 0;  // the visibility grids' level of the partition's cells
+    std::vector<PartitionSeenCell> seen;
     int32_t                   stamp = 0;
     std::vector<CAgentView *> hover;
     ModelRenderList           shared;
@@ -100,44 +102,19 @@ CAgentView * CharView(AgentId agent) {
     return view && view->kind == AV_KIND_CHAR ? view : nullptr;
 }
 
-// Bit b of word w of row r of a level's cells is partition cell (32 w + b, r).
-bool CellVisible(const uint32_t * cells, const uint32_t * end, int32_t column, int32_t row) {
-    const uint32_t words = MapVisRowWords(VIS_LEVEL_SHIFT);
-    const size_t at = size_t(row) * words + uint32_t(column) / 32;
-    return cells && uint32_t(column) < 32 * words && at < size_t(end - cells) && (cells[at] >> (column % 32) & 1);
-}
-
-// Stamps every view of the visible cells around the eye.
+// Stamps every view of the cells around the eye that either grid sees.
 void MarkVisible() {
     ++s.stamp;
     if (!s.partition.initialised || !s.partition.cellsAcross || !s.partition.cellsDown)
         return;
     const Vec3 eye = AvGetCameraEye();
-    const RectF & world = s.partition.world;
-    const float scale = s.partition.scale;
-    if (!std::isfinite(eye.x) || !std::isfinite(eye.y))
-        return;
-    const int32_t column = MathFloorClamped((eye.x - world.minX) * scale, s.partition.cellsAcross - 1);
-    const int32_t row = MathFloorClamped((world.maxY - eye.y) * scale, s.partition.cellsDown - 1);
-    const uint32_t * end0 = nullptr;
-    const uint32_t * end1 = nullptr;
-    const uint32_t * level0 = MapVisGetLevelCells(0, VIS_LEVEL_SHIFT, &end0);
-    const uint32_t * level1 = MapVisGetLevelCells(1, VIS_LEVEL_SHIFT, &end1);
-    const CellRect around = {column - s.span, row - s.span, column + s.span + 1, row + s.span + 1};
-    for (PartitionCell * cell : PartitionCollectCells(&s.partition, around)) {
-        const size_t index = size_t(cell - s.partition.cells.get());
-        const int32_t c = int32_t(index % size_t(s.partition.cellsAcross));
-        const int32_t r = int32_t(index / size_t(s.partition.cellsAcross));
-        const bool first = CellVisible(level0, end0, c, r);
-        const bool second = CellVisible(level1, end1, c, r);
-        if (!first && !second)
-            continue;
-        for (void * node = ListNext(&cell->tags, nullptr); node; node = ListNext(&cell->tags, node)) {
+    PartitionQueryBox(&s.partition, {eye.x, eye.y}, s.span, MapVisPartitionGrids(s.visLevel), &s.seen);
+    for (const PartitionSeenCell & seen : s.seen) {
+        for (void * node = ListNext(&seen.cell->tags, nullptr); node; node = ListNext(&seen.cell->tags, node)) {
             auto * view = static_cast<CAgentView *>(static_cast<IPartition::Tag *>(node)->object);
-            if (first)
-                view->cell.marks[0] = s.stamp;
-            if (second)
-                view->cell.marks[1] = s.stamp;
+            for (uint32_t g = 0; g < 2; ++g)
+                if (seen.grids >> g & 1)
+                    view->cell.marks[g] = s.stamp;
         }
     }
 }
@@ -198,6 +175,7 @@ void AvManagerInit() {
     PartitionInit(&s.partition, ListMemberOffset(&CAgentView::cell));
     PartitionSetGrid(&s.partition, world, factor);
     s.span = int32_t(std::ceil(IAvManager::SPAN_UNITS / (PARTITION_CELL_UNIT * float(factor))));
+    s.visLevel = MapVisLevelOf(factor);
     s.player = s.observed = s.target = 0;
     s.maskA = s.maskB = 0;
     s.engaged = 0;

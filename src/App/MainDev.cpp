@@ -67,7 +67,6 @@ enum : uint32_t {
     SLOT_URL_PAGE = 118,
     SLOT_URL_LOG = 119,
     SLOT_COMPOSITE = 120,
-    SLOT_TERRAIN = 121,
     SLOT_GAME = 122,
     SLOT_MAP = 123,
     SLOT_SCENE_SHOT = 124,
@@ -77,7 +76,6 @@ enum : uint32_t {
     SLOT_DLG_SOUND = 128,
     SLOT_PLAIN_FOOTPRINTS = 129,
     SLOT_PICK = 130,
-    SLOT_GROUND = 131,
     SLOT_SHOT_AFTER = 132,
     SLOT_PATH_POINT = 133,
 };
@@ -99,7 +97,6 @@ const CmdOption OPTIONS[] = {
     {CMD_TYPE_FLAG, L"devuidemo", SLOT_UI_DEMO},
     {CMD_TYPE_FLAG, L"devdrawncursor", SLOT_DRAWN_CURSOR},
     {CMD_TYPE_UNSIGNED, L"devmodel", SLOT_MODEL},
-    {CMD_TYPE_UNSIGNED, L"devterrain", SLOT_TERRAIN},
     {CMD_TYPE_UNSIGNED, L"devmodeloverlay", SLOT_MODEL_OVERLAY},
     {CMD_TYPE_FLAG, L"devperfhud", SLOT_PERF_OVERLAY},
     {CMD_TYPE_STRING, L"devmodelparts", SLOT_MODEL_PARTS},
@@ -118,7 +115,6 @@ const CmdOption OPTIONS[] = {
     {CMD_TYPE_FLAG, L"devdlgsound", SLOT_DLG_SOUND},
     {CMD_TYPE_FLAG, L"devplainfootprints", SLOT_PLAIN_FOOTPRINTS},
     {CMD_TYPE_STRING, L"devpick", SLOT_PICK},
-    {CMD_TYPE_FLAG, L"devground", SLOT_GROUND},
     {CMD_TYPE_STRING, L"devshotafter", SLOT_SHOT_AFTER},
     {CMD_TYPE_STRING, L"devpathpoint", SLOT_PATH_POINT},
 };
@@ -127,7 +123,6 @@ uint32_t s_quitFrames;
 uint32_t s_hiddenCaps;  // capability bits the options hide
 uint32_t s_grNoticeFrame;
 uint32_t s_model;
-uint32_t s_terrain;
 bool     s_terrainTop;
 uint32_t s_map;
 NetAddress s_game;
@@ -147,7 +142,6 @@ bool s_uiDemo;
 bool s_drawnCursor;
 bool s_perfOverlay;
 bool s_dlgText;
-bool s_ground;
 bool s_dlgSound;
 wchar_t s_tracePath[260];
 wchar_t s_prefValues[260];
@@ -325,9 +319,6 @@ void MainDevParse() {
         case SLOT_MODEL:
             s_model = entry->value;
             break;
-        case SLOT_TERRAIN:
-            s_terrain = entry->value;
-            break;
         case SLOT_TERRAIN_TOP:
             s_terrainTop = entry->value != 0;
             break;
@@ -392,9 +383,6 @@ void MainDevParse() {
             break;
         case SLOT_DLG_TEXT:
             s_dlgText = entry->value != 0;
-            break;
-        case SLOT_GROUND:
-            s_ground = entry->value != 0;
             break;
         case SLOT_DLG_SOUND:
             s_dlgSound = entry->value != 0;
@@ -531,7 +519,6 @@ void MainDevReset() {
     IMainDev::s_grNoticeFrame = 0;
     LogAlertSetAnswered(false);
     IMainDev::s_model = 0;
-    IMainDev::s_terrain = 0;
     IMainDev::s_terrainTop = false;
     IMainDev::s_map = 0;
     IMainDev::s_game = {};
@@ -559,7 +546,6 @@ void MainDevReset() {
     FrDevForceDrawnCursor(false);
     IMainDev::s_perfOverlay = false;
     IMainDev::s_dlgText = false;
-    IMainDev::s_ground = false;
     IMainDev::s_dlgSound = false;
     OsSignatureAllowUnsigned(false);
 }
@@ -600,20 +586,12 @@ bool MainDevDlgText() {
     return IMainDev::s_dlgText;
 }
 
-bool MainDevGround() {
-    return IMainDev::s_ground;
-}
-
 bool MainDevDlgSound() {
     return IMainDev::s_dlgSound;
 }
 
 uint32_t MainDevModel() {
     return IMainDev::s_model;
-}
-
-uint32_t MainDevTerrain() {
-    return IMainDev::s_terrain;
 }
 
 bool MainDevTerrainTop() {

@@ -33,8 +33,8 @@
 //   -devctls <name>         the UI shows the control gallery of that name (focus)
 //   -devnorendertargets     the graphics device reports no render targets (capability bit 19 of option 19)
 //   -devplainfootprints     the graphics device reports no lit footprint material (capability bit 15 of option 19)
-//   -devterrain <id>        the UI loads the terrain of that map file in place of the map's section handlers
-//   -devterraintop          with -devterrain: a still camera looks straight down on the map's centre through an
+//   -devmap <id>            the UI opens that map file; the development view flies over it (without -devctls)
+//   -devterraintop          with -devmap: a still camera looks straight down on the map's centre through an
 //                           orthographic projection and the terrain is drawn alone
 //   -devgrnotice <n>        at the end of frame n the graphics back end's notice (a driver error) arrives
 //   -devcomposite <a[,i...]> the UI shows a player composite of appearance word a in place of its first
@@ -89,11 +89,9 @@ bool MainDevDlgText();
 bool MainDevDlgSound();
 // The -devmodel file id; 0 without one.
 uint32_t MainDevModel();
-// The -devterrain map file id; 0 without one.
-uint32_t MainDevTerrain();
 // Whether -devterraintop was given.
 bool MainDevTerrainTop();
-// The -devmap file id, the map the loading gallery opens to show its rendered view; 0 without one.
+// The -devmap file id, the map the UI opens at its start; 0 without one.
 uint32_t MainDevMap();
 // The -devpathpoint map position, which the loading gallery asks the opened map's path data
 // about; false without one.
@@ -104,8 +102,6 @@ const wchar_t * MainDevSceneShotPath();
 // The -devgame server (port 0); null without one.
 struct NetAddress;
 const NetAddress * MainDevGame();
-// -devground: the in-game view draws the map (its terrain and overlays) under the agents.
-bool MainDevGround();
 // The -devpick pixel; false without one.
 bool MainDevPick(float * x, float * y);
 // The -devmodeloverlay kind; 0 without one.

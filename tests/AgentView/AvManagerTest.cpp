@@ -13,6 +13,7 @@
 #include "Engine/Agent/AgAgent.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapNav.h"
+#include "Engine/Map/MapVisInt.h"
 
 #include "AvTestSupport.h"
 #include "Engine/Gr/Support/GrModelFixture.h"
@@ -231,13 +232,13 @@ TEST_F(AvManagerFixture, CulledViewsAreNotAnimatedVisibleAndDrawNothing) {
     HGrModel drawnA = Model({Triangle(0, 0, 10)});
     HGrModel drawnB = Model({Triangle(0, 0, 20)});
     // The eye in cell (0, 0); cell (1, 0) invisible in both grids, (2, 0) visible in grid 1 only.
-    uint32_t level0[32], level1[32];
-    std::fill(level0, level0 + 32, 0xFFFFFFFF);
-    std::fill(level1, level1 + 32, 0xFFFFFFFF);
-    level0[0] = ~0x6u;
-    level1[0] = ~0x2u;
-    MapDevSetVisMask(0, 2, level0, 32);
-    MapDevSetVisMask(1, 2, level1, 32);
+    // The grids are centred on the eye's chunk, cell (48, 48) of level 2: the map's cell (c, 0)
+    // is bit c + 16 of word 1 of row 48.
+    std::vector<uint32_t> level0(100 * MapVisRowWords(2), 0xFFFFFFFF), level1 = level0;
+    level0[48 * 4 + 1] = ~(0x6u << 16);
+    level1[48 * 4 + 1] = ~(0x2u << 16);
+    MapDevSetVisMask(0, 2, level0.data(), level0.size());
+    MapDevSetVisMask(1, 2, level1.data(), level1.size());
     const float top = MAP_SIZE - 100.0f;
     Add(1, AV_KIND_CHAR, 100, top, drawnA);
     Add(2, AV_KIND_CHAR, CELL + 300, top, drawnB);
@@ -257,6 +258,34 @@ TEST_F(AvManagerFixture, CulledViewsAreNotAnimatedVisibleAndDrawNothing) {
     EXPECT_EQ(objects(AvManagerDrawnModels()), objects(models));
     EXPECT_EQ(AvManagerFindView(1)->modelCount, 1u);
     EXPECT_EQ(AvManagerFindView(2)->modelCount, 0u);
+    for (HGrModel model : models)
+        HandleClose(model);
+}
+
+// The map's own grids, centred on the eye's chunk: a wall between the eye and a view hides the view
+// (not animated), while one in front of the wall is drawn.
+TEST_F(AvManagerFixture, AViewBehindAWallOfTheGridsIsCulled) {
+    const Vec3 eye = {100.0f, MAP_SIZE - 100.0f, -300.0f}, target = {3000.0f, MAP_SIZE - 100.0f, 0.0f};
+    AvSetCamera(eye, target);
+    GrTransformLoadIdentity(GR_TRANSFORM_PROJECTION);
+    GrTransformPerspective(GR_TRANSFORM_PROJECTION, GR_FOV_VERTICAL, 0.8f, 20000.0f, 4.0f / 3.0f);
+    GrTransformLoadIdentity(GR_TRANSFORM_VIEW);
+    GrTransformLookAt(GR_TRANSFORM_VIEW, eye, target, {0.0f, 0.0f, -1.0f});
+    // Level ground first (no terrain), then a wall 5,000 units high across grid column 199 (x 1,440
+    // to 1,632) swept from the camera's cell (192, 192); the next update keeps that sweep.
+    MapVisReset();
+    MapVisUpdate(eye.x, eye.y, eye.z, 1e30f);
+    IMapVis::Bounds * heights = MapDevVisHeights();
+    for (int32_t r = 1; r < IMapVis::CELLS - 1; ++r)
+        heights[size_t(r) * IMapVis::HEIGHT_COLUMNS + 199] = {-5240.0f, -5000.0f};
+    MapDevVisSweep(192, 192, eye.z - 50.0f, -5240.0f, 1e30f);
+    EXPECT_FALSE(MapVisUpdate(eye.x, eye.y, eye.z, 1e30f).changed);
+    HGrModel drawn = Model({Triangle(0, 0, 10)});
+    Add(1, AV_KIND_CHAR, 400.0f, MAP_SIZE - 100.0f, drawn);
+    Add(2, AV_KIND_CHAR, 2 * CELL + 300.0f, MAP_SIZE - 100.0f, drawn);
+    ModelRenderList models;
+    AvManagerDraw(&models, 0.02f);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"animate 1", "animate 2 culled"}));
     for (HGrModel model : models)
         HandleClose(model);
 }

@@ -57,7 +57,8 @@ def wind(azimuth, elevation, turbulence, speed):
 
 POOLS = [
     [cloud(255, 0, 1600, 51, 128, NONE), cloud(160, 64, 2400, 100, 40, 0)],
-    [postproc(0, 255, 0, (255, 255, 255)), postproc(96, 200, 32, (255, 200, 160))],
+    # The base grade is neutral (no tint, full saturation): the world is drawn through the post-processing.
+    [postproc(0, 0, 255, (255, 255, 255)), postproc(96, 200, 32, (255, 200, 160))],
     [fog(FOG_COLOUR, FOG_START, FOG_END, -1000, -1000), fog((90, 90, 200), 3000, 9000, -200, -400),
      fog((30, 200, 30), 4000, 11000, -300, -300), fog((10, 20, 250), 1500, 5000, 0, 0)],
     [lighting((255, 255, 255), 141, (255, 255, 255), 253), lighting((160, 200, 255), 100, (120, 220, 255), 230)],

@@ -27,7 +27,7 @@ FILE_MODEL_EFFECTS = 206255     # inside the world-tile range: the ranges skip i
 FILE_FORMS = 96337              # the form file UI start loads
 FILE_COMPOSITE_DATA = 13290     # the composite data file start-up loads (composites.py)
 # The UI controls' art files (uiart.py): inside the model range, and beyond every range.
-UI_ART_FILES = {8957, 106033, 122679, 122681, 122683, 134682, 134688, 134690, 134692, 134694, 134696, 134697,
+UI_ART_FILES = {8957, 106033, 122679, 122681, 122683, 134682, 134684, 134686, 134688, 134690, 134692, 134694, 134696, 134697,
                 134698, 134699, 134700, 134702, 134703, 134704, 134705, 134707, 134708, 134709, 134710, 134711,
                 134712, 134731, 134733, 143762, 144524, 144535, 151338, 156340, 158484, 164426, 164437, 164469,
                 191395, 192402, 192403, 192404, 195338, 205455, 293020, 293021}
@@ -79,6 +79,8 @@ UI_ART_FILES |= {122641}
 UI_ART_FILES |= {175120}
 # Character creation's appearance pickers: border, label band, figure frame and slider marker.
 UI_ART_FILES |= {164465, 164467, 164491, 164493}
+# The overhead labels' marker icon and party marker.
+UI_ART_FILES |= {379423, 9125}
 # What the root frame reads as it is created: the message boxes' icons, the window buttons and the
 # cursors.
 ROOT_ART_FILES = (144535, 143762, 8957, 134682, 134688, 134690, 134692, 134694)

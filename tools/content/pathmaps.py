@@ -12,7 +12,10 @@ a pair of portals on the side they share.
   pathmaps.py --out DIR     writes DIR/map.path (the body) and DIR/map.path.wkt (one line per path map)
   pathmaps.py --bench DIR   writes DIR/bench.path, a ground of 20 x 20 jittered pillars (squares and
                             diamonds) in a 20,000-unit room, and DIR/bench.segments, its edges
-                            (u32 count, then f32 x0, y0, x1, y1 each)
+                            (u32 count, then f32 x0, y0, x1, y1 each), and DIR/bench.mesh, its
+                            free space triangulated (u32 vertex count, f32 x, y each; u32 triangle
+                            count, u32 three vertices counter-clockwise and three neighbours across
+                            the edges from each vertex to the next, 0xFFFFFFFF for a wall)
 As a module: body() -> bytes, polygons() -> [shapely-free WKT text per path map].
 """
 import argparse
@@ -233,6 +236,48 @@ def write_bench(folder):
     segments = [(a, b) for ring in rings for a, b in zip(ring, ring[1:] + ring[:1])]
     with open(os.path.join(folder, "bench.segments"), "wb") as f:
         f.write(struct.pack("<I", len(segments)) + b"".join(struct.pack("<4f", *a, *b) for a, b in segments))
+    points, triangles = free_triangles(rings)
+    with open(os.path.join(folder, "bench.mesh"), "wb") as f:
+        f.write(struct.pack("<I", len(points)) + b"".join(struct.pack("<2f", *p) for p in points))
+        f.write(struct.pack("<I", len(triangles)) + b"".join(struct.pack("<6I", *t) for t in triangles))
+
+
+def free_triangles(rings):
+    """A conforming Delaunay triangulation of the free space: the boundary's segments split at
+    their midpoints until each is an edge of the triangulation; the triangles inside kept."""
+    import numpy
+    from scipy.spatial import Delaunay
+    from shapely.geometry import Point, Polygon
+    area = Polygon(rings[0], rings[1:])
+    segments = [(a, b) for ring in rings for a, b in zip(ring, ring[1:] + ring[:1])]
+    while True:
+        points = sorted({p for segment in segments for p in segment})
+        index = {p: i for i, p in enumerate(points)}
+        mesh = Delaunay(numpy.array(points, dtype=float))
+        edges = {frozenset((int(t[i]), int(t[(i + 1) % 3]))) for t in mesh.simplices for i in range(3)}
+        missing = [seg for seg in segments if frozenset((index[seg[0]], index[seg[1]])) not in edges]
+        if not missing:
+            break
+        for a, b in missing:
+            segments.remove((a, b))
+            m = ((a[0] + b[0]) / 2, (a[1] + b[1]) / 2)
+            segments += [(a, m), (m, b)]
+    kept = []
+    for t in mesh.simplices:
+        corners = [points[int(i)] for i in t]
+        centre = Point(sum(c[0] for c in corners) / 3, sum(c[1] for c in corners) / 3)
+        if area.contains(centre):
+            (ax, ay), (bx, by), (cx, cy) = corners
+            kept.append([int(i) for i in (t if (bx - ax) * (cy - ay) - (by - ay) * (cx - ax) > 0 else t[::-1])])
+    by_edge = {}
+    for n, t in enumerate(kept):
+        for i in range(3):
+            by_edge.setdefault(frozenset((t[i], t[(i + 1) % 3])), []).append(n)
+    triangles = []
+    for n, t in enumerate(kept):
+        across = [[m for m in by_edge[frozenset((t[i], t[(i + 1) % 3]))] if m != n] for i in range(3)]
+        triangles.append(t + [a[0] if a else NONE for a in across])
+    return points, triangles
 
 
 def main():

@@ -64,6 +64,8 @@ ART = {
     122681: (16, 16, nine((16, 16))),                   # state highlight: selected
     122683: (16, 16, nine((16, 16))),                   # state highlight: selected and hovered
     134682: (32, 32, [(0, 0, 32, 32)]),                 # cursor: hand
+    134684: (32, 32, [(0, 0, 32, 32)]),                 # cursor: over a character of status 3
+    134686: (32, 32, [(0, 0, 32, 32)]),                 # cursor: over any other agent
     134688: (32, 32, [(0, 0, 32, 32)]),                 # cursor: sizing, first
     134690: (32, 32, [(0, 0, 32, 32)]),                 # cursor: sizing, second
     134692: (32, 32, [(0, 0, 32, 32)]),                 # cursor: sizing, third
@@ -269,6 +271,11 @@ CAMERA_HELP = 175120
 CAMERA_HELP_ART = {CAMERA_HELP}
 ART[CAMERA_HELP] = (256, 128, [(0, 0, 256, 128)])
 FLAT_ART |= CAMERA_HELP_ART
+# The overhead labels: the name plates' marker icon and the party markers' one 16 x 16 cell (the
+# plates' two-line border is the tooltip border). Their colours come after all others.
+LABEL_MARKER, LABEL_PARTY = 379423, 9125
+LABEL_ART = {LABEL_MARKER, LABEL_PARTY}
+ART.update({LABEL_MARKER: (32, 32, [(0, 0, 32, 32)]), LABEL_PARTY: (16, 16, [(0, 0, 16, 16)])})
 
 
 def colours():
@@ -284,7 +291,7 @@ def colours():
     extra = [c for c in itertools.product(middles, repeat=3) if max(c) - min(c) >= MIN_SATURATION]
     rng.Rng("uiart-middles").shuffle(extra)
     grid += extra
-    order = sorted(ART, key=lambda file_id: (file_id in CAMERA_HELP_ART, file_id in APPEARANCE_ART, file_id in DOLL_ART, file_id in TITLE_ART,
+    order = sorted(ART, key=lambda file_id: (file_id in LABEL_ART, file_id in CAMERA_HELP_ART, file_id in APPEARANCE_ART, file_id in DOLL_ART, file_id in TITLE_ART,
                                              file_id in PARTS_ART, file_id in CREATION_ART, file_id in INFO_ART,
                                              file_id in SELECTOR_ART,
                                              file_id in LOGIN_ART,
@@ -296,14 +303,15 @@ def colours():
     # the least red first, so that a figure shows over each. The selection's info backdrop and the
     # creation art take what is left, in that order.
     others = [c for c in cells if c[0] not in SELECTOR_ART | INFO_ART | CREATION_ART | PARTS_ART | TITLE_ART
-                                                 | ACCOUNT_ART | DOLL_ART | APPEARANCE_ART | CAMERA_HELP_ART]
+                                                 | ACCOUNT_ART | DOLL_ART | APPEARANCE_ART | CAMERA_HELP_ART
+                                                 | LABEL_ART]
     chosen = dict(zip(others, grid))
     left = sorted(grid[len(others):], key=lambda c: c[0] > SELECTOR_MAX_RED)
     last = ([c for c in cells if c[0] in SELECTOR_ART] + [c for c in cells if c[0] in INFO_ART]
             + [c for c in cells if c[0] in CREATION_ART] + [c for c in cells if c[0] in PARTS_ART]
             + [c for c in cells if c[0] in TITLE_ART] + [c for c in cells if c[0] in ACCOUNT_ART]
             + [c for c in cells if c[0] in DOLL_ART] + [c for c in cells if c[0] in APPEARANCE_ART]
-            + [c for c in cells if c[0] in CAMERA_HELP_ART])
+            + [c for c in cells if c[0] in CAMERA_HELP_ART] + [c for c in cells if c[0] in LABEL_ART])
     chosen.update(zip(last, left))
     return chosen
 

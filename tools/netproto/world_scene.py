@@ -23,7 +23,13 @@ logs "world_entered" {kind, map, player}, "walk" {agent, goal} and "tick" {ms} e
 
 Request answers: HANDLERS maps a client message code to the name of the scene's method that
 answers it (conn, msg, rule), as the game server calls its handlers; later answers add a row and
-a method (or a subclass does).
+a method (or a subclass does). The own character's moves are answered as a server does: a
+keyboard move (67: position, plane, velocity toward the target 768 units ahead, kind) and a move
+to a point (68) send the own agent there at its speed (agent message 42), a stop (77: the
+position where the character stopped) stops it (41); a turn in place (70) is only logged. Each
+logs "own_move" {kind, position, goal}, "own_move_to" {goal}, "own_turn" {angle, factor} or "own_stop"
+{position}. ready_split sends the readiness bits 0 and 1 in two notices, the second after the
+others of the entry (a character set before the view exists).
 
     scene = WorldScene(game, auth, map_id, kind=1, walks=[{"agent": PLAYER, "goal": (x, y), "at": 1.0}])
 """
@@ -84,10 +90,11 @@ def account_character(auth, preamble):
 
 
 class WorldScene:
-    HANDLERS = {}   # client message code: method name
+    HANDLERS = {67: 'on_own_move', 68: 'on_own_move_to', 70: 'on_own_turn', 77: 'on_own_stop'}
 
     def __init__(self, game, auth, map_id, kind=EXPLORABLE, place=LEVEL_PLACE, facing=(1.0, 0.0),
-                 appearance=None, npc_model=(1, 2, UNSCALED), walks=(), speed=SPEED, extra=(), name='Ann'):
+                 appearance=None, npc_model=(1, 2, UNSCALED), walks=(), speed=SPEED, extra=(), name='Ann',
+                 ready_split=False):
         """place, facing: the player's; appearance: the player's appearance word (None: its
         summary's on the auth server); npc_model: (model file, skin file, look) of the NPC's class;
         walks: [{agent, goal, at}]; extra: more messages (JSON form) after the entry."""
@@ -96,6 +103,7 @@ class WorldScene:
         self.appearance, self.npc_model, self.name = appearance, npc_model, name
         self.walks = [dict(w) for w in walks]
         self.extra = list(extra)
+        self.ready_split = ready_split
         game.scenes.append(self)
         for code, method in self.HANDLERS.items():
             game.handlers[code] = getattr(self, method)
@@ -119,13 +127,35 @@ class WorldScene:
             [86, [NPC_CLASS, model, skin, look, 0, NPC_FLAGS if own else 0, 5, 7, chr(0x100 + NPC_NAME)]],
             [89, [OWN_PLAYER, PLAYER, word, 0, 0, 0, name]],
             character(PLAYER, PLAYER_IDENTITY + OWN_PLAYER, self.place, facing=self.facing, speed=self.speed),
-            [35, [PLAYER, READY_BITS]],
+            [35, [PLAYER, 1 if self.ready_split else READY_BITS]],
             [160, [0, PLAYER, word]],
             [172, []],
             character(NPC, NPC_IDENTITY + NPC_CLASS, self.at(NPC_OFFSET), TEAM if own else OTHER_TEAM),
             [89, [SECOND_PLAYER, OTHER, word, 0, 0, 0, 'Bo']],
             character(OTHER, PLAYER_IDENTITY + SECOND_PLAYER, self.at(OTHER_OFFSET)),
-        ] + self.extra
+        ] + ([[35, [PLAYER, 2]]] if self.ready_split else []) + self.extra
+
+    def on_own_move(self, conn, msg, rule):
+        """A keyboard move: the own agent walks toward position + velocity (the client's target)."""
+        (x, y), plane, (vx, vy), kind = msg.values
+        goal = (x + vx, y + vy)
+        conn.send(42, [PLAYER, goal, plane, plane])
+        conn.log('own_move', kind=kind, position=[x, y], goal=list(goal))
+
+    def on_own_move_to(self, conn, msg, rule):
+        point, plane = msg.values
+        conn.send(42, [PLAYER, tuple(point), plane, plane])
+        conn.log('own_move_to', goal=list(point))
+
+    def on_own_turn(self, conn, msg, rule):
+        import struct
+        angle, factor = (struct.unpack('<f', struct.pack('<I', v))[0] for v in msg.values)
+        conn.log('own_turn', angle=angle, factor=factor)
+
+    def on_own_stop(self, conn, msg, rule):
+        point, _plane = msg.values
+        conn.send(41, [PLAYER])
+        conn.log('own_stop', position=list(point))
 
     def send_json(self, conn, code, values):
         conn.send(code, codec.from_json(self.game.server_table[code].fields, values))

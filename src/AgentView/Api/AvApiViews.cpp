@@ -41,6 +41,11 @@ uint32_t AvGetTargetAgent() {
     return AvSelectGetSelected();
 }
 
+void AvSetTagMaskA(uint32_t mask) {
+    AvApiTrace("AvSetTagMaskA(0x%x)", mask);
+    AvManagerSetTagMaskA(mask);
+}
+
 void AvSetTagMaskB(uint32_t mask) {
     AvApiTrace("AvSetTagMaskB(0x%x)", mask);
     AvManagerSetTagMaskB(mask);
@@ -79,4 +84,9 @@ void AvSetViewAlphaLimit(uint32_t agent, uint8_t value) {
 
 void AvCollectViews(uint32_t mask, std::vector<uint32_t> * out) {
     AvManagerCollectViews(mask, out);
+}
+
+uint32_t AvGetViewKind(uint32_t agent) {
+    const CAgentView * view = agent < AG_AGENT_ID_LIMIT ? AvManagerFindView(agent) : nullptr;
+    return view ? view->kind : 0;
 }

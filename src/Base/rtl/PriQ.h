@@ -238,17 +238,23 @@ inline void * PriQPop(CPriQueue * queue) {
     return queue->Empty() ? nullptr : PriQRemoveAt(queue, 0);
 }
 
+// Empties the queue, every object's node unqueued.
+inline void PriQClear(CPriQueue * queue) {
+    for (const CPriQEntry & entry : queue->heap) {
+        CPriQNode * node = PriQNodeFromObject(queue, entry.object);
+        node->queue = nullptr;
+        node->position = 0;
+    }
+    queue->heap.Truncate(0);
+}
+
 inline CPriQNode::~CPriQNode() {
     if (queue)
         PriQRemoveAt(queue, position);
 }
 
 inline CPriQueue::~CPriQueue() {
-    for (const CPriQEntry & entry : heap) {
-        CPriQNode * node = PriQNodeFromObject(this, entry.object);
-        node->queue = nullptr;
-        node->position = 0;
-    }
+    PriQClear(this);
 }
 
 // A queue of T whose objects carry their node in the given member.

@@ -136,6 +136,8 @@ constexpr uint32_t MapVisRowWords(uint32_t level) { return ((MAP_VIS_CELLS >> le
 const uint32_t * MapVisGetLevelCells(uint32_t grid, uint32_t level, const uint32_t ** end = nullptr);
 // Every cell of both grids seen, as on a map's first frame.
 void MapVisMarkAllVisible();
+// The developers' switch of the precomputed visibility data; the grids are built anew.
+void MapToggleVisDebug();
 
 // The light of the map's environment: index 0 its current values, 1 the base's (the default
 // settings' without a map).
@@ -255,6 +257,7 @@ void MapDevSetAltitude(MapDevAltitudeProc proc);
 // The names of the frame cycle's steps as they run, and the map's opening and closing.
 using MapDevTraceProc = void (*)(const char step[]);
 void MapDevSetTrace(MapDevTraceProc proc);
-// Test seam of the visibility grids: `count` words of a level from its first, the rest seen.
+// Test seam of the visibility grids: `count` words of a level from its first, the rest seen;
+// the updates leave the grids alone until every cell is marked seen again.
 void MapDevSetVisMask(uint32_t grid, uint32_t level, const uint32_t * words, size_t count);
 #endif

@@ -10,6 +10,7 @@
 #include "Engine/Map/MapFrameInt.h"
 #include "Engine/Map/MapObject.h"
 #include "Engine/Map/MapOverlayInt.h"
+#include "Engine/Map/MapVisInt.h"
 #include "Engine/Sound/Snd.h"
 #include "Engine/Terrain/Terrain.h"
 #include "Engine/Terrain/TrnUpdate.h"
@@ -100,8 +101,7 @@ bool MapOpenWithProgress(const wchar_t name[], MsProgressProc callback, void * u
     ASSERT(name);
     if (!name)
         return false;
-    // The visibility state starts over: everything is seen on the map's first frame.
-    MapVisMarkAllVisible();
+    MapVisReset();
     MsProgress progress;
     MsProgressInit(&progress, callback, user);
     return MapOpen(name, MAP_KIND_CLIENT, true, &progress);

@@ -7,6 +7,7 @@
 #include "Engine/Map/MapFrameInt.h"
 #include "Engine/Map/MapObject.h"
 #include "Engine/Map/MapOverlayInt.h"
+#include "Engine/Map/MapVisInt.h"
 #include "Engine/Map/Props.h"
 #include "Engine/Sound/Snd.h"
 #include "Engine/Terrain/Terrain.h"
@@ -71,10 +72,12 @@ void MapUpdate(const Vec3 & eye, const Vec3 & target, float elapsed, const Vec3 
     if (map->environment)
         EnvUpdate(map->environment, map->water, elapsed, target, *direction);
     MapTrace("shore");
-    // Until the visibility sweep comes every cell is seen, no window is rebuilt and no water shows.
     MapTrace("visibility");
-    const bool windowRebuilt = false;
-    map->drawFlags &= ~MAP_DRAW_WATER;
+    // Without an environment there is no water plane to see past.
+    const float reflection = map->environment ? -EnvGetWaterLevel(map->environment) : MapGetWaterLevel();
+    const MapVisResult vis = MapVisUpdate(eye.x, eye.y, eye.z, reflection);
+    const bool windowRebuilt = vis.changed;
+    map->drawFlags = vis.reflectionNeeded ? map->drawFlags | MAP_DRAW_WATER : map->drawFlags & ~MAP_DRAW_WATER;
     if (!(map->updateFlags & MAP_UPDATE_RAN))
         MapVisMarkAllVisible();
     // Once a map: what the device holds goes out, as a finished scene, so the next draw opens a new one.

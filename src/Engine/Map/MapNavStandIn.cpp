@@ -1,6 +1,7 @@
-// Stands in for the navigation of the world map until it is built: one walkable rectangle,
-// optionally with an area on a second plane, unwalkable rectangles and round obstacles. Paths are
-// straight lines; a way that crosses an unwalkable area is no way.
+// Stands in for the navigation of the world map until it is built: one walkable rectangle (the
+// current map's unless a test sets one), optionally with an area on a second plane, unwalkable
+// rectangles and round obstacles. Paths are straight lines; a way that crosses an unwalkable area
+// is no way.
 #include "Base/rtl/EdError.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapNav.h"
@@ -36,6 +37,8 @@ struct NavState {
 
 NavState s_nav;
 
+constexpr uint32_t STRAIGHT_TRY = 1;  // the route's first try, straight to its goal
+
 uint32_t RouteInto(uint32_t maxCount, MapPosition * points) {
     const uint32_t count = std::min<uint32_t>(maxCount, uint32_t(s_nav.route.size()));
     std::copy_n(s_nav.route.begin(), count, points);
@@ -46,8 +49,16 @@ uint32_t PlaneAt(float x, float y) {
     return s_nav.hasSecondPlane && s_nav.secondPlane.Holds(x, y) ? 1 : 0;
 }
 
+// The walkable rectangle: a test's, else the current map's (none without a map).
+Rect WalkableArea() {
+    if (s_nav.hasRect)
+        return s_nav.walkable;
+    const MapRect rect = MapGetRect();
+    return {rect.minX, rect.minY, rect.maxX, rect.maxY};
+}
+
 bool Walkable(float x, float y) {
-    if (!s_nav.walkable.Holds(x, y))
+    if (!WalkableArea().Holds(x, y))
         return false;
     for (const Rect & rect : s_nav.blocked) {
         if (rect.Holds(x, y))
@@ -82,18 +93,13 @@ float WalkableFraction(float px, float py, float dx, float dy) {
     if (!Walkable(px, py))
         return 0.0f;
     float enter = 0.0f, leave = 1.0f;
-    Clip(s_nav.walkable, px, py, dx, dy, &enter, &leave);
+    Clip(WalkableArea(), px, py, dx, dy, &enter, &leave);
     float reach = leave;
     for (const Rect & rect : s_nav.blocked) {
         if (Clip(rect, px, py, dx, dy, &enter, &leave))
             reach = std::min(reach, enter);
     }
     return reach;
-}
-
-bool StraightWay(const MapPosition * from, const MapPosition * to) {
-    return from->plane == PlaneAt(from->x, from->y) && to->plane == PlaneAt(to->x, to->y) &&
-           WalkableFraction(from->x, from->y, to->x - from->x, to->y - from->y) >= 1.0f && Walkable(to->x, to->y);
 }
 
 // Earliest time >= 0 at which |offset + velocity t| = reach while closing in; negative when never.
@@ -115,18 +121,8 @@ double SweepDisc(double ox, double oy, double vx, double vy, double reach) {
 
 using namespace IMapNav;
 
-uint32_t MapNavFindRoute(const MapPosition * from, const MapPosition * to, float, uint32_t maxCount,
-                         MapPosition * points) {
-    ASSERT(from && to);
-    if (!s_nav.route.empty())
-        return RouteInto(maxCount, points);
-    if (maxCount == 0 || !StraightWay(from, to))
-        return 0;
-    points[0] = {to->x, to->y, to->plane, 0};
-    return 1;
-}
 
-void MapTraceMove(const MapPosition * from, const float move[2], uint32_t, uint32_t maxCount, uint32_t * count,
+void MapTraceMove(const MapPosition * from, const float move[2], uint32_t flags, uint32_t maxCount, uint32_t * count,
                   MapPosition * points) {
     ASSERT(from && move && count);
     *count = 0;
@@ -134,7 +130,9 @@ void MapTraceMove(const MapPosition * from, const float move[2], uint32_t, uint3
         *count = RouteInto(maxCount, points);
         return;
     }
-    if (maxCount == 0)
+    // A route's straight try reaches nothing on a real map here: the map's rectangle knows no
+    // walls, and the route search over the path data answers instead.
+    if (maxCount == 0 || ((flags & STRAIGHT_TRY) && !s_nav.hasRect))
         return;
     const float reach = WalkableFraction(from->x, from->y, move[0], move[1]);
     const float x = from->x + move[0] * reach, y = from->y + move[1] * reach;
@@ -174,6 +172,27 @@ bool MapDevRectDouble(MapRect * rect) {
     if (!s_nav.hasRect)
         return false;
     *rect = {s_nav.walkable.x0, s_nav.walkable.y0, s_nav.walkable.x1, s_nav.walkable.y1};
+    return true;
+}
+
+namespace IMapNav {
+
+bool StraightWay(const MapPosition * from, const MapPosition * to) {
+    return from->plane == PlaneAt(from->x, from->y) && to->plane == PlaneAt(to->x, to->y) &&
+           WalkableFraction(from->x, from->y, to->x - from->x, to->y - from->y) >= 1.0f && Walkable(to->x, to->y);
+}
+
+} // namespace IMapNav
+
+bool MapDevRouteDouble(const MapPosition & from, const MapPosition & to, uint32_t maxCount, MapPosition * points,
+                       uint32_t * count) {
+    if (!s_nav.set && s_nav.route.empty())
+        return false;
+    *count = 0;
+    if (!s_nav.route.empty())
+        *count = RouteInto(maxCount, points);
+    else if (maxCount > 0 && StraightWay(&from, &to))
+        points[(*count)++] = {to.x, to.y, to.plane, 0};
     return true;
 }
 

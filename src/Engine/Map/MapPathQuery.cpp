@@ -4,6 +4,7 @@
 #include "Engine/Map/MapNavDouble.h"
 #include "Engine/Map/MapObject.h"
 #include "Engine/Map/MapPropPath.h"
+#include "Engine/Map/MapQueryInt.h"
 #include "Engine/Map/PathData.h"
 
 namespace {
@@ -38,6 +39,20 @@ bool MapIsPointInsidePath(const MapPosition * position) {
 #endif
     IPath::PathObject * path = CurrentPath();
     return path && PathIsPointInside(path, MapGetCurrent()->params.rect, *position);
+}
+
+uint32_t MapNavFindRoute(const MapPosition * from, const MapPosition * to, float costLimit, uint32_t maxCount,
+                         MapPosition * points) {
+    ASSERT(from && to && points && maxCount > 0);
+#if defined(OV_DEV) || defined(OV_MAP_BENCH)
+    if (uint32_t count; MapDevRouteDouble(*from, *to, maxCount, points, &count))
+        return count;
+#endif
+    IPath::PathObject * path = CurrentPath();
+    uint32_t count = 0;
+    if (path)
+        PathFindRoute(path, *from, *to, costLimit, maxCount, &count, points);
+    return count;
 }
 
 bool MapHasPathData() {

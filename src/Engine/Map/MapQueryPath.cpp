@@ -26,6 +26,11 @@ bool HasPaths() {
     return MapGetCurrent() != nullptr;
 }
 
+// Coordinates out of game messages may be anything; the search gets finite ones only.
+bool Finite(const MapPosition & a, const MapPosition & b) {
+    return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(b.x) && std::isfinite(b.y);
+}
+
 float Leg(float x0, float y0, float x1, float y1) {
     float squared = (x1 - x0) * (x1 - x0) + (y1 - y0) * (y1 - y0);
     return MathFastSqrt(squared);
@@ -61,7 +66,7 @@ using namespace IMapQueryPath;
 float MapGetPathDistance(const MapPosition * a, const MapPosition * b, float limit, uint32_t straight) {
     ASSERT(a && b);
     const float none = limit + 1.0f;
-    if (!HasPaths())
+    if (!HasPaths() || !Finite(*a, *b))
         return none;
     // The route starts at the higher plane, for equal planes at the larger y: the answer is the
     // same both ways round.
@@ -86,7 +91,7 @@ void MapFindPath(const MapPosition * from, const MapPosition * to, float limit, 
                  MapPosition * points) {
     ASSERT(from && to && count);
     *count = 0;
-    if (maxCount == 0 || !HasPaths())
+    if (maxCount == 0 || !HasPaths() || !Finite(*from, *to))
         return;
     ASSERT(points);
     const float dx = to->x - from->x, dy = to->y - from->y;

@@ -4,11 +4,13 @@
 #pragma once
 #include "Base/rtl/Array.h"
 #include "Base/rtl/IdCache.h"
+#include "Base/rtl/PriQ.h"
 #include "Base/rtl/RtlMath.h"
 #include "Engine/Map/MapNav.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -112,11 +114,38 @@ struct PathSet {
     ObstacleGrid                           obstacles;
 };
 
+// A trapezoid reached by the route search. Its parent leads back toward the start while the
+// search runs, and forward toward the goal once the chain is reversed.
+struct PathNode {
+    CPriQNode         link;  // in the open set, ordered by f
+    uint32_t          closed;
+    float             g;
+    float             f;
+    PathPoint         entry;  // where the route enters the trapezoid, on its path map
+    const Trapezoid * trapezoid;
+    PathNode *        parent;
+};
+
+// A portal crossed since the funnel's apex: its segment from the upper point U by D to the lower.
+struct Crossing {
+    Vec2              u;
+    Vec2              d;
+    uint32_t          newPlane;
+    const Trapezoid * trapezoid;
+};
+
 struct PathObject {
     PathSet                set;
     std::vector<uint32_t>  disabled;  // bit 0: not entered through portals
     IdCache                visited;   // query node ids of one buffered search
     std::vector<NodeRef>   locateStack;
+    // Route search scratch: one node per trapezoid at most, so the pool holds trapezoidCount;
+    // the first `usedNodes` are this search's.
+    std::unique_ptr<PathNode[]> pool;
+    uint32_t                    usedNodes = 0;
+    std::vector<PathNode *>     nodeOfTrapezoid;  // by global index; null between searches
+    TPriQueue<PathNode>         open{&PathNode::link, PRIQ_TIE_UNSIGNED};
+    std::vector<Crossing>       crossings;
 };
 
 } // namespace IPath
@@ -147,6 +176,25 @@ const IPath::Trapezoid * PathFindBufferTrapezoid(IPath::PathObject * object, con
 const IPath::Trapezoid * PathLocate(IPath::PathObject * object, const PathPoint & point, PathPoint * out);
 // Located without being moved, and in no obstacle circle.
 bool PathIsPointInside(IPath::PathObject * object, const RectF & mapRect, const PathPoint & point);
+// The point lies in the trapezoid (strictly between its edges, on or inside its sides), and its
+// squared distance from it (0 inside).
+bool  PathTrapezoidHolds(const IPath::Trapezoid & t, Vec2 p);
+float PathTrapezoidDistanceSquared(const IPath::Trapezoid & t, Vec2 p);
+// The way points (at most maxPoints, above 0) from start to goal within the cost limit; count 0
+// when the start lies on no trapezoid, or when no route exists and the straight trace fails.
+void PathFindRoute(IPath::PathObject * object, const PathPoint & start, const PathPoint & goal, float costLimit,
+                   uint32_t maxPoints, uint32_t * count, PathPoint * points);
+// The funnel walk along the reversed chain from the start trapezoid's node to the goal's; both
+// points carry their trapezoids.
+void PathWalk(IPath::PathObject * object, const PathPoint & start, const PathPoint & goal, uint32_t maxPoints,
+              uint32_t * count, PathPoint * points);
+// The directional walk from start along a unit direction for `distance`.
+void PathTraceMove(IPath::PathObject * object, const PathPoint & start, Vec2 direction, float distance,
+                   bool singleStep, uint32_t maxPoints, uint32_t * count, PathPoint * points);
+// False while a recording plays back: the walk's log lines are the recorded run's.
+bool PathLogAllowed();
+// The trapezoid of a point's `reserved` field; null for none.
+const IPath::Trapezoid * PathTrapezoidOf(const IPath::PathObject * object, const PathPoint & point);
 bool PathObstacleContains(const IPath::ObstacleGrid & grid, const RectF & mapRect, float x, float y);
 // The payload of a grid over the map rectangle without circles.
 void PathObstacleWriteEmpty(const RectF & mapRect, TArray<uint8_t> * out);

@@ -298,6 +298,8 @@ namespace {
 void SizeQueryState(PathObject * object) {
     object->disabled.assign(object->set.pathMaps.size(), 0);
     IdCacheInit(&object->visited, 512);
+    object->pool = std::make_unique<PathNode[]>(object->set.trapezoidCount);
+    object->nodeOfTrapezoid.assign(object->set.trapezoidCount, nullptr);
 }
 
 } // namespace

@@ -234,3 +234,22 @@ bool PathIsPointInside(PathObject * object, const RectF & mapRect, const PathPoi
     return PathLocate(object, point, &located) && located.x == point.x && located.y == point.y &&
            !PathObstacleContains(object->set.obstacles, mapRect, point.x, point.y);
 }
+
+bool PathTrapezoidHolds(const Trapezoid & t, Vec2 p) {
+    return Holds(t, p);
+}
+
+float PathTrapezoidDistanceSquared(const Trapezoid & t, Vec2 p) {
+    return DistanceSquared(t, p);
+}
+
+const Trapezoid * PathTrapezoidOf(const PathObject * object, const PathPoint & point) {
+    ASSERT(object);
+    if (!point.reserved || point.plane >= object->set.pathMaps.size())
+        return nullptr;
+    const std::vector<Trapezoid> & trapezoids = object->set.pathMaps[point.plane].trapezoids;
+    if (trapezoids.empty())
+        return nullptr;
+    const uint32_t local = point.reserved - 1 - trapezoids[0].index;
+    return local < trapezoids.size() ? &trapezoids[local] : nullptr;
+}

@@ -5,6 +5,7 @@
 #include "Engine/Gr/GrTexture.h"
 #include "Engine/Gr/PostProc.h"
 #include "Engine/Map/Map.h"
+#include "Engine/Map/MapVisGrids.h"
 #include "Engine/Model/Model.h"
 
 #include <algorithm>
@@ -83,13 +84,8 @@ void PropsUpdate(Props * props, const Vec3 & eye, const Vec3 & focus, float view
     props->visible.clear();
     props->reflection.clear();
 
-    PartitionVisGrids grids{};
-    grids.level = props->visLevel;
-    grids.side = MAP_VIS_CELLS >> grids.level;
-    grids.rowWords = MapVisRowWords(grids.level);
-    for (uint32_t g = 0; g < 2; ++g)
-        grids.words[g] = MapVisGetLevelCells(g, grids.level, &grids.ends[g]);
-    PartitionQueryBox(&props->partition, {eye.x, eye.y}, props->radiusCells, grids, &props->seenCells);
+    PartitionQueryBox(&props->partition, {eye.x, eye.y}, props->radiusCells, MapVisPartitionGrids(props->visLevel),
+                      &props->seenCells);
     // The stamps start over once the counter wraps, so an old stamp cannot match.
     if (++props->queryCounter == 0xFFFFFFFF) {
         for (Prop * prop : props->props)

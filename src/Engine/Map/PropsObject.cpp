@@ -3,6 +3,7 @@
 #include "Engine/Map/PropsInt.h"
 #include "Base/rtl/EdError.h"
 #include "Engine/Gr/PostProc.h"
+#include "Engine/Map/MapVisGrids.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -33,14 +34,6 @@ PropModelFile * FindFile(Props * props, const wchar_t * path) {
     return file.get();
 }
 
-// Grid level of a cell of 96 x factor units: level 0 cells are 192 units.
-uint32_t LevelOf(uint32_t factor) {
-    uint32_t level = 0;
-    while ((2u << level) < factor)
-        ++level;
-    return level;
-}
-
 } // namespace
 } // namespace IProps
 
@@ -60,7 +53,7 @@ Props * PropsCreate(const RectF & mapRect) {
     props->maxViewDistance = PropsMaxViewDistance();
     PartitionInit(&props->partition, offsetof(Prop, cell));
     const uint32_t factor = PartitionSetGridFitted(&props->partition, mapRect, SIZE_FACTOR);
-    props->visLevel = LevelOf(factor);
+    props->visLevel = MapVisLevelOf(factor);
     props->radiusCells = MathCeilToInt(props->maxViewDistance * props->partition.scale);
     props->postTexture = PostProcGetTexture(3);
     return props;

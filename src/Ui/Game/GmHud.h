@@ -24,27 +24,42 @@ void GmCamSetInvertY(bool invert);
 // Each drawn frame: the camera of the view (eye, target, vertical field of view in radians); the
 // outputs stay as they were on a frame without a camera.
 void GmCamUpdate(float elapsed, Vec3 * eye, Vec3 * target, float * fieldOfView);
+// What the walk module and the key actions read and tell: the viewing direction (look-at minus
+// eye, reversed only when asked), a mode request's state, free look, a key turn's start; the
+// free developer camera's keys (*handled 1 when it took the key).
+Vec3     GmCamGetViewVector(bool honourReverse);
+uint32_t GmCamGetModeRequest(uint32_t request);
+bool     GmCamIsFreeLook();
+void     GmCamResetWalkTimer();
+void     GmCamFreeKeyDown(uint32_t key, int * handled);
+void     GmCamFreeKeyUp(uint32_t key, int * handled);
+void     GmCamRegisterFreeKeys(FrameId frame);
 
-// The walk module.
-void GmWalkEnable(uint32_t playerNumber);
-void GmWalkShutdown();
-void GmWalkSetDoubleTap(uint32_t value);
-
-// The overhead labels and the map title.
-void AtInitialize();
-void AtShutdown();
+// The map title.
 void GmLabelShowMapTitle();
 
-// The view's key actions, notifications, window registry, party markers and label flags.
-void GmViewRegisterKeyActions(FrameId view);
+// The view's notifications, window registry and party markers.
 void GmViewSubscribe(FrameId view);
 void GmViewReopenWindows(FrameId view);
 void GmViewCreatePartyMarkers(FrameId view);
-void GmViewApplyLabelFlags();
 void GmViewOpenWindow(FrameId view, uint32_t kind);
+// The NPC windows closed, the world map overlay toggled, the developer keys (true when taken).
+void GmWindowCloseNpc(FrameId view);
+void GmViewToggleWorldMap(FrameId view);
+bool GmViewOnDevKey(FrameId view, uint32_t key, uint32_t data);
+bool GmViewOnDevKeyEnd(FrameId view, uint32_t key, uint32_t data);
 
 // The start menu's shortcut icons.
 constexpr uint32_t GM_START_MENU_ENTRIES = 17;
 bool GmStartMenuEntryShown(uint32_t entry);
 bool GmStartMenuHasIcon(uint32_t entry);
+// The *counter-th entry bound to the key action (the counter grows), GM_START_MENU_ENTRIES when
+// none; whether an entry can be opened.
+uint32_t GmStartMenuEntryForKey(uint32_t action, uint32_t * counter);
+bool GmStartMenuCanOpen(uint32_t entry);
 void GmStartMenuIconRestore(FrameId view, uint32_t entry);
+
+// The map environment's light mode (1 while the agent views draw) and a character view's status
+// (7: none known), until the environment and the character views have them.
+void     MapEnvSetLightMode(uint32_t mode);
+uint32_t AvCharGetStatus(uint32_t agent);

@@ -7,32 +7,15 @@ void DnStatEnable(bool enable) {
     LogPrintA(0, "DnStatEnable(%d)", int(enable));
 }
 
-void GmWalkEnable(uint32_t playerNumber) {
-    LogPrintA(0, "GmWalkEnable(%u)", playerNumber);
-}
+// Until the environment's light modes exist.
+void MapEnvSetLightMode(uint32_t) {}
 
-void GmWalkShutdown() {
-    LogPrintA(0, "GmWalkShutdown()");
-}
-
-void GmWalkSetDoubleTap(uint32_t value) {
-    LogPrintA(0, "GmWalkSetDoubleTap(%u)", value);
-}
-
-void AtInitialize() {
-    LogPrintA(0, "AtInitialize()");
-}
-
-void AtShutdown() {
-    LogPrintA(0, "AtShutdown()");
+uint32_t AvCharGetStatus(uint32_t) {
+    return 7;
 }
 
 void GmLabelShowMapTitle() {
     LogPrintA(0, "GmLabelShowMapTitle()");
-}
-
-void GmViewRegisterKeyActions(FrameId) {
-    LogPrintA(0, "GmViewRegisterKeyActions()");
 }
 
 void GmViewSubscribe(FrameId) {
@@ -47,12 +30,42 @@ void GmViewCreatePartyMarkers(FrameId) {
     LogPrintA(0, "GmViewCreatePartyMarkers()");
 }
 
-void GmViewApplyLabelFlags() {
-    LogPrintA(0, "GmViewApplyLabelFlags()");
-}
-
 void GmViewOpenWindow(FrameId, uint32_t kind) {
     LogPrintA(0, "GmViewOpenWindow(%u)", kind);
+}
+
+void GmWindowCloseNpc(FrameId) {
+    LogPrintA(0, "GmWindowCloseNpc()");
+}
+
+void GmViewToggleWorldMap(FrameId) {
+    LogPrintA(0, "GmViewToggleWorldMap()");
+}
+
+// No developer key is taken until they are built.
+bool GmViewOnDevKey(FrameId, uint32_t key, uint32_t data) {
+    LogPrintA(0, "GmViewOnDevKey(%u, %u)", key, data);
+    return false;
+}
+
+bool GmViewOnDevKeyEnd(FrameId, uint32_t key, uint32_t data) {
+    LogPrintA(0, "GmViewOnDevKeyEnd(%u, %u)", key, data);
+    return false;
+}
+
+// The free developer camera takes no key until it is built.
+void GmCamFreeKeyDown(uint32_t key, int * handled) {
+    LogPrintA(0, "GmCamFreeKeyDown(%u)", key);
+    *handled = 0;
+}
+
+void GmCamFreeKeyUp(uint32_t key, int * handled) {
+    LogPrintA(0, "GmCamFreeKeyUp(%u)", key);
+    *handled = 0;
+}
+
+void GmCamRegisterFreeKeys(FrameId) {
+    LogPrintA(0, "GmCamRegisterFreeKeys()");
 }
 
 // No entry has a shortcut icon until the start menu is built.
@@ -61,6 +74,15 @@ bool GmStartMenuEntryShown(uint32_t) {
 }
 
 bool GmStartMenuHasIcon(uint32_t) {
+    return false;
+}
+
+// No key action has an entry until the start menu is built.
+uint32_t GmStartMenuEntryForKey(uint32_t, uint32_t *) {
+    return GM_START_MENU_ENTRIES;
+}
+
+bool GmStartMenuCanOpen(uint32_t) {
     return false;
 }
 

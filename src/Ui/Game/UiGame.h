@@ -31,3 +31,5 @@ void GmViewDevClick(float x, float y, uint32_t draw);
 constexpr uint32_t UI_MSG_MAP_CONNECTION_STATE = 0x1000018A;
 // Played when the in-game view goes, outside observer mode.
 constexpr uint32_t GM_VIEW_LEAVE_SOUND = 175332;
+// The hover cursors: over a character of status 3, over any other agent.
+constexpr uint32_t GM_VIEW_HOVER_CURSOR_FIRST = 134684, GM_VIEW_HOVER_CURSOR_SECOND = 134686;

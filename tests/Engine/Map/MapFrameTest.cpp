@@ -4,6 +4,7 @@
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapObject.h"
 #include "Engine/Map/MapProp.h"
+#include "Engine/Map/MapVisInt.h"
 #include "Engine/Map/Props.h"
 #include "Const/ConstColor.h"
 #include "Engine/Map/PropsInt.h"
@@ -23,6 +24,9 @@
 #include "Engine/Sound/Snd.h"
 #include "Engine/Sound/Support/SndRecDevice.h"
 #include "Engine/Sound/Support/SndTestEntry.h"
+#include "Engine/Terrain/TrnChunk.h"
+#include "Engine/Terrain/TrnMap.h"
+#include "Engine/Terrain/TrnUpdate.h"
 #include "Engine/Terrain/Zones/ZnTestWorld.h"
 #include "PropsTestBody.h"
 
@@ -33,6 +37,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -183,6 +188,39 @@ TEST_F(MapFrame, TheFrameUpdatesTheEnvironmentAndTheTerrainLight) {
 // The listener: 360 units from the target towards the eye when the eye is farther, else at the
 // eye; on the target the direction of the previous update stays. The distance is the fast square
 // root's, within a few tenths of a percent.
+// A frame whose visibility sweep was redone (the camera across a cell, or risen more than 50
+// units) runs no terrain tasks; a frame under the same sweep runs them, as the first one does.
+TEST_F(MapFrame, AFrameWhoseSweepWasRedoneRunsNoTerrainTasks) {
+    static uint32_t s_steps;
+    TrnDevSetStepHook([](uint32_t, uint32_t, int64_t, int64_t, int32_t) { ++s_steps; });
+    struct Case {
+        Vec3 eye;
+        bool tasks;
+    };
+    const Case cases[] = {
+        {{-2000.0f, 200.0f, -700.0f}, true},  {{-2000.0f, 200.0f, -700.0f}, true},
+        {{-1600.0f, 200.0f, -700.0f}, false}, {{-1600.0f, 200.0f, -690.0f}, true},
+        {{-1600.0f, 200.0f, -800.0f}, false}, {{-1590.0f, 200.0f, -600.0f}, true},
+    };
+    std::vector<uint32_t> steps;
+    for (const Case & c : cases) {
+        GrTransformLoadIdentity(GR_TRANSFORM_PROJECTION);
+        GrTransformPerspective(GR_TRANSFORM_PROJECTION, GR_FOV_VERTICAL, 0.8f, 20000.0f, 4.0f / 3.0f);
+        GrTransformLoadIdentity(GR_TRANSFORM_VIEW);
+        GrTransformLookAt(GR_TRANSFORM_VIEW, c.eye, TARGET, UP);
+        // Work for every frame: the window's chunks queued again, as a relight does.
+        ITerrain::CTerrain * terrain = MapGetCurrent()->terrain;
+        if (terrain->update.window.x1 > terrain->update.window.x0)
+            TrnWindowRequeueStamped(terrain, terrain->update.window, TRN_ADD_TABLES_STALE);
+        s_steps = 0;
+        Update(c.eye);
+        steps.push_back(s_steps);
+    }
+    TrnDevSetStepHook(nullptr);
+    for (size_t i = 0; i < steps.size(); ++i)
+        EXPECT_EQ(steps[i] > 0, cases[i].tasks) << i << ": " << steps[i];
+}
+
 TEST_F(MapFrame, TheListenerFollowsTheCamera) {
     const struct {
         const char * name;
@@ -335,8 +373,13 @@ protected:
         MapVisMarkAllVisible();
     }
 
-    // One frame: update and the main pass; the pass's models on layer 3.
+    // One frame under a wide camera (all four props' cells in view): update and the main pass; the
+    // pass's models on layer 3.
     std::vector<HandleRec *> Frame(const Vec3 & eye, const Vec3 & focus, float elapsed) {
+        GrTransformLoadIdentity(GR_TRANSFORM_PROJECTION);
+        GrTransformPerspective(GR_TRANSFORM_PROJECTION, GR_FOV_VERTICAL, 1.4f, 20000.0f, 4.0f / 3.0f);
+        GrTransformLoadIdentity(GR_TRANSFORM_VIEW);
+        GrTransformLookAt(GR_TRANSFORM_VIEW, eye, focus, UP);
         Vec3 direction{};
         MapUpdate(eye, focus, elapsed, UP, &direction);
         std::vector<HandleRec *> list;
@@ -421,6 +464,56 @@ TEST_F(MapFrameProps, WithFadingOffAFadedPropComesBack) {
     EXPECT_FLOAT_EQ(Prop(0).fadeDelay, 1.5f);
 }
 
+// Through the frame cycle, a wall across the default map west of its props: from behind it the
+// chunks and props past it are neither built nor drawn, only the camera's own chunks and the
+// global prop; from in front of it they are.
+TEST_F(MapFrameProps, AWallHidesTheChunksAndPropsBehindIt) {
+    MapObject * map = MapGetCurrent();
+    ITerrain::CTerrain * terrain = map->terrain;
+    // Samples 6-10 of every row: grid cells 3 and 4 of the map's first block, 5,000 units high.
+    for (uint32_t y = 0; y <= terrain->height; ++y)
+        for (uint32_t x = 6; x <= 10; ++x)
+            *TrnMapHeight(terrain->map, x, y) = -5000.0f;
+    MapVisReset();
+    MapVisMarkAllVisible();
+    struct Drawn {
+        std::set<std::pair<int32_t, int32_t>> chunks;
+        std::set<uint32_t> props;
+    };
+    const auto frame = [&](float x) {
+        const Vec3 eye = {x, 0.0f, -400.0f}, focus = {x + 2000.0f, 0.0f, -100.0f};
+        GrTransformLoadIdentity(GR_TRANSFORM_PROJECTION);
+        GrTransformPerspective(GR_TRANSFORM_PROJECTION, GR_FOV_VERTICAL, 1.4f, 20000.0f, 4.0f / 3.0f);
+        GrTransformLoadIdentity(GR_TRANSFORM_VIEW);
+        GrTransformLookAt(GR_TRANSFORM_VIEW, eye, focus, UP);
+        Vec3 direction{};
+        MapUpdate(eye, focus, 0.0f, UP, &direction);
+        std::vector<HandleRec *> list;
+        MapDraw(&list, nullptr, {0.0f, nullptr, nullptr});
+        Drawn drawn;
+        for (int32_t cy = 0; cy < 2; ++cy)
+            for (int32_t cx = 0; cx < 2; ++cx)
+                if (const ITerrain::Chunk * chunk = TrnChunkAt(&terrain->chunks, cx, cy);
+                    chunk && chunk->model && std::find(list.begin(), list.end(), chunk->model) != list.end())
+                    drawn.chunks.insert({cx, cy});
+        const Props * props = map->props;
+        for (uint32_t i = 0; i < 4; ++i)
+            if (std::find(props->visible.begin(), props->visible.end(), props->props[i]) != props->visible.end())
+                drawn.props.insert(i);
+        return drawn;
+    };
+    // Once to build the chunks, everything seen on the map's first frame and while they come.
+    for (int i = 0; i < 8; ++i)
+        frame(-2950.0f);
+    const Drawn behind = frame(-2950.0f);
+    EXPECT_EQ(behind.chunks, (std::set<std::pair<int32_t, int32_t>>{{0, 0}, {0, 1}}));
+    EXPECT_EQ(behind.props, std::set<uint32_t>{2});
+    EXPECT_EQ(Prop(3).model, nullptr);
+    const Drawn before = frame(-1800.0f);
+    EXPECT_EQ(before.chunks, (std::set<std::pair<int32_t, int32_t>>{{0, 0}, {0, 1}, {1, 0}, {1, 1}}));
+    EXPECT_EQ(before.props, (std::set<uint32_t>{0, 1, 2, 3}));
+}
+
 // The game's calls by key reach the keyed prop: painter, colour and sequence are kept and applied
 // to its model, whose texture is in slot 0 only, so nothing is painted (slots 2 and 1 are); an
 // unknown key changes nothing; a prop not built yet keeps them for its model.
@@ -450,8 +543,9 @@ TEST_F(MapFrameProps, KeyedCallsReachTheProp) {
     MapSetPropTexturePainter(9, 813, Paint);
     MapPlayPropSequence(9, 0x300, 1);
     EXPECT_EQ(Prop(1).model, nullptr);
+    // With the grids the sweep's again, the camera stands above the default map's ground, 100 units up.
     MapVisMarkAllVisible();
-    Frame(EYE, FOCUS, 0.0f);
+    Frame({EYE.x, EYE.y, -600.0f}, FOCUS, 0.0f);
     ASSERT_NE(Prop(1).model, nullptr);
     EXPECT_EQ(props->props[1]->texturePainter, 2u);
     EXPECT_EQ(props->props[1]->sequence[1], 1u);

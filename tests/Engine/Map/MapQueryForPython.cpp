@@ -7,13 +7,11 @@
 // outside the rectangle at the clamped point.
 #include "Base/rtl/Prop.h"
 #include "Engine/Map/Map.h"
-#include "Engine/Map/MapFile.h"
 #include "Engine/Map/MapObject.h"
-#include "Engine/Map/MapTestSections.h"
+#include "Engine/Map/MapTestGenerated.h"
 #include "Engine/Terrain/TrnPythonDrawn.h"
 #include "Engine/Terrain/TrnPythonIo.h"
 #include "Engine/Terrain/TrnQuery.h"
-#include "Engine/Terrain/Zones/Zones.h"
 
 #include "Support/TestContext.h"
 
@@ -24,15 +22,8 @@ TEST(MapQueryForPython, DISABLED_Queries) {
     ASSERT_FALSE(folder.empty());
     CTestPropContext context(PROP_CONTEXT_INTERACTIVE);  // the window builds chunk geometry
     TArray<uint8_t> bloated;
-    auto * map = new MapObject;
-    MapObjectInit(map);
-    map->kind = MAP_KIND_CLIENT;
-    map->terrain = TrnImportGenerated(folder, &bloated);
-    ASSERT_TRUE(map->terrain);
-    map->params.rect = map->terrain->extent;
-    map->zones = ZnCreate(map->params.rect, 0);
-    MapTestAddSections(map);
-    MapSetCurrent(map);
+    ASSERT_TRUE(MapTestOpenGenerated(folder, &bloated));
+    MapObject * map = MapGetCurrent();
 
     CInput discs(TestReadFile(folder + "\\discs.bin"));
     COutput queries(folder + "\\map_queries.out");

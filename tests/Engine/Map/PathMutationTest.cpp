@@ -1,5 +1,5 @@
 // Damaged Path bodies, each ending at a no-access page: the import fails cleanly, or the map it
-// makes answers every location query, never an assertion, a hang or a read past the body.
+// makes answers every location and route query, never an assertion, a hang or a read past the body.
 #include "Engine/Map/PathData.h"
 #include "Engine/Terrain/TrnPythonIo.h"
 #include "PathTestBodies.h"
@@ -91,6 +91,20 @@ TEST(PathMutation, DamagedBodies) {
                     PathPoint out;
                     PathLocate(object, p, &out);
                     PathIsPointInside(object, {-1024, -1024, 1024, 1024}, p);
+                }
+            }
+        }
+        // Routes between the corners of the bodies' squares and beyond, on every plane.
+        const float spots[][2] = {{10, 10}, {90, 90}, {210, 10}, {290, 90}, {-40, 50}, {340, 50}, {150, 50}};
+        for (uint32_t from = 0; from < planes; ++from) {
+            for (uint32_t to = 0; to < planes; ++to) {
+                for (const auto & a : spots) {
+                    for (const auto & b : spots) {
+                        PathPoint way[4];
+                        uint32_t count = 0;
+                        PathFindRoute(object, {a[0], a[1], from, 0}, {b[0], b[1], to, 0}, 1000, 4, &count, way);
+                        EXPECT_LE(count, 4u);
+                    }
                 }
             }
         }

@@ -90,7 +90,7 @@ void TrnMeshBorderUpdate(const ITerrain::CTerrain * terrain, ITerrain::Chunk * c
 
 #ifdef OV_DEV
 // Development seam for the geometry's tests: a solid material of the form's colour for each new
-// geoset, until the texture task's material replaces it (on by default; -devterrain turns it off).
+// geoset, until the texture task's material replaces it (on by default; the -devmap view turns it off).
 constexpr uint32_t TRN_DEV_SOLID_NEAR = 0xFFB08850;
 constexpr uint32_t TRN_DEV_SOLID_NORMAL = 0xFF4E8A3C;
 void TrnDevSetSolidMaterials(bool on);

@@ -3,10 +3,15 @@
 #include "Ui/Game/View/GmViewCreate.h"
 #include "Ui/Game/GmHud.h"
 #include "Ui/Game/UiGame.h"
-#include "Ui/Game/View/GmViewDraw.h"
+#include "Ui/Game/Labels/At.h"
+#include "Ui/Game/View/GmViewPick.h"
 #include "Ui/Game/View/GmViewHud.h"
+#include "Ui/Game/View/GmViewLabels.h"
 #include "Ui/Game/View/GmViewNotes.h"
 #include "Ui/Game/View/GmViewState.h"
+#include "Ui/Game/View/GmViewKeys.h"
+#include "Ui/Game/View/GmViewWalk.h"
+#include "Ui/Game/Walk/GmWalk.h"
 #include "AgentView/Av.h"
 #include "App/PrApi.h"
 #include "Base/rtl/File.h"
@@ -80,6 +85,7 @@ void GmViewResetState() {
     GmSkListContextStart();
     GmWalkShutdown();
     GmWalkSetDoubleTap(PrefGetNumber(PREF_DOUBLE_TAP));
+    GmViewWalkEnableReady();
     s.flags.pref23Off = PrefGetNumber(PREF_CLICK_WALK) == 0;
     s.flags.interactOff = PrefGetNumber(PREF_INTERACT) == 0;
     s.flags.reflections = kind == INSTANCE_BATTLE && (mapFlags & MAP_REFLECTIONS);

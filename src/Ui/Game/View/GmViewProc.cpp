@@ -4,9 +4,12 @@
 #include "Ui/Game/View/GmViewCamera.h"
 #include "Ui/Game/View/GmViewCinematic.h"
 #include "Ui/Game/View/GmViewCreate.h"
-#include "Ui/Game/View/GmViewDraw.h"
 #include "Ui/Game/View/GmViewFlags.h"
+#include "Ui/Game/View/GmViewLabels.h"
+#include "Ui/Game/View/GmViewFrame.h"
+#include "Ui/Game/View/GmViewPick.h"
 #include "Ui/Game/View/GmViewState.h"
+#include "Ui/Game/View/GmViewWalk.h"
 #include "App/PrApi.h"
 #include "Client/Chat/Ct.h"
 #include "Ui/Shell/Options/DlgCustomize.h"
@@ -39,14 +42,17 @@ void AnswerCustomise(FrameId view, DlgCustomizeQuery * query) {
 }
 
 void Create(FrameId view, uint32_t creationFlags) {
-    GmViewDrawReset();
-    FrSubscribeMessage(view, FR_MSG_UPDATE);
+    GmViewPickReset();
+    for (uint32_t message : {FR_MSG_UPDATE, FR_MSG_TICK, FR_MSG_RENDER})
+        FrSubscribeMessage(view, message);
     FrSubscribeMessage(view, UI_MSG_CUSTOMIZE_QUERY_WINDOWS);
     FrSubscribeMessage(view, UI_MSG_PREF_WINDOW_CHANGED);
     FrSubscribeMessage(view, UI_MSG_PREF_NUMBER_CHANGED);
     GmViewCinematicSubscribe(view);
     GmViewCameraSubscribe(view);
     GmViewFlagsSubscribe(view);
+    GmViewLabelsSubscribe(view);
+    GmViewWalkSubscribe(view);
     // The chat log delivers whispers while the player is in a map.
     CtChatLogSetWhisperDelivery(1);
     GmViewCreate(view, creationFlags);
@@ -54,6 +60,7 @@ void Create(FrameId view, uint32_t creationFlags) {
 
 void Destroy() {
     GmViewDestroy();
+    GmViewFrameRelease();
     CtChatLogSetWhisperDelivery(0);
     s_rows = {};
 }
@@ -63,18 +70,24 @@ void Destroy() {
 
 void GmViewProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     using namespace IGmViewProc;
+    // Every handler, picking above all, works in the view's camera even when another frame set
+    // its own view since.
+    GmViewApplyStoredView(msg->frame);
     if (GmViewCinematicMessage(msg->message, data) || GmViewFlagsMessage(msg->message, data) ||
+        GmViewLabelsMessage(msg->frame, msg->message, data) ||
         GmViewCameraMessage(msg->message, data))
         return;
     switch (msg->message) {
     case FR_MSG_PRECREATE: *reinterpret_cast<FrPrecreate *>(data)->style |= STYLE_CUSTOM_DRAW; break;
     case FR_MSG_CREATE: Create(msg->frame, uint32_t(*reinterpret_cast<const uintptr_t *>(data))); break;
     case FR_MSG_DESTROY: Destroy(); break;
+    case FR_MSG_UPDATE: GmViewUpdate(msg->frame, *reinterpret_cast<const FrUpdateRecord *>(data)); break;
+    case FR_MSG_TICK: GmViewTick(*reinterpret_cast<const FrTickRecord *>(data)); break;
+    case FR_MSG_RENDER: GmViewRender(msg->frame, *reinterpret_cast<const float *>(data)); break;
+    case FR_MSG_CACHE_DRAW: GmViewCacheDraw(msg->frame); break;
     case FR_MSG_LAYOUT: {
         const auto & layout = *reinterpret_cast<const FrLayoutRecord *>(data);
-        GmViewState & state = GmViewGetState();
-        state.screenWidth = layout.clientWidth;
-        state.screenHeight = layout.clientHeight;
+        GmViewLayout(msg->frame, {layout.clientWidth, layout.clientHeight});
         break;
     }
     case UI_MSG_PREF_WINDOW_CHANGED: {
@@ -86,7 +99,10 @@ void GmViewProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     case UI_MSG_CUSTOMIZE_QUERY_WINDOWS:
         AnswerCustomise(msg->frame, reinterpret_cast<DlgCustomizeQuery *>(result));
         return;
-    default: GmViewDrawMessage(msg, data); break;
+    default:
+        GmViewWalkMessage(msg, data);
+        GmViewPickMessage(msg, data);
+        break;
     }
     FrDefaultProc(msg, data, result);
 }

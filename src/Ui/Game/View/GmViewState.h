@@ -72,7 +72,10 @@ struct GmViewState {
     uint32_t    npcWindowAgent;
     uint32_t    observedPartyWindows;
     float       interactionCounter;
-    uint32_t    hoverCursorKind;
+    uint32_t    renderCount;      // render messages, for the hover pick
+    uint32_t    hoverCursorKind;  // the view kind under the mouse at the last cursor change
+    Vec2        mousePosition;    // projection coordinates of the last mouse move over the view
+    bool        cameraSet;        // the camera has written values since the view's creation
     bool        observer;  // fixed for the life of one view
 };
 

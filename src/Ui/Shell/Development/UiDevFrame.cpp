@@ -12,7 +12,7 @@
 #include "Engine/Gr/GrImage.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Ui/Shell/ModelViews/UiModelView.h"
-#include "Ui/Shell/Development/UiTerrainView.h"
+#include "Ui/Shell/Development/UiMapView.h"
 
 #include <cwchar>
 #include <string>
@@ -118,8 +118,8 @@ void Draw() {
         UiModelViewDraw(device, width, height);
         return;
     }
-    if (UiTerrainViewActive()) {
-        UiTerrainViewDraw(device, width, height);
+    if (UiMapViewActive()) {
+        UiMapViewDraw(device, width, height);
         return;
     }
     if (width != s_scene.width || height != s_scene.height)
@@ -138,7 +138,7 @@ void Proc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
 } // namespace IUiDevFrame
 
 bool UiDevFrameWanted() {
-    return MainDevModel() || MainDevComposite().given || MainDevTerrain() || MainDevCtlGallery() || MainDevUiDemo() ||
+    return MainDevModel() || MainDevComposite().given || MainDevMap() || MainDevCtlGallery() || MainDevUiDemo() ||
            MainDevPerfOverlay();
 }
 

@@ -1,7 +1,6 @@
 #include "Ui/Shell/Loading/LdFrameGallery.h"
 #ifdef OV_DEV
 #include "App/MainDev.h"
-#include "Base/rtl/File.h"
 #include "Base/rtl/Log.h"
 #include "Const/ConstMission.h"
 #include "Engine/Map/Map.h"
@@ -27,12 +26,10 @@ void LdFrameGalleryCreate() {
     using namespace ILdFrameGallery;
     const FrameId backdrop = UiDevCreateBackdrop(BACKDROP_ARGB);
     LogPrintA(0, "%s: backdrop is frame %u, colour %08X", TRACE, backdrop, BACKDROP_ARGB);
-    // With -devmap the screen shows that map's rendered view, as on a travel out of a map.
+    // With -devmap the screen shows the map the UI's start opened, as on a travel out of a map.
     uint32_t sceneView = 0;
     if (const uint32_t file = MainDevMap()) {
-        wchar_t name[FILE_NAME_CHARS];
-        FileIdToName(file, name);
-        sceneView = MapOpenWithProgress(name, nullptr, nullptr) ? 1 : 0;
+        sceneView = MapIsOpen() ? 1 : 0;
         LogPrintA(0, "%s: loading map file %u open %u", TRACE, file, sceneView);
         // Answered as an agent's move asks: from the path data the map file brought.
         if (float x, y; sceneView && MainDevPathPoint(&x, &y)) {

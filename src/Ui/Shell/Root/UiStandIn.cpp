@@ -12,7 +12,7 @@
 #include "Ui/Controls/Galleries/UiCtlGallery.h"
 #include "Ui/Shell/Development/UiDevFrame.h"
 #include "Ui/Shell/ModelViews/UiModelView.h"
-#include "Ui/Shell/Development/UiTerrainView.h"
+#include "Ui/Shell/Development/UiMapView.h"
 #include "Ui/Shell/Root/UiRoot.h"
 #include "Ui/Shell/Services/UiServices.h"
 #include "Base/rtl/Url.h"
@@ -44,8 +44,8 @@ void UiStandInAboveRoot() {
         UiModelViewCreateComposite(MainDevComposite().appearance, MainDevComposite().items);
     else
         UiModelViewCreate(MainDevModel(), MainDevModelOverlay(), MainDevModelParts());
-    // Stands in for the map's section handlers until maps load.
-    UiTerrainViewCreate(MainDevTerrain());
+    // The development map: a flight over it, or the control gallery's screens show it.
+    UiMapViewCreate(MainDevMap());
     // Stands in for the map travel the character screen will ask for.
     if (const NetAddress * server = MainDevGame())
         GcRequestMapTravel(0, 0, server, 0, 0, 0);
@@ -64,7 +64,7 @@ void UiStandInAboveRoot() {
 void UiStandInEnd() {
 #ifdef OV_DEV
     UiModelViewRelease();
-    UiTerrainViewRelease();
+    UiMapViewRelease();
     UiSoundGraphDestroy();
     UiDevFrameRelease();
 #endif

@@ -4,6 +4,7 @@
 // frames themselves.
 #include "Ui/Shell/Errors/UiErrorSupport.h"
 
+#include "App/Param.h"
 #include "App/PrApi.h"
 #include "Base/rtl/Log.h"
 #include "Base/rtl/Prop.h"
@@ -19,6 +20,10 @@
 #include "Client/Mission/MsCliContext.h"
 #include "Const/ConstMission.h"
 #include "Const/ConstTypes.h"
+#include "Engine/Frame/FrProjection.h"
+#include "Engine/Frame/FrRect.h"
+#include "Engine/Gr/GrDevice.h"
+#include "Engine/Gr/GrTrans.h"
 #include "Text/Text.h"
 #include "Ui/Game/UiGame.h"
 #include "Ui/Game/Camera/GmCam.h"
@@ -28,13 +33,16 @@
 #include "Client/Character/CharCliNotice.h"
 #include "Ui/Game/View/GmApi.h"
 #include "Ui/Game/View/GmContext.h"
+#include "Ui/Game/View/GmViewFrame.h"
 #include "Ui/Game/View/GmViewState.h"
+#include "Ui/Game/Walk/GmWalkState.h"
 #include "Ui/Shell/Options/DlgCustomize.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -133,16 +141,15 @@ protected:
 TEST_F(GmViewTest, CreationStepsInOrder) {
     EnterMap(0, 0);
     Open();
-    const std::vector<std::string> steps = Take({"AtInitialize", "GmCam", "GmWalk", "GmSkList", "GmViewCreate",
-                                                "GmViewReopen", "GmViewRegister", "GmViewSubscribe", "GmMatchShow",
-                                                "GmViewApplyLabel", "GmCinematicEffectsProc", "GmLabel",
+    const std::vector<std::string> steps = Take({"AtInitialize", "GmCam", "GmSkList", "GmViewCreate",
+                                                "GmViewReopen", "GmViewSubscribe", "GmMatchShow",
+                                                "GmCinematicEffectsProc", "GmLabel",
                                                 "GmHelpGuideNoteMap", "GmChatProc created"});
     const std::vector<std::string> want = {
-        "AtInitialize()", "GmCamFollowPlayer()", "GmWalkEnable(0)", "GmCamReset()", "GmCamSetModeRequest(7, 0)",
+        "AtInitialize()", "GmCamFollowPlayer()", "GmCamReset()", "GmCamSetModeRequest(7, 0)",
         "GmCamSetModeRequest(8, 0)", "GmCamSetModeRequest(9, 1)", "GmCamSetInvertY(0)", "GmSkListContextStart()",
-        "GmWalkShutdown()", "GmWalkSetDoubleTap(" + std::to_string(PrefGetNumber(66)) + ")",
         "GmViewCreatePartyMarkers()", "GmChatProc created (parameter 0)", "GmViewReopenWindows()",
-        "GmViewRegisterKeyActions()", "GmViewSubscribe()", "GmMatchShow(view)", "GmViewApplyLabelFlags()",
+        "GmViewSubscribe()", "GmMatchShow(view)",
         "GmCinematicEffectsProc created (parameter 0)",
     };
     ASSERT_GE(steps.size(), want.size());
@@ -176,12 +183,15 @@ TEST_F(GmViewTest, PlayAndObserverHuds) {
         else
             EXPECT_EQ(built, std::vector<uint32_t>(std::begin(play), std::end(play)));
         EXPECT_EQ(PlacementCount(), observing ? 9u : 26u);
-        const std::vector<std::string> walk = Take({"GmWalkEnable"});
-        EXPECT_EQ(walk.size(), observing ? 0u : 1u);
+        // The reset shuts the walk module down; without an own character nobody walks.
+        EXPECT_EQ(IGmWalk::Get().player, 0u);
+        EXPECT_EQ(IGmWalk::Get().mode & IGmWalk::MODE_DOUBLE_TAP, PrefGetNumber(66) ? 1u : 0u);
+        Take({});
         FrDestroy(m_view);
         // Outside observer mode the leave sound plays; both end with the state broadcast.
-        EXPECT_EQ(Take({"GmWalkShutdown", "GmCamReset", "AtShutdown"}),
-                  (std::vector<std::string>{"GmWalkShutdown()", "GmCamReset()", "AtShutdown()", "state 0 0"}));
+        EXPECT_EQ(Take({"GmCamReset", "AtShutdown"}),
+                  (std::vector<std::string>{"GmCamReset()", "AtShutdown()", "state 0 0"}));
+        EXPECT_EQ(IGmWalk::Get().mode, 0u);
     }
 }
 
@@ -398,6 +408,199 @@ TEST_F(GmViewTest, MutationLeavesNothing) {
         Take({});
     }
     CtChatLogDestroy();
+}
+
+// The per-frame steps, traced by name.
+std::vector<std::string> s_steps;
+void CollectStep(const char step[]) {
+    s_steps.emplace_back(step);
+}
+
+class GmViewFrameTest : public GmViewTest {
+protected:
+    void SetUp() override {
+        GmViewTest::SetUp();
+        // A display of known size: the frames render and lay out.
+        IFrame::DisplayTestWindowSize(1024, 768);
+        s_steps.clear();
+        GmViewDevSetTrace(CollectStep);
+    }
+    void TearDown() override {
+        GmViewDevSetTrace(nullptr);
+        ParamSetFlag(PARAM_OLDFOV, 0);
+        GrDeviceSetDisplayMode(nullptr, 2);
+        GmViewTest::TearDown();
+    }
+    // The level-2 lines since the last call.
+    std::vector<std::string> Errors() {
+        std::vector<std::string> out;
+        uint32_t level = 0;
+        while (const wchar_t * text = LogCaptureNext(m_capture, &level)) {
+            const std::wstring wide(text);
+            if (level == 2)
+                out.emplace_back(wide.begin(), wide.end());
+        }
+        return out;
+    }
+    static size_t Count(const std::string & step) { return size_t(std::count(s_steps.begin(), s_steps.end(), step)); }
+};
+
+bool IsIdentity(const GrMatrix4x3 & m) {
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c)
+            if (m.m[r][c] != (r == c ? 1.0f : 0.0f))
+                return false;
+    return true;
+}
+
+TEST_F(GmViewFrameTest, StepsOfTickUpdateAndRenderInOrder) {
+    EnterMap(0, 0);
+    Open();
+    Frames(0.1f);  // the first lays the view out too
+    s_steps.clear();
+    Frames(0.1f);
+    // No map is open: the render skips the map's update, reflection and draw.
+    const std::vector<std::string> want = {
+        "walk", "agent views", "mission",
+        "downloader", "text cache", "flush", "camera", "setup view", "debug draw", "labels", "persons",
+        "model time", "light mode 1", "agent views draw", "light mode 0", "hover cursor", "end scene",
+        "post-processed scene",
+    };
+    EXPECT_EQ(s_steps, want);
+    // In observer mode nothing walks.
+    FrDestroy(m_view);
+    EnterMap(0, 0, 0, true);
+    Open();
+    s_steps.clear();
+    Frames(0.1f);
+    EXPECT_EQ(Count("walk"), 0u);
+    EXPECT_EQ(Count("agent views"), 1u);
+}
+
+TEST_F(GmViewFrameTest, HoverPickEveryFourthRenderAndNoCursorWithoutAKindChange) {
+    EnterMap(0, 0);
+    Open();
+    Frames(0.1f);  // render 0
+    GmViewGetState().flags.hoverPick = true;
+    s_steps.clear();
+    Frames(0.9f);  // renders 1 to 9
+    EXPECT_EQ(Count("hover cursor"), 9u);
+    EXPECT_EQ(Count("hover pick"), 2u);  // renders 4 and 8
+    // Nothing is under the mouse: the kind stays 0 and the cursor is never set.
+    EXPECT_EQ(Count("cursor"), 0u);
+}
+
+TEST_F(GmViewFrameTest, InteractionCounterStopsAtZero) {
+    EnterMap(0, 0);
+    Open();
+    GmViewGetState().interactionCounter = 2.0f;
+    Frames(0.5f);
+    const float counter = GmViewGetState().interactionCounter;
+    EXPECT_LT(counter, 2.0f);
+    EXPECT_GT(counter, 1.0f);
+    Frames(5.0f, 5000);
+    EXPECT_EQ(GmViewGetState().interactionCounter, 0.0f);
+}
+
+TEST_F(GmViewFrameTest, DegenerateFrustumLogsItsCornersAndLeavesIdentity) {
+    EnterMap(0, 0);
+    Open();
+    Errors();
+    GmViewSetupView(m_view, {2e6f, 0, 0}, {0, 0, 0}, 0.8f);
+    const std::vector<std::string> lines = Errors();
+    ASSERT_EQ(lines.size(), 13u);
+    EXPECT_EQ(lines[0], "Invalid frustum:");
+    EXPECT_EQ(lines[1].rfind("Fov = 0.8", 0), 0u);
+    EXPECT_EQ(lines[2].rfind("Position = 2000000.0", 0), 0u);
+    EXPECT_EQ(lines[3].rfind("Target = 0.000000, 0.000000, 0.000000", 0), 0u);
+    EXPECT_EQ(lines[4], lines[1]);
+    for (uint32_t i = 0; i < 8; ++i)
+        EXPECT_EQ(lines[5 + i].rfind("Point " + std::to_string(i) + ": ", 0), 0u) << lines[5 + i];
+    EXPECT_TRUE(IsIdentity(GrTransformGetTop(GR_TRANSFORM_VIEW)));
+    // A sound camera logs nothing and leaves its look-at.
+    GmViewSetupView(m_view, {0, -900, -600}, {0, 0, 0}, 0.8f);
+    EXPECT_TRUE(Errors().empty());
+    EXPECT_FALSE(IsIdentity(GrTransformGetTop(GR_TRANSFORM_VIEW)));
+}
+
+TEST_F(GmViewFrameTest, OldFovFlagTakesTheDiagonalAngle) {
+    EnterMap(0, 0);
+    Open();
+    Frames(0.1f);
+    const Vec3 eye = {0, -900, -600}, target = {0, 0, 0};
+    GmViewSetupView(m_view, eye, target, 0.8f);
+    const GrMatrix4x3 vertical = GrTransformGetTop(GR_TRANSFORM_PROJECTION);
+    ParamSetFlag(PARAM_OLDFOV, 1);
+    GmViewSetupView(m_view, eye, target, 0.8f);
+    const GrMatrix4x3 diagonal = GrTransformGetTop(GR_TRANSFORM_PROJECTION);
+    // The diagonal angle spans more than the vertical one: the picture is scaled up.
+    EXPECT_GT(diagonal.m[1][1], vertical.m[1][1]);
+    FrSetProjectionKind(m_view, GR_FOV_DIAGONAL, 0.8f, 1.0f, 48000.0f);
+    EXPECT_EQ(std::memcmp(&GrTransformGetTop(GR_TRANSFORM_PROJECTION), &diagonal, sizeof diagonal), 0);
+}
+
+TEST_F(GmViewFrameTest, StoredViewReappliedBeforeMessagesUnlessEyeIsTarget) {
+    EnterMap(0, 0);
+    Open();
+    Frames(0.1f);
+    GrTransformLoadIdentity(GR_TRANSFORM_VIEW);
+    FrSendMessage(m_view, FR_MSG_USER, 0, 0);
+    EXPECT_FALSE(IsIdentity(GrTransformGetTop(GR_TRANSFORM_VIEW)));
+    GmViewState & s = GmViewGetState();
+    s.target = s.eye;
+    GrTransformLoadIdentity(GR_TRANSFORM_VIEW);
+    FrSendMessage(m_view, FR_MSG_USER, 0, 0);
+    EXPECT_TRUE(IsIdentity(GrTransformGetTop(GR_TRANSFORM_VIEW)));
+    // The update still sets the view up from the camera.
+    s_steps.clear();
+    Frames(0.1f);
+    EXPECT_EQ(Count("setup view"), 1u);
+}
+
+TEST_F(GmViewFrameTest, DisplayModeChoosesTheFormAtTheNextLayout) {
+    EnterMap(0, 0);
+    Open();
+    for (const uint32_t mode : {0u, 2u, 0u}) {
+        GrDeviceSetDisplayMode(nullptr, mode);
+        s_steps.clear();
+        FrInvalidateLayout(m_view);
+        Frames(0.1f);
+        EXPECT_EQ(Count(mode == 0 ? "form full screen" : "form windowed"), 1u) << mode;
+        EXPECT_EQ(Count(mode == 0 ? "form windowed" : "form full screen"), 0u) << mode;
+    }
+    EXPECT_EQ(GmViewGetState().screenWidth, 1024.0f);
+    EXPECT_EQ(GmViewGetState().screenHeight, 768.0f);
+}
+
+TEST_F(GmViewFrameTest, MutationOfFramesLeavesNothing) {
+    const uint32_t seed = 0x5EED266;
+    std::printf("GmViewFrameTest mutation seed %u\n", seed);
+    std::mt19937 random(seed);
+    auto pick = [&](uint32_t n) { return uint32_t(random() % n); };
+    GmViewDevSetTrace(nullptr);
+    for (uint32_t round = 0; round < 5000; ++round) {
+        EnterMap(pick(1001), pick(4), int32_t(pick(3)) - 1, pick(3) == 0);
+        Open(pick(4));
+        GmViewState & s = GmViewGetState();
+        s.flags.hoverPick = pick(2);
+        s.flags.hoverButton = pick(2);
+        s.flags.mouseMoved = pick(2);
+        s.flags.letterbox = pick(2);
+        s.flags.reflections = pick(2);
+        s.flags.worldMapShown = pick(2);
+        s.mousePosition = {float(pick(3)) - 1.0f, float(pick(3)) - 1.0f};
+        for (uint32_t frame = 0, frames = pick(3); frame < frames; ++frame)
+            Frames(0.05f * float(1 + pick(3)), 50);
+        // A camera on its own target: nothing is re-applied before messages, and the update goes on.
+        if (pick(4) == 0)
+            s.target = s.eye;
+        if (pick(2))
+            Frames(0.05f, 50);
+        FrDestroy(m_view);
+        ASSERT_FALSE(FrIsValid(m_view));
+        Take({});
+        Errors();
+    }
 }
 
 TEST(GmApiTest, UnlockTextsAndDisplayTime) {

@@ -1,5 +1,5 @@
 #ifdef OV_DEV
-#include "Ui/Shell/Development/UiTerrainView.h"
+#include "Ui/Shell/Development/UiMapView.h"
 
 #include "App/Main.h"
 #include "App/MainDev.h"
@@ -13,9 +13,7 @@
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Map/Map.h"
-#include "Engine/Map/MapData.h"
 #include "Engine/Map/MapObject.h"
-#include "Engine/Services/MsProgress.h"
 #include "Engine/Terrain/Mesh/TrnMesh.h"
 #include "Engine/Terrain/Terrain.h"
 #include "Engine/Terrain/Texture/TrnPrefs.h"
@@ -32,7 +30,7 @@
 #include <string>
 #include <vector>
 
-namespace IUiTerrainView {
+namespace IUiMapView {
 
 constexpr float FLIGHT_STEP = TRN_CELL_SIZE;  // a cell a frame
 constexpr float CAMERA_HEIGHT = 500.0f;       // above the ground; smaller z is higher
@@ -43,17 +41,17 @@ constexpr float DISC_RADIUS = 300.0f;         // the ground disc drawn where the
 constexpr uint32_t DISC_COLOUR = 0x80E8402A;  // translucent red
 constexpr uint32_t DISC_SORT = 12;            // drawn after the terrain, whose solid colours sort as translucent
 constexpr float    FRAME_SECONDS = 1.0f / 60;
-constexpr float    WIND_SWAY = 1.0f;          // until the environment gives its own
 constexpr float    TOP_HEIGHT = 4000.0f;      // -devterraintop: the drawn eye above the still camera
+constexpr Vec3     UP = {0, 0, -1};
 
-MapObject *          s_map;
-ITerrain::CTerrain * s_terrain;  // the map's
-ZnZones *            s_zones;    // the map's ground cover
+bool                 s_open;     // the map this view opened is current
+ITerrain::CTerrain * s_terrain;  // the open map's, while the view draws it
+ZnZones *            s_zones;    // the open map's ground cover
 uint32_t             s_frame;
 bool                 s_top;  // a still camera looking straight down, the terrain alone
 Vec3                 s_eye;
 Vec3                 s_target;
-std::vector<HandleRec *> s_drawn;  // the models of the last update, as the map's draw list holds them
+std::vector<HandleRec *> s_drawn;  // the models of the last frame, bound to its view
 
 // The disc on the ground at the view's look-at point, kept as an overlay keeps its mesh.
 struct Disc {
@@ -118,14 +116,11 @@ void UpdateDisc(const Vec3 & centre) {
               s_disc.geoset ? GrGeosetFromHandle(s_disc.geoset)->data->vertexCount : 0u, changed);
 }
 
-// As the map's frame cycle will: the ground cover follows the camera and draws its main pass.
-void UpdateZones(const Vec3 & camera) {
-    ZnUpdate(s_zones, camera, s_target);
-    const size_t before = s_drawn.size();
-    ZnDraw(s_zones, 0, FRAME_SECONDS, WIND_SWAY, s_frame, &s_drawn);
+// The ground cover's windows after the map's update and its level-0 batches in the map's draw.
+void TraceZones(const Vec3 & camera) {
     size_t batches = 0;
     for (const ZnBatch * batch : s_zones->map.batchList[0])
-        batches += std::find(s_drawn.begin() + ptrdiff_t(before), s_drawn.end(), batch->model) != s_drawn.end();
+        batches += std::find(s_drawn.begin(), s_drawn.end(), batch->model) != s_drawn.end();
     char text[256];
     int used = 0;
     for (const ZnLevel & l : s_zones->map.levels)
@@ -155,101 +150,8 @@ void TraceTopChunks() {
               forms.c_str());
 }
 
-// As the map's update and draw will: the window follows the camera, tasks run within the budget
-// and the seen chunks join the draw list.
-void Frame(const EvtDispatch *, const void *) {
-    const RectF & e = s_terrain->extent;
-    const Vec3 camera = s_top ? OverGround((e.minX + e.maxX) / 2, (e.minY + e.maxY) / 2) : FlightCamera(s_frame);
-    // A fixed white light of the section's intensities stands in for the environment's.
-    TrnTexSetSectionLight(s_terrain);
-    const uint32_t view[3] = {};
-    TrnUpdateView(s_terrain, camera, view, true);
-    s_drawn.clear();
-    TrnDraw(s_terrain, 0, &s_drawn);
-    if (s_top) {
-        // The projection is orthographic: the eye stands higher only to keep hills in front of it.
-        s_eye = {camera.x, camera.y, camera.z - TOP_HEIGHT};
-        s_target = {camera.x, camera.y, camera.z + CAMERA_HEIGHT};
-        TraceTopChunks();
-        ++s_frame;
-        return;
-    }
-    float cx = (e.minX + e.maxX) / 2 - camera.x, cy = (e.minY + e.maxY) / 2 - camera.y;
-    // Over the centre itself the eye would look straight down, along the up direction: it looks
-    // north instead, where the loop goes first.
-    if (cx * cx + cy * cy < FLIGHT_STEP * FLIGHT_STEP) {
-        cx = 0;
-        cy = 1;
-    }
-    const float along = LOOK_AHEAD / std::sqrt(cx * cx + cy * cy);
-    s_eye = camera;
-    Vec3 ahead = OverGround(camera.x + cx * along, camera.y + cy * along);
-    ahead.z += CAMERA_HEIGHT;
-    s_target = LookAt(camera, ahead);
-    UpdateDisc(s_target);
-    if (s_zones)
-        UpdateZones(camera);
-    const CellRect & w = s_terrain->update.window;
-    uint32_t present = 0;
-    for (const ITerrain::Chunk * chunk : s_terrain->chunks.slots)
-        present += chunk && (chunk->flags & TRN_CHUNK_PRESENT);
-    LogPrintA(0, "trace terrain frame %u camera %.1f %.1f %.1f window %d %d %d %d present %u drawn %zu look %.1f %.1f %.1f",
-              s_frame, double(camera.x), double(camera.y), double(camera.z), w.x0, w.y0, w.x1, w.y1, present,
-              s_drawn.size(), double(s_target.x), double(s_target.y), double(s_target.z));
-    ++s_frame;
-}
-
-// The map's resume: budget mode 0, streaming on, everything seen on the first frame.
-void Start(ITerrain::CTerrain * terrain) {
-    // Chunks draw with the texture set's materials only, as in a shipping build.
-    TrnDevSetSolidMaterials(false);
-    TrnSetBudgetMode(terrain, 0);
-    TrnSetStreaming(terrain, true);
-    MapVisMarkAllVisible();
-    const RectF & e = terrain->extent;
-    LogPrintA(0, "trace terrain extent %.1f %.1f %.1f %.1f chunks %d %d radius %u", double(e.minX), double(e.minY),
-              double(e.maxX), double(e.maxY), terrain->chunks.w, terrain->chunks.h, terrain->update.viewRadius);
-    s_top = MainDevTerrainTop();
-    const Vec3 camera = FlightCamera(0);
-    LogPrintA(1, "Terrain view: the camera stands at (%.1f, %.1f, %.1f), %.0f units above the ground", double(camera.x),
-              double(camera.y), double(camera.z), double(CAMERA_HEIGHT));
-    s_frame = 0;
-    EvtRegisterHandler(EVT_FRAME, Frame, 0);
-}
-
-} // namespace IUiTerrainView
-
-bool UiTerrainViewCreate(uint32_t fileId) {
-    using namespace IUiTerrainView;
-    if (!fileId)
-        return false;
-    // Stands in for the map's graphics preferences: the terrain starts at the quality read at start.
-    if (const MainStartParams * params = MainGetStartRecord())
-        TrnSetPref(params->terrainQuality, TRN_PREF_TEXTURE_QUALITY);
-    wchar_t name[FILE_NAME_CHARS] = {};
-    FileIdToName(fileId, name);
-    MsProgress progress;
-    MsProgressInit(&progress, nullptr, nullptr);
-    s_map = MapLoadFile(name, MAP_KIND_CLIENT, &progress);
-    if (s_map) {
-        // The terrain alone, in its section's light: without the fog its environment sent.
-        GrDeviceSetFog(nullptr, 0, 0.0f, 0.0f);
-        GrDeviceSetFogRange(nullptr, 0.0f, 0.0f);
-        s_terrain = s_map->terrain;
-        s_zones = s_map->zones;
-        LogPrintA(0, "trace zones definitions %u clusters %zu zones %zu", s_zones->definitions.created,
-                  s_zones->models.clusters.size(), s_zones->zones.zones.size());
-    }
-    const bool loaded = s_terrain != nullptr;
-    if (loaded)
-        Start(s_terrain);
-    return loaded;
-}
-
-void UiTerrainViewDraw(HandleRec * device, uint32_t width, uint32_t height) {
-    using namespace IUiTerrainView;
-    if (s_drawn.empty())
-        return;
+// The camera the next draw renders from, loaded on the view stack for the models to bind to.
+void PushView(uint32_t width, uint32_t height) {
     GrTransformPush(GR_TRANSFORM_PROJECTION);
     GrTransformPush(GR_TRANSFORM_VIEW);
     GrTransformLoadIdentity(GR_TRANSFORM_PROJECTION);
@@ -263,34 +165,167 @@ void UiTerrainViewDraw(HandleRec * device, uint32_t width, uint32_t height) {
     } else {
         GrTransformPerspective(GR_TRANSFORM_PROJECTION, GR_FOV_VERTICAL, FIELD_OF_VIEW, FAR_PLANE,
                                float(width) / float(height));
-        GrTransformLookAt(GR_TRANSFORM_VIEW, s_eye, s_target, {0, 0, -1});
+        GrTransformLookAt(GR_TRANSFORM_VIEW, s_eye, s_target, UP);
     }
-    GrModelsBindView(uint32_t(s_drawn.size()), s_drawn.data());
+}
+
+void PopView() {
+    GrTransformPop(GR_TRANSFORM_VIEW, 1);
+    GrTransformPop(GR_TRANSFORM_PROJECTION, 1);
+}
+
+// The still top view: the terrain alone in its section's light, updated and drawn by its own calls.
+void TopFrame(const Vec3 & camera, uint32_t width, uint32_t height) {
+    TrnTexSetSectionLight(s_terrain);
+    const uint32_t view[3] = {};
+    TrnUpdateView(s_terrain, camera, view, true);
+    // The projection is orthographic: the eye stands higher only to keep hills in front of it.
+    s_eye = {camera.x, camera.y, camera.z - TOP_HEIGHT};
+    s_target = {camera.x, camera.y, camera.z + CAMERA_HEIGHT};
+    TrnDraw(s_terrain, 0, &s_drawn);
+    if (width && height && !s_drawn.empty()) {
+        PushView(width, height);
+        GrModelsBindView(uint32_t(s_drawn.size()), s_drawn.data());
+        PopView();
+    }
+    TraceTopChunks();
+}
+
+// The flight: the map's frame cycle from the flying camera, the disc on the ground it looks at.
+void FlightFrame(const Vec3 & camera, uint32_t width, uint32_t height) {
+    const RectF & e = s_terrain->extent;
+    float cx = (e.minX + e.maxX) / 2 - camera.x, cy = (e.minY + e.maxY) / 2 - camera.y;
+    // Over the centre itself the eye would look straight down, along the up direction: it looks
+    // north instead, where the loop goes first.
+    if (cx * cx + cy * cy < FLIGHT_STEP * FLIGHT_STEP) {
+        cx = 0;
+        cy = 1;
+    }
+    const float along = LOOK_AHEAD / std::sqrt(cx * cx + cy * cy);
+    s_eye = camera;
+    Vec3 ahead = OverGround(camera.x + cx * along, camera.y + cy * along);
+    ahead.z += CAMERA_HEIGHT;
+    s_target = LookAt(camera, ahead);
+    // The view is loaded before the update: its visibility step culls by the view's frustum.
+    const bool drawn = width && height;
+    if (drawn)
+        PushView(width, height);
+    Vec3 direction;
+    MapUpdate(s_eye, s_target, FRAME_SECONDS, UP, &direction);
+    if (drawn) {
+        MapDrawReflection(0, nullptr, FRAME_SECONDS);
+        uint32_t water = 0, clear = 0;
+        MapDraw(&s_drawn, nullptr, {FRAME_SECONDS, &water, &clear});
+    }
+    const size_t disc = s_drawn.size();
+    UpdateDisc(s_target);
+    if (drawn) {
+        if (s_drawn.size() > disc)
+            GrModelsBindView(uint32_t(s_drawn.size() - disc), s_drawn.data() + disc);
+        PopView();
+    }
+    if (s_zones)
+        TraceZones(camera);
+    const CellRect & w = s_terrain->update.window;
+    uint32_t present = 0;
+    for (const ITerrain::Chunk * chunk : s_terrain->chunks.slots)
+        present += chunk && (chunk->flags & TRN_CHUNK_PRESENT);
+    LogPrintA(0, "trace terrain frame %u camera %.1f %.1f %.1f window %d %d %d %d present %u drawn %zu look %.1f %.1f %.1f",
+              s_frame, double(camera.x), double(camera.y), double(camera.z), w.x0, w.y0, w.x1, w.y1, present,
+              s_drawn.size(), double(s_target.x), double(s_target.y), double(s_target.z));
+}
+
+void Frame(const EvtDispatch *, const void *) {
+    const RectF & e = s_terrain->extent;
+    const Vec3 camera = s_top ? OverGround((e.minX + e.maxX) / 2, (e.minY + e.maxY) / 2) : FlightCamera(s_frame);
+    const uint32_t width = GrDeviceGetOption(nullptr, GR_OPT_WIDTH);
+    const uint32_t height = GrDeviceGetOption(nullptr, GR_OPT_HEIGHT);
+    s_drawn.clear();
+    if (s_top)
+        TopFrame(camera, width, height);
+    else
+        FlightFrame(camera, width, height);
+    ++s_frame;
+}
+
+// The steps of the map's frame cycle, each frame's in order.
+void TraceStep(const char step[]) {
+    LogPrintA(0, "trace map step %s frame %u", step, s_frame);
+}
+
+// The terrain draws in the texture set's materials only, as in a shipping build.
+void Start(ITerrain::CTerrain * terrain) {
+    TrnDevSetSolidMaterials(false);
+    const RectF & e = terrain->extent;
+    LogPrintA(0, "trace terrain extent %.1f %.1f %.1f %.1f chunks %d %d radius %u", double(e.minX), double(e.minY),
+              double(e.maxX), double(e.maxY), terrain->chunks.w, terrain->chunks.h, terrain->update.viewRadius);
+    s_top = MainDevTerrainTop();
+    if (s_top) {
+        // The terrain alone: without the fog its environment sent.
+        GrDeviceSetFog(nullptr, 0, 0.0f, 0.0f);
+        GrDeviceSetFogRange(nullptr, 0.0f, 0.0f);
+    }
+    const Vec3 camera = FlightCamera(0);
+    LogPrintA(1, "Terrain view: the camera stands at (%.1f, %.1f, %.1f), %.0f units above the ground", double(camera.x),
+              double(camera.y), double(camera.z), double(CAMERA_HEIGHT));
+    s_frame = 0;
+    EvtRegisterHandler(EVT_FRAME, Frame, 0);
+}
+
+} // namespace IUiMapView
+
+bool UiMapViewCreate(uint32_t fileId) {
+    using namespace IUiMapView;
+    if (!fileId)
+        return false;
+    // Stands in for the map's graphics preferences: the terrain starts at the quality read at start.
+    if (const MainStartParams * params = MainGetStartRecord())
+        TrnSetPref(params->terrainQuality, TRN_PREF_TEXTURE_QUALITY);
+    wchar_t name[FILE_NAME_CHARS] = {};
+    FileIdToName(fileId, name);
+    MapDevSetTrace(TraceStep);
+    s_open = MapOpenWithProgress(name, nullptr, nullptr);
+    const MapObject * map = MapGetCurrent();
+    // The control gallery's screens show the open map themselves.
+    if (!s_open || !map->terrain || MainDevCtlGallery())
+        return false;
+    s_terrain = map->terrain;
+    s_zones = map->zones;
+    if (s_zones)
+        LogPrintA(0, "trace zones definitions %u clusters %zu zones %zu", s_zones->definitions.created,
+                  s_zones->models.clusters.size(), s_zones->zones.zones.size());
+    Start(s_terrain);
+    return true;
+}
+
+void UiMapViewDraw(HandleRec * device, uint32_t width, uint32_t height) {
+    using namespace IUiMapView;
+    if (s_drawn.empty())
+        return;
     LogPrintA(0, "trace terrain draw eye %.3f %.3f %.3f look %.3f %.3f %.3f size %u %u", double(s_eye.x),
               double(s_eye.y), double(s_eye.z), double(s_target.x), double(s_target.y), double(s_target.z), width,
               height);
-    GrTransformPop(GR_TRANSFORM_VIEW, 1);
-    GrTransformPop(GR_TRANSFORM_PROJECTION, 1);
     GrDeviceRenderModels(device, uint32_t(s_drawn.size()), s_drawn.data(), 0);
 }
 
-bool UiTerrainViewActive() {
-    return IUiTerrainView::s_terrain != nullptr;
+bool UiMapViewActive() {
+    return IUiMapView::s_terrain != nullptr;
 }
 
-void UiTerrainViewRelease() {
-    using namespace IUiTerrainView;
-    if (!s_terrain)
-        return;
-    EvtUnregisterHandler(EVT_FRAME, Frame);
+void UiMapViewRelease() {
+    using namespace IUiMapView;
+    if (s_terrain)
+        EvtUnregisterHandler(EVT_FRAME, Frame);
     s_drawn.clear();
     s_zones = nullptr;
+    s_terrain = nullptr;
     HandleCloseClear(&s_disc.model);
     HandleCloseClear(&s_disc.geoset);
     HandleCloseClear(&s_disc.material);
     s_disc.key = 0;
-    MapDataDestroy(s_map);
-    s_map = nullptr;
-    s_terrain = nullptr;
+    if (s_open)
+        MapClose();
+    s_open = false;
+    MapDevSetTrace(nullptr);
 }
 #endif

@@ -1,0 +1,35 @@
+// The label system's start and stop with the in-game view: the backdrop materials, the party
+// markers' image list and, at the stop, every stacking label's object still registered.
+#include "Ui/Game/Labels/At.h"
+#include "Ui/Game/Labels/AtLabel.h"
+#include "Base/rtl/Log.h"
+#include "Ui/Controls/UiArt.h"
+
+namespace IAtSystem {
+namespace {
+
+constexpr UiArtList PARTY_LIST{IMG_ARGB_8888, 7, 0, {16, 16}, {16, 16}, 9125, 1};
+
+HFrameImageList s_party;
+
+} // namespace
+} // namespace IAtSystem
+
+void AtInitialize() {
+    using namespace IAtSystem;
+#ifdef OV_DEV
+    LogPrintA(0, "AtInitialize()");
+#endif
+    AtBaseInit();
+    UiArtCreateList(&s_party, PARTY_LIST);
+}
+
+void AtShutdown() {
+    using namespace IAtSystem;
+#ifdef OV_DEV
+    LogPrintA(0, "AtShutdown()");
+#endif
+    AtBaseShutdown();
+    AtAvoidReleaseAll();
+    UiArtCloseList(&s_party);
+}
