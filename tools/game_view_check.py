@@ -393,12 +393,13 @@ def walk(exe, wine_run, tool, shots):
         # The turn-around: 2 units toward the camera.
         time.sleep(SETTLE)
         moves = counted(run, "own_move")
+        # The camera the key turns from: the follow camera swings behind the turned character after.
+        eye, look, _ = run.cameras()[-1]
         press(run, "x")
         if not check(wait_for(lambda: counted(run, "own_move") > moves, 10), "walk: the turn-around sent no move"):
             return
         turn = run.game_entries("own_move")[moves]
         step = np.array(turn["goal"]) - np.array(turn["position"])
-        eye, look, _ = run.cameras()[-1]
         view = np.array(look[:2]) - np.array(eye[:2])
         print(f"walk: the turn-around moves {tuple(step.round(2))}, the camera looks along {tuple(view.round(1))}")
         check(abs(float(np.linalg.norm(step)) - 2.0) < 0.01, f"walk: the turn-around moves {np.linalg.norm(step):.2f}")

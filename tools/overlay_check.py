@@ -39,6 +39,7 @@ MIN_SHADOW_PIXELS = 50
 BRIGHT = 230        # a marker pixel: every channel at least this (the box is white, the terrain pastel)
 RING_REACH = (0.5, 1.5)  # the ring's band between these many size-record radii around the NPC's feet
 MIN_RING_PIXELS = 100
+TERRAIN_REACH = 3000.0  # units from the eye: the ground judged around the figures
 # The NPC stands with the player's team: its name colour, and so its ring's highlight colour, is
 # the other characters' green (the ring of the clicked, targeted NPC at opacity 192).
 NPC_HIGHLIGHT = (0, 255, 0)
@@ -104,10 +105,12 @@ def main():
     boxes = np.zeros((h, w), bool)
     for x0, y0, x1, y1 in places.values():
         boxes[y0:y1, x0:x1] = True
-    # The terrain is drawn: light pixels, not the clear colour, around the figures.
+    # The terrain is drawn: light pixels, not the clear colour, around the figures where the view
+    # looks at the ground near the player.
     lit = image.max(axis=2) > 70
-    print(f"{int((lit & ~boxes).sum())} of {int((~boxes).sum())} pixels outside the boxes light (the terrain)")
-    check(lit[~boxes].mean() > 0.95, "the terrain is not drawn around the figures")
+    near = ~boxes & cv.ground_rows(w, h, TERRAIN_REACH)[:, None]
+    print(f"{int((lit & near).sum())} of {int(near.sum())} pixels on the near ground outside the boxes light (the terrain)")
+    check(near.any() and lit[near].mean() > 0.95, "the terrain is not drawn around the figures")
     dark = (ground.astype(int) - image.astype(int)).min(axis=2) >= shadow_check.DARKER
     px, py = shadow_disc(npc_size, w, h)
     disc = inside_polygon(px, py, w, h)
