@@ -6,15 +6,19 @@ once the client has waited for the server's time (its message 12) and the trace 
 drawing its model and the sword, the fighter attacks the player.
 Its attack swings the hand up to the attack's first hit (tools/content/link_models.py), and the
 attack leaves a streak of kind 1 from the sword's edge (its streak key point pair) for that time.
-Two shots at set times of the agent-view clock after the streak was made (-devshotafter):
-- mid-swing: the streak's pixels (off the clear colour but dim, where the figures' skin is
-  bright, outside the characters' boxes) lie on the segments the program builds from the edge
+Two shots at set times of the agent-view clock after the streak was made (-devshotafter), judged
+against a reference run's last frame with the fighter far behind the camera (the in-game view
+draws the map under the figures; the player stands, so the camera and the ground stay still):
+- mid-swing: the streak's pixels (off the reference but near it, as a segment of alpha 32 at most
+  moves the ground's colour, where the sword covers it; outside the characters' boxes) lie on the
+  segments the program builds from the edge
   where each frame since the attack's ended (the trace's frame times; a curve through the last
   samples), projected: many, and none away from them; unless a frame after the streak's first
   was long enough to fade every segment at once, which ends the streak (a busy machine): then
   none;
 - 0.2 s after the swing's end (the trail's time): no such pixel is left.
-In both the sword's pixels (bright, outside the boxes) lie where the swing puts it at that time.
+In both the sword's pixels (far off the reference, outside the boxes) lie where the swing puts it at
+that time.
 The edge is the generator's swing evaluated as the bone pass does (tools/model_anim_check.py's
 bone and placement), at the times the trace gives the shots, seen by tools/char_view_check.py's
 camera. The trace names the attack's sequence (the swing's) and the one streak, of kind 1 for
@@ -55,12 +59,16 @@ MID, AFTER = 0.3, 0.2  # seconds after the streak's start; after the swing's end
 HIT = 0.5
 # Long enough for the travel, the wait for the server's time and the attack, also when busy.
 FRAMES = 600
+# The reference run's: past the travel and the models' loading.
+REFERENCE_FRAMES = 300
 STREAK_POINTS = 0x5D820664
 HIT_EVENT = 1
 UNITS = 100000  # sequence time units a second
 MIN_STREAK_PIXELS = 200
 MIN_SWORD_PIXELS, SWORD_SHARE = 100, 0.95
-STREAK_BRIGHTEST = 100  # channel values
+# Channel values: kind 1's segments start at alpha 32 of 255, so a streak moves a pixel at most 32
+# values off the ground under it (and rounding); the opaque sword moves it further.
+STREAK_MOST = 40
 ARC_MARGIN = 3  # pixels
 STREAK_LINE = re.compile(r"AvStreakCreate\((\d+), ([-0-9.e]+)\)")
 SHOT_LINE = re.compile(r"timed shot (\d+) at ([-0-9.e]+) s after the call, frames up to ([-0-9.e]+) s")
@@ -168,28 +176,30 @@ def ribbon(swing, frames, hit, width, height):
     return binary_dilation(np.asarray(picture, bool), iterations=ARC_MARGIN)
 
 
-def off_clear(image):
+def off_ground(image, reference):
+    """Each pixel's largest channel difference from the reference shot's (the ground)."""
     import numpy as np
-    colours, counts = np.unique(image.reshape(-1, 3), axis=0, return_counts=True)
-    return np.any(image != colours[counts.argmax()], axis=2)
+    return np.abs(image.astype(int) - reference.astype(int)).max(axis=2)
 
 
-def streak_pixels(image, boxes):
-    """The streak's pixels: off the clear colour but dim (kind 1 starts at alpha 32; the figures'
-    skin is bright) outside the characters' boxes."""
-    h, w = image.shape[:2]
-    pixels = off_clear(image) & (image.max(axis=2) < STREAK_BRIGHTEST)
+def outside(pixels, boxes):
     for x0, y0, x1, y1 in boxes:
         pixels[y0:y1, x0:x1] = False
     return pixels
 
 
-def check_sword(name, image, swing, seconds, boxes):
-    """The sword's pixels (bright, outside the characters' boxes) where the swing puts it."""
+def streak_pixels(image, reference, boxes):
+    """The streak's pixels: off the ground but within a segment's reach of it, outside the
+    characters' boxes."""
+    off = off_ground(image, reference)
+    return outside((off > V.REFERENCE_TOLERANCE) & (off <= STREAK_MOST), boxes)
+
+
+def check_sword(name, image, reference, swing, seconds, boxes):
+    """The sword's pixels (far off the ground, outside the characters' boxes) where the swing
+    puts it."""
     h, w = image.shape[:2]
-    sword = off_clear(image) & (image.max(axis=2) >= STREAK_BRIGHTEST)
-    for x0, y0, x1, y1 in boxes:
-        sword[y0:y1, x0:x1] = False
+    sword = outside(off_ground(image, reference) > STREAK_MOST, boxes)
     placed = int((sword & mask(swing.sword_points(seconds), w, h, ARC_MARGIN)).sum())
     print(f"{name} shot: {int(sword.sum())} sword pixels outside the characters' boxes, {placed} where the swing "
           f"puts the sword")
@@ -197,7 +207,7 @@ def check_sword(name, image, swing, seconds, boxes):
           f"{name} shot: the sword is not where its swing puts it")
 
 
-def keep_overlay(name, image, swing, seconds, swept, boxes):
+def keep_overlay(name, image, reference, swing, seconds, swept, boxes):
     """With OV_CTL_SHOTS naming a folder: the shot with the model drawn over it (the modelled
     segments blue, the sword where it is red, the characters' boxes' corners green)."""
     folder = os.environ.get("OV_CTL_SHOTS")
@@ -206,7 +216,7 @@ def keep_overlay(name, image, swing, seconds, swept, boxes):
     h, w = image.shape[:2]
     out = image.copy()
     if swept is not None:
-        out[swept & ~off_clear(image)] = (0, 0, 160)
+        out[swept & (off_ground(image, reference) <= V.REFERENCE_TOLERANCE)] = (0, 0, 160)
     out[mask(swing.sword_points(seconds), w, h, 0)] = (255, 0, 0)
     for x0, y0, x1, y1 in boxes:
         for x, y in ((x0, y0), (x1 - 1, y0), (x0, y1 - 1), (x1 - 1, y1 - 1)):
@@ -215,11 +225,11 @@ def keep_overlay(name, image, swing, seconds, swept, boxes):
     subprocess.run(["convert", "ppm:-", os.path.join(folder, f"streak-{name}-model.png")], input=ppm, timeout=60)
 
 
-def check_mid(image, swing, seconds, hit, boxes, longest_step, frames):
+def check_mid(image, reference, swing, seconds, hit, boxes, longest_step, frames):
     h, w = image.shape[:2]
-    pixels = streak_pixels(image, boxes)
+    pixels = streak_pixels(image, reference, boxes)
     swept = ribbon(swing, [t for t in frames if t <= seconds], hit, w, h)
-    keep_overlay("mid", image, swing, seconds, swept, boxes)
+    keep_overlay("mid", image, reference, swing, seconds, swept, boxes)
     along, away = int((pixels & swept).sum()), int((pixels & ~swept).sum())
     print(f"mid-swing shot at {seconds:.3f} s: {int(pixels.sum())} streak pixels, {along} on the modelled "
           f"segments ({int(swept.sum())} px), {away} away from it")
@@ -230,7 +240,7 @@ def check_mid(image, swing, seconds, hit, boxes, longest_step, frames):
         ys, xs = np.nonzero(pixels & ~swept)
         if len(xs):
             print(f"  away from them at x {xs.min()}..{xs.max()}, y {ys.min()}..{ys.max()}")
-    check_sword("mid-swing", image, swing, seconds, boxes)
+    check_sword("mid-swing", image, reference, swing, seconds, boxes)
     if round(longest_step * FADE_RATE) >= FADE_START:
         print(f"mid-swing: a frame of {longest_step:.3f} s faded every segment at once: the streak has ended")
         check(not pixels.any(), f"mid-swing: {int(pixels.sum())} streak pixels after the streak ended")
@@ -243,11 +253,11 @@ def check_mid(image, swing, seconds, hit, boxes, longest_step, frames):
     check(away == 0, f"mid-swing: {away} streak pixels away from the segments")
 
 
-def check_after(image, swing, seconds, hit, boxes):
-    left = streak_pixels(image, boxes)
-    keep_overlay("after", image, swing, seconds, None, boxes)
+def check_after(image, reference, swing, seconds, hit, boxes):
+    left = streak_pixels(image, reference, boxes)
+    keep_overlay("after", image, reference, swing, seconds, None, boxes)
     print(f"shot {seconds - hit:.3f} s after the swing's end: {int(left.sum())} streak pixels")
-    check_sword("late", image, swing, seconds, boxes)
+    check_sword("late", image, reference, swing, seconds, boxes)
     check(seconds >= hit + AFTER, f"the late shot came at {seconds:.3f} s, before {hit + AFTER:.3f} s")
     check(not left.any(), f"{int(left.sum())} streak pixels left {seconds - hit:.3f} s after the swing's end")
 
@@ -290,7 +300,9 @@ def main():
             return summary("streak")
         auth = AuthServer(host=V.AUTH_HOST, port=0, log_path=os.path.join(folder, "auth.log"), limit=400).start()
         game = GameServer(host=V.GAME_HOST, port=V.GAME_PORT, log_path=os.path.join(folder, "game.log"), limit=400,
-                          rules=[{"on": "ready", "conn": 1, "send": scene(word, fighter_id, map_id, sword_id)}]).start()
+                          rules=[{"on": "ready", "conn": 1, "send": scene(word, fighter_id, map_id, sword_id)},
+                                 {"on": "ready", "conn": 2,
+                                  "send": V.without_figures(scene(word, fighter_id, map_id, sword_id))}]).start()
         stop = threading.Event()
         attacker = threading.Thread(target=attack_once_drawn, args=(game, os.path.join(folder, "s-trace.txt"), stop),
                                     daemon=True)
@@ -307,6 +319,8 @@ def main():
                                        timeout=60)
                     with open(path, "rb") as f:
                         shots[k] = as_rgb(f.read(), "tga")
+            # The reference: no attack comes (the attack above was the only one).
+            reference = V.shot(wine_run, copy, folder, auth.port, REFERENCE_FRAMES, "bare", traces, label="streak")
         finally:
             stop.set()
             attacker.join()
@@ -330,12 +344,14 @@ def main():
     swing = Swing(fighter, sword, hit)
     if 1 not in shots or 2 not in shots or set(times) != {1, 2}:
         return summary("streak")
+    if not check(reference is not None and reference.shape == shots[1].shape, "no reference shot"):
+        return summary("streak")
     h, w = shots[1].shape[:2]
     boxes = [V.bounds((0.0, 0.0), V.model_size(content, skeleton), w, h),
              V.bounds(V.NPC_START, V.model_size(content, fighter_id), w, h)]
     frames = [float(m.group(1)) for line in lines for m in [FRAME_LINE.search(line)] if m]
-    check_mid(shots[1], swing, times[1], hit, boxes, steps[1], frames)
-    check_after(shots[2], swing, times[2], hit, boxes)
+    check_mid(shots[1], reference, swing, times[1], hit, boxes, steps[1], frames)
+    check_after(shots[2], reference, swing, times[2], hit, boxes)
     return summary("streak")
 
 

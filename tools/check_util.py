@@ -172,7 +172,7 @@ def ov_path_map(exe=None):
 
 def ov_map_files(exe=None):
     """The generator's map file, its cache stream (see ov_path_map: the program loads that and so
-    real path data) and its terrain textures as (id, path) pairs, with the map's id. The cache
+    real path data), its terrain textures and its sky's pictures as (id, path) pairs, with the map's id. The cache
     stream's id is "<id>.1", after the stored stream, whose import drops it."""
     import json
     terrain = os.path.join(ov_content(exe), "terrain")
@@ -182,6 +182,8 @@ def ov_map_files(exe=None):
     pairs = [(map_id, os.path.join(terrain, "map.dat")), (f"{map_id}.1", ov_path_map(exe))]
     pairs += [(int(n.split(".")[0]), os.path.join(textures, n)) for n in sorted(os.listdir(textures))
               if n.endswith(".qttx")]
+    sky = os.path.join(terrain, "sky")
+    pairs += [(int(n.split(".")[0]), os.path.join(sky, n)) for n in sorted(os.listdir(sky)) if n.endswith(".tga")]
     return map_id, pairs
 
 

@@ -29,7 +29,7 @@ HOLDER = [("NameFirstEdit", "Wren"), ("NameLastEdit", "Hollow"), ("Address1Edit"
           ("CityEdit", "Ashby"), ("PostalEdit", "AB1 2C")]
 # The details request's fields: first and last name, the address lines, postal code, city, country.
 DETAILS = ["Wren", "Hollow", "4 Mill Lane", "", "AB1 2C", "Ashby", "CA"]
-MARKS, BANNER = 164461, 164463
+MARKS, BANNER = 164462, 164463
 MARK_VALID, MARK_INVALID = 1, 3
 WIZARD = re.compile(r"^0 ActCreate: ActCreate is frame (\d+)$", re.M)
 CODE_7 = re.compile(r"^0 UiPregame: frame \d+ notified by frame \d+ child 0 code 7 ", re.M)

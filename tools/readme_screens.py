@@ -153,9 +153,12 @@ def drive(screen, email, password, docs):
     listed = captured(screen, "characters", LIST_TEXTS, 60)
     # The card selected shows its name; the other one's after a step along the cards.
     names = read_words(listed)
+    # The next card once the selection has moved to it (a busy machine answers the key late); read
+    # until its name shows, as the other screens are.
     screen.key("Right")
-    time.sleep(2)
-    names += read_words(screen.capture(lambda s: True, "characters-next"))
+    wait_for(lambda: pc.SELECTED.findall(trace())[-1:] == [CHARACTERS[1]], 15)
+    time.sleep(1)
+    names += read_words(captured(screen, "characters-next", [CHARACTERS[1]]))
     lost = missing(names, CHARACTERS)
     print(f"characters: names not read {lost}")
     check(not lost, f"characters: not read: {lost}")
@@ -267,8 +270,14 @@ def enter(screen):
     time.sleep(3)
     shot = screen.capture(lambda s: True, "in-game")
     reads(screen, shot, "in-game", [])
-    # The world drawn under the HUD: not one colour.
-    check(len(np.unique(shot.reshape(-1, shot.shape[-1]), axis=0)) > 64, "in-game: the view shows no world")
+    # The world drawn under the HUD, around the player the camera follows: the middle of the view
+    # is the map, not the clear colour.
+    height, width = shot.shape[:2]
+    middle = shot[height // 4:3 * height // 4, width // 4:3 * width // 4].reshape(-1, 3)
+    dark = (middle.max(axis=1) < 8).mean()
+    print(f"in-game: {dark:.1%} of the view's middle is black")
+    check(dark < 0.05 and len(np.unique(middle, axis=0)) > 64, "in-game: the view's middle shows no world")
+    check(wait_for(lambda: "Game view camera on" in screen.trace(), 10), "in-game: the camera follows no character")
 
 
 def main():

@@ -2,9 +2,9 @@
 """The loopback authentication and game servers of a plain scripts/run.sh, as test "session" of
 tools/ui_shell_check.py starts them: the authentication server on -devlocal's address with one
 account (status 0, one free slot, one rename, its first character's summary naming the generator's first map
-that a travel reaches directly), the game server on a loopback address of its own, sending the
-clock, the instance's load notice of the generator's map and the report that the character is
-ready once the client is. The login goes through the portal's stand-in (run.sh imports it).
+that a travel reaches directly), the game server on a loopback address of its own, where the world
+scene (tools/netproto/world_scene.py) enters the generator's map as an outpost with the player's
+character once the client is connected. The login goes through the portal's stand-in (run.sh imports it).
 
   run_servers.py CONTENT FOLDER [--limit SECONDS]
 
@@ -29,7 +29,6 @@ def main():
     args = parser.parse_args()
     import ui_shell_check as u
     from auth_server import AuthServer
-    from netproto import codec
     from game_server import GameServer
     exe = os.path.join(os.path.dirname(os.path.abspath(args.content)), "src", "Ov.exe")
     map_id, _ = u.ov_map_files(exe)
@@ -41,28 +40,21 @@ def main():
     accounts["accounts"][0]["renames"] = 1
     with open(data, "w") as f:
         json.dump(accounts, f)
-    ready = [u.CLOCK_START, u.load_notice(map_id), list(u.AGENT_INIT_REPORTING)]
     auth = AuthServer(host=u.AUTH_HOST, port=u.CLIENT_PORT, log_path=os.path.join(args.folder, "auth.log"),
                       limit=args.limit, data_path=data).start()
     game = GameServer(host=u.GAME_HOST, port=u.CLIENT_PORT, log_path=os.path.join(args.folder, "game.log"),
                       limit=args.limit).start()
     # The play-mode page's travel starts character creation, dressed in the preview equipment; the
-    # travel of a character made there, and any other, enters the game. A new character's summary
-    # is the first one's, naming the map that is served (the scene's own would travel to map 0,
-    # which is the creation travel again).
-    from netproto.creation_scene import CreationScene, is_creation_travel
+    # travel of a character made there, and any other, enters the world scene's outpost: the
+    # generated map with the player's character, an NPC and a second player. A new character's
+    # summary is the first one's, naming the map that is served (the scene's own would travel to
+    # map 0, which is the creation travel again).
+    from netproto.creation_scene import CreationScene
+    from netproto.world_scene import OUTPOST, WorldScene
     with open(os.path.join(args.content, "data", "tables.json")) as f:
         preview = json.load(f)["preview_equipment"]
-    scene = CreationScene(game, auth, entry=ready, preview=preview,
-                          data=accounts["accounts"][0]["characters"][0]["data"])
-
-    class GameEntry:
-        def on_ready(self, conn):
-            if not is_creation_travel(conn.preamble) and not (conn.preamble.get("ok") and
-                                                              conn.preamble["values"][1] in scene.travels):
-                for code, values in ready:
-                    conn.send(code, codec.from_json(game.server_table[code].fields, values))
-    game.scenes.append(GameEntry())
+    CreationScene(game, auth, preview=preview, data=accounts["accounts"][0]["characters"][0]["data"])
+    WorldScene(game, auth, map_id, OUTPOST)
     print(f"account {u.SESSION_EMAIL} {u.SESSION_PASSWORD}", flush=True)
     done = threading.Event()
     for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):

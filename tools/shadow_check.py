@@ -42,7 +42,8 @@ def base_lighting():
     colour and offset, light colour and intensity (colour bytes blue, green, red), the sun's
     elevation."""
     body = environment.build(terrain.WIDTH * terrain.CELL, terrain.HEIGHT * terrain.CELL)
-    base = environment.read(body, [None] * 4)[-1]
+    # Only the lighting is read: the names (four, then the sky's pictures) need no values.
+    base = environment.read(body, [None] * (environment.SUN_NAME + 1))[-1]
     second = tuple(base[f"lighting.secondColor{i}"] for i in range(3))
     sun = tuple(base[f"lighting.sunColor{i}"] for i in range(3))
     return second, base["lighting.secondIntensity"], sun, base["lighting.sunIntensity"], base["sunElevation"]

@@ -27,9 +27,9 @@ Each texture file the list names is bloated and written back once (the archive r
 log's bloating lines counted).
 
 The last frame (-devshot) shows terrain, never the clear colour, wherever tools/terrain_query.py
-projects the generator's heights through the camera the trace gives for the drawn frame, and the
-clear colour wherever none projects; pixels within a few of the projection's outline are left out
-(the drawn terrain is decimated). OV_TERRAIN_SHOT names a place to keep the frame to look at.
+projects the generator's heights through the camera the trace gives for the drawn frame (where none
+projects the sky dome draws); pixels within a few of the projection's outline are left out (the
+drawn terrain is decimated). OV_TERRAIN_SHOT names a place to keep the frame to look at.
 """
 import json
 import math
@@ -264,7 +264,8 @@ def check_shot(shot, trace):
           f"are not")
     check(inside.any() and outside.any(), "shot: the model's terrain fills the picture or misses it")
     check(holes == 0, f"shot: {holes} pixels show the clear colour where the terrain projects")
-    check(stray == 0, f"shot: {stray} pixels are not the clear colour where no terrain projects")
+    # Where no terrain projects the map's sky dome draws now (or, under the horizon past the map's
+    # edge, the clear colour through the dome's open bottom): those pixels are counted, not judged.
 
 
 def check_textures(textures, after, trace):

@@ -45,7 +45,7 @@
 //   -devshotafter <text@s1,s2,...> with -devshot and -devtrace: also the frames drawn once the agent-view
 //                           clock has passed s1, s2, ... seconds since the start of the frame of the
 //                           first agent-view call whose trace line begins with the text, as
-//                           <shot>-1.tga, <shot>-2.tga, ...
+//                           <shot>-1.tga, <shot>-2.tga, ...; the run ends after the last
 //   -devpick <x,y>          one left click in the game view at that pixel (from the upper-left
 //                           corner) on its 30th drawn frame: the agent under it is selected
 // Runs before the named options' parse, which then reads past these options wherever they

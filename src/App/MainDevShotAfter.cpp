@@ -4,6 +4,7 @@
 #ifdef OV_DEV
 #include "AgentView/AvTrigger.h"
 #include "Base/rtl/Log.h"
+#include "Engine/Events/Evt.h"
 #include "Os/OsStr.h"
 
 #include <algorithm>
@@ -88,6 +89,9 @@ bool MainDevShotAfterDue(std::wstring * path) {
     *path = base + L"-" + std::to_wstring(s_next) + extension;
     LogPrintA(0, "trace timed shot %u at %.4f s after the call, frames up to %.4f s since", uint32_t(s_next), since,
               s_longestStep);
+    // A run that waits for a time of its own cannot know its frame count beforehand.
+    if (s_next == s_times.size())
+        EvtQuit();
     return true;
 }
 

@@ -2,6 +2,7 @@
 #include "AgentView/AvTrigger.h"
 #include "App/MainSlots.h"
 #include "App/Param.h"
+#include "Engine/Events/Evt.h"
 #include "Exe/ExeAddr.h"
 #include "Os/OsCmd.h"
 #include "Os/OsPath.h"
@@ -103,9 +104,12 @@ TEST_F(MainDevTest, GameServersAreAnAddressWithoutAPort) {
 
 // Timed shots count the agent-view clock from the start of the frame of the first call whose line
 // begins with the text (the call comes after the frame's clock update here), each shot once, named
-// after the shot file; a list that is not text@seconds ascending is refused.
+// after the shot file, the run asked to end after the last; a list that is not text@seconds
+// ascending is refused.
 TEST_F(MainDevTest, TimedShotsFollowTheFirstMatchingCall) {
     Parse(L"Ov.exe -devquitframes 90 -devshot a.tga -devshotafter AvStreakCreate@0.25,0.5");
+    EvtTestSetManualScheduling(true);
+    EvtTestResetQuit();
     AvTriggersReset();
     std::vector<std::wstring> shots;
     for (int frame = 1; frame <= 8; ++frame) {
@@ -115,9 +119,11 @@ TEST_F(MainDevTest, TimedShotsFollowTheFirstMatchingCall) {
             MainDevShotAfterSee("AvStreakCreate(1, 0.500000)");
         std::wstring path;
         if (MainDevShotAfterDue(&path))
-            shots.push_back(std::to_wstring(frame) + L" " + path);
+            shots.push_back(std::to_wstring(frame) + L" " + path + (EvtTestQuitRequested() ? L" quit" : L""));
     }
-    EXPECT_EQ(shots, (std::vector<std::wstring>{L"4 a-1.tga", L"6 a-2.tga"}));
+    EvtTestResetQuit();
+    EvtTestSetManualScheduling(false);
+    EXPECT_EQ(shots, (std::vector<std::wstring>{L"4 a-1.tga", L"6 a-2.tga quit"}));
     for (const wchar_t * spec : {L"AvStreakCreate", L"@0.5", L"x@", L"x@0.5,0.25", L"x@-1", L"x@0.5;", L"x@0.5,"})
         EXPECT_FALSE(MainDevShotAfterSet(spec)) << testing::PrintToString(std::wstring(spec));
     EXPECT_TRUE(MainDevShotAfterSet(L"a@b@0,0,2.5"));

@@ -10,6 +10,9 @@ dependency list by index.
 read(body, names) -> {region index (-1 the base): {"group.field": value}}: every settings group
 as the client's reader decodes it, done here with `struct` alone for the layout check.
 
+The names after those four are the sky's pictures (pictures.py): SKY_NAME the dome's sky,
+CLOUD_NAME its cloud layer and SUN_NAME the sun billboard, which the base's sky entry names.
+
 The base's light is the terrain section's own (white, ambient 70 / 127.5, diffuse 160 / 127.5 at
 elevation 25 pi / 508) in the section's units: white at 141 / 256 and 253 / 256 at 8 pi / 128,
 which gives the terrain programs the same light constants within a step of 1 / 255.
@@ -24,6 +27,7 @@ FOG_COLOUR = (200, 140, 60)        # blue, green, red: the marked base fog
 FOG_START, FOG_END = 12000, 20000
 PRESET_TAG, POLYGON_TAG, BASE_TAG = 1, 2, 3
 SKY_SIZE = 16
+SKY_NAME, CLOUD_NAME, SUN_NAME = 4, 5, 6  # indices into the names
 PI = math.pi
 
 
@@ -63,7 +67,8 @@ POOLS = [
      fog((30, 200, 30), 4000, 11000, -300, -300), fog((10, 20, 250), 1500, 5000, 0, 0)],
     [lighting((255, 255, 255), 141, (255, 255, 255), 253), lighting((160, 200, 255), 100, (120, 220, 255), 230)],
     [struct.pack("<H", NONE), struct.pack("<H", 3)],
-    [sky(255, (0, NONE, NONE), NONE, 0, 32768, 32768, 0, 0), sky(128, (1, 2, NONE), 1, 200, 40000, 20000, 96, 64)],
+    [sky(255, (SKY_NAME, CLOUD_NAME, NONE), SUN_NAME, 0, 36000, 32768, 40, 0),
+     sky(128, (1, 2, NONE), 1, 200, 40000, 20000, 96, 64)],
     [water(1, 7, 0.0, (1, 1, 1, 1, 1, 1, 0.5, 0, 0.5), (208, 176, 128, 192), (128, 128, 128, 96), NONE, NONE),
      water(2, 3, -30.0, (2, 0.5, 0.25, 0.1, 3, 0.2, 0.6, 0.3, 0.75), (40, 90, 30, 200), (20, 60, 20, 90), 2, 1)],
     [wind(0, 0, 0, 0), wind(32, 16, 128, 6)],

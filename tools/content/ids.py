@@ -72,7 +72,9 @@ UI_ART_FILES |= {108152, 108154, 107278, 143031, 197730, 337391, 257172, 175123}
 # A section's title bar.
 UI_ART_FILES |= {134732}
 # The account wizards' page bands, validation marks and banner.
-UI_ART_FILES |= {164457, 164459, 164461, 164463}
+UI_ART_FILES |= {164457, 164459, 164462, 164463}
+# The body scale panel's strip.
+UI_ART_FILES |= {164461}
 # The creation doll's download icons.
 UI_ART_FILES |= {122641}
 # The creation wizard's camera help picture.

@@ -371,6 +371,55 @@ def shadow_blob(size=SHADOW_BLOB_SIZE):
     return head + bytes(texels)
 
 
+def tga(width, height, texel):
+    """An uncompressed 32-bit TGA, rows from the top, of texel(x, y) -> (r, g, b, a)."""
+    head = struct.pack("<BBBHHBHHHHBB", 0, 0, 2, 0, 0, 0, 0, 0, width, height, 32, 0x28)
+    texels = bytearray()
+    for y in range(height):
+        for x in range(width):
+            r, g, b, a = texel(x, y)
+            texels += bytes((b, g, r, a))
+    return head + bytes(texels)
+
+
+SKY_SIZE, CLOUD_SIZE, SUN_SIZE = (32, 64), (64, 64), (32, 32)
+SKY_HORIZON, SKY_ZENITH = (200, 215, 235), (40, 90, 190)
+
+
+def sky_texture():
+    """The sky dome's layer 0: pale at the horizon (the last row, v = 1) to deep blue overhead;
+    opaque, the same all round."""
+    w, h = SKY_SIZE
+
+    def texel(x, y):
+        t = y / (h - 1)
+        return tuple(round(z + (hz - z) * t) for z, hz in zip(SKY_ZENITH, SKY_HORIZON)) + (255,)
+    return tga(w, h, texel)
+
+
+def cloud_texture():
+    """The dome's cloud layer: white, its alpha soft blobs that tile (sums of whole waves)."""
+    import math
+    w, h = CLOUD_SIZE
+
+    def texel(x, y):
+        u, v = 2 * math.pi * x / w, 2 * math.pi * y / h
+        d = (math.sin(u) * math.cos(2 * v) + math.sin(3 * u + 1.3) * math.sin(v + 0.4) * 0.6
+             + math.cos(2 * u - v) * 0.5)
+        return (255, 255, 255, max(0, min(255, round((d - 0.2) * 160))))
+    return tga(w, h, texel)
+
+
+def sun_texture():
+    """The sun billboard: a bright disc fading out to its rim, transparent beyond."""
+    w, h = SUN_SIZE
+
+    def texel(x, y):
+        d = ((x + 0.5 - w / 2) ** 2 + (y + 0.5 - h / 2) ** 2) ** 0.5 / (w / 2)
+        return (255, 250, 220, round(255 * max(0.0, min(1.0, (1.0 - d) * 3))))
+    return tga(w, h, texel)
+
+
 def build(ctx, out):
     """generate.py's entry: the blob shadow among the models' files, so archives made of them hold it."""
     folder = os.path.join(out, "models")

@@ -35,6 +35,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import environment  # noqa: E402
+import pictures  # noqa: E402
 import ids  # noqa: E402
 import maps  # noqa: E402
 import model_catalogue  # noqa: E402
@@ -470,7 +471,12 @@ def write(out, registry, model_ids):
     write_if_changed(os.path.join(folder, "zones.names"), name_list(zone_models))
     write_if_changed(os.path.join(folder, "zones.json"), json.dumps(zones_description, indent=1, sort_keys=True))
     props_body, prop_files, props_description = maps.props_section(model_ids, textures[0])
-    env_body, env_names = environment.build(WIDTH * CELL, HEIGHT * CELL), textures[:4]
+    sky_files = registry.files("terrain_texture", 3)  # the sky's, after the ground's
+    env_body, env_names = environment.build(WIDTH * CELL, HEIGHT * CELL), textures[:4] + sky_files
+    sky_folder = os.path.join(folder, "sky")
+    os.makedirs(sky_folder, exist_ok=True)
+    for file_id, picture in zip(sky_files, (pictures.sky_texture(), pictures.cloud_texture(), pictures.sun_texture())):
+        write_if_changed(os.path.join(sky_folder, f"{file_id}.tga"), picture)
     write_if_changed(os.path.join(folder, "environment.env"), env_body)
     write_if_changed(os.path.join(folder, "environment.names"), name_list(env_names))
     names = ["".join(map(chr, ids.file_name_units(t))) for t in env_names]

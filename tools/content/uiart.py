@@ -247,7 +247,7 @@ ART[TITLE_BAR] = (128, 32, nine((128, 32)))
 # The account wizards: the two page bands (one flat cell each, their colours shifted by the pages),
 # the validation marks (cell 1 valid, 3 invalid) and the start page's banner. Their colours come
 # after all others.
-ACCOUNT_BANDS, ACCOUNT_MARKS, ACCOUNT_BANNER = (164457, 164459), 164461, 164463
+ACCOUNT_BANDS, ACCOUNT_MARKS, ACCOUNT_BANNER = (164457, 164459), 164462, 164463
 ACCOUNT_ART = set(ACCOUNT_BANDS) | {ACCOUNT_MARKS, ACCOUNT_BANNER}
 ART.update({f: (128, 128, [(0, 0, 128, 128)]) for f in ACCOUNT_BANDS})
 ART.update({ACCOUNT_MARKS: (64, 64, sheet((64, 64), (32, 32), 4)), ACCOUNT_BANNER: (512, 64, [(0, 0, 512, 64)])})
@@ -276,6 +276,11 @@ FLAT_ART |= CAMERA_HELP_ART
 LABEL_MARKER, LABEL_PARTY = 379423, 9125
 LABEL_ART = {LABEL_MARKER, LABEL_PARTY}
 ART.update({LABEL_MARKER: (32, 32, [(0, 0, 32, 32)]), LABEL_PARTY: (16, 16, [(0, 0, 16, 16)])})
+# The body scale panel's strip down its right edge: one flat cell. Its colour comes after all others.
+BODY_STRIP = 164461
+BODY_STRIP_ART = {BODY_STRIP}
+ART[BODY_STRIP] = (64, 64, [(0, 0, 64, 64)])
+FLAT_ART |= BODY_STRIP_ART
 
 
 def colours():
@@ -291,7 +296,7 @@ def colours():
     extra = [c for c in itertools.product(middles, repeat=3) if max(c) - min(c) >= MIN_SATURATION]
     rng.Rng("uiart-middles").shuffle(extra)
     grid += extra
-    order = sorted(ART, key=lambda file_id: (file_id in LABEL_ART, file_id in CAMERA_HELP_ART, file_id in APPEARANCE_ART, file_id in DOLL_ART, file_id in TITLE_ART,
+    order = sorted(ART, key=lambda file_id: (file_id in BODY_STRIP_ART, file_id in LABEL_ART, file_id in CAMERA_HELP_ART, file_id in APPEARANCE_ART, file_id in DOLL_ART, file_id in TITLE_ART,
                                              file_id in PARTS_ART, file_id in CREATION_ART, file_id in INFO_ART,
                                              file_id in SELECTOR_ART,
                                              file_id in LOGIN_ART,
@@ -304,14 +309,15 @@ def colours():
     # creation art take what is left, in that order.
     others = [c for c in cells if c[0] not in SELECTOR_ART | INFO_ART | CREATION_ART | PARTS_ART | TITLE_ART
                                                  | ACCOUNT_ART | DOLL_ART | APPEARANCE_ART | CAMERA_HELP_ART
-                                                 | LABEL_ART]
+                                                 | LABEL_ART | BODY_STRIP_ART]
     chosen = dict(zip(others, grid))
     left = sorted(grid[len(others):], key=lambda c: c[0] > SELECTOR_MAX_RED)
     last = ([c for c in cells if c[0] in SELECTOR_ART] + [c for c in cells if c[0] in INFO_ART]
             + [c for c in cells if c[0] in CREATION_ART] + [c for c in cells if c[0] in PARTS_ART]
             + [c for c in cells if c[0] in TITLE_ART] + [c for c in cells if c[0] in ACCOUNT_ART]
             + [c for c in cells if c[0] in DOLL_ART] + [c for c in cells if c[0] in APPEARANCE_ART]
-            + [c for c in cells if c[0] in CAMERA_HELP_ART] + [c for c in cells if c[0] in LABEL_ART])
+            + [c for c in cells if c[0] in CAMERA_HELP_ART] + [c for c in cells if c[0] in LABEL_ART]
+            + [c for c in cells if c[0] in BODY_STRIP_ART])
     chosen.update(zip(last, left))
     return chosen
 

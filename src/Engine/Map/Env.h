@@ -6,8 +6,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 struct EnvObject;
+struct HandleRec;
 struct MapSection;  // the water, until it is built
 namespace ITerrain {
 struct CTerrain;
@@ -140,6 +142,12 @@ void        EnvDestroy(EnvObject * env);
 // The frame's blend for the camera at `camera`; `view` is the unit vector from the viewed point
 // to the camera.
 void EnvUpdate(EnvObject * env, MapSection * water, float dt, const Vec3 & camera, const Vec3 & view);
+// Appends the cloud planes, the sky models and the fireworks, in that order, for a pass whose view
+// has the camera's x and y at the origin.
+void EnvDraw(EnvObject * env, const Vec3 & camera, std::vector<HandleRec *> * list);
+// Which light zone is the graphics core's default: 0 its initial zone, 1 the zone of the light
+// from the viewer's side, 2 the zone holding the sun's copy.
+void EnvSetLightMode(EnvObject * env, uint32_t mode);
 // Copies the settings of the region tagged `to` into the one tagged `from` (the base when `from`
 // is unknown); at once, whatever `seconds`. An unknown `to` is logged.
 void EnvFade(EnvObject * env, uint32_t from, uint32_t to, float seconds);
@@ -169,4 +177,12 @@ bool                EnvDevIsPreset(const EnvObject * env, int32_t index);
 // rebuild on (-2: at the next update).
 Vec3                EnvDevWindDirection(const EnvObject * env);
 int32_t             EnvDevKeySignature(const EnvObject * env, bool sky);
+// The sky's shown setups of the last update, heaviest first, and its models (dome, cloud dome,
+// sun; null when absent).
+struct EnvDevSkySetup {
+    int32_t key;
+    float   weight;
+};
+std::vector<EnvDevSkySetup> EnvDevSkyShown(const EnvObject * env);
+void                        EnvDevSkyModels(const EnvObject * env, HandleRec * models[3]);
 #endif

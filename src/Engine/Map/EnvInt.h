@@ -1,10 +1,12 @@
 // Inside the environment: the regions, tags and the object, the settings' name references, and
 // the hooks of its parts (sky, cloud planes, lights, water, fireworks).
 #pragma once
+#include "Base/rtl/Handle.h"
 #include "Engine/Map/Env.h"
 #include "Engine/Services/Partition.h"
 
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -27,15 +29,46 @@ struct EnvWeight {
     float   weight;
 };
 
-// The sun light's part the environment reads.
+// The environment's lights: the sun in the initial zone, its copy in zone B, and in zone A a
+// white light from the viewer's side. A map loaded off the application thread makes them at
+// its first update.
 struct EnvLight {
-    Vec3 sunDirection;
+    RectF       mapRect{};
+    HandleRec * viewLight = nullptr;
+    HandleRec * zoneA = nullptr;
+    HandleRec * sunLight = nullptr;
+    Vec3        sunDirection{};
+    HandleRec * zoneBSunLight = nullptr;
+    HandleRec * zoneB = nullptr;
+};
+
+// The sky: a dome of sky and cloud layer, on the program paths a smaller cloud dome, and the sun
+// billboard; up to two setups (the base's and the regions' sky groups) cross-faded.
+struct EnvSky {
+    int32_t     upperClouds = 1;  // some shown setup has a layer 2 texture
+    float       radius = 0.0f;    // of the built geometry
+    float       requestedRadius = 0.0f;
+    bool        built = false;
+    bool        shaderPath = false;
+    HandleRec * dome = nullptr;
+    HandleRec * cloudDome = nullptr;  // shader path only
+    HandleRec * domeGeoset = nullptr;
+    HandleRec * sun = nullptr;
+    HandleRec * pixel[4] = {};   // dome one and two setups, cloud dome one and two
+    HandleRec * vertex[2] = {};  // cloud dome, sky dome
+    HandleRec * defaultTexture = nullptr;
+    std::unordered_map<std::wstring, HandleRec *> cache;  // the environment's textures by name
+    float       angle1 = 0.0f;
+    float       angle2 = 1.5707964f;
+    std::vector<int32_t> shownKeys;  // the setups the materials were built for, in order
+    uint32_t    hazeScale = 0, blend0 = 0, blend1 = 0, scroll1 = 0, scroll2 = 0;  // registers
 };
 
 struct EnvObject {
     std::vector<EnvWeight> cloudWeights;
     int32_t                cloudKeys = -2;  // -2: rebuild
     EnvLight               light{};
+    EnvSky                 sky;
     std::vector<EnvWeight> skyWeights;
     int32_t                skyKeys = -2;
     EnvSettings            effective{};
@@ -79,8 +112,13 @@ void EnvCloudBuildAlphaMaps(EnvObject * env, ITerrain::CTerrain * terrain);
 void EnvCloudUpdate(EnvObject * env, float dt, const Vec3 & wind);
 void EnvCloudDestroy(EnvObject * env);
 void EnvSkyBind(EnvObject * env, float radius);
+// `settings` are the frame's new ones; the environment still holds the previous frame's.
 void EnvSkyUpdate(EnvObject * env, float dt, const EnvSettings & settings);
+void EnvSkyDraw(EnvObject * env, const EnvSkySettings & sky, std::vector<HandleRec *> * list);
 void EnvSkyDestroy(EnvObject * env);
+// The cached texture of the name (a reference the cache keeps), loaded when new.
+HandleRec * EnvSkyPreloadTexture(EnvSky * sky, const wchar_t name[]);
+void EnvCloudDraw(EnvObject * env, const Vec3 & camera, std::vector<HandleRec *> * list);
 void EnvWaterSetTexture(MapSection * water, bool bump, const wchar_t * name);
 // Whether a reflection pass is needed.
 bool EnvWaterUpdate(MapSection * water, const Vec3 & camera, float dt, const Vec3 & sunDirection,

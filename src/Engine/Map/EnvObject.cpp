@@ -102,6 +102,12 @@ void EnvDestroy(EnvObject * env) {
     PostProcReset();
 }
 
+void EnvDraw(EnvObject * env, const Vec3 & camera, std::vector<HandleRec *> * list) {
+    ASSERT(env && list);
+    EnvCloudDraw(env, camera, list);
+    EnvSkyDraw(env, env->effective.sky, list);
+}
+
 void EnvFreeUnbound(EnvObject * env) {
     IEnv::Free(env);
 }

@@ -153,6 +153,9 @@ void     MapGetLighting(uint32_t index, MapLighting * out);
 // Makes the settings of the region tagged `to` those of the one tagged `from` (the base when no
 // region has that tag); an unknown `to` is logged. Nothing without a map.
 void     MapEnvFade(uint32_t from, uint32_t to, float seconds);
+// Which light zone the models take by default: 0 the graphics core's initial one, 1 the light
+// from the viewer's side, 2 the sun's copy. Nothing without a map.
+void     MapEnvSetLightMode(uint32_t mode);
 
 // The cube map of the sample nearest to the point, without a new reference; while the map has no
 // sample, a grey default made on the first request and kept until the map closes.

@@ -3,6 +3,7 @@
 #include "Base/rtl/EdError.h"
 #include "Engine/Gr/GrDevice.h"
 #include "Engine/Gr/GrModel.h"
+#include "Engine/Gr/GrTrans.h"
 #include "Engine/Map/Env.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapFrameInt.h"
@@ -34,6 +35,15 @@ void MapDrawReflection(uint32_t count, HandleRec * const models[], float elapsed
     MapTrace("reflection");
     if (map->props)
         PropsDraw(map->props, true, map->frameCounter, elapsed, &map->reflectionList, nullptr);
+    if (map->environment) {
+        // The mirrored sky, about the water's surface.
+        GrTransformPush(GR_TRANSFORM_VIEW);
+        MapSetupView(5, map->eye, map->target, map->up, -EnvGetWaterLevel(map->environment));
+        const size_t sky = map->reflectionList.size();
+        EnvDraw(map->environment, map->eye, &map->reflectionList);
+        IMapFrameDraw::Bind(map->reflectionList, sky);
+        GrTransformPop(GR_TRANSFORM_VIEW, 1);
+    }
 }
 
 void MapDraw(std::vector<HandleRec *> * list, std::vector<HandleRec *> * list2, const MapDrawParams & params) {
@@ -67,8 +77,22 @@ void MapDraw(std::vector<HandleRec *> * list, std::vector<HandleRec *> * list2, 
     if (list2)
         Bind(*list2, 0);
 
-    // The sky and the water come with the environment, under the view without its translation.
+    // The sky and the water come with the environment, under the view without its translation,
+    // lit by the zone holding the sun's copy.
     MapTrace("sky");
+    if (map->environment) {
+        GrTransformPush(GR_TRANSFORM_VIEW);
+        MapSetupView(1, map->eye, map->target, map->up, 0.0f);
+        const size_t sky = list->size();
+        EnvDraw(map->environment, map->eye, list);
+        Bind(*list, sky);
+        if (list->size() > sky) {
+            EnvSetLightMode(map->environment, 2);
+            GrModelsSetDefaultLightZone(uint32_t(list->size() - sky), list->data() + sky);
+            EnvSetLightMode(map->environment, 0);
+        }
+        GrTransformPop(GR_TRANSFORM_VIEW, 1);
+    }
 
     if (params.waterFlag)
         *params.waterFlag = 0;

@@ -34,7 +34,9 @@ float    MapGetPathDistance(const MapPosition * from, const MapPosition * to, fl
 void     MapFindPath(const MapPosition * from, const MapPosition * to, float limit, uint32_t maxCount,
                      uint32_t * count, MapPosition * points);
 // Walks from `from` along `move` over the walkable surface: the points reached, the last where
-// the walk ended, each with the plane it lies on.
+// the walk ended, each with the plane it lies on. MAP_TRACE_STRAIGHT in `option`: a route's first
+// try, straight to its goal.
+constexpr uint32_t MAP_TRACE_STRAIGHT = 1;
 void     MapTraceMove(const MapPosition * from, const float move[2], uint32_t option, uint32_t maxCount,
                       uint32_t * count, MapPosition * points);
 // Seconds until a circle of `radius` at `position` moving with `velocity` touches a dynamic

@@ -37,8 +37,6 @@ struct NavState {
 
 NavState s_nav;
 
-constexpr uint32_t STRAIGHT_TRY = 1;  // the route's first try, straight to its goal
-
 uint32_t RouteInto(uint32_t maxCount, MapPosition * points) {
     const uint32_t count = std::min<uint32_t>(maxCount, uint32_t(s_nav.route.size()));
     std::copy_n(s_nav.route.begin(), count, points);
@@ -132,7 +130,7 @@ void MapTraceMove(const MapPosition * from, const float move[2], uint32_t flags,
     }
     // A route's straight try reaches nothing on a real map here: the map's rectangle knows no
     // walls, and the route search over the path data answers instead.
-    if (maxCount == 0 || ((flags & STRAIGHT_TRY) && !s_nav.hasRect))
+    if (maxCount == 0 || ((flags & MAP_TRACE_STRAIGHT) && !s_nav.hasRect))
         return;
     const float reach = WalkableFraction(from->x, from->y, move[0], move[1]);
     const float x = from->x + move[0] * reach, y = from->y + move[1] * reach;

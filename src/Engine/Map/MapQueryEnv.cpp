@@ -36,6 +36,11 @@ void MapEnvFade(uint32_t from, uint32_t to, float seconds) {
         EnvFade(env, from, to, seconds);
 }
 
+void MapEnvSetLightMode(uint32_t mode) {
+    if (EnvObject * env = IMapQueryEnv::Environment())
+        EnvSetLightMode(env, mode);
+}
+
 void MapGetLighting(uint32_t index, MapLighting * out) {
     using namespace IMapQueryEnv;
     ASSERT(index <= 1 && out);

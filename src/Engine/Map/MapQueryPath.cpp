@@ -14,7 +14,6 @@ constexpr uint32_t DISTANCE_POINTS = 20;
 constexpr float    DISTANCE_COST_MARGIN = 500.0f;
 constexpr float    SAME_POINT_SQUARED = 1.1920929e-7f;
 constexpr float    WALK_MARGIN = 0.5f;
-constexpr uint32_t WALK_STRAIGHT = 1;
 
 // Paths are asked of the current map (or, in development builds, of a test's rectangle).
 bool HasPaths() {
@@ -42,7 +41,7 @@ uint32_t StraightWalk(const MapPosition & start, const MapPosition & goal, float
     const float scale = (distance + WALK_MARGIN) / distance;
     const float move[2] = {(goal.x - start.x) * scale, (goal.y - start.y) * scale};
     uint32_t count = 0;
-    MapTraceMove(&start, move, WALK_STRAIGHT, maxCount, &count, points);
+    MapTraceMove(&start, move, MAP_TRACE_STRAIGHT, maxCount, &count, points);
     if (count == 0)
         return 0;
     const MapPosition & last = points[count - 1];

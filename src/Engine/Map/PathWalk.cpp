@@ -116,15 +116,17 @@ struct Walker {
         if (leftMoved && rightMoved) {
             const bool toRight = LengthSquared(Minus(candidateRight.at, apex)) <= LengthSquared(Minus(candidateLeft.at, apex));
             NewApex(toRight ? right : left);
-        } else if (leftMoved) {
-            left = right;
-            current = NodeOf(right.trapezoid);
-            NewApex(right);
         } else {
-            right = left;
-            current = NodeOf(left.trapezoid);
-            NewApex(left);
+            CollapseOnto(leftMoved);
         }
+    }
+
+    // Both sides onto one (the right when `ontoRight`), which becomes the new apex.
+    void CollapseOnto(bool ontoRight) {
+        Side & onto = ontoRight ? right : left;
+        (ontoRight ? left : right) = onto;
+        current = NodeOf(onto.trapezoid);
+        NewApex(onto);
     }
 
     void Narrow(Vec2 leftEnd, Vec2 rightEnd, const Trapezoid * n) {
@@ -220,15 +222,7 @@ struct Walker {
             EmitTo(g, goal.plane, PathTrapezoidOf(object, goal));
             return true;
         }
-        if (leftOk) {
-            left = right;
-            current = NodeOf(right.trapezoid);
-            NewApex(right);
-        } else {
-            right = left;
-            current = NodeOf(left.trapezoid);
-            NewApex(left);
-        }
+        CollapseOnto(leftOk);
         return false;
     }
 

@@ -59,7 +59,5 @@ uint32_t GmStartMenuEntryForKey(uint32_t action, uint32_t * counter);
 bool GmStartMenuCanOpen(uint32_t entry);
 void GmStartMenuIconRestore(FrameId view, uint32_t entry);
 
-// The map environment's light mode (1 while the agent views draw) and a character view's status
-// (7: none known), until the environment and the character views have them.
-void     MapEnvSetLightMode(uint32_t mode);
+// A character view's status (7: none known), until the character views have it.
 uint32_t AvCharGetStatus(uint32_t agent);

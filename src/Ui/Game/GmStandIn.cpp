@@ -7,9 +7,6 @@ void DnStatEnable(bool enable) {
     LogPrintA(0, "DnStatEnable(%d)", int(enable));
 }
 
-// Until the environment's light modes exist.
-void MapEnvSetLightMode(uint32_t) {}
-
 uint32_t AvCharGetStatus(uint32_t) {
     return 7;
 }

@@ -40,9 +40,13 @@ protected:
         if (m_env)
             EnvDestroy(m_env);
         EnvSetFogScale(1.0f);
+        // The device still holds unsent records (the destroyed environment's fog among them) until
+        // the base fixture closes it, after this fixture's members are gone.
+        m_recorder.OnRecord(DDI_CMD_SET_FOG, nullptr);
+        m_recorder.OnRecord(DDI_CMD_SET_FOG_RANGE, nullptr);
     }
 
-        void Open(Body body) {
+    void Open(Body body) {
         const Bytes bytes = body.Build();
         m_env = EnvImport(bytes.size(), bytes.data(), NAMES);
         ASSERT_TRUE(m_env);
@@ -122,10 +126,12 @@ TEST_F(EnvUpdateTest, APresetCountsOnlyOnceEnvFadeCopiesIt) {
 
     // To itself: nothing copied.
     EnvFade(m_env, 6, 6, 2.0f);
-    At(2000, 2000);
-    EXPECT_FLOAT_EQ(FogStart(), 3000);
     EXPECT_EQ(EnvDevKeySignature(m_env, true), -2);
     EXPECT_EQ(EnvDevKeySignature(m_env, false), -2);
+    At(2000, 2000);
+    EXPECT_FLOAT_EQ(FogStart(), 3000);
+    // The sky rebuilt at the update.
+    EXPECT_NE(EnvDevKeySignature(m_env, true), -2);
 
     // Into the placed region: its groups become the preset's at once, its place stays.
     EnvFade(m_env, 5, 6, 2.0f);

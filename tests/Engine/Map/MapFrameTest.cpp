@@ -142,10 +142,11 @@ TEST_F(MapFrame, UpdateAndDrawRunTheirStepsInOrder) {
     EXPECT_EQ(s_trace, (std::vector<std::string>{"props draw", "ground cover draw", "overlays draw",
                                                  "terrain draw", "bind", "sky"}));
     // The default map's ground cover has no models and there is no overlay: the terrain's chunks,
-    // on layer 5.
-    EXPECT_FALSE(list.empty());
-    for (HandleRec * model : list)
-        EXPECT_EQ(GrModelTestLayer(model), 5u);
+    // on layer 5, then the sky's dome on layer 4 (the default settings have no sun).
+    ASSERT_GT(list.size(), 1u);
+    for (size_t i = 0; i + 1 < list.size(); ++i)
+        EXPECT_EQ(GrModelTestLayer(list[i]), 5u);
+    EXPECT_EQ(GrModelTestLayer(list.back()), 4u);
     EXPECT_EQ(MapGetCurrent()->drawFlags & MAP_DRAW_WATER, 0u);
 }
 

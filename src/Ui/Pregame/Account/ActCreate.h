@@ -31,7 +31,7 @@ void ActPageBorderTestSetHook(ActPageBorderTestHook hook);
 #endif
 
 // The validation marks (four 32 x 32 cells of one 64 x 64 file) and the start panel's banner.
-constexpr uint32_t ACT_CR_ART_MARKS = 164461, ACT_CR_ART_BANNER = 164463;
+constexpr uint32_t ACT_CR_ART_MARKS = 164462, ACT_CR_ART_BANNER = 164463;
 constexpr uint32_t ACT_CR_MARK_VALID = 1, ACT_CR_MARK_INVALID = 3;
 
 // The pages: notify 6 (every field valid) or 7 (not); message 70 fills the page's record.

@@ -74,6 +74,8 @@ enum : uint32_t {
     CR_BODY_CHILD_SLIDER = 1,
     CR_BODY_CHILD_MARKER = 2,
 };
+// The slider hands the panel a handle of its track's model (the panel closes it).
+constexpr uint32_t CR_BODY_TRACK_MODEL = 71;
 constexpr int32_t CR_BODY_MIN = -8, CR_BODY_MAX = 7;
 void CrBodyScaleProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
 
@@ -118,4 +120,8 @@ void CrAppearanceTestSetLoadHook(CrPickLoadHook hook);
 // Each placement of the body scale panel: the slider's rectangle.
 using CrBodyPlaceHook = void (*)(FrameId panel, bool valid, Vec2 position, Vec2 size);
 void CrBodyScaleTestSetPlaceHook(CrBodyPlaceHook hook);
+// Each sway of the slider track: its model and the render time summed so far.
+struct HandleRec;
+using CrBodyTrackHook = void (*)(HandleRec * track, float seconds);
+void CrBodyScaleTestSetTrackHook(CrBodyTrackHook hook);
 #endif

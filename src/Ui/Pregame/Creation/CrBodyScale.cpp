@@ -4,6 +4,9 @@
 // not creep while the camera settles.
 #include "Ui/Pregame/Creation/CrAppearance.h"
 #include "Base/rtl/EdError.h"
+#include "Base/rtl/Handle.h"
+#include "Engine/Gr/GrModel.h"
+#include "Engine/Gr/GrTrans.h"
 #include "Engine/Controls/Scroll/CtlSlider.h"
 #include "Engine/Controls/Text/CtlText.h"
 #include "Text/Text.h"
@@ -28,9 +31,38 @@ constexpr float  SLIDER_BELOW = 48, SLIDER_TALLER = 32, MARKER_SIZE = 32, LABEL_
 constexpr float  STRIP_WIDTH = 16, STRIP_V = 0.693359375f, STRIP_TEXTURE[2] = {64, 64};
 constexpr uint32_t STRIP_LAYER = 0;
 constexpr uint32_t BODY_BITS = 4;
+// The track's texture sways sideways with the summed render time.
+constexpr float TRACK_SWAY_RATE = 5.737337f, TRACK_SWAY = 0.011021f;
+
+// The engine slider whose track, drawn by the base, hands the panel its model.
+void SliderProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    switch (msg->message) {
+    case FR_MSG_PRECREATE: {
+        auto * precreate = reinterpret_cast<FrPrecreate *>(data);
+        precreate->baseProc = CtlSliderProc;
+        *precreate->style |= CTL_SLIDER_VERTICAL;
+        return;
+    }
+    case FR_MSG_DRAW_BACKGROUND: {
+        FrBackgroundRecord record = *reinterpret_cast<const FrBackgroundRecord *>(data);
+        if (record.kind != CTL_SLIDER_KIND_TRACK)
+            break;
+        HandleRec * model = nullptr;
+        if (!record.model)
+            record.model = &model;
+        FrDefaultProc(msg, reinterpret_cast<uintptr_t>(&record), result);
+        if (*record.model)
+            FrSendMessage(FrGetParent(msg->frame), CR_BODY_TRACK_MODEL, reinterpret_cast<uintptr_t>(HandleDuplicate(*record.model)), 0);
+        return;
+    }
+    default: break;
+    }
+    FrDefaultProc(msg, data, result);
+}
 
 #ifdef OV_DEV
 CrBodyPlaceHook s_placeHook;
+CrBodyTrackHook s_trackHook;
 #endif
 
 class CCrBodyScale : public CUiCtl {
@@ -44,8 +76,7 @@ public:
         FrSendMessage(label, CTL_TEXT_SET_COLOR, reinterpret_cast<uintptr_t>(&LABEL_ARGB), 0);
         FrSendMessage(label, CTL_TEXT_SET_FLAGS, LABEL_OPTION, 0);
         FrSetMouseFlags(label, 0, ~0u);
-        FrCreate(m_frame, CTL_SLIDER_VERTICAL, CR_BODY_CHILD_SLIDER, CtlSliderProc, reinterpret_cast<uintptr_t>(&RANGE),
-                 L"ScaleSlider");
+        FrCreate(m_frame, 0, CR_BODY_CHILD_SLIDER, SliderProc, reinterpret_cast<uintptr_t>(&RANGE), L"ScaleSlider");
         FrCreate(m_frame, 0, CR_BODY_CHILD_MARKER, CrBorderArtProc, reinterpret_cast<uintptr_t>(&MARKER),
                  L"SliderMarker");
         UpdateSlider();
@@ -82,10 +113,21 @@ public:
                              nullptr);
     }
 
-    void OnRender(uintptr_t) override { Render(); }
+    void OnRender(uintptr_t data) override {
+        if (data)
+            m_renderSeconds += *reinterpret_cast<const float *>(data);
+        Render();
+        SwayTrack();
+    }
 
-    void OnMessage(uint32_t message, uintptr_t, uintptr_t) {
+    void OnDestroy() override { HandleCloseClear(&m_track); }
+
+    void OnMessage(uint32_t message, uintptr_t data, uintptr_t) {
         switch (message) {
+        case CR_BODY_TRACK_MODEL:
+            HandleCloseClear(&m_track);
+            m_track = reinterpret_cast<HandleRec *>(data);
+            break;
         case CR_MSG_APPEARANCE_CHANGED:
         case CR_MSG_SEX_CHANGED:
         case CR_MSG_PROFESSION_CHANGED: UpdateSlider(); break;
@@ -96,6 +138,8 @@ public:
 private:
     CCrContext * m_context = nullptr;
     float        m_lastBottom = 0;
+    float        m_renderSeconds = 0;
+    HandleRec *  m_track = nullptr;  // the slider track's model, a handle of our own
     bool         m_faded = false;  // faded out for an extent off screen
 
     FrameId Slider() const { return FrGetChild(m_frame, CR_BODY_CHILD_SLIDER); }
@@ -104,6 +148,20 @@ private:
         const uint32_t stored = CrContextGetField(m_context, CR_FIELD_BODY_SCALE);
         const int32_t value = int32_t(stored << (32 - BODY_BITS)) >> (32 - BODY_BITS);
         FrSendMessage(Slider(), CTL_SLIDER_SET_VALUE, uintptr_t(intptr_t(value)), 0);
+    }
+
+    void SwayTrack() const {
+        if (!m_track)
+            return;
+        GrTransformPush(GR_TRANSFORM_TEXTURE);
+        GrTransformLoadIdentity(GR_TRANSFORM_TEXTURE);
+        GrTransformTranslate(GR_TRANSFORM_TEXTURE, {std::sin(m_renderSeconds * TRACK_SWAY_RATE) * TRACK_SWAY, 0, 0});
+        GrModelSetTextureTransform(m_track, 0);
+        GrTransformPop(GR_TRANSFORM_TEXTURE, 1);
+#ifdef OV_DEV
+        if (s_trackHook)
+            s_trackHook(m_track, m_renderSeconds);
+#endif
     }
 
     void Render() {
@@ -173,5 +231,9 @@ void CrBodyScaleProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
 #ifdef OV_DEV
 void CrBodyScaleTestSetPlaceHook(CrBodyPlaceHook hook) {
     ICrBodyScale::s_placeHook = hook;
+}
+
+void CrBodyScaleTestSetTrackHook(CrBodyTrackHook hook) {
+    ICrBodyScale::s_trackHook = hook;
 }
 #endif

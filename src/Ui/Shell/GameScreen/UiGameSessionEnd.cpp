@@ -5,9 +5,13 @@
 #include "Ui/Shell/GameScreen/UiGameParts.h"
 #include "AgentView/Composite/Cps.h"
 #include "AgentView/Composite/CpsData.h"
+#include "AgentView/Character/AvChar.h"
 #include "Base/rtl/Log.h"
 #include "Client/Character/CharCli.h"
+#include "Client/Character/CharCliContext.h"
+#include "Client/Character/CharCliModel.h"
 #include "Client/Friends/Friend.h"
+#include "Client/Guild/GuCli.h"
 #include "Client/Mission/MsCli.h"
 #include "Const/ConstMission.h"
 #include "Engine/Gr/GrFont.h"
@@ -43,6 +47,8 @@ constexpr uint32_t STYLE_ACCOUNT_EDIT_TERRITORY = 0x4000;
 constexpr TextId   TEXT_ENDED = 47342, TEXT_FAILED = 47343, TEXT_RESUME_FAILED = 47358, TEXT_ACCOUNT = 1260;
 constexpr uint32_t PROFESSION_LAST = 10;
 constexpr uint32_t MISSION_KIND_TEAM = 1;
+constexpr uint32_t MAP_TYPE_GUILD_HALL = 4, GUILD_LEVEL_HALL = 40;
+constexpr uint32_t LEVEL_UNKNOWN = 255;
 
 uint8_t s_endedInstance[16];
 
@@ -147,6 +153,29 @@ bool ReadComponents(uint32_t words[CPS_COMPONENT_WORDS], uint32_t * count) {
     return true;
 }
 
+// The own guild's hall is where its members stand in it.
+void GuildHallLocation(uint32_t location[4]) {
+    static_assert(GUCLI_KEY_BYTES == 4 * sizeof(uint32_t));
+    if (const uint8_t * key = GuCliGetOwnGuildKey())
+        std::memcpy(location, key, GUCLI_KEY_BYTES);
+}
+
+// What the character is now: level and secondary profession from its view while it has one (the
+// summary's until then), its campaign and the flag of a character made only for fights between
+// players.
+void LiveCharacter(UiChSummaryValues * values, const UiChSummary & stored) {
+    values->level = stored.level;
+    values->secondaryProfession = stored.secondaryProfession;
+    const AgentId agent = CharCliGetPlayerAgentId();
+    if (agent && AvManagerFindCharView(agent)) {
+        if (const uint32_t level = AvCharGetType(agent); level != LEVEL_UNKNOWN)
+            values->level = level;
+        values->secondaryProfession = CharCliProfessionGetSecondary(agent);
+    }
+    values->campaign = CharCliGetValue124();
+    values->extra = CharCliPlayerHasCharacterFlag11() ? 1 : 0;
+}
+
 } // namespace
 
 bool OnSessionNotify(const FrNotify & notify) {
@@ -249,6 +278,9 @@ void UiGameUpdateSummary(uint32_t map, uint32_t, uint32_t word) {
         word = MsCliGetValue432();
         if (MsCliGetInstanceKind() == MISSION_KIND_TEAM || MsCliGetMapType() == 0)
             values.group = 0;
+        if (MsCliGetMapType() == MAP_TYPE_GUILD_HALL && GuCliGuildGetLevel(0) >= GUILD_LEVEL_HALL &&
+            !GuCliGuildHasFlag4(0))
+            GuildHallLocation(values.location);
     }
     values.map = map;
     values.code = word;
@@ -257,12 +289,8 @@ void UiGameUpdateSummary(uint32_t map, uint32_t, uint32_t word) {
     values.ids = words + 2;
     values.values = words + 7;
     values.extras = words + 12;
-    // What the composite does not tell stays as the account knows it.
     UiChSummary & summary = StoredSummary();
-    values.campaign = summary.campaign;
-    values.secondaryProfession = summary.secondaryProfession;
-    values.level = summary.level;
-    values.extra = summary.extra;
+    LiveCharacter(&values, summary);
     if (!UiChSummaryUpdate(&summary, values))
         return;
     TArray<uint8_t> bytes(256u);

@@ -9,11 +9,14 @@
 #include "Const/ConstData.h"
 #include "Base/rtl/Rand.h"
 #include "Engine/Controls/Scroll/CtlSlider.h"
+#include "Engine/Gr/GrMatrix.h"
+#include "Engine/Gr/GrModel.h"
 #include "Ui/Skill/GmDollState.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <tuple>
 #include <utility>
@@ -395,6 +398,31 @@ TEST_F(CrAppearance, TheSliderStandsAsTallAsTheFigureAndFadesWhenTheFigureLeaves
     FrSendMessage(slider, CTL_SLIDER_GET_VALUE, 0, reinterpret_cast<uintptr_t>(&value));
     EXPECT_EQ(value, 6);
 
+}
+
+// The slider hands the panel its track's model, whose texture the panel sways sideways with the
+// summed render time.
+HandleRec * s_track;
+float       s_trackSeconds;
+
+TEST_F(CrAppearance, TheSliderTrackSwaysWithTheRenderTime) {
+    Combination(MANY_CAMPAIGN, MANY_SEX, MANY_PROFESSION);
+    s_extent = {-0.5f, 0.25f};
+    CrBodyScaleTestSetTrackHook([](HandleRec * track, float seconds) {
+        s_track = track;
+        s_trackSeconds = seconds;
+    });
+    s_track = nullptr;
+    OpenBody();
+    Frames(0.1f, 10);
+    ASSERT_TRUE(s_track) << "no track model reached the panel";
+    const float before = s_trackSeconds;
+    Frames(0.3f, 10);
+    CrBodyScaleTestSetTrackHook(nullptr);
+    EXPECT_GT(s_trackSeconds, before + 0.1f) << "the render time is summed";
+    const GrMatrix4x3 * matrices = nullptr;
+    ASSERT_GE(GrModelObjectGetTextureTransforms(s_track, &matrices), 1u);
+    EXPECT_NEAR(matrices[0].m[0][3], std::sin(s_trackSeconds * 5.737337f) * 0.011021f, 1e-6f);
 }
 
 } // namespace

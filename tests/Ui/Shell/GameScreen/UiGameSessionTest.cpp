@@ -11,6 +11,7 @@
 #include "Base/rtl/File.h"
 #include "Base/rtl/Handle.h"
 #include "Base/rtl/Prop.h"
+#include "Client/Character/CharCli.h"
 #include "Client/Character/CharCliContext.h"
 #include "Client/Character/CharCliNotice.h"
 #include "Client/Mission/MsCli.h"
@@ -23,6 +24,7 @@
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Map/Map.h"
 #include "Net/Game/Auth/GcAuth.h"
+#include "Net/Game/Auth/GcAuthPayloads.h"
 #include "Net/Game/Auth/GcPortal.h"
 #include "Net/Game/Auth/GcPrefs.h"
 #include "Net/Game/Download/Dn.h"
@@ -592,3 +594,44 @@ TEST_F(UiGameSessionTest, MutatedNotifications) {
 }
 
 } // namespace
+
+// The summary an update sends carries the character as it is now: its campaign from the
+// character client, not the one stored when it entered; an unchanged character sends nothing.
+TEST_F(UiGameSessionTest, SummarySentWithTheLiveCampaign) {
+    OpenGame();
+    HCompositePlayer player = CpsCreatePlayer(0, 0, 0, {}, nullptr, nullptr);
+    ASSERT_TRUE(player);
+    CpsSetActivePlayer(player);
+    HandleClose(player);
+    MsCliSetInstanceName(L"Ada Quill");
+    // A map whose summary keeps the place (no flag 0x400).
+    uint32_t map = 1;
+    while (map < CONST_MAP_NONE && ConstGetMission(map)->flags & 0x400)
+        ++map;
+    const struct {
+        uint32_t campaign;
+        size_t   sends;
+    } steps[] = {{3, 1}, {3, 0}, {4, 1}};
+    for (const auto & [campaign, sends] : steps) {
+        CharCliOnValue124(campaign);
+        GcTestTakePosted();
+        UiGameUpdateSummary(map, 0, 5);
+        std::vector<GcPosted> sent;
+        for (GcPosted & p : GcTestTakePosted())
+            if (p.id == GC_APP_PLAY)
+                sent.push_back(std::move(p));
+        ASSERT_EQ(sent.size(), sends) << campaign;
+        if (!sends)
+            continue;
+        GcPlayPayload play;
+        ASSERT_EQ(sent[0].data.size(), sizeof play);
+        std::memcpy(&play, sent[0].data.data(), sizeof play);
+        UiChSummary summary;
+        UiChSummaryInit(&summary);
+        ASSERT_TRUE(UiChSummarySet(&summary, play.length, play.data, nullptr));
+        EXPECT_EQ(summary.campaign, campaign);
+        EXPECT_EQ(summary.map, map);
+        EXPECT_EQ(summary.code, 5u);
+    }
+    CpsSetActivePlayer(nullptr);
+}
