@@ -339,11 +339,12 @@ def counted(run, event):
     return len(run.game_entries(event))
 
 
-def settled_eye(run):
-    """The last traced eye after SETTLE seconds, the camera come to rest."""
+def settled_look(run):
+    """The last traced look-at point after SETTLE seconds, the camera come to rest (the eye also
+    creeps toward it while the player leaves the camera alone)."""
     time.sleep(SETTLE)
     cameras = run.cameras()
-    return np.array(cameras[-1][0]) if cameras else None
+    return np.array(cameras[-1][1]) if cameras else None
 
 
 def followed_place(run):
@@ -359,7 +360,7 @@ def walk(exe, wine_run, tool, shots):
     with devgame(exe, wine_run, tool, "walk", OUTPOST, shots, ready_split=True) as run:
         if not check(in_game(run), "walk: the in-game view did not come"):
             return
-        before = settled_eye(run)
+        before = settled_look(run)
         moves, stops = counted(run, "own_move"), counted(run, "own_stop")
         key_window(run, "keydown", "w")
         moved = wait_for(lambda: counted(run, "own_move") > moves, 10)
@@ -372,12 +373,13 @@ def walk(exe, wine_run, tool, shots):
             return
         stop = run.game_entries("own_stop")[stops]
         walked = float(np.linalg.norm(np.array(stop["position"]) - np.array(first[0]["position"])))
-        after = settled_eye(run)
-        eye_moved = float(np.linalg.norm((after - before)[:2])) if before is not None and after is not None else -1.0
+        after = settled_look(run)
+        look_moved = float(np.linalg.norm((after - before)[:2])) if before is not None and after is not None else -1.0
         print(f"walk: moved {walked:.1f} units from {first[0]['position']} to {stop['position']}; "
-              f"the eye {eye_moved:.1f}")
+              f"the look-at {look_moved:.1f}")
         check(walked > 10.0, f"walk: the character walked {walked:.1f} units in {HOLD} s")
-        check(abs(eye_moved - walked) <= EYE_SLACK, f"walk: the eye moved {eye_moved:.1f} units, not {walked:.1f}")
+        check(abs(look_moved - walked) <= EYE_SLACK,
+              f"walk: the camera's look-at moved {look_moved:.1f} units, not {walked:.1f}")
         place = followed_place(run)
         off = float(np.linalg.norm(place - np.array(stop["position"]))) if place is not None else -1.0
         check(0.0 <= off <= EYE_SLACK,

@@ -138,7 +138,9 @@ def check_marker(lines, plain, marked, boxes, ground):
                for z in (-2 * MARKER_HALF, 2 * MARKER_HALF)]
     px, py = cv.project(corners, (0.0, 0.0, 0.0), w, h)
     box = projected_box(px, py, w, h)
+    # Above the horizon is the sky, whose clouds drift with the clock between the two runs.
     new = (marked.min(axis=2) >= BRIGHT) & ~(plain.min(axis=2) >= BRIGHT)
+    new &= cv.ground_rows(w, h, TERRAIN_REACH)[:, None]
     inside, stray = new & box, new & ~box & ~boxes
     print(f"marker: {int(inside.sum())} new bright pixels in its box (x {int(px.min())}-{int(px.max())}, "
           f"y {int(py.min())}-{int(py.max())}), {int(stray.sum())} elsewhere outside the figures' boxes")
@@ -164,7 +166,7 @@ def check_ring(lines, plain, ringed, boxes, npc_size):
     left, right = int((xs < feet[0]).sum()), int((xs > feet[0]).sum())
     colours = ringed[ring]
     mean = tuple(int(v) for v in colours.mean(axis=0)) if len(colours) else None
-    print(f"ring: {int(ring.sum())} pixels of the highlight colour {NPC_HIGHLIGHT} around the NPC's feet ({left} "
+    print(f"ring: {int(ring.sum())} of the band's {int(band.sum())} pixels of the highlight colour {NPC_HIGHLIGHT} around the NPC's feet ({left} "
           f"left, {right} right of x {feet[0]:.1f}; mean {mean}), {int(stray.sum())} elsewhere outside the boxes")
     check(ring.sum() >= MIN_RING_PIXELS and min(left, right) >= MIN_RING_PIXELS // 4,
           "no ring around the selected NPC's feet")

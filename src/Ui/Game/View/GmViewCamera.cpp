@@ -76,7 +76,9 @@ bool GmViewCameraMessage(uint32_t message, uintptr_t data) {
     using namespace IGmViewCamera;
     switch (message) {
     case UI_MSG_PLAYER_AGENT_CHANGED: GmCamSetFollowed(uint32_t(data)); return true;
-    case UI_MSG_OBSERVED_AGENT_CHANGED: GmCamSetObservedPlayer(Words(data)[0]); return true;
+    case UI_MSG_OBSERVED_AGENT_CHANGED:
+        GmCamSetObservedPlayer(reinterpret_cast<const AvObservedRecord *>(data)->agent);
+        return true;
     case UI_MSG_CHARACTER_VIEW_REMOVED: GmCamOnAgentRemoved(uint32_t(data)); return true;
     case UI_MSG_BUFF_ADDED: {
         const auto & notice = *reinterpret_cast<const CharCliEntryNotice *>(data);

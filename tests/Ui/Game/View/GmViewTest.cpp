@@ -26,6 +26,7 @@
 #include "Engine/Gr/GrTrans.h"
 #include "Text/Text.h"
 #include "Ui/Game/UiGame.h"
+#include "../GmTestCamera.h"
 #include "Ui/Game/Camera/GmCam.h"
 #include "AgentView/Av.h"
 #include "AgentView/Character/AvChar.h"
@@ -146,7 +147,7 @@ TEST_F(GmViewTest, CreationStepsInOrder) {
                                                 "GmCinematicEffectsProc", "GmLabel",
                                                 "GmHelpGuideNoteMap", "GmChatProc created"});
     const std::vector<std::string> want = {
-        "AtInitialize()", "GmCamFollowPlayer()", "GmCamReset()", "GmCamSetModeRequest(7, 0)",
+        "AtInitialize()", "GmCamReset()", "GmCamFollowPlayer()", "GmCamSetModeRequest(7, 0)",
         "GmCamSetModeRequest(8, 0)", "GmCamSetModeRequest(9, 1)", "GmCamSetInvertY(0)", "GmSkListContextStart()",
         "GmViewCreatePartyMarkers()", "GmChatProc created (parameter 0)", "GmViewReopenWindows()",
         "GmViewSubscribe()", "GmMatchShow(view)",
@@ -443,6 +444,11 @@ protected:
         return out;
     }
     static size_t Count(const std::string & step) { return size_t(std::count(s_steps.begin(), s_steps.end(), step)); }
+    // No player's view is followed here: the camera stands still.
+    void Open(uint32_t flags = 0) {
+        GmViewTest::Open(flags);
+        GmTestStillCamera({0, -900, -600}, {0, 0, 0}, 0.8f);
+    }
 };
 
 bool IsIdentity(const GrMatrix4x3 & m) {
