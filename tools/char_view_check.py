@@ -354,6 +354,9 @@ def camera_frame():
     return eye, f, s, np.cross(f, s), np.tan(fov / 2)
 
 
+GROUND_REACH = 3000.0  # units from the eye: the ground the figures' checks judge
+
+
 def ground_rows(width, height, reach):
     """The rows whose rays through the current camera meet the player's ground level within
     `reach` units of the eye (the camera looks low: the rows above show the sky)."""
@@ -436,9 +439,12 @@ def check_figures(name, image, places, reference):
         return {}
     figure, masks = figure_masks(image, places, reference)
     inside = np.logical_or.reduce(list(masks.values()))
+    # Judged on the ground: above the horizon the sky's clouds drift with the clock between runs.
+    use_camera(name)
+    outside = ~inside & ground_rows(w, h, GROUND_REACH)[:, None]
     print(f"shot {name}: {w} x {h}, rectangles {places}, {int(figure[inside].sum())} figure pixels inside, "
-          f"{int(figure[~inside].sum())} outside")
-    check(not figure[~inside].any(), f"shot {name}: off the reference shot outside the characters' rectangles")
+          f"{int(figure[outside].sum())} outside on the ground")
+    check(not figure[outside].any(), f"shot {name}: off the reference shot outside the characters' rectangles")
     own = {}
     for who, mask in masks.items():
         others = np.logical_or.reduce([m for o, m in masks.items() if o != who])

@@ -371,6 +371,8 @@ uint32_t CharCliSendSkillPlaceRequest66(uint32_t value);
 void     CharCliOwnCharacterRequest69(uint32_t agent, uint32_t value);
 void     CharCliSendRequest71(uint32_t agent, uint32_t value);
 void     CharCliSendRequest72(uint32_t value);
+// The party member the player now watches.
+void     CharCliSendRequest74(uint32_t playerNumber);
 void     CharCliSendMapRequest73(uint32_t value);
 void     CharCliSendMapTravelRequest78(const AgPosition * point);
 uint32_t CharCliOwnCharacterRequest79(uint32_t agent);

@@ -251,6 +251,10 @@ void CharCliSendRequest72(uint32_t value) {
     CharMsgSend72(value);
 }
 
+void CharCliSendRequest74(uint32_t playerNumber) {
+    CharMsgSend74(playerNumber);
+}
+
 void CharCliSendMapRequest73(uint32_t value) {
     CharMsgSend73(value);
 }

@@ -59,5 +59,3 @@ uint32_t GmStartMenuEntryForKey(uint32_t action, uint32_t * counter);
 bool GmStartMenuCanOpen(uint32_t entry);
 void GmStartMenuIconRestore(FrameId view, uint32_t entry);
 
-// A character view's status (7: none known), until the character views have it.
-uint32_t AvCharGetStatus(uint32_t agent);

@@ -11,6 +11,7 @@
 #include "Ui/Game/View/GmViewState.h"
 #include "Ui/Game/Walk/GmWalk.h"
 #include "AgentView/Av.h"
+#include "AgentView/Character/AvChar.h"
 #include "AgentView/AvAgent.h"
 #include "AgentView/Cinematic/CiCli.h"
 #include "App/Param.h"
@@ -243,7 +244,7 @@ void GmViewRender(FrameId frame, float renderTime) {
     MapEnvSetLightMode(0);
     Trace("hover cursor");
     GmViewUpdateHoverCursor(frame);
-    GmViewPickRender();
+    GmViewPickRender(frame);
     ModelViewPushTop();
     if (map) {
         Trace("reflection");

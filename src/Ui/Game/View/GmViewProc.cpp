@@ -6,6 +6,7 @@
 #include "Ui/Game/View/GmViewCreate.h"
 #include "Ui/Game/View/GmViewFlags.h"
 #include "Ui/Game/View/GmViewLabels.h"
+#include "Ui/Game/View/GmViewMouse.h"
 #include "Ui/Game/View/GmViewFrame.h"
 #include "Ui/Game/View/GmViewPick.h"
 #include "Ui/Game/View/GmViewState.h"
@@ -42,7 +43,6 @@ void AnswerCustomise(FrameId view, DlgCustomizeQuery * query) {
 }
 
 void Create(FrameId view, uint32_t creationFlags) {
-    GmViewPickReset();
     for (uint32_t message : {FR_MSG_UPDATE, FR_MSG_TICK, FR_MSG_RENDER})
         FrSubscribeMessage(view, message);
     FrSubscribeMessage(view, UI_MSG_CUSTOMIZE_QUERY_WINDOWS);
@@ -52,6 +52,7 @@ void Create(FrameId view, uint32_t creationFlags) {
     GmViewCameraSubscribe(view);
     GmViewFlagsSubscribe(view);
     GmViewLabelsSubscribe(view);
+    GmViewMouseSubscribe(view);
     GmViewWalkSubscribe(view);
     // The chat log delivers whispers while the player is in a map.
     CtChatLogSetWhisperDelivery(1);
@@ -75,7 +76,7 @@ void GmViewProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     GmViewApplyStoredView(msg->frame);
     if (GmViewCinematicMessage(msg->message, data) || GmViewFlagsMessage(msg->message, data) ||
         GmViewLabelsMessage(msg->frame, msg->message, data) ||
-        GmViewCameraMessage(msg->message, data))
+        GmViewCameraMessage(msg->message, data) || GmViewMouseMessage(msg, data))
         return;
     switch (msg->message) {
     case FR_MSG_PRECREATE: *reinterpret_cast<FrPrecreate *>(data)->style |= STYLE_CUSTOM_DRAW; break;
