@@ -33,7 +33,7 @@ the player's look behind it and dresses it: its figure shows inside the box of t
 record scaled 2.5 times at that place.
 Two more runs of the first connection's scene click once (-devpick) through the in-game view's pick
 and select: at the NPC's pixel nearest the middle of its figure in the first shot, the trace names
-the NPC's agent as selected; at the shot's top-left pixel, on the ground, none, and the selection marker goes
+the NPC's agent as selected; at the shot's bottom-left pixel, on the ground, none, and the selection marker goes
 where the ray through that pixel meets the level ground (within the map query's step along the
 ray), a click on the NPC placing none. In both the server takes the NPC
 to half health (its health state): its health bar shows above its head, wide on the selected NPC
@@ -245,7 +245,7 @@ def check_sword(content, shots, player_size, fighter, sword, reference):
 
 # The fifth connection's mannequin (slot 0): the player's appearance standing behind and beside
 # the player at 2.5 times its size, facing the camera; its place comes before its dress.
-MANNEQUIN_PLACE = (220.0, 400.0)
+MANNEQUIN_PLACE = (120.0, 150.0)
 MANNEQUIN_SCALE = 2.5
 MANNEQUIN_PLACE_MESSAGE, MANNEQUIN_DRESS_MESSAGE = 137, 135
 
@@ -354,6 +354,19 @@ def camera_frame():
     return eye, f, s, np.cross(f, s), np.tan(fov / 2)
 
 
+GROUND_REACH = 3000.0  # units from the eye: the ground the figures' checks judge
+
+
+def ground_rows(width, height, reach):
+    """The rows whose rays through the current camera meet the player's ground level within
+    `reach` units of the eye (the camera looks low: the rows above show the sky)."""
+    import numpy as np
+    eye, f, s, u, t = camera_frame()
+    y = (1 - 2 * (np.arange(height) + 0.5) / height) * t
+    down = f[2] + y * u[2]
+    return (down > 0) & (-eye[2] * np.sqrt(1 + (t * width / height) ** 2 + y ** 2) <= reach * down)
+
+
 def project(points, target, width, height):
     """Pixel positions (x, y) of points relative to the own character's place (its ground at height
     0) seen by the current shot's traced camera (which looks at `target`, the character, in these
@@ -426,9 +439,12 @@ def check_figures(name, image, places, reference):
         return {}
     figure, masks = figure_masks(image, places, reference)
     inside = np.logical_or.reduce(list(masks.values()))
+    # Judged on the ground: above the horizon the sky's clouds drift with the clock between runs.
+    use_camera(name)
+    outside = ~inside & ground_rows(w, h, GROUND_REACH)[:, None]
     print(f"shot {name}: {w} x {h}, rectangles {places}, {int(figure[inside].sum())} figure pixels inside, "
-          f"{int(figure[~inside].sum())} outside")
-    check(not figure[~inside].any(), f"shot {name}: off the reference shot outside the characters' rectangles")
+          f"{int(figure[outside].sum())} outside on the ground")
+    check(not figure[outside].any(), f"shot {name}: off the reference shot outside the characters' rectangles")
     own = {}
     for who, mask in masks.items():
         others = np.logical_or.reduce([m for o, m in masks.items() if o != who])
@@ -663,9 +679,15 @@ def ground_under(pixel, width, height):
     return PLAYER_PLACE[0] + point[0], PLAYER_PLACE[1] + point[1]
 
 
+def ground_click(height):
+    """Run g's pixel: the bottom-left one."""
+    return 0, height - 1
+
+
 def check_picks(traces, size):
     """Run f clicked on the NPC: its agent selected, no marker; run g clicked on the ground at the
-    top-left pixel: none selected, the marker on the ground under the click."""
+    bottom-left pixel (the camera looks low: the top rows show the sky): none selected, the marker
+    on the ground under the click."""
     for name in "fgh":
         markers = [tuple(float(v) for v in m.groups()) for m in map(MARKER_LINE.search, traces.get(name, [])) if m]
         print(f"run {name}: markers {markers}")
@@ -673,7 +695,7 @@ def check_picks(traces, size):
             check(not markers, f"run {name}: a click on the NPC placed a marker")
         elif check(len(markers) == 1, "run g: no marker where the click met the ground"):
             use_camera("g")
-            want = ground_under((0, 0), *size)
+            want = ground_under(ground_click(size[1]), *size)
             off = ((markers[0][0] - want[0]) ** 2 + (markers[0][1] - want[1]) ** 2) ** 0.5
             print(f"run g: the ground under the click at ({want[0]:.1f}, {want[1]:.1f}), the marker {off:.1f} off")
             check(off <= MARKER_TOLERANCE and markers[0][2] == 0, "run g: the marker is not under the click")
@@ -750,7 +772,7 @@ def main():
             armed_shots = {name: shot(wine_run, copy, folder, auth.port, ARMED_FRAMES, name, traces) for name in "cd"}
             # The mannequin's composite is built once its pieces have loaded: the longer run's frames.
             mannequin_shot = shot(wine_run, copy, folder, auth.port, WALK_FRAMES, "e", traces)
-            # Clicks where the first shot shows the NPC, and on the ground at the top-left pixel.
+            # Clicks where the first shot shows the NPC, and on the ground at the bottom-left pixel.
             if shots[0] is not None:
                 use_camera("a")
                 h, w = shots[0].shape[:2]
@@ -759,8 +781,8 @@ def main():
                           "item": bounds(ITEM_PLACE, model_size(content, item_model), w, h)}
                 own = check_figures("a", shots[0], places, references["ra"])
                 x, y = npc_pixel(own["npc"]) if own.get("npc") is not None and own["npc"].any() else (0, 0)
-                print(f"clicks at the NPC's pixel ({x}, {y}) and at (0, 0)")
-                for name, (px, py) in (("f", (x, y)), ("g", (0, 0))):
+                print(f"clicks at the NPC's pixel ({x}, {y}) and at {ground_click(h)}")
+                for name, (px, py) in (("f", (x, y)), ("g", ground_click(h))):
                     bar = shot(wine_run, copy, folder, auth.port, PICK_FRAMES, name, traces, ("-devpick", f"{px}.5,{py}.5"))
                     check_bar(name, bar, name == "f", references["rh"])
                 pointer_click(wine_run, copy, folder, auth.port, (x, y), level_ground(content), traces)

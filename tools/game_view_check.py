@@ -17,6 +17,14 @@ downward), and the terrain under the look-at point rose by 100 units or more ove
 account's character (its name in the scene's log), the in-game view comes, and the traced camera
 looks at the point above the player's place (its x and y, at z -20 or higher over the level ground).
 
+"camera": -devgame into the outpost, the player on the level ground facing east; once the view
+draws steadily the scene walks it 1,500 units east. Three captures during the walk: in each the
+figures' pixels (all that differs from the view's clear colour) lie within a tenth of the width of
+the centre: those inside the box that the shot's traced camera projects around the player's place
+(the followed view's traced place, a figure at most 40 units across and 120 high); and through the
+shots' traced cameras the walk's starting point on the ground (its height from
+tools/terrain_query.py) has moved across the picture.
+
 "walk": -devgame into the outpost, the character's readiness in two notices; the movement keys pressed in the window (xdotool keydown and
 keyup): the forward key (87, bound to forward) held for a second gives a keyboard move of kind 1
 at the server, a stop after its release, and the traced eye moves by the distance between the
@@ -39,10 +47,11 @@ Return sends it: the game server logs request 106 with "!hello there" (tab 0's p
 0. Return again, Shift+3 in the empty edit (tab 3: its "#" goes to no edit), "hi" and Return log
 "#hi".
 
-Usage: game_view_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> rig|walk|chat
+Usage: game_view_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> rig|walk|chat|camera
        game_view_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> outpost|menu <OvPortalStandIn.dll>
 """
 import contextlib
+import math
 import os
 import re
 import shutil
@@ -258,6 +267,71 @@ def outpost(exe, wine_run, tool, shots, stand_in):
           f"outpost: the camera does not look at the point above the player's place {(x, y)}")
 
 
+# ---- camera --------------------------------------------------------------------------------------
+
+CAMERA_WALK = 1500.0
+CAMERA_SPEED = 250.0  # units a second: the walk within the shots
+SHOT_GAP = 60         # walking frames between the shots
+CENTRE_SHARE = 0.10   # of the width: the figures' distance from the centre, at most
+FIGURE_LEVEL = 8      # any channel above it differs from the clear colour (black)
+FIGURE_RADIUS, FIGURE_HEIGHT = 40.0, 120.0
+FIGURE_PIXELS = 50
+GROUND_MOVED = 20.0   # pixels the starting point moves between the first and the last shot, at least
+
+
+def ground_pixel(point, camera, width, height):
+    """Where the traced camera shows the world point (x, y, z)."""
+    eye, look, fov = (np.array(camera[0]), np.array(camera[1]), camera[2])
+    f = (look - eye) / np.linalg.norm(look - eye)
+    s = np.cross((0.0, 0.0, -1.0), f)
+    s /= np.linalg.norm(s)
+    u = np.cross(f, s)
+    rel = np.array(point) - eye
+    depth, t = rel @ f, np.tan(fov / 2)
+    return (rel @ s / (depth * t * width / height) + 1) / 2 * width, (1 - rel @ u / (depth * t)) / 2 * height
+
+
+def camera(exe, wine_run, tool, shots):
+    start = world_scene.LEVEL_PLACE
+    goal = (start[0] + CAMERA_WALK, start[1])
+    taken = []
+    if shots:
+        os.makedirs(shots, exist_ok=True)
+    with devgame(exe, wine_run, tool, "camera", OUTPOST, shots, place=start, facing=(1.0, 0.0),
+                 speed=CAMERA_SPEED) as run:
+        if not check(in_game(run) and wait_for(lambda: len(run.cameras()) >= STEADY, 90),
+                     "camera: the in-game view did not come"):
+            return
+        run.scene.walk(PLAYER, goal)
+        for i in range(3):
+            if not check(wait_for(lambda: len(walking_frames(run.cameras())) >= SHOT_GAP * (i + 1), 60),
+                         f"camera: shot {i}: the walk did not go on"):
+                return
+            cameras = run.cameras()
+            places = [m.groups() for m in map(char_view_check.CAMERA_LINE.search, run.trace_lines()) if m]
+            taken.append((run.screen.capture(lambda shot: True, f"walk{i}"), cameras[-1],
+                          tuple(float(v) for v in places[-1])))
+    ground = (start[0], start[1], float(terrain_under([start])[0]))
+    pixels = []
+    for i, (shot, cam, place) in enumerate(taken):
+        height, width = shot.shape[:2]
+        corners = [(place[0] + dx, place[1] + dy, place[2] - dz) for dx in (-FIGURE_RADIUS, FIGURE_RADIUS)
+                   for dy in (-FIGURE_RADIUS, FIGURE_RADIUS) for dz in (0.0, FIGURE_HEIGHT)]
+        px, py = zip(*(ground_pixel(c, cam, width, height) for c in corners))
+        x0, x1 = max(0, int(min(px))), min(width, int(max(px)) + 1)
+        y0, y1 = max(0, int(min(py))), min(height, int(max(py)) + 1)
+        ys, xs = np.nonzero((shot[y0:y1, x0:x1].astype(int) > FIGURE_LEVEL).any(axis=2))
+        centre = x0 + float(xs.mean()) if len(xs) else math.nan
+        print(f"camera: shot {i}: the player at {place}, its box ({x0}, {y0}, {x1}, {y1}) with {len(xs)} figure "
+              f"pixels about x {centre:.1f} of {width}; camera {cam}")
+        check(len(xs) >= FIGURE_PIXELS and abs(centre - width / 2) <= CENTRE_SHARE * width,
+              f"camera: shot {i}: the player's figure not within a tenth of the width of the centre")
+        pixels.append(ground_pixel(ground, cam, width, height))
+    moved = math.hypot(pixels[-1][0] - pixels[0][0], pixels[-1][1] - pixels[0][1])
+    print(f"camera: the walk's starting point on the ground from {pixels[0]} to {pixels[-1]}")
+    check(moved >= GROUND_MOVED, f"camera: the ground moved {moved:.1f} pixels, not {GROUND_MOVED}")
+
+
 # ---- walk ----------------------------------------------------------------------------------------
 
 HOLD = 1.0  # seconds the forward key stays down
@@ -282,11 +356,12 @@ def counted(run, event):
     return len(run.game_entries(event))
 
 
-def settled_eye(run):
-    """The last traced eye after SETTLE seconds, the camera come to rest."""
+def settled_look(run):
+    """The last traced look-at point after SETTLE seconds, the camera come to rest (the eye also
+    creeps toward it while the player leaves the camera alone)."""
     time.sleep(SETTLE)
     cameras = run.cameras()
-    return np.array(cameras[-1][0]) if cameras else None
+    return np.array(cameras[-1][1]) if cameras else None
 
 
 def followed_place(run):
@@ -302,7 +377,7 @@ def walk(exe, wine_run, tool, shots):
     with devgame(exe, wine_run, tool, "walk", OUTPOST, shots, ready_split=True) as run:
         if not check(in_game(run), "walk: the in-game view did not come"):
             return
-        before = settled_eye(run)
+        before = settled_look(run)
         moves, stops = counted(run, "own_move"), counted(run, "own_stop")
         key_window(run, "keydown", "w")
         moved = wait_for(lambda: counted(run, "own_move") > moves, 10)
@@ -315,12 +390,13 @@ def walk(exe, wine_run, tool, shots):
             return
         stop = run.game_entries("own_stop")[stops]
         walked = float(np.linalg.norm(np.array(stop["position"]) - np.array(first[0]["position"])))
-        after = settled_eye(run)
-        eye_moved = float(np.linalg.norm((after - before)[:2])) if before is not None and after is not None else -1.0
+        after = settled_look(run)
+        look_moved = float(np.linalg.norm((after - before)[:2])) if before is not None and after is not None else -1.0
         print(f"walk: moved {walked:.1f} units from {first[0]['position']} to {stop['position']}; "
-              f"the eye {eye_moved:.1f}")
+              f"the look-at {look_moved:.1f}")
         check(walked > 10.0, f"walk: the character walked {walked:.1f} units in {HOLD} s")
-        check(abs(eye_moved - walked) <= EYE_SLACK, f"walk: the eye moved {eye_moved:.1f} units, not {walked:.1f}")
+        check(abs(look_moved - walked) <= EYE_SLACK,
+              f"walk: the camera's look-at moved {look_moved:.1f} units, not {walked:.1f}")
         place = followed_place(run)
         off = float(np.linalg.norm(place - np.array(stop["position"]))) if place is not None else -1.0
         check(0.0 <= off <= EYE_SLACK,
@@ -336,12 +412,13 @@ def walk(exe, wine_run, tool, shots):
         # The turn-around: 2 units toward the camera.
         time.sleep(SETTLE)
         moves = counted(run, "own_move")
+        # The camera the key turns from: the follow camera swings behind the turned character after.
+        eye, look, _ = run.cameras()[-1]
         press(run, "x")
         if not check(wait_for(lambda: counted(run, "own_move") > moves, 10), "walk: the turn-around sent no move"):
             return
         turn = run.game_entries("own_move")[moves]
         step = np.array(turn["goal"]) - np.array(turn["position"])
-        eye, look, _ = run.cameras()[-1]
         view = np.array(look[:2]) - np.array(eye[:2])
         print(f"walk: the turn-around moves {tuple(step.round(2))}, the camera looks along {tuple(view.round(1))}")
         check(abs(float(np.linalg.norm(step)) - 2.0) < 0.01, f"walk: the turn-around moves {np.linalg.norm(step):.2f}")
@@ -534,7 +611,7 @@ def main():
     elif what == "menu":
         menu(exe, wine_run, tool, shots, sys.argv[5])
     else:
-        {"rig": rig, "walk": walk, "chat": chat}[what](exe, wine_run, tool, shots)
+        {"rig": rig, "walk": walk, "chat": chat, "camera": camera}[what](exe, wine_run, tool, shots)
     return summary(f"game view {what}")
 
 

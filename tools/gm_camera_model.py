@@ -12,7 +12,16 @@ equal steps, the sight wall's crossing. It runs 1,000 seeded solves, the look-at
 the grid and jumping past its edge, and writes the rig before and after each.
 
 This model solves each step from the rig before it, written from the rig's description alone, and
-compares eye, reverse eye and look-at (within 1e-3 units), yaw, pitch and distance. It also checks
+compares eye, reverse eye and look-at (within 1e-3 units), yaw, pitch and distance.
+
+The program's second writer (DISABLED_WriteWalk) runs the game camera itself through 2,000 frames
+of a scripted walk on the same grid: turns, wheel notches, mouse turns, and a two-shot partner with
+its buff from frame 1000 to 1500. From the rig and timers before each frame the model applies the
+frame's input through its own manager and follow and two-shot controllers, updates, and compares
+the camera (eye, look-at within 1e-3, field of view) and the mode. The third (DISABLED_WriteNoise)
+writes the noise shake's generator through seeded inits and advances: the model checks each
+advance (the phase, the control points moved on once per whole period, at most three times, the new
+one within half the amplitude) and each sample's cubic blend. It also checks
 the program's sphere sweeps of 200 seeded eyes onto the triangles under them against the model's
 exact sweep, and that sweep against a brute-force descent of the sphere in 0.01-unit steps.
 """
@@ -381,6 +390,179 @@ def cell_triangles(h, x, y, radius=50.0):
     return tris
 
 
+# ---- The manager and the follow controllers ----
+
+ROTATE_STEP = -0.0013962634
+WHEEL_STEP = 93.75
+TWO_SHOT_TURN = -0.2007129
+STORED_VIEW = 0x20
+TIMER_INPUT, TIMER_RESET, TIMER_ZOOM = 1, 4, 5
+
+
+def wrap_once(a):
+    if a > PI:
+        return a - 2 * PI
+    if a < -PI:
+        return a + 2 * PI
+    return a
+
+
+def unwrap(rig):
+    if rig["yaw"] == UNSET:
+        return
+    if rig["yaw"] - rig["yaw_target"] > PI:
+        rig["yaw"] -= 2 * PI
+    elif rig["yaw_target"] - rig["yaw"] > PI:
+        rig["yaw"] += 2 * PI
+
+
+def add_yaw(rig, delta):
+    """Immediate."""
+    rig["yaw_target"] = wrap_once(rig["yaw_target"] + delta)
+    if rig["flags"] & STORED_VIEW:
+        rig["stored_yaw"] = rig["yaw_target"]
+    rig["yaw"] = rig["yaw_target"]
+
+
+def add_distance(rig, delta):
+    """Immediate."""
+    d = rig["distance_target"] + delta
+    d = rig["max_distance"] if d > rig["max_distance"] else rig["min_distance"] if d < rig["min_distance"] else d
+    rig["distance_target"] = d
+    if rig["flags"] & STORED_VIEW:
+        rig["stored_distance"] = d
+    rig["distance"] = d
+
+
+def restore_stored_view(rig):
+    rig["distance_target"] = rig["stored_distance"]
+    rig["flags"] |= STORED_VIEW
+    rig["yaw_target"] = rig["stored_yaw"]
+    unwrap(rig)
+
+
+def set_yaw_from_direction(rig, direction):
+    rig["yaw_target"] = math.atan2(direction[1], direction[0])
+    if rig["flags"] & STORED_VIEW:
+        rig["stored_yaw"] = rig["yaw_target"]
+    unwrap(rig)
+
+
+def limits(rig, maximum, minimum):
+    rig["max_distance"], rig["min_distance"] = maximum, minimum
+
+
+def walk_frame(state, rig, timers, terrain, frame):
+    """One frame of the manager: the input, a controller made anew on the buff, the update. The
+    player has no own character here: its steering pair is (0, 0)."""
+    fov = 75.0 * 0.017453292
+    if frame["wheel"]:
+        if state["mode"] == 9:
+            rig["pitch_mode"] = 1
+        add_distance(rig, -frame["wheel"] * WHEEL_STEP)
+        timers[TIMER_ZOOM] = 0.0
+        timers[TIMER_INPUT] = 0.0
+    if frame["dx"]:
+        if state["mode"] == 9:
+            rig["pitch_mode"] = 1
+        add_yaw(rig, frame["dx"] * ROTATE_STEP)
+        timers[TIMER_INPUT] = 0.0
+    if frame["event"] == 1:
+        limits(rig, 900.0, 25.0)  # the follow camera leaves
+        state["mode"] = 9
+        restore_stored_view(rig)
+        limits(rig, 900.0, 25.0)
+    elif frame["event"] == -1:
+        state["mode"] = 0
+        restore_stored_view(rig)
+        if timers[TIMER_INPUT] >= 0.25 and timers[TIMER_RESET] >= 0.25:
+            set_yaw_from_direction(rig, (0.0, 0.0))
+    p, facing, h = frame["position"], frame["facing"], frame["height"]
+    look_at = np.array([p[0], p[1], p[2] - 0.92 * h])
+    if state["mode"] == 9:
+        q = np.array(frame["partner"]) - np.array([0.0, 0.0, 0.92 * h])
+        v = q - look_at
+        look_at = look_at + 0.5 * v
+        c, s = math.cos(TWO_SHOT_TURN), math.sin(TWO_SHOT_TURN)
+        facing = (c * v[0] - s * v[1], s * v[0] + c * v[1])
+        limits(rig, 800.0, 600.0)
+    else:
+        limits(rig, 900.0, 25.0)
+    solve(rig, terrain, frame["dt"], 6.0, look_at, facing, fov)
+    for i in range(len(timers)):
+        timers[i] += frame["dt"]
+    return rig["eye"][0], rig["look_at"][0], rig["fov"]
+
+
+def read_walk(words):
+    rig = read_rig(words[2:2 + RIG_WORDS])
+    v = [float(w) for w in words[2 + RIG_WORDS:]]
+    timers, v = v[:6], v[6:]
+    frame = {"dt": v[0], "position": v[1:4], "facing": (v[4], v[5]), "height": v[6], "wheel": v[7], "dx": v[8],
+             "event": int(v[9]), "partner": v[10:13]}
+    want = {"eye": np.array(v[13:16]), "look_at": np.array(v[16:19]), "fov": v[19], "mode": int(v[20])}
+    return rig, timers, frame, want
+
+
+def check_walk(terrain, lines):
+    check(len(lines) == 2000, f"{len(lines)} walk frames written")
+    state = {"mode": 0}
+    worst = 0.0
+    modes = set()
+    for w in lines:
+        rig, timers, frame, want = read_walk(w)
+        eye, look_at, fov = walk_frame(state, rig, timers, terrain, frame)
+        modes.add(want["mode"])
+        difference = float(max(np.abs(eye - want["eye"]).max(), np.abs(look_at - want["look_at"]).max(),
+                               abs(fov - want["fov"])))
+        worst = max(worst, difference)
+        if not check(difference <= TOLERANCE and want["mode"] == state["mode"],
+                     f"walk frame {w[1]}: eye {want['eye'].tolist()} look-at {want['look_at'].tolist()} mode "
+                     f"{want['mode']}, the model {eye.tolist()} {look_at.tolist()} mode {state['mode']}"):
+            break
+    print(f"camera walk: {len(lines)} frames, modes {sorted(modes)}, worst difference {worst:.2e}")
+    check(modes == {0, 9}, f"the walk's modes {sorted(modes)}")
+
+
+# ---- The noise shake ----
+
+def noise_sample(t, p0, p1, p2):
+    w0 = -0.5 * t + 0.75 * t * t - 0.25 * t ** 3
+    w1 = 1 - 1.5 * t * t + 0.5 * t ** 3
+    w2 = 0.5 * t + 0.75 * t * t - 0.25 * t ** 3
+    return w0 * p0 + w1 * p1 + w2 * p2
+
+
+def check_noise(lines):
+    check(len(lines) == 400, f"{len(lines)} noise states written")
+    before = None
+    steps = 0
+    for w in lines:
+        v = [float(x) for x in w[3:]]
+        init, dt, amplitude, period, t = int(w[2]), v[0], v[1], v[2], v[3]
+        p0, p1, p2, sample = (np.array(v[4 + 3 * i:7 + 3 * i]) for i in range(4))
+        ok = 0 <= t < 1 and np.abs(p2).max() <= amplitude / 2
+        if not init and before is not None:
+            phase = before["t"] + dt / period
+            moved = math.floor(phase)
+            want_t = phase - moved
+            # Points shift on by the steps taken: none keeps them, one moves p1 to p0 and p2 to p1.
+            if moved == 0:
+                ok = ok and np.array_equal(p0, before["p0"]) and np.array_equal(p2, before["p2"])
+            elif moved == 1:
+                ok = ok and np.array_equal(p0, before["p1"]) and np.array_equal(p1, before["p2"])
+            elif moved == 2:
+                ok = ok and np.array_equal(p0, before["p2"])
+            steps += min(moved, 3)
+            ok = ok and abs(t - want_t) <= 1e-4
+        ok = ok and np.abs(sample - noise_sample(t, p0, p1, p2)).max() <= 1e-4
+        if not check(ok, f"noise state {w[1]}: t {t}, points {p0.tolist()} {p1.tolist()} {p2.tolist()}"):
+            break
+        before = {"t": t, "p0": p0, "p1": p1, "p2": p2}
+    print(f"noise: {len(lines)} states, {steps} steps")
+    check(steps >= 20, f"only {steps} noise steps")
+
+
 def main():
     arguments = run_arguments(sys.argv, __doc__)
     if arguments is None:
@@ -393,13 +575,18 @@ def main():
             f.write(f"{COLUMNS} {ROWS} {X0} {Y1} {WALL[0]} {WALL[1]} {WALL[2]}\n")
             for row in heights:
                 f.write(" ".join(f"{v:.9g}" for v in row) + "\n")
-        if not check(run_writer(*arguments, "GmCamModelTest.DISABLED_WriteSolves", "OV_GM_CAMERA_DIR", folder),
-                     "the test program failed"):
-            return summary("camera rig model")
+        for writer in ("GmCamModelTest.DISABLED_WriteSolves", "GmCamModelTest.DISABLED_WriteWalk",
+                       "GmCamModelTest.DISABLED_WriteNoise"):
+            if not check(run_writer(*arguments, writer, "OV_GM_CAMERA_DIR", folder), f"{writer} failed"):
+                return summary("camera rig model")
         with open(os.path.join(folder, "grid.json")) as f:
             grid = json.load(f)
         with open(os.path.join(folder, "solves_out.txt")) as f:
             lines = [line.split() for line in f if line.strip()]
+        with open(os.path.join(folder, "walk_out.txt")) as f:
+            walk = [line.split() for line in f if line.strip()]
+        with open(os.path.join(folder, "noise_out.txt")) as f:
+            noise = [line.split() for line in f if line.strip()]
     terrain = Terrain(grid["heights"])
     h = terrain.h
     solves = [w for w in lines if w[0] == "solve"]
@@ -450,6 +637,8 @@ def main():
             check(brute == want == math.inf or abs(brute - want) <= 0.011,
                   f"sweep {i}: the descent touches at {brute}, the exact sweep at {want}")
     print(f"sweeps: worst difference {worst_sweep:.2e}, against the descent {worst_brute:.2e}")
+    check_walk(terrain, walk)
+    check_noise(noise)
     return summary("camera rig model")
 
 

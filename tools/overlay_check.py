@@ -38,7 +38,9 @@ DISC_REACH = 2.0  # the shadow's projected disc: this many widened size-record r
 MIN_SHADOW_PIXELS = 50
 BRIGHT = 230        # a marker pixel: every channel at least this (the box is white, the terrain pastel)
 RING_REACH = (0.5, 1.5)  # the ring's band between these many size-record radii around the NPC's feet
-MIN_RING_PIXELS = 100
+# The ring is a thin line: seen from the follow camera's low angle it covers a part of the band
+# around the feet, on both sides of them.
+RING_SHARE = 0.1
 # The NPC stands with the player's team: its name colour, and so its ring's highlight colour, is
 # the other characters' green (the ring of the clicked, targeted NPC at opacity 192).
 NPC_HIGHLIGHT = (0, 255, 0)
@@ -104,10 +106,12 @@ def main():
     boxes = np.zeros((h, w), bool)
     for x0, y0, x1, y1 in places.values():
         boxes[y0:y1, x0:x1] = True
-    # The terrain is drawn: light pixels, not the clear colour, around the figures.
+    # The terrain is drawn: light pixels, not the clear colour, around the figures where the view
+    # looks at the ground near the player.
     lit = image.max(axis=2) > 70
-    print(f"{int((lit & ~boxes).sum())} of {int((~boxes).sum())} pixels outside the boxes light (the terrain)")
-    check(lit[~boxes].mean() > 0.95, "the terrain is not drawn around the figures")
+    near = ~boxes & cv.ground_rows(w, h, cv.GROUND_REACH)[:, None]
+    print(f"{int((lit & near).sum())} of {int(near.sum())} pixels on the near ground outside the boxes light (the terrain)")
+    check(near.any() and lit[near].mean() > 0.95, "the terrain is not drawn around the figures")
     dark = (ground.astype(int) - image.astype(int)).min(axis=2) >= shadow_check.DARKER
     px, py = shadow_disc(npc_size, w, h)
     disc = inside_polygon(px, py, w, h)
@@ -135,7 +139,9 @@ def check_marker(lines, plain, marked, boxes, ground):
                for z in (-2 * MARKER_HALF, 2 * MARKER_HALF)]
     px, py = cv.project(corners, (0.0, 0.0, 0.0), w, h)
     box = projected_box(px, py, w, h)
+    # Above the horizon is the sky, whose clouds drift with the clock between the two runs.
     new = (marked.min(axis=2) >= BRIGHT) & ~(plain.min(axis=2) >= BRIGHT)
+    new &= cv.ground_rows(w, h, cv.GROUND_REACH)[:, None]
     inside, stray = new & box, new & ~box & ~boxes
     print(f"marker: {int(inside.sum())} new bright pixels in its box (x {int(px.min())}-{int(px.max())}, "
           f"y {int(py.min())}-{int(py.max())}), {int(stray.sum())} elsewhere outside the figures' boxes")
@@ -161,9 +167,9 @@ def check_ring(lines, plain, ringed, boxes, npc_size):
     left, right = int((xs < feet[0]).sum()), int((xs > feet[0]).sum())
     colours = ringed[ring]
     mean = tuple(int(v) for v in colours.mean(axis=0)) if len(colours) else None
-    print(f"ring: {int(ring.sum())} pixels of the highlight colour {NPC_HIGHLIGHT} around the NPC's feet ({left} "
+    print(f"ring: {int(ring.sum())} of the band's {int(band.sum())} pixels of the highlight colour {NPC_HIGHLIGHT} around the NPC's feet ({left} "
           f"left, {right} right of x {feet[0]:.1f}; mean {mean}), {int(stray.sum())} elsewhere outside the boxes")
-    check(ring.sum() >= MIN_RING_PIXELS and min(left, right) >= MIN_RING_PIXELS // 4,
+    check(ring.sum() >= RING_SHARE * band.sum() and min(left, right) >= ring.sum() // 4,
           "no ring around the selected NPC's feet")
     check(stray.sum() == 0, "ring pixels away from the selected NPC")
 

@@ -4,6 +4,7 @@
 #include "Engine/Model/Model.h"
 
 #include <cstdint>
+#include <vector>
 
 // Starts and stops the agent view and its modules (the in-game screen's start and end).
 void AvInitialize();
@@ -36,6 +37,14 @@ static_assert(sizeof(AvObservedRecord) == 20);
 bool  AvAgentExists(uint32_t agent);
 Vec3  AvGetViewPosition(uint32_t agent);
 float AvGetViewHeight(uint32_t agent);
+// The view's facing direction (the agent must have a view).
+Vec2  AvGetViewFacing(uint32_t agent);
+// The highlighted player view's agent, 0 while it has no view.
+uint32_t AvGetPlayerAgent();
+// The most opaque the agent's view may be drawn (255 opaque); nothing without a view.
+void  AvSetViewAlphaLimit(uint32_t agent, uint8_t value);
+// The agents of the views that answer to the selection mask.
+void  AvCollectViews(uint32_t mask, std::vector<uint32_t> * out);
 // The view's anchor point (the agent must have a view).
 Vec3  AvGetViewAnchor(uint32_t agent);
 // The view's kind code (AV_KIND_CHAR for a character), 0 without a view.

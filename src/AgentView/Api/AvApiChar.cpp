@@ -217,6 +217,31 @@ uint32_t AvCharGetAllegiance(uint32_t agent) {
     return view ? view->allegiance : IAvApiChar::NO_ALLEGIANCE;
 }
 
+uint32_t AvCharGetStatus(uint32_t agent) {
+    const CCharView * view = AvCharFindView(agent);
+    return view ? view->allegiance : IAvApiChar::NO_ALLEGIANCE;
+}
+
+uint32_t AvCharGetTableValue(uint32_t agent) {
+    if (const CCharView * view = AvCharFindView(agent))
+        return view->data.stateFlags;
+    const IAgentView::CCharData * data = AvCharFindCharData(agent);
+    return data ? data->stateFlags : 0;
+}
+
+bool AvCharHasData(uint32_t agent) {
+    return AvCharFindCharData(agent) != nullptr;
+}
+
+bool AvCharHasCharacter(uint32_t agent) {
+    return AvCharFindView(agent) != nullptr;
+}
+
+uint32_t AvCharGetLinkedView(uint32_t agent) {
+    const CCharView * view = AvCharFindView(agent);
+    return view ? view->player : 0;
+}
+
 uint32_t AvCharGetType(uint32_t agent) {
     if (const CCharView * view = AvApiCharView("AvCharGetType", agent))
         return view->data.type;

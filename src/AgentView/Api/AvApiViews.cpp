@@ -67,6 +67,25 @@ float AvGetViewHeight(uint32_t agent) {
     return view->Height();
 }
 
+Vec2 AvGetViewFacing(uint32_t agent) {
+    const CAgentView * view = agent < AG_AGENT_ID_LIMIT ? AvManagerFindView(agent) : nullptr;
+    ASSERT(view);
+    return view->facing;
+}
+
+uint32_t AvGetPlayerAgent() {
+    return AvManagerGetPlayerAgent();
+}
+
+void AvSetViewAlphaLimit(uint32_t agent, uint8_t value) {
+    if (CAgentView * view = agent < AG_AGENT_ID_LIMIT ? AvManagerFindView(agent) : nullptr)
+        AvViewSetAlphaLimit(view, value);
+}
+
+void AvCollectViews(uint32_t mask, std::vector<uint32_t> * out) {
+    AvManagerCollectViews(mask, out);
+}
+
 uint32_t AvGetViewKind(uint32_t agent) {
     const CAgentView * view = agent < AG_AGENT_ID_LIMIT ? AvManagerFindView(agent) : nullptr;
     return view ? view->kind : 0;

@@ -11,6 +11,8 @@ struct AvCharView;
 void AvCreateCharView(uint32_t agent, uint32_t identity);
 void AvRecreateCharView(uint32_t agent, uint32_t identity, uint32_t player);
 void AvDestroyCharView(uint32_t agent);
+// Broadcast with the agent by AvDestroyCharView, view or not.
+constexpr uint32_t UI_MSG_CHARACTER_VIEW_REMOVED = 0x10000008;
 // Where the first character view made since the agent view's start stands, while it exists.
 struct Vec3;
 bool AvCharGetFirstViewPosition(Vec3 * position);
@@ -34,6 +36,15 @@ bool AvCharQueueCallback(AvCallbackFn callback);
 // or the record, 255 when neither has one.
 uint32_t AvCharGetAllegiance(uint32_t agent);
 uint32_t AvCharGetType(uint32_t agent);
+// The status the HUD tells characters apart by: the view's allegiance class, 7 without a view.
+uint32_t AvCharGetStatus(uint32_t agent);
+// The character word (bit 0x10 dead) of the view, else of the record; 0 when unknown.
+uint32_t AvCharGetTableValue(uint32_t agent);
+// Whether the agent has a character record; whether it has a character view.
+bool     AvCharHasData(uint32_t agent);
+bool     AvCharHasCharacter(uint32_t agent);
+// The player number of a player's character view, 0 for every other agent.
+uint32_t AvCharGetLinkedView(uint32_t agent);
 
 // Bar changes written to the character record (bar 0 energy, 1 health); a view takes them
 // through its effects. A health change (effect 2) with flag 0x2 leaves the record alone.

@@ -30,7 +30,6 @@ constexpr uint32_t SEX_FIELD = 6;
 constexpr uint32_t DEAD_STATE = AV_CHAR_STATE_DEAD;
 constexpr uint32_t MATERIAL_EFFECT_3 = 3;
 constexpr uint32_t UI_MSG_CHARACTER_REFRESH = 0x10000007;
-constexpr uint32_t UI_MSG_CHARACTER_VIEW_REMOVED = 0x10000008;
 
 AvCharHooks s_hooks;
 CCharView * s_dummy;
@@ -310,7 +309,7 @@ void AvDestroyCharView(uint32_t agent) {
     IAvCharView::Trace("AvDestroyCharView(" + std::to_string(agent) + ")");
     if (CCharView * view = AvCharFindView(agent))
         AvManagerDestroyView(view);
-    FrBroadcastMessage(IAvCharView::UI_MSG_CHARACTER_VIEW_REMOVED, reinterpret_cast<const void *>(uintptr_t(agent)), 0);
+    FrBroadcastMessage(UI_MSG_CHARACTER_VIEW_REMOVED, reinterpret_cast<const void *>(uintptr_t(agent)), 0);
 }
 
 AvCharView * AvManagerFindCharView(uint32_t agent) {

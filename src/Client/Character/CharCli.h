@@ -371,6 +371,8 @@ uint32_t CharCliSendSkillPlaceRequest66(uint32_t value);
 void     CharCliOwnCharacterRequest69(uint32_t agent, uint32_t value);
 void     CharCliSendRequest71(uint32_t agent, uint32_t value);
 void     CharCliSendRequest72(uint32_t value);
+// The party member the player now watches.
+void     CharCliSendRequest74(uint32_t playerNumber);
 void     CharCliSendMapRequest73(uint32_t value);
 void     CharCliSendMapTravelRequest78(const AgPosition * point);
 uint32_t CharCliOwnCharacterRequest79(uint32_t agent);
@@ -400,6 +402,8 @@ void     CharCliSendVoteRequest199(const wchar_t * name, uint32_t choice);
 // character), a focus within the last 2.5 s, and bit 0 of its character flags.
 void     CharCliOwnCharacterSetSteerDirection(AgVector vector);
 void     CharCliOwnCharacterSetAutoFace(bool on);
+// Control flag 4 of the own character: the camera is inside its figure.
+void     CharCliOwnCharacterSetHidden(bool hidden);
 AgVector CharCliGetOwnCharacterPair();
 bool     CharCliOwnCharacterTimestampRecent();
 uint32_t CharCliOwnCharacterFlag0();

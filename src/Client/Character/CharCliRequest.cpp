@@ -251,6 +251,10 @@ void CharCliSendRequest72(uint32_t value) {
     CharMsgSend72(value);
 }
 
+void CharCliSendRequest74(uint32_t playerNumber) {
+    CharMsgSend74(playerNumber);
+}
+
 void CharCliSendMapRequest73(uint32_t value) {
     CharMsgSend73(value);
 }
@@ -389,6 +393,12 @@ void CharCliOwnCharacterSetSteerDirection(AgVector vector) {
 void CharCliOwnCharacterSetAutoFace(bool on) {
     if (CCharCliCharacter * own = Own())
         own->SetAutoFace(on);
+}
+
+void CharCliOwnCharacterSetHidden(bool hidden) {
+    constexpr uint32_t HIDDEN = 0x4;
+    if (CCharCliCharacter * own = Own())
+        own->controlFlags = hidden ? own->controlFlags | HIDDEN : own->controlFlags & ~HIDDEN;
 }
 
 AgVector CharCliGetOwnCharacterPair() {

@@ -13,12 +13,14 @@ void CompassProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
 // The blurb queue's content.
 void GmBlurbProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
 
-// The camera: following the player's agent view, its reset, mode requests 7..9, inverted y.
+// The game camera (Ui/Game/Camera/GmCam.h has the rest): following the player's agent view, its
+// reset, the mode requests, inverted y.
 void GmCamFollowPlayer();
 void GmCamReset();
 void GmCamSetModeRequest(uint32_t request, bool on);
 void GmCamSetInvertY(bool invert);
-// Each drawn frame: the camera of the view (eye, target, vertical field of view in radians).
+// Each drawn frame: the camera of the view (eye, target, vertical field of view in radians); the
+// outputs stay as they were on a frame without a camera.
 void GmCamUpdate(float elapsed, Vec3 * eye, Vec3 * target, float * fieldOfView);
 // What the walk module and the key actions read and tell: the viewing direction (look-at minus
 // eye, reversed only when asked), a mode request's state, free look, a key turn's start; the
@@ -31,7 +33,6 @@ void     GmCamFreeKeyDown(uint32_t key, int * handled);
 void     GmCamFreeKeyUp(uint32_t key, int * handled);
 void     GmCamRegisterFreeKeys(FrameId frame);
 
-
 // The map title.
 void GmLabelShowMapTitle();
 
@@ -42,9 +43,6 @@ void GmViewCreatePartyMarkers(FrameId view);
 void GmViewToggleWorldMap(FrameId view);
 bool GmViewOnDevKey(FrameId view, uint32_t key, uint32_t data);
 bool GmViewOnDevKeyEnd(FrameId view, uint32_t key, uint32_t data);
-
-// A character view's status (7: none known), until the character views have it.
-uint32_t AvCharGetStatus(uint32_t agent);
 
 // The leave-observer prompt (child 87) and the party window's toggle of the key actions.
 void GmViewOpenLeaveObserverPrompt(FrameId view);

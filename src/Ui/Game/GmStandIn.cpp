@@ -9,10 +9,6 @@ void DnStatEnable(bool enable) {
     LogPrintA(0, "DnStatEnable(%d)", int(enable));
 }
 
-uint32_t AvCharGetStatus(uint32_t) {
-    return 7;
-}
-
 void GmLabelShowMapTitle() {
     LogPrintA(0, "GmLabelShowMapTitle()");
 }

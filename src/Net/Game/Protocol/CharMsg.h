@@ -44,6 +44,7 @@ void CharMsgSend70(uint32_t value1, uint32_t value2);
 void CharMsgSend71(uint32_t value1, uint32_t value2);
 void CharMsgSend72(uint32_t value1);
 void CharMsgSend73(uint32_t value1);
+void CharMsgSend74(uint32_t value1);
 void CharMsgSend76(uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4);
 void CharMsgSend79(uint32_t value1);
 void CharMsgSend81(uint32_t value1);

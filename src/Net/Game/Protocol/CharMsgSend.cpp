@@ -201,6 +201,11 @@ void CharMsgSend73(uint32_t value1) {
     GcGameSend(sizeof record, record);
 }
 
+void CharMsgSend74(uint32_t value1) {
+    const uint32_t record[] = {74, value1};
+    GcGameSend(sizeof record, record);
+}
+
 void CharMsgSend76(uint32_t value1, uint32_t value2, uint32_t value3, uint32_t value4) {
     const uint32_t record[] = {76, value1, value2, value3, value4};
     GcGameSend(sizeof record, record);

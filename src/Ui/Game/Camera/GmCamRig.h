@@ -93,9 +93,6 @@ void GmCamRigReset(GmCamRig * rig, float fov);
 // the terrain and the sight geometry, then eye, reverse eye, look-at and field of view smoothed.
 // `facing` gives the yaw while none is known.
 void GmCamRigSolve(GmCamRig * rig, float dt, float rate, const Vec3 & lookAt, const Vec2 & facing, float fov);
-// One solve toward the agent's view: the look-at point 0.92 of the view's height above it, the
-// agent's facing giving the yaw while none is known; false (nothing solved) without a view.
-bool GmCamRigFollowAgent(GmCamRig * rig, float dt, uint32_t agent, float fov);
 // The cinematic step: eye and look-at given, smoothed about the look-at point or set.
 void GmCamRigSetDirect(GmCamRig * rig, float dt, const Vec3 & eye, const Vec3 & lookAt, float fov, bool smooth);
 

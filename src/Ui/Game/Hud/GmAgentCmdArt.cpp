@@ -6,6 +6,7 @@
 #include "Ui/Controls/UiArt.h"
 #include "Ui/Shell/Services/UiTip.h"
 #include "AgentView/Av.h"
+#include "AgentView/Character/AvChar.h"
 #include "AgentView/AvAgent.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Str.h"

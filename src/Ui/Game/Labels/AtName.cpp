@@ -90,7 +90,8 @@ void ApplyFade(CAtName * plate) {
     const Vec3 p = AvGetViewPosition(plate->agent);
     const float dx = p.x - eye.x, dy = p.y - eye.y, dz = p.z - eye.z;
     const float t = (dx * dx + dy * dy + dz * dz - NEAR_SQUARED) * FADE_SCALE;
-    const float nearness = t >= 1.0f ? 0.0f : 1.0f - std::max(t, 0.0f);
+    // A distance that is not finite (a view far out, or no camera yet) counts as far.
+    const float nearness = t < 1.0f ? 1.0f - std::max(t, 0.0f) : 0.0f;
     FrSetAlpha(plate->frame, FAR_ALPHA + FADE_SPAN * nearness);
 }
 

@@ -1,20 +1,9 @@
-// The in-game view's cinematic camera and notifications, until the game camera is built.
+// The in-game view's cinematic notifications: the game camera's mode and its answer to the
+// cinematic client's camera query.
 #include "Ui/Game/View/GmViewCinematic.h"
+#include "Ui/Game/Camera/GmCam.h"
 #include "AgentView/Cinematic/CiCli.h"
 #include "Base/rtl/Log.h"
-
-namespace IGmViewCinematic {
-namespace {
-
-// The camera of the last drawn frame: the game camera's answer.
-Vec3  s_eye = {0.0f, -900.0f, -600.0f};
-Vec3  s_lookAt = {0.0f, 0.0f, 0.0f};
-float s_fov = 0.8f;
-
-} // namespace
-} // namespace IGmViewCinematic
-
-using namespace IGmViewCinematic;
 
 void GmViewCinematicSubscribe(FrameId view) {
     for (uint32_t message : {UI_MSG_CINEMATIC_GET_CAMERA, UI_MSG_CINEMATIC_SKIP_VOTES, UI_MSG_CINEMATIC_BEGIN,
@@ -26,9 +15,7 @@ bool GmViewCinematicMessage(uint32_t message, uintptr_t data) {
     switch (message) {
     case UI_MSG_CINEMATIC_GET_CAMERA: {
         const auto & query = *reinterpret_cast<const CiCliCameraQuery *>(data);
-        *query.eye = s_eye;
-        *query.lookAt = s_lookAt;
-        *query.fieldOfView = s_fov;
+        GmCamGetCurrent(query.eye, query.lookAt, query.fieldOfView);
         return true;
     }
     case UI_MSG_CINEMATIC_SKIP_VOTES: {
@@ -39,27 +26,13 @@ bool GmViewCinematicMessage(uint32_t message, uintptr_t data) {
     case UI_MSG_CINEMATIC_BEGIN:
         LogPrintA(0, "Game view: cinematic begins (%s)",
                   *reinterpret_cast<const uint32_t *>(data) ? "playing" : "loading");
+        GmCamSetModeRequest(GM_CAM_REQUEST_CINEMATIC, true);
         return true;
-    case UI_MSG_CINEMATIC_END: LogPrintA(0, "Game view: cinematic ended"); return true;
+    case UI_MSG_CINEMATIC_END:
+        LogPrintA(0, "Game view: cinematic ended");
+        GmCamSetModeRequest(GM_CAM_REQUEST_CINEMATIC, false);
+        return true;
     case UI_MSG_CINEMATIC_NO_SKIP: LogPrintA(0, "Game view: cinematic cannot be skipped"); return true;
     default: return false;
     }
-}
-
-void GmViewCinematicCamera(Vec3 * eye, Vec3 * lookAt, float * fieldOfView, float elapsed) {
-    if (CiCliIsCinematicRunning()) {
-        Vec3 e, l;
-        float fov = 0.0f;
-        uint32_t flags = 0;
-        CiCliGetCamera(&e, &l, elapsed, &fov, &flags);
-        // A camera on its own look-at point has no direction: the view keeps its own.
-        if (e.x != l.x || e.y != l.y || e.z != l.z) {
-            *eye = e;
-            *lookAt = l;
-            *fieldOfView = fov;
-        }
-    }
-    s_eye = *eye;
-    s_lookAt = *lookAt;
-    s_fov = *fieldOfView;
 }

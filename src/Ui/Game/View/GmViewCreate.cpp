@@ -72,10 +72,12 @@ void GmViewResetState() {
         AvSuspendViews();
     UiIconInit();
     AtInitialize();
-    GmCamFollowPlayer();
     if (!observer)
         GmWalkEnable(MsCliGetPlayerNumber());
+    // The reset forgets the followed agent: the player's view made before the view is followed
+    // after it.
     GmCamReset();
+    GmCamFollowPlayer();
     const bool observerCamera = PrefGetNumber(PREF_OBSERVER_CAMERA) != 0;
     GmCamSetModeRequest(CAMERA_OBSERVER, observer);
     GmCamSetModeRequest(CAMERA_OBSERVER_FREE, observer && observerCamera);

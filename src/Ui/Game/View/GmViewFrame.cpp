@@ -7,11 +7,11 @@
 #include "Ui/Game/GmHud.h"
 #include "Ui/Game/UiGame.h"
 #include "Ui/Game/Labels/At.h"
-#include "Ui/Game/View/GmViewCinematic.h"
 #include "Ui/Game/View/GmViewPick.h"
 #include "Ui/Game/View/GmViewState.h"
 #include "Ui/Game/Walk/GmWalk.h"
 #include "AgentView/Av.h"
+#include "AgentView/Character/AvChar.h"
 #include "AgentView/AvAgent.h"
 #include "AgentView/Cinematic/CiCli.h"
 #include "App/Param.h"
@@ -184,7 +184,6 @@ void GmViewUpdate(FrameId frame, const FrUpdateRecord & update) {
         SndUpdate();
     Trace("camera");
     GmCamUpdate(update.smoothed, &s.eye, &s.target, &s.fieldOfView);
-    GmViewCinematicCamera(&s.eye, &s.target, &s.fieldOfView, update.smoothed);
 #ifdef OV_DEV
     // Every frame's camera, for the checks that project the world as the view does.
     LogPrintA(0, "trace view camera eye (%.3f, %.3f, %.3f) look-at (%.3f, %.3f, %.3f) fov %.6f", double(s.eye.x),
@@ -245,7 +244,7 @@ void GmViewRender(FrameId frame, float renderTime) {
     MapEnvSetLightMode(0);
     Trace("hover cursor");
     GmViewUpdateHoverCursor(frame);
-    GmViewPickRender();
+    GmViewPickRender(frame);
     ModelViewPushTop();
     if (map) {
         Trace("reflection");

@@ -37,7 +37,7 @@ void DestroyPlates(FrameId view, uint32_t agent) {
 
 void GmViewLabelsSubscribe(FrameId view) {
     for (const uint32_t message : {UI_MSG_AGENT_TAG_SHOW, UI_MSG_AGENT_TAG_HIDE, UI_MSG_AGENT_TAG_UPDATE,
-                                   UI_MSG_AGENT_STATE_FLAGS, UI_MSG_SELECT_AGENT, UI_MSG_LOCK_AGENT})
+                                   UI_MSG_AGENT_STATE_FLAGS, UI_MSG_LOCK_AGENT})
         FrSubscribeMessage(view, message);
 }
 
@@ -66,7 +66,6 @@ bool GmViewLabelsMessage(FrameId view, uint32_t message, uintptr_t data) {
         return true;
     }
     // The selection stand-in until the view's mouse selection is built: the agent view's own.
-    case UI_MSG_SELECT_AGENT: AvSelectAgent(reinterpret_cast<const AtSelectRecord *>(data)->agent); return true;
     case UI_MSG_LOCK_AGENT:
         GmViewGetState().flags.lockedByMessage = words[0] != 0;
         if (words[0])

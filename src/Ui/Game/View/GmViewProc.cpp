@@ -3,10 +3,12 @@
 #include "Ui/Game/UiGame.h"
 #include "Ui/Game/Hud/GmHeroCmdView.h"
 #include "Ui/Game/Chat/GmChat.h"
+#include "Ui/Game/View/GmViewCamera.h"
 #include "Ui/Game/View/GmViewCinematic.h"
 #include "Ui/Game/View/GmViewCreate.h"
 #include "Ui/Game/View/GmViewFlags.h"
 #include "Ui/Game/View/GmViewLabels.h"
+#include "Ui/Game/View/GmViewMouse.h"
 #include "Ui/Game/View/GmViewFrame.h"
 #include "Ui/Game/View/GmViewPick.h"
 #include "Ui/Game/View/GmViewState.h"
@@ -45,7 +47,6 @@ void AnswerCustomise(FrameId view, DlgCustomizeQuery * query) {
 }
 
 void Create(FrameId view, uint32_t creationFlags) {
-    GmViewPickReset();
     for (uint32_t message : {FR_MSG_UPDATE, FR_MSG_TICK, FR_MSG_RENDER})
         FrSubscribeMessage(view, message);
     FrSubscribeMessage(view, UI_MSG_CUSTOMIZE_QUERY_WINDOWS);
@@ -57,8 +58,10 @@ void Create(FrameId view, uint32_t creationFlags) {
     FrSetMouseFlags(view, FR_MOUSE_DROP, 0);
     FrSubscribeMessage(view, UI_MSG_CHAT_WHISPER_TO);
     GmViewCinematicSubscribe(view);
+    GmViewCameraSubscribe(view);
     GmViewFlagsSubscribe(view);
     GmViewLabelsSubscribe(view);
+    GmViewMouseSubscribe(view);
     GmViewWalkSubscribe(view);
     GmViewCommandersSubscribe(view);
     // The chat log delivers whispers while the player is in a map.
@@ -82,7 +85,8 @@ void GmViewProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     // its own view since.
     GmViewApplyStoredView(msg->frame);
     if (GmViewCinematicMessage(msg->message, data) || GmViewFlagsMessage(msg->message, data) ||
-        GmViewLabelsMessage(msg->frame, msg->message, data))
+        GmViewLabelsMessage(msg->frame, msg->message, data) ||
+        GmViewCameraMessage(msg->message, data) || GmViewMouseMessage(msg, data))
         return;
     switch (msg->message) {
     case FR_MSG_PRECREATE: *reinterpret_cast<FrPrecreate *>(data)->style |= STYLE_CUSTOM_DRAW; break;

@@ -5,6 +5,8 @@
 // of seeded eyes over the grid's triangles (solves_out.txt).
 #include "Ui/Game/Camera/GmCamRig.h"
 #include "Engine/Map/Map.h"
+#include "GmCamScript.h"
+#include "Ui/Game/Camera/GmCamNoise.h"
 #include "GmCamTestMap.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -75,28 +78,50 @@ void PutRig(FILE * out, const GmCamRig & r) {
     }
 }
 
+// The tool's grid as the current map, its queries answered from it while the object lives.
+class CGridMap {
+public:
+    explicit CGridMap(const std::string & dir) {
+        std::ifstream in(dir + "/grid.txt");
+        EXPECT_TRUE(in >> s_grid.columns >> s_grid.rows >> s_grid.x0 >> s_grid.y1 >> s_grid.wallX >> s_grid.wallY0 >>
+                    s_grid.wallY1);
+        s_grid.heights.resize(size_t(s_grid.columns + 1) * size_t(s_grid.rows + 1));
+        for (float & h : s_grid.heights)
+            EXPECT_TRUE(in >> h);
+        x1 = s_grid.x0 + CELL * float(s_grid.columns);
+        y0 = s_grid.y1 - CELL * float(s_grid.rows);
+        m_map = std::make_unique<CGmCamTestMap>(x1 - s_grid.x0);
+        const RectF rect = m_map->Rect();
+        EXPECT_EQ(rect.minX, s_grid.x0);
+        EXPECT_EQ(rect.maxY, s_grid.y1);
+        for (int r = 0; r <= s_grid.rows; ++r) {
+            for (int c = 0; c <= s_grid.columns; ++c)
+                m_map->SetHeight(uint32_t(c), uint32_t(r), s_grid.At(c, r));
+        }
+        MapDevReset();
+        MapDevSetRect(s_grid.x0, y0, x1, s_grid.y1);
+        MapDevSetTerrain(Height);
+        MapDevSetSight(Wall);
+    }
+    ~CGridMap() {
+        MapDevSetTerrain(nullptr);
+        MapDevSetSight(nullptr);
+        MapDevReset();
+    }
+    CGridMap(const CGridMap &) = delete;
+    CGridMap & operator=(const CGridMap &) = delete;
+
+    float x1 = 0.0f, y0 = 0.0f;
+
+private:
+    std::unique_ptr<CGmCamTestMap> m_map;
+};
+
 TEST(GmCamModelTest, DISABLED_WriteSolves) {
     const char * dir = std::getenv("OV_GM_CAMERA_DIR");
     ASSERT_TRUE(dir);
-    std::ifstream in(std::string(dir) + "/grid.txt");
-    ASSERT_TRUE(in >> s_grid.columns >> s_grid.rows >> s_grid.x0 >> s_grid.y1 >> s_grid.wallX >> s_grid.wallY0 >>
-                s_grid.wallY1);
-    s_grid.heights.resize(size_t(s_grid.columns + 1) * size_t(s_grid.rows + 1));
-    for (float & h : s_grid.heights)
-        ASSERT_TRUE(in >> h);
-    const float x1 = s_grid.x0 + CELL * float(s_grid.columns), y0 = s_grid.y1 - CELL * float(s_grid.rows);
-    CGmCamTestMap map(x1 - s_grid.x0);
-    const RectF rect = map.Rect();
-    ASSERT_EQ(rect.minX, s_grid.x0);
-    ASSERT_EQ(rect.maxY, s_grid.y1);
-    for (int r = 0; r <= s_grid.rows; ++r) {
-        for (int c = 0; c <= s_grid.columns; ++c)
-            map.SetHeight(uint32_t(c), uint32_t(r), s_grid.At(c, r));
-    }
-    MapDevReset();
-    MapDevSetRect(s_grid.x0, y0, x1, s_grid.y1);
-    MapDevSetTerrain(Height);
-    MapDevSetSight(Wall);
+    CGridMap grid(dir);
+    const float x1 = grid.x1, y0 = grid.y0;
 
     FILE * out = std::fopen((std::string(dir) + "/solves_out.txt").c_str(), "w");
     ASSERT_TRUE(out);
@@ -163,9 +188,119 @@ TEST(GmCamModelTest, DISABLED_WriteSolves) {
         std::fprintf(out, "\n");
     }
     std::fclose(out);
-    MapDevSetTerrain(nullptr);
-    MapDevSetSight(nullptr);
-    MapDevReset();
+}
+
+void PutTimers(FILE * out, const GmCamRig & r) {
+    for (float t : r.timers)
+        Put(out, t);
+}
+
+// 2,000 frames of the game camera following a scripted walk over the grid: turns, wheel notches,
+// mouse turns, and a two-shot partner with its buff from frame 1000 to 1500. Each frame: the rig
+// and its timers before it, the frame's inputs, the camera and the mode after it.
+TEST(GmCamModelTest, DISABLED_WriteWalk) {
+    const char * dir = std::getenv("OV_GM_CAMERA_DIR");
+    ASSERT_TRUE(dir);
+    CGameModelBench bench{[](uint32_t, const void *) { return std::string(); }};
+    CGridMap grid(dir);
+    auto & views = CGmCamScript::s_views;
+    views.clear();
+    CGmCamScript::s_player = 1;
+    CGmCamScript::s_mapId = 687;
+    GmCamDevSetViews(&CGmCamScript::TABLE);
+    GmCamSetFovDeg(75.0f);
+    GmCamSetRotateSpeed(1.0f);
+    GmCamReset();
+    std::mt19937 random(2000);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    const auto range = [&](float a, float b) { return a + (b - a) * unit(random); };
+    Vec2 p = {-600.0f, -900.0f};
+    float heading = 0.7f, turn = 0.0f;
+    const auto place = [&]() {
+        views[1] = {{p.x, p.y, Height(p.x, p.y)}, {std::cos(heading), std::sin(heading)}, 100.0f};
+    };
+    place();
+    GmCamSetFollowed(1);
+    FILE * out = std::fopen((std::string(dir) + "/walk_out.txt").c_str(), "w");
+    ASSERT_TRUE(out);
+    Vec3 partner{};
+    for (int i = 0; i < 2000; ++i) {
+        const float dt = range(0.01f, 0.05f);
+        if (i % 200 == 0)
+            turn = range(-1.2f, 1.2f);
+        heading += turn * dt;
+        p = {p.x + 120.0f * dt * std::cos(heading), p.y + 120.0f * dt * std::sin(heading)};
+        // Back toward the middle near the edge.
+        if (std::fabs(p.x) > 2300.0f || std::fabs(p.y) > 2300.0f)
+            heading = std::atan2(-p.y, -p.x);
+        place();
+        const GmCamRig & rig = GmCamGetRig();
+        const float wheel = i % 97 == 50 ? (rig.distanceTarget > 300.0f ? 1.0f : -1.0f) : 0.0f;
+        const float dx = i % 131 == 70 ? range(-200.0f, 200.0f) : 0.0f;
+        const int event = i == 1000 ? 1 : i == 1500 ? -1 : 0;
+        std::fprintf(out, "frame %d", i);
+        PutRig(out, rig);
+        PutTimers(out, rig);
+        Put(out, dt);
+        Put(out, views[1].position);
+        Put(out, views[1].facing.x);
+        Put(out, views[1].facing.y);
+        Put(out, views[1].height);
+        Put(out, wheel);
+        Put(out, dx);
+        std::fprintf(out, " %d", event);
+        if (event == 1) {
+            partner = {p.x + 300.0f * std::cos(heading + 1.0f), p.y + 300.0f * std::sin(heading + 1.0f), 0.0f};
+            partner.z = Height(partner.x, partner.y);
+            views[2] = {partner, {1.0f, 0.0f}, 100.0f, 0x6E6F6E63, 128};
+        }
+        Put(out, partner);
+        if (wheel != 0.0f)
+            GmCamWheel(wheel);
+        if (dx != 0.0f)
+            GmCamOnMouseMove(GM_CAM_INPUT_ROTATE, dx, 0.0f);
+        if (event == 1)
+            GmCamOnBuffAdded({2310, 0, 9});
+        if (event == -1)
+            GmCamOnBuffRemoved(9);
+        Vec3 eye{}, lookAt{};
+        float fov = 0.0f;
+        GmCamUpdate(dt, &eye, &lookAt, &fov);
+        Put(out, eye);
+        Put(out, lookAt);
+        Put(out, fov);
+        std::fprintf(out, " %u\n", GmCamGetMode());
+    }
+    std::fclose(out);
+    GmCamReset();
+    GmCamDevSetViews(nullptr);
+}
+
+// The noise shake's generator: seeded inits and advances, each state and its sample.
+TEST(GmCamModelTest, DISABLED_WriteNoise) {
+    const char * dir = std::getenv("OV_GM_CAMERA_DIR");
+    ASSERT_TRUE(dir);
+    FILE * out = std::fopen((std::string(dir) + "/noise_out.txt").c_str(), "w");
+    ASSERT_TRUE(out);
+    std::mt19937 random(17);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    GmCamNoise noise;
+    for (int i = 0; i < 400; ++i) {
+        const float dt = unit(random) * 0.3f;
+        if (i % 40 == 0)
+            GmCamNoiseInit(&noise, 1.0f + 20.0f * unit(random), 0.02f + 0.5f * unit(random));
+        else
+            GmCamNoiseAdvance(&noise, dt);
+        std::fprintf(out, "noise %d %d", i, i % 40 == 0);
+        Put(out, dt);
+        for (float v : {noise.amplitude, noise.period, noise.t})
+            Put(out, v);
+        for (const Vec3 & v : {noise.p0, noise.p1, noise.p2})
+            Put(out, v);
+        Put(out, GmCamNoiseSample(noise));
+        std::fprintf(out, "\n");
+    }
+    std::fclose(out);
 }
 
 } // namespace

@@ -137,7 +137,8 @@ TEST_F(AtLabelTest, PlacementStackingAndClicks) {
              const FrRect r = PlateRect(A);
              Click((r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2);
              EXPECT_TRUE(WorldClicked());
-             EXPECT_EQ(TakeLabelBroadcasts(), std::vector<std::string>{});
+             // The world's pick of the agent under the click selects it, as a world click does.
+             EXPECT_EQ(TakeLabelBroadcasts(), std::vector<std::string>{"select 2 " + std::to_string(A)});
          }},
         {"with a description only the name's band selects",
          [this] {

@@ -129,6 +129,15 @@ TEST_F(AtNameTest, RequestsAndFading) {
              EXPECT_FLOAT_EQ(SizeOf(Plate(A)).y, SizeOf(Line(A, 0)).y + 1);
              EXPECT_LT(SizeOf(Plate(A)).y, twoLines);
          }},
+        {"a view out of reach of any distance: the far alpha",
+         [&] {
+             CAtTestView * view = AddAgent(A, {0, 0, 0});
+             Show(Tag(A, Name()));
+             Settle();
+             view->position = {NAN, 0, 0};
+             Settle();
+             EXPECT_FLOAT_EQ(FrGetAlpha(Plate(A)), 0.55f);
+         }},
     };
     for (const Case & c : cases) {
         SCOPED_TRACE(c.name);

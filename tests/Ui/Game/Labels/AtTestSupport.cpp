@@ -17,6 +17,7 @@
 #include "Ui/Game/UiGame.h"
 #include "Ui/Game/View/GmContext.h"
 #include "Ui/Game/View/GmViewState.h"
+#include "../GmTestCamera.h"
 
 #include <cmath>
 #include <utility>
@@ -70,6 +71,7 @@ void CAtLabelTest::SetUp() {
     PrefSetNumber(58, 0);
     m_view = FrCreate(m_host, FR_STYLE_FILL, VIEW_CHILD, GmViewProc, 0, nullptr);
     ASSERT_NE(m_view, 0u);
+    GmTestStillCamera({0, -900, -600}, {0, 0, 0}, 0.8f);
     g_broadcasts.clear();
     FrTestSetBroadcastHook(KeepBroadcast);
     Frame();

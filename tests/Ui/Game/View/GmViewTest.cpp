@@ -30,6 +30,12 @@
 #include "Text/Text.h"
 #include "Ui/Game/UiGame.h"
 #include "Ui/Game/Chat/GmChat.h"
+#include "../GmTestCamera.h"
+#include "Ui/Game/Camera/GmCam.h"
+#include "AgentView/Av.h"
+#include "AgentView/Character/AvChar.h"
+#include "AgentView/Cinematic/CiCli.h"
+#include "Client/Character/CharCliNotice.h"
 #include "Ui/Game/View/GmApi.h"
 #include "Ui/Game/View/GmContext.h"
 #include "Ui/Game/View/GmViewFrame.h"
@@ -39,6 +45,8 @@
 #include "Ui/Shell/Options/DlgCustomize.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -136,7 +144,7 @@ TEST_F(GmViewTest, CreationStepsInOrder) {
                                                 "GmCinematicEffectsProc", "GmLabel",
                                                 "GmHelpGuideNoteMap"});
     const std::vector<std::string> want = {
-        "AtInitialize()", "GmCamFollowPlayer()", "GmCamReset()", "GmCamSetModeRequest(7, 0)",
+        "AtInitialize()", "GmCamReset()", "GmCamFollowPlayer()", "GmCamSetModeRequest(7, 0)",
         "GmCamSetModeRequest(8, 0)", "GmCamSetModeRequest(9, 1)", "GmCamSetInvertY(0)", "GmSkListContextStart()",
         "GmViewCreatePartyMarkers()", "InvWindowProc created (parameter 0)",
         "GmViewSubscribe()", "GmMatchShow(view)",
@@ -498,6 +506,11 @@ protected:
         return out;
     }
     static size_t Count(const std::string & step) { return size_t(std::count(s_steps.begin(), s_steps.end(), step)); }
+    // No player's view is followed here: the camera stands still.
+    void Open(uint32_t flags = 0) {
+        GmViewTest::Open(flags);
+        GmTestStillCamera({0, -900, -600}, {0, 0, 0}, 0.8f);
+    }
 };
 
 bool IsIdentity(const GrMatrix4x3 & m) {
@@ -672,6 +685,51 @@ TEST(GmApiTest, UnlockTextsAndDisplayTime) {
         EXPECT_EQ(GmUnlockItemTextId(c.type, c.flags), c.text) << c.type << " " << c.flags;
     EXPECT_FLOAT_EQ(GmTextDisplayTime(L""), 1.0f);
     EXPECT_FLOAT_EQ(GmTextDisplayTime(L"abcdefghij"), 1.75f);
+}
+
+} // namespace
+
+namespace {
+
+// The camera's notifications reach the game camera; shakes from the server that are not finite or
+// negative are refused with a level-2 line.
+TEST_F(GmViewTest, CameraNotifications) {
+    EnterMap(0, 0);
+    Open();
+    const uint32_t playing = 1;
+    FrBroadcastMessage(UI_MSG_CINEMATIC_BEGIN, &playing, 0);
+    EXPECT_EQ(GmCamGetModeRequest(GM_CAM_REQUEST_CINEMATIC), 1u);
+    FrBroadcastMessage(UI_MSG_CINEMATIC_END, nullptr, 0);
+    EXPECT_EQ(GmCamGetModeRequest(GM_CAM_REQUEST_CINEMATIC), 0u);
+    FrBroadcastMessage(UI_MSG_PLAYER_AGENT_CHANGED, reinterpret_cast<const void *>(uintptr_t(5)), 0);
+    EXPECT_EQ(GmCamGetFollowed(), 5u);
+    FrBroadcastMessage(UI_MSG_CHARACTER_VIEW_REMOVED, reinterpret_cast<const void *>(uintptr_t(5)), 0);
+    EXPECT_EQ(GmCamGetFollowed(), 0u);
+    FrBroadcastMessage(UI_MSG_PLAYER_AGENT_CHANGED, reinterpret_cast<const void *>(uintptr_t(5)), 0);
+    const AvObservedRecord observed = {3, {}};
+    FrBroadcastMessage(UI_MSG_OBSERVED_AGENT_CHANGED, &observed, 0);
+    EXPECT_EQ(GmCamGetFollowed(), 0u);
+    const uintptr_t invert[2] = {22, 1};
+    FrBroadcastMessage(UI_MSG_PREF_NUMBER_CHANGED, invert, 0);
+    EXPECT_NE(GmCamGetRig().flags & GM_CAM_FLAG_INVERT_Y, 0u);
+    Drain();
+    const auto refusals = [this](uint32_t message, std::vector<float> values) {
+        std::vector<uint32_t> words;
+        for (float v : values)
+            words.push_back(std::bit_cast<uint32_t>(v));
+        FrBroadcastMessage(message, words.data(), 0);
+        int count = 0;
+        uint32_t level = 0;
+        while (const wchar_t * text = LogCaptureNext(m_capture, &level))
+            count += level == 2 && std::wstring(text).find(L"shake refused") != std::wstring::npos;
+        return count;
+    };
+    EXPECT_EQ(refusals(UI_MSG_CHAR_VALUES69, {4.0f, 1.0f}), 0);
+    EXPECT_EQ(refusals(UI_MSG_CHAR_VALUES69, {NAN, 1.0f}), 1);
+    EXPECT_EQ(refusals(UI_MSG_CHAR_VALUES69, {4.0f, -1.0f}), 1);
+    EXPECT_EQ(refusals(UI_MSG_CHAR_RECORD71, {INFINITY, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f}), 1);
+    EXPECT_EQ(refusals(UI_MSG_CINEMATIC_VIEW_VALUES, {2.0f, 0.5f, 3.0f}), 0);
+    EXPECT_EQ(refusals(UI_MSG_CINEMATIC_VIEW_VALUES, {2.0f, NAN, 3.0f}), 1);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "GmWalkSupport.h"
 #include "Ui/Game/GmHud.h"
+#include "Ui/Game/Camera/GmCam.h"
 #include "Ui/Game/View/GmViewKeys.h"
 #include "Ui/Game/View/GmViewState.h"
 #include "Ui/Game/View/GmViewWalk.h"
@@ -113,6 +114,11 @@ void CGmWalkTest::SetUp() {
     GrTransformLoadIdentity(GR_TRANSFORM_VIEW);
     GrTransformPerspective(GR_TRANSFORM_PROJECTION, GR_FOV_VERTICAL, 0.8f, 20000.0f, 4.0f / 3.0f);
     GrTransformLookAt(GR_TRANSFORM_VIEW, EYE, LOOK_AT, UP);
+    // The game camera stands where the rays' camera is, as if it had solved there.
+    GmCamReset();
+    GmCamRig * rig = GmCamDevRig();
+    rig->eye.current = EYE;
+    rig->lookAt.current = LOOK_AT;
     // Each case starts from the program's start: what a shutdown keeps goes too.
     IGmWalk::Get() = {};
     for (uint32_t request = 0; request < std::size(m_cameras); ++request)

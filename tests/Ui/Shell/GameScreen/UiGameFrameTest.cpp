@@ -26,6 +26,7 @@
 #include "Const/ConstMission.h"
 #include "Net/Game/Session/GcGame.h"
 #include "AgentView/Objects/AvItem.h"
+#include "AgentView/Av.h"
 #include "AgentView/AvManager.h"
 #include "Ui/Shell/Services/UiServices.h"
 #include "Base/rtl/InText.h"
@@ -376,12 +377,14 @@ TEST_F(UiGameFrameTest, ChildNotificationsSwitchScreens) {
 
 TEST_F(UiGameFrameTest, TheObservedAgentChangingLeavesAnExistingViewAlone) {
     OpenGame();
-    FrBroadcastMessage(UI_MSG_OBSERVED_AGENT_CHANGED, nullptr, 0);
+    // As the agent view sends it: the observed agent and its marker.
+    const AvObservedRecord observed = {};
+    FrBroadcastMessage(UI_MSG_OBSERVED_AGENT_CHANGED, &observed, 0);
     const FrameId view = FrGetChild(m_game, UI_GAME_CHILD_VIEW);
     ASSERT_NE(view, 0u);
     EXPECT_EQ(ChildBits(m_game), 1u << UI_GAME_CHILD_VIEW);
     const FrameId extra = FrCreate(m_game, 0, UI_GAME_CHILD_NOTICE, StubProc, 0, nullptr);
-    FrBroadcastMessage(UI_MSG_OBSERVED_AGENT_CHANGED, nullptr, 0);
+    FrBroadcastMessage(UI_MSG_OBSERVED_AGENT_CHANGED, &observed, 0);
     EXPECT_EQ(FrGetChild(m_game, UI_GAME_CHILD_VIEW), view);
     EXPECT_EQ(FrGetChild(m_game, UI_GAME_CHILD_NOTICE), extra);
 }

@@ -1,0 +1,155 @@
+// The in-game view's mouse as the frames deliver it: the buttons that look around, the left
+// button that walks or selects, and the conditions under which a click on the ground walks.
+#include "GmWalkSupport.h"
+#include "Ui/Game/GmHud.h"
+#include "Ui/Game/Camera/GmCam.h"
+#include "Ui/Game/UiGame.h"
+#include "Ui/Game/View/GmContext.h"
+#include "Ui/Game/View/GmViewMouse.h"
+#include "Ui/Game/View/GmViewState.h"
+#include "Ui/Game/Walk/GmWalkState.h"
+#include "Base/rtl/Prop.h"
+#include "Engine/Frame/FrMsg.h"
+#include "Client/Guild/GuCliModel.h"
+#include "Client/Item/ItCliModel.h"
+#include "Client/Mission/MsCli.h"
+#include "Client/Mission/MsCliContext.h"
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <random>
+
+namespace {
+
+constexpr uint32_t VIEW_CHILD = 6;
+constexpr uint32_t LEFT = 0, MIDDLE = 1, RIGHT = 2;
+
+class GmViewMouseTest : public CGmWalkTest {
+protected:
+    void SetUp() override {
+        CGmWalkTest::SetUp();
+        FrDestroy(m_keys);
+        m_keys = 0;
+        PropSetSlot(GUCLI_PROP_SLOT, GuCliContextCreate());
+        PropSetSlot(ITCLI_PROP_SLOT, ItCliContextCreate());
+        GmContextInit();
+        MakeOwn(1000.0f, 1000.0f);
+        Notify(1);
+        Notify(2);
+        m_view = FrCreate(0, FR_STYLE_FILL, VIEW_CHILD, GmViewProc, 0, nullptr);
+        ASSERT_NE(m_view, 0u);
+        Sent();
+    }
+    void TearDown() override {
+        if (FrIsValid(m_view))
+            FrDestroy(m_view);
+        GmContextDestroy();
+        ItCliContextDestroy(PropGetSlot(ITCLI_PROP_SLOT));
+        GuCliContextDestroy(PropGetSlot(GUCLI_PROP_SLOT));
+        PropSetSlot(ITCLI_PROP_SLOT, nullptr);
+        PropSetSlot(GUCLI_PROP_SLOT, nullptr);
+        CGmWalkTest::TearDown();
+    }
+    // A button going down or up with the buttons held after it, at a projection point.
+    void Button(uint32_t message, uint32_t button, uint32_t held, float x = 0.0f, float y = 0.0f,
+                uint32_t repeated = 0) {
+        const FrMouseRecord record = {int32_t(button), repeated, x, y, 1, held, 0};
+        FrMsgSendInternal(FrMsgGetFrame(m_view), message, uintptr_t(&record), 0);
+    }
+    void Down(uint32_t button, uint32_t held, float x = 0.0f, float y = 0.0f) {
+        Button(FR_MSG_MOUSE_DOWN, button, held, x, y);
+    }
+    void Up(uint32_t button, uint32_t held) { Button(FR_MSG_MOUSE_UP, button, held); }
+
+    FrameId m_view = 0;
+};
+
+// The click at the middle of the view hits the ground near where the rays' camera looks, (1000, 1000):
+// the view's own projection sets the pixel's ray.
+TEST_F(GmViewMouseTest, ButtonsLookWalkOrHold) {
+    struct Case {
+        const char *          name;
+        std::function<void()> setUp;
+        std::function<void()> run;
+        WalkLines             want;
+    };
+    const Case cases[] = {
+        {"a left click on the ground walks there", [] {}, [this] { Down(LEFT, 1); Up(LEFT, 0); },
+         {"68 (1000.00 1000.76)"}},
+        {"the right button looks around while held", [] {}, [this] { Down(RIGHT, 4); }, {"cam5 on"}},
+        {"and stops at its release", [] {}, [this] { Down(RIGHT, 4); Up(RIGHT, 0); }, {}},
+        {"the right button with the middle held does not look", [] {}, [this] { Down(RIGHT, 6); }, {}},
+        {"the middle button with the right held does not look", [] {}, [this] { Down(MIDDLE, 6); }, {}},
+        {"left with the right held: the hold walk, no click", [] {}, [this] { Down(LEFT, 5); }, {}},
+        {"preference 23 off: the ground click walks nowhere", [] { GmViewGetState().flags.pref23Off = true; },
+         [this] { Down(LEFT, 1); }, {}},
+        {"modifier held: the ground click walks nowhere", [] { GmViewGetState().flags.altHeld = true; },
+         [this] { Down(LEFT, 1); }, {}},
+        {"observing: no walk", [] { GmViewGetState().observer = true; }, [this] { Down(LEFT, 1); }, {}},
+        {"the world map shown takes no clicks", [] { GmViewGetState().flags.worldMapShown = true; },
+         [this] { Down(LEFT, 1); Down(RIGHT, 5); }, {}},
+    };
+    for (const Case & c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        c.setUp();
+        c.run();
+        WalkLines got;
+        for (const std::string & line : Sent())
+            if (line.rfind("face", 0) != 0)
+                got.push_back(line);
+        EXPECT_EQ(got, c.want);
+    }
+    // The hold walk began: the walk module runs the left-button walk.
+    TearDown();
+    SetUp();
+    Down(LEFT, 5);
+    EXPECT_NE(IGmWalk::Get().mouse & IGmWalk::MOUSE_LEFT_WALK, 0u);
+}
+
+// Map 467 never walks on a ground click.
+TEST_F(GmViewMouseTest, TheMapWithoutWalkingTakesNoGroundClick) {
+    static_cast<MissionClient::CContext *>(PropGetSlot(MSCLI_PROP_SLOT))->mapId = 467;
+    Down(LEFT, 1);
+    for (const std::string & line : Sent())
+        EXPECT_NE(line.rfind("68", 0), 0u) << line;
+}
+
+// Non-finite points and any order of buttons end with no capture and no mouse look left.
+TEST_F(GmViewMouseTest, RandomSequencesLeaveNoLookBehind) {
+    std::mt19937 random(285);
+    std::printf("GmViewMouse mutation seed 285\n");
+    const float odd[] = {NAN, INFINITY, -INFINITY, 1e30f, 0.0f, 0.5f, -0.9f};
+    uint32_t held = 0;
+    for (uint32_t step = 0; step < 50000; ++step) {
+        const uint32_t button = random() % 3, bit = 1u << button;
+        const float x = odd[random() % std::size(odd)], y = odd[random() % std::size(odd)];
+        const uint32_t choice = random() % 4;
+        if (choice == 0 && !(held & bit)) {
+            held |= bit;
+            Button(FR_MSG_MOUSE_DOWN, button, held, x, y, random() % 2);
+        } else if (choice == 1 && (held & bit)) {
+            held &= ~bit;
+            Button(FR_MSG_MOUSE_UP, button, held, x, y);
+        } else if (choice == 2) {
+            const FrMouseRecord move = {0, 0, x, y, 1, held, uint32_t(random() % 8)};
+            FrMsgSendInternal(FrMsgGetFrame(m_view), random() % 2 ? FR_MSG_MOUSE_MOVE : FR_MSG_MOUSE_TRACK,
+                              uintptr_t(&move), 0);
+        } else {
+            const FrMouseRecord wheel = {int32_t(random() % 721) - 360, 0, x, y, 1, held, 0};
+            FrMsgSendInternal(FrMsgGetFrame(m_view), FR_MSG_MOUSE_WHEEL, uintptr_t(&wheel), 0);
+        }
+        if (random() % 500 == 0)
+            Play({std::to_string(step) + " tick"});
+    }
+    for (uint32_t button = 0; button < 3; ++button)
+        if (held & (1u << button)) {
+            held &= ~(1u << button);
+            Button(FR_MSG_MOUSE_UP, button, held);
+        }
+    EXPECT_EQ(GmCamGetModeRequest(GM_CAM_REQUEST_MOUSE_HELD), 0u);
+}
+
+} // namespace
