@@ -518,6 +518,11 @@ def check_region_music(lines, pair):
     check(got == want, f"run a: region music traced as {got}, not {want}")
 
 
+# The figures' checks look from above, as a player zoomed out: the camera's farthest follow distance
+# and a narrower field of view, so the ground fills the view behind the figures.
+FRAMING = ("-devcamframe", "900,45.84")
+
+
 def shot(wine_run, copy, folder, auth_port, frames, name, traces, options=(), label="char-view", seconds=180):
     """One run of the copy with the extra `options`; its shot as an RGB array, or None (kept as
     OV_CTL_SHOTS/<label>-<name>.png when that names a folder), the run given `seconds`. Its trace
@@ -527,7 +532,8 @@ def shot(wine_run, copy, folder, auth_port, frames, name, traces, options=(), la
     with open(output, "wb") as f:
         code = subprocess.run([wine_run, copy, "-nosound", "-windowed", "-devnodownload", "-authsrv",
                                f"{AUTH_HOST}:{auth_port}", "-devgame", GAME_HOST, "-devquitframes",
-                               str(frames), "-devshot", f"{name}.tga", "-devtrace", f"{name}-trace.txt", *options],
+                               str(frames), "-devshot", f"{name}.tga", "-devtrace", f"{name}-trace.txt", *FRAMING,
+                               *options],
                               cwd=folder, timeout=seconds, stdout=subprocess.DEVNULL, stderr=f,
                               env=dict(os.environ, OV_LOG_STDERR="1", OV_CRASH_HEADLESS="1")).returncode
     with open(output, encoding="utf-8", errors="replace") as f:
@@ -636,7 +642,7 @@ def pointer_click(wine_run, copy, folder, auth_port, pixel, ground, traces, name
     trace = os.path.join(folder, f"{name}-trace.txt")
     others = titled_windows(visible=False)
     program = subprocess.Popen([wine_run, copy, "-nosound", "-windowed", "-devnodownload", "-authsrv",
-                                f"{AUTH_HOST}:{auth_port}", "-devgame", GAME_HOST, "-devtrace", trace],
+                                f"{AUTH_HOST}:{auth_port}", "-devgame", GAME_HOST, "-devtrace", trace, *FRAMING],
                                cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                env=dict(os.environ, OV_CRASH_HEADLESS="1"))
     try:

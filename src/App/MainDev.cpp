@@ -78,6 +78,7 @@ enum : uint32_t {
     SLOT_PICK = 130,
     SLOT_SHOT_AFTER = 132,
     SLOT_PATH_POINT = 133,
+    SLOT_CAM_FRAME = 134,
 };
 
 const CmdOption OPTIONS[] = {
@@ -117,6 +118,7 @@ const CmdOption OPTIONS[] = {
     {CMD_TYPE_STRING, L"devpick", SLOT_PICK},
     {CMD_TYPE_STRING, L"devshotafter", SLOT_SHOT_AFTER},
     {CMD_TYPE_STRING, L"devpathpoint", SLOT_PATH_POINT},
+    {CMD_TYPE_STRING, L"devcamframe", SLOT_CAM_FRAME},
 };
 
 uint32_t s_quitFrames;
@@ -129,6 +131,8 @@ NetAddress s_game;
 bool     s_gameGiven;
 float    s_pick[2];
 bool     s_pickGiven;
+float    s_camFrame[2];  // distance, vertical field of view in degrees
+bool     s_camFrameGiven;
 float    s_pathPoint[2];
 bool     s_pathPointGiven;
 uint32_t s_modelOverlay;
@@ -348,6 +352,13 @@ void MainDevParse() {
             s_pickGiven = ParsePair(entry->string, s_pick) && s_pick[0] >= 0.0f && s_pick[1] >= 0.0f;
             if (!s_pickGiven)
                 LogPrintW(LOG_LEVEL_ERROR, L"-devpick %ls: not a pixel X,Y, ignored", entry->string.c_str());
+            break;
+        case SLOT_CAM_FRAME:
+            s_camFrameGiven = ParsePair(entry->string, s_camFrame) && s_camFrame[0] > 0.0f && s_camFrame[1] > 0.0f &&
+                              s_camFrame[1] < 180.0f;
+            if (!s_camFrameGiven)
+                LogPrintW(LOG_LEVEL_ERROR, L"-devcamframe %ls: not a distance and degrees D,F, ignored",
+                          entry->string.c_str());
             break;
         case SLOT_PATH_POINT:
             s_pathPointGiven = ParsePair(entry->string, s_pathPoint);
@@ -610,6 +621,12 @@ bool MainDevPick(float * x, float * y) {
     *x = IMainDev::s_pick[0];
     *y = IMainDev::s_pick[1];
     return IMainDev::s_pickGiven;
+}
+
+bool MainDevCamFrame(float * distance, float * degrees) {
+    *distance = IMainDev::s_camFrame[0];
+    *degrees = IMainDev::s_camFrame[1];
+    return IMainDev::s_camFrameGiven;
 }
 
 bool MainDevPathPoint(float * x, float * y) {

@@ -51,6 +51,9 @@ struct Manager {
     uint32_t requests[GM_CAM_REQUESTS] = {};
     float    fov = DEFAULT_FOV;
     float    rotateSpeed = 1.0f;
+#ifdef OV_DEV
+    float    devDistance = 0.0f, devFov = 0.0f;
+#endif
     uint32_t creations = 0;
 #ifdef OV_DEV
     Vec3     followedPlace{};
@@ -136,6 +139,12 @@ void ResetManager() {
     DropController();
     s.followed = 0;
     s.buffs.clear();
+#ifdef OV_DEV
+    if (s.devFov != 0.0f)
+        s.fov = s.devFov;
+    if (s.devDistance != 0.0f)
+        s.rig.distance = s.rig.distanceTarget = s.devDistance;
+#endif
     GmCamRigReset(&s.rig, s.fov);
     s.lastEye = {1.0f, 1.0f, 1.0f};
     s.lastLookAt = {};
@@ -295,8 +304,19 @@ float GmCamGetRotateSpeed() {
     return s.rotateSpeed;
 }
 
+#ifdef OV_DEV
+void GmCamDevSetFraming(float distance, float degrees) {
+    s.devDistance = distance;
+    s.devFov = degrees * IGmCam::DEGREES;
+}
+#endif
+
 void GmCamSetFovDeg(float degrees) {
     IGmCam::Trace("GmCamSetFovDeg(%g)", double(degrees));
+#ifdef OV_DEV
+    if (s.devFov != 0.0f)
+        return;
+#endif
     // The setting comes from a file: a field of view the camera cannot have keeps the last one.
     if (!(degrees > 0.0f && degrees < 180.0f)) {
         LogPrintA(LOG_LEVEL_ERROR, "Camera field of view %g degrees refused", double(degrees));
