@@ -391,10 +391,12 @@ def flat_picture(file_id, width, height):
     if file_id in SIZING:
         return sizing(SIZING[file_id])
     if file_id == 134700:
-        # The glow takes the place of the focused button's face: the lit face, brighter in the middle.
-        image = frame(width, height, (LIT_TOP, LIT_BOTTOM, BRONZE_LIGHT, BRONZE_SHADE, False, False))
+        # The hover glow, added to the button under it: a faint warm light, strongest in the middle,
+        # so that the caption keeps its contrast.
+        image = np.ones((height, width, 4)) * 255
         xs, ys = grid(height, width)
-        blend(image, np.clip(1 - np.hypot(xs / width, ys / height) * 2.2, 0, 1) * 0.35, BRONZE)
+        light = 0.45 + 0.55 * np.clip(1 - np.hypot(xs / width, ys / height) * 2, 0, 1)
+        image[..., :3] = np.array((64, 52, 30), float) * light[..., None]
         return image
     if file_id in (134730,):
         image = transparent(width, height)
