@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""The play profile's UI art (tools/content/uiart_play.py) read back with Pillow, independently of
-how it was drawn:
+"""The play profile's UI art (tools/content/uiart_play.py) and scene skins
+(tools/content/scene_art_play.py) read back with Pillow, independently of how they were drawn:
 
 - every file the test pattern has, at the same id, size and alpha: no file missing or added;
 - none of the test pattern's cell colours and no black texel of its index digits in any file;
@@ -11,6 +11,10 @@ how it was drawn:
 - labels stay readable: the frames' default label colour (white) over the middle of every
   nine-part piece and across the button, field and band art inside their outline has a contrast of at least
   4.5:1 (relative luminance as sRGB defines it).
+
+The pre-game scene's skins of the play profile (CONTENT/play/models): each replaces a skin of the
+test profile at its id and size kind (a 32-bit TGA), is drawn (not one flat colour) and tiles:
+the step across its wrap, right edge to left and bottom to top, is no larger than the steps inside.
 
 With --shots DIR, also the captures of a README run (tools/readme_screens.py saves them): none
 holds the test pattern's colours.
@@ -159,6 +163,24 @@ def check_files(folder):
     print(f"play art: {len(present)} files, {nine_count} nine-part pieces, worst seam step {worst:.1f}")
 
 
+def check_skins(content):
+    folder = os.path.join(content, "play", "models")
+    skins = sorted(n for n in os.listdir(folder) if n.endswith(".tga"))
+    check(skins, f"no skins in {folder}")
+    for name in skins:
+        check(os.path.exists(os.path.join(content, "models", name)), f"{name}: no test skin of its id")
+        with Image.open(os.path.join(folder, name)) as picture:
+            pixels = np.asarray(picture.convert("RGBA")).astype(float)
+        rgb = pixels[..., :3]
+        colours = len(np.unique(keys(rgb.astype(np.int64))))
+        check(colours >= 16, f"{name}: {colours} colours, a flat skin")
+        for picture in (rgb, rgb.transpose(1, 0, 2)):
+            inside = np.abs(np.diff(picture, axis=1)).max()
+            wrap = np.abs(picture[:, 0] - picture[:, -1]).max()
+            check(wrap <= inside + SEAM_TOLERANCE, f"{name}: a step of {wrap:.0f} across its wrap, {inside:.0f} inside")
+    print(f"play skins: {len(skins)}")
+
+
 def check_shots(folder):
     colours = np.array(sorted(keys(c) for c in test_colours()))
     shots = sorted(glob.glob(os.path.join(folder, "*.png")))
@@ -177,6 +199,7 @@ def main():
     parser.add_argument("--shots")
     args = parser.parse_args()
     check_files(os.path.join(args.content, "play", "uiart"))
+    check_skins(args.content)
     if args.shots:
         check_shots(args.shots)
     return summary("play art")

@@ -8,8 +8,8 @@ tools/file_server.py). scripts/run.sh takes its files from here.
 
 CONTENT is the generator's output folder (default: this checkout's x86_64 build's); PROFILE the
 content's profile, "test" (numbered texts, the UI art's test pattern; the default) or "play"
-(English, drawn UI art): a folder the play profile has of its own (CONTENT/play/uiart) takes the
-place of the test one.
+(English, drawn UI art): a file the play profile has of its own (CONTENT/play/uiart/ID.tga,
+CONTENT/play/models/ID.tga) takes the place of the test one of its id.
 """
 import os
 import sys
@@ -39,8 +39,10 @@ def archive_files(content=None, profile="test"):
     content = content or ov_content()
     pairs = [(file_id, os.path.join(content, name)) for name, file_id in NAMED.items()]
     for folder, endings in BY_ID:
-        own = os.path.join(content, profile, folder)
-        pairs += by_id(own if profile != "test" and os.path.isdir(own) else os.path.join(content, folder), endings)
+        files = dict(by_id(os.path.join(content, folder), endings))
+        if profile != "test":
+            files.update(by_id(os.path.join(content, profile, folder), endings))
+        pairs += sorted(files.items())
     return pairs
 
 
