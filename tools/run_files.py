@@ -8,8 +8,8 @@ tools/file_server.py). scripts/run.sh takes its files from here.
 
 CONTENT is the generator's output folder (default: this checkout's x86_64 build's); PROFILE the
 content's profile, "test" (numbered texts, the UI art's test pattern; the default) or "play"
-(English, drawn UI art): a file the play profile has of its own (CONTENT/play/uiart/ID.tga,
-CONTENT/play/models/ID.tga) takes the place of the test one of its id.
+(English, drawn UI art, scene skins and figures): a file the play profile has of its own
+(CONTENT/play/uiart/ID.tga, CONTENT/play/models/ID.*) takes the place of the test one of its id.
 """
 import os
 import sys

@@ -147,7 +147,9 @@ def write(out, registry=None, descs=None):
 
 def build(ctx, out):
     """generate.py's entry: the catalogue with ids from the shared registry, after the tables'.
-    Returns {name: file id}. The play profile's skins of the pre-game scene go under play/models."""
+    Returns {name: file id}. The play profile's skins of the pre-game scene and its composite
+    figure (figure_models.py) go under play/models at the test files' ids."""
+    import figure_models
     import scene_art_play  # needs numpy, as the generator's other drawings do
     descs = {}
     written = dict(write(out, ctx.registry, descs))
@@ -157,6 +159,9 @@ def build(ctx, out):
         for skin_id, data in descs[name][2]["files"].items():
             if file_extension(data) == "tga":
                 write_if_changed(os.path.join(folder, f"{skin_id}.tga"), scene_art_play.skin(name))
+    for name, desc in figure_models.play_models({n: d for n, (_, _, d) in descs.items()}):
+        file_id, file_type, _ = descs[name]
+        write_if_changed(os.path.join(folder, f"{file_id}.mdl"), model_file(file_type, desc))
     return written
 
 
