@@ -69,9 +69,8 @@ SIZING = {134688: 0, 134690: 90, 134692: 45, 134694: 135}
 
 def gradient(height, width, top, bottom):
     t = np.linspace(0, 1, height).reshape(height, 1, 1) if height > 1 else np.zeros((1, 1, 1))
-    rgb = np.array(top, float) * (1 - t) + np.array(bottom, float) * t
-    out = np.ones((height, width, 4)) * 255
-    out[:, :, :3] = rgb
+    out = np.full((height, width, 4), 255.0)
+    out[:, :, :3] = np.array(top, float) * (1 - t) + np.array(bottom, float) * t
     return out
 
 
@@ -270,8 +269,7 @@ def landscape(width, height, seed, hue):
     """A picture of a place in rows of one colour each where the sky is (so that it codes short):
     a sky fading to the horizon, two lines of hills and the ground."""
     rows = np.arange(height)
-    sky = gradient(height, width, SKY_TOP, SKY_BOTTOM)
-    image = sky.copy()
+    image = gradient(height, width, SKY_TOP, SKY_BOTTOM)
     xs = np.arange(width)
     horizon = height * 0.58
     for layer, (amplitude, tone) in enumerate(((0.14, 0.55), (0.08, 0.35))):
@@ -283,8 +281,7 @@ def landscape(width, height, seed, hue):
         below = rows[:, None] >= ridge[None, :]
         image[below, :3] = np.round(colour * (0.9 + 0.1 * (layer == 0)))
     ground = rows >= round(horizon + height * 0.1)
-    ground_rgb = gradient(height, width, (70, 80, 52), (40, 44, 30))
-    image[ground, :, :3] = ground_rgb[ground, :, :3]
+    image[ground, :, :3] = gradient(height, 1, (70, 80, 52), (40, 44, 30))[ground, :, :3]
     return np.round(image)
 
 
