@@ -37,7 +37,7 @@ turning arm's and the skinned strip's ids to -devmodel.
 -repair checks every file of the data archive (Ov.dat) as it opens; the log names the damaged ones
 it drops and says how they come back.
 
---content test shows the test content's numbered texts ("#171") instead of the English ones.
+--content test shows the test content's numbered texts ("#171") and numbered UI art instead of the English texts and drawn art.
 
 Environment: OV_LOG_STDERR=all shows every log line (default: warnings and errors);
 OV_FILE_SERVERS=external uses the real file servers instead of the test server (their domain:
@@ -54,8 +54,8 @@ EOF
   sed -n 's|^//   \(-dev.*\)|  \1|p' src/App/MainDev.h
 }
 
-# --content test|play (play unless named): the texts the string files hold; "test" shows every
-# text as its number, as the checks read them.
+# --content test|play (play unless named): the texts the string files hold and the UI art; "test"
+# shows every text as its number and the art's numbered pattern, as the checks read them.
 content=play
 kept=()
 while [ $# -gt 0 ]; do
@@ -246,7 +246,8 @@ while read -r id path; do
     import_batch "${content_pairs[@]}" || import_failed=1
     content_pairs=()
   fi
-done < <(/usr/bin/python3 tools/run_files.py archive; /usr/bin/python3 tools/run_files.py served build/x86_64/content "$content")
+done < <(/usr/bin/python3 tools/run_files.py archive build/x86_64/content "$content"
+         /usr/bin/python3 tools/run_files.py served build/x86_64/content "$content")
 # For the loopback servers: the portal's stand-in library, which takes the printed password, and
 # the generated map the game server's instance loads.
 if [ "$loopback" = 1 ]; then

@@ -6,7 +6,8 @@ are captured as a person drives them (keys and clicks through xdotool, the place
 trace) and read with tesseract: each shows its fixed list of the texts the generator wrote (one or
 two characters of slack per word), and none shows a text that starts with "#", the number form of a
 text without wording. The new character then enters the game: the loading screen, then the in-game
-view over the generated map. With --docs DIR the login and
+view over the generated map. No capture holds the UI art's test pattern (tools/play_art_check.py).
+With --docs DIR the login and
 creation (profession step) captures are written there as login.png and creation.png (the README
 shows them from docs/).
 
@@ -28,6 +29,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "content"))
 import english  # noqa: E402
+import play_art_check  # noqa: E402
 import pregame_check as pc  # noqa: E402
 import pregame_create  # noqa: E402
 import pregame_full  # noqa: E402
@@ -324,6 +326,8 @@ def main():
                 os.killpg(run.pid, 9)
         xvfb.terminate()
         xvfb.wait()
+    # The captures show the play profile's drawn art, not the test pattern.
+    play_art_check.check_shots(shots)
     return summary("README run's screens")
 
 

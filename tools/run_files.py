@@ -3,11 +3,13 @@
 from its archive (imported into Ov.dat) and those it fetches from the file servers (served by
 tools/file_server.py). scripts/run.sh takes its files from here.
 
-  run_files.py archive [CONTENT]            one "ID PATH" line per file to import
+  run_files.py archive [CONTENT] [PROFILE]  one "ID PATH" line per file to import
   run_files.py served [CONTENT] [PROFILE]   one "ID PATH" line per file to serve
 
 CONTENT is the generator's output folder (default: this checkout's x86_64 build's); PROFILE the
-texts' profile, "test" (numbered texts, the default) or "play" (English).
+content's profile, "test" (numbered texts, the UI art's test pattern; the default) or "play"
+(English, drawn UI art, scene skins and figures): a file the play profile has of its own
+(CONTENT/play/uiart/ID.tga, CONTENT/play/models/ID.*) takes the place of the test one of its id.
 """
 import os
 import sys
@@ -29,7 +31,7 @@ def by_id(folder, endings):
             if n.endswith(endings) and n.split(".")[0].isdigit()]
 
 
-def archive_files(content=None):
+def archive_files(content=None, profile="test"):
     """What start-up, the UI and the pre-game scene read from the archive: the composite data and
     its piece textures, the form file, the model effects, the sound categories and environments,
     the sounds, the UI art, the models with their skins, materials and sounds, the font ranges and
@@ -37,7 +39,10 @@ def archive_files(content=None):
     content = content or ov_content()
     pairs = [(file_id, os.path.join(content, name)) for name, file_id in NAMED.items()]
     for folder, endings in BY_ID:
-        pairs += by_id(os.path.join(content, folder), endings)
+        files = dict(by_id(os.path.join(content, folder), endings))
+        if profile != "test":
+            files.update(by_id(os.path.join(content, profile, folder), endings))
+        pairs += sorted(files.items())
     return pairs
 
 
@@ -50,11 +55,11 @@ def served_files(content=None, profile="test"):
 
 def main():
     if len(sys.argv) not in (2, 3, 4) or sys.argv[1] not in ("archive", "served") or \
-            (len(sys.argv) == 4 and (sys.argv[1] != "served" or sys.argv[3] not in ("test", "play"))):
+            (len(sys.argv) == 4 and sys.argv[3] not in ("test", "play")):
         print(__doc__, file=sys.stderr)
         return 2
     content = sys.argv[2] if len(sys.argv) >= 3 else None
-    pairs = archive_files(content) if sys.argv[1] == "archive" else served_files(content, *sys.argv[3:])
+    pairs = (archive_files if sys.argv[1] == "archive" else served_files)(content, *sys.argv[3:])
     for file_id, path in pairs:
         print(file_id, path)
     return 0

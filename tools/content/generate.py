@@ -4,7 +4,7 @@ model files of models/ (models.py) with the health bar's art (bar_art.py), the s
 textures (streak_art.py) and the blob shadow texture
 (pictures.py), the composite data file, the tabard art and the monster classes of composites/
 (composites.py), the model-effects files of effects/ (qmet.py), the sound categories file of sounds/ (sounds.py),
-the form file of forms/ (forms.py), the font range files of fonts/ (fonts.py), the footprint atlas of footprints/ (footprints.py), the UI controls' art of uiart/ (uiart.py), the licence texts of
+the form file of forms/ (forms.py), the font range files of fonts/ (fonts.py), the footprint atlas of footprints/ (footprints.py), the UI controls' art of uiart/ (uiart.py) and play/uiart/ (uiart_play.py), the licence texts of
 eula/ (eula.py) and the stored terrain section of terrain/ (terrain.py).
 
   generate.py --out DIR [--languages 0,3]   (default language 0; "none" writes no string files)

@@ -124,8 +124,9 @@ def file_extension(data):
     return "tga"
 
 
-def write(out, registry=None):
-    """Writes the catalogue under out/models; returns the (name, id) list."""
+def write(out, registry=None, descs=None):
+    """Writes the catalogue under out/models; returns the (name, id) list. `descs` collects
+    (file id, type, description) by name."""
     registry = registry or ids.Registry()
     folder = os.path.join(out, "models")
     os.makedirs(folder, exist_ok=True)
@@ -139,13 +140,29 @@ def write(out, registry=None):
         for skin_id, data in desc.get("files", {}).items():
             write_if_changed(os.path.join(folder, f"{skin_id}.{file_extension(data)}"), data)
         written.append((name, file_id))
+        if descs is not None:
+            descs[name] = (file_id, file_type, desc)
     return written
 
 
 def build(ctx, out):
     """generate.py's entry: the catalogue with ids from the shared registry, after the tables'.
-    Returns {name: file id}."""
-    return dict(write(out, ctx.registry))
+    Returns {name: file id}. The play profile's skins of the pre-game scene and its composite
+    figure (figure_models.py) go under play/models at the test files' ids."""
+    import figure_models
+    import scene_art_play  # needs numpy, as the generator's other drawings do
+    descs = {}
+    written = dict(write(out, ctx.registry, descs))
+    folder = os.path.join(out, "play", "models")
+    os.makedirs(folder, exist_ok=True)
+    for name in scene_art_play.SKINS:
+        for skin_id, data in descs[name][2]["files"].items():
+            if file_extension(data) == "tga":
+                write_if_changed(os.path.join(folder, f"{skin_id}.tga"), scene_art_play.skin(name))
+    for name, desc in figure_models.play_models({n: d for n, (_, _, d) in descs.items()}):
+        file_id, file_type, _ = descs[name]
+        write_if_changed(os.path.join(folder, f"{file_id}.mdl"), model_file(file_type, desc))
+    return written
 
 
 # ---- reading back ----------------------------------------------------------------------------

@@ -2,9 +2,10 @@
 """The UI controls' art: every art file the controls name, as an uncompressed 32-bit TGA (rows
 top down) at its fixed archive id. Each cell of a sheet and each piece of a nine-part frame is one
 flat colour of its own, distinct over all files, with its index drawn in black, so a capture shows
-which cell was drawn. The arrow cursor is the frames' built-in pointer (tools/cursor_arrow.py's
-table: black, white, grey and clear texels), so a drawn pointer is found by one table whichever
-of the two is shown.
+which cell was drawn (the test profile; the play profile's drawn art of the same files is
+uiart_play.py's, under OUT/play/uiart). The arrow cursor is the frames' built-in pointer
+(tools/cursor_arrow.py's table: black, white, grey and clear texels), so a drawn pointer is found
+by one table whichever of the two is shown.
 
   uiart.py --out DIR      writes DIR/<id>.tga
   uiart.py --check        writes the files to a temporary folder and reads them back with
@@ -426,8 +427,10 @@ def write(out):
 
 
 def build(ctx, out):
-    """generate.py's entry."""
+    """generate.py's entry: the test pattern, and the play profile's drawn art under play/."""
     write(os.path.join(out, "uiart"))
+    import uiart_play
+    uiart_play.write(os.path.join(out, "play", "uiart"))
 
 
 # ---- the check --------------------------------------------------------------------------------
