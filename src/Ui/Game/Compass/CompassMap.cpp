@@ -167,6 +167,12 @@ public:
     const uint8_t * Buffer() const { return m_data.empty() ? nullptr : m_data.data(); }
     uint32_t        Rebuilds() const { return m_rebuilds; }
     HandleRec *     Disc() const { return m_disc; }
+    void            Region(int32_t region[4], int32_t bounds[2]) const {
+        const int32_t values[4] = {m_region.x0, m_region.y0, m_region.x1, m_region.y1};
+        std::copy(values, values + 4, region);
+        bounds[0] = m_bounds.x1;
+        bounds[1] = m_bounds.y1;
+    }
 #endif
 
 private:
@@ -408,5 +414,9 @@ uint32_t CompassMapTestRebuilds(const CCompassMap * map) {
 
 HandleRec * CompassMapTestDisc(const CCompassMap * map) {
     return map->Disc();
+}
+
+void CompassMapTestRegion(const CCompassMap * map, int32_t region[4], int32_t bounds[2]) {
+    map->Region(region, bounds);
 }
 #endif

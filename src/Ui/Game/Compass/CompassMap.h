@@ -24,5 +24,7 @@ CCompassMap *   CompassTestGetMap(FrameId compass);
 // The texture's blocks (null before the first update), the rebuilds so far and the disc model.
 const uint8_t * CompassMapTestBuffer(const CCompassMap * map);
 uint32_t        CompassMapTestRebuilds(const CCompassMap * map);
+// The map pixels the texture holds (x0, y0, x1, y1) and the map's bounds (right, bottom).
+void            CompassMapTestRegion(const CCompassMap * map, int32_t region[4], int32_t bounds[2]);
 HandleRec *     CompassMapTestDisc(const CCompassMap * map);
 #endif
