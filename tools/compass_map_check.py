@@ -14,6 +14,10 @@ the tile's pixel of world-map pixel (x + region left, y + region top) (the corne
 multiple of 4) where the world has that tile, else, and outside the map, the fallback's pixel
 (x mod 64, y mod 64). The buffer wrapped in a DDS header must decode with Pillow to the pixels
 Pillow decodes from those source files.
+
+Damaged minimaps (CompassFilesTest.DISABLED_DamagedMinimaps): ImageMagick's file cut short and a
+256 x 256 one leave the fallback; an uncompressed 512 x 512 one (converted to DXT1 as it loads)
+decodes within 12 per channel of the minimap's pixels.
 """
 import io
 import json
@@ -48,6 +52,19 @@ SOURCES = {
     "tile": (512, lambda bx, by: ((bx * 53) % 256, 200, (by * 37) % 256)),
     "fallback": (64, lambda bx, by: (230, bx * 16, by * 16)),
 }
+
+
+def damaged_files(folder):
+    """The damaged minimaps beside the sources."""
+    with open(os.path.join(folder, "minimap.dds"), "rb") as f:
+        whole = f.read()
+    with open(os.path.join(folder, "truncated.dds"), "wb") as f:
+        f.write(whole[:HEADER + 1000])
+    source = os.path.join(folder, "minimap.ppm")
+    for name, options in (("small.dds", ["-resize", "256x256", "-define", "dds:compression=dxt1"]),
+                          ("plain.dds", ["-define", "dds:compression=none"])):
+        subprocess.run(["convert", source] + options + ["-define", "dds:mipmaps=0", os.path.join(folder, name)],
+                       check=True, capture_output=True)
 
 
 def make_files(folder):
@@ -113,6 +130,26 @@ def decoded(side, blocks):
         return im.convert("RGBA").load()
 
 
+def compare_damaged(files, tables, folder):
+    for name, kind in (("truncated", "fallback"), ("small", "fallback"), ("plain", "minimap")):
+        with open(os.path.join(folder, name + ".txt")) as f:
+            values = [int(v) for v in f.read().split()]
+        with open(os.path.join(folder, name + ".bin"), "rb") as f:
+            buffer = f.read()
+        want = expected(tables, values[:4], values[4:6], values[6])
+        ours = decoded(SIZE, buffer)
+        sources = {n: decoded(side, data) for n, (side, data) in files.items()}
+        worst = 0
+        for (tbx, tby), (_, bx, by) in want.items():
+            _, (sbx, sby) = block(files[kind], bx, by)
+            for dy in range(4):
+                for dx in range(4):
+                    a, b = ours[tbx * 4 + dx, tby * 4 + dy], sources[kind][sbx * 4 + dx, sby * 4 + dy]
+                    worst = max(worst, max(abs(x - y) for x, y in zip(a, b)))
+        print(f"{name}: against the {kind}, at most {worst} per channel")
+        check(worst <= (0 if kind == "fallback" else 12), f"{name}: the buffer is not the {kind} ({worst} off)")
+
+
 def compare(files, tables, folder, name):
     with open(os.path.join(folder, name + ".txt")) as f:
         values = [int(v) for v in f.read().split()]
@@ -149,9 +186,11 @@ def main():
         tables = json.load(f)
     with tempfile.TemporaryDirectory() as folder:
         files = make_files(folder)
+        damaged_files(folder)
         if check(run_writer(*arguments, "CompassFilesTest.*", "OV_COMPASS_FILES", folder), "the test program failed"):
             for name in ("minimap", "minimap-corner", "tiles", "none"):
                 compare(files, tables, folder, name)
+            compare_damaged(files, tables, folder)
     return summary("compass_map_check")
 
 

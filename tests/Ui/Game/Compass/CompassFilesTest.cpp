@@ -19,6 +19,7 @@
 #include "Ui/Game/View/GmViewState.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -151,6 +152,19 @@ TEST_F(CompassFilesTest, DISABLED_MinimapTilesAndFallback) {
     // No map record: the fallback only.
     Enter(CONST_MAP_NONE, 50, 50);
     Dump("none", CONST_MAP_NONE);
+}
+
+// Damaged minimaps: cut short, of the wrong size, uncompressed (converted to DXT1 on load): no
+// assertion; the first two leave the fallback.
+TEST_F(CompassFilesTest, DISABLED_DamagedMinimaps) {
+    uint32_t withImage = 0;
+    while (!ConstGetMission(withImage)->image)
+        ++withImage;
+    for (const char * source : {"truncated.dds", "small.dds", "plain.dds"}) {
+        Put(ConstGetMission(withImage)->image, source);
+        Enter(withImage, 100, 60);
+        Dump(std::string(source, std::strlen(source) - 4), withImage);
+    }
 }
 
 } // namespace
