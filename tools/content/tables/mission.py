@@ -14,6 +14,9 @@ TEAM_COLOURS, TEAM_COLOUR_EVERY, TEAM_COLOUR_AT = 0x40000, 97, 13
 # The types a redirect reaches without the outpost flag (the mission client's slot table); the
 # first map of one is the map the runs play, whose picture is the generated map's minimap.
 DIRECT_TYPES = frozenset({0, 1, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 19})
+# The map the world scene's instances name (tools/netproto/world_scene.py's load notice): the
+# generated map there, with the same picture.
+WORLD_SCENE_MAP = 200
 
 
 def build(ctx):
@@ -44,7 +47,7 @@ def build(ctx):
         # moves, so every other value stays.
         if n % TEAM_COLOUR_EVERY == TEAM_COLOUR_AT:
             rec["flags"] |= TEAM_COLOURS
-        if rec["type"] in DIRECT_TYPES and not any(m["type"] in DIRECT_TYPES for m in data):
+        if n == WORLD_SCENE_MAP or rec["type"] in DIRECT_TYPES and not any(m["type"] in DIRECT_TYPES for m in data):
             rec["image"] = ids.MINIMAP_FILE
         data.append(rec)
         rows.append([rec[k] for k in ("chapter", "region", "picture", "type", "flags", "file", "limits", "uiValues1",

@@ -198,9 +198,8 @@ struct CCompass {
     void Click(const FrMouseRecord & mouse) {
         pending = COMPASS_NO_SLOT;
         FrKillTimer(frame, SLOT_TIMER);
-        if (!flags)
-            return;
-        const CompassButton button = CompassFlagsButtonAt(flags, {mouse.x, mouse.y});
+        const CompassButton button =
+            flags ? CompassFlagsButtonAt(flags, {mouse.x, mouse.y}) : CompassButton{COMPASS_NO_SLOT, false, false};
         if (button.unavailable) {
             Disarm();
         } else if (button.clearAll) {
