@@ -172,7 +172,8 @@ def ov_path_map(exe=None):
 
 def ov_map_files(exe=None):
     """The generator's map file, its cache stream (see ov_path_map: the program loads that and so
-    real path data), its terrain textures and its sky's pictures as (id, path) pairs, with the map's id. The cache
+    real path data), its terrain textures, its sky's pictures and its minimap as (id, path) pairs,
+    with the map's id. The cache
     stream's id is "<id>.1", after the stored stream, whose import drops it."""
     import json
     terrain = os.path.join(ov_content(exe), "terrain")
@@ -184,6 +185,9 @@ def ov_map_files(exe=None):
               if n.endswith(".qttx")]
     sky = os.path.join(terrain, "sky")
     pairs += [(int(n.split(".")[0]), os.path.join(sky, n)) for n in sorted(os.listdir(sky)) if n.endswith(".tga")]
+    minimap = os.path.join(terrain, "minimap")
+    pairs += [(int(n.split(".")[0]), os.path.join(minimap, n)) for n in sorted(os.listdir(minimap))
+              if n.endswith(".dds")]
     return map_id, pairs
 
 

@@ -980,9 +980,10 @@ CLOCK_START = [32, [1000]]
 AGENT_INIT_REPORTING = (172, [])
 
 
-# Map types that a redirect reaches without the outpost flag (the mission client's slot table), and
-# the outposts' types, whose instances can be resumed.
-DIRECT_TYPES = {0, 1, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 19}
+# Map types that a redirect reaches without the outpost flag (the generator's mission table names
+# them), and the outposts' types, whose instances can be resumed.
+sys.path.insert(0, os.path.join(HERE, "content"))
+from tables.mission import DIRECT_TYPES  # noqa: E402
 OUTPOST_TYPES = {2, 14, 18}
 # The game server's word that the instance can be resumed from now on.
 RESUME_TIMER = (403, [])
@@ -1279,12 +1280,14 @@ def keys(exe, wine_run, tool, shots, stand_in):
 
 
 def mission_picture(exe, screen, mission, name="session"):
-    """The in-game view's mission status area shows the map's picture as a square against its right
-    edge, in its border (the layer-9 panel border, whose generated middle piece is opaque and so
-    covers the picture: white for a map without a picture file); the capture."""
+    """The in-game view's mission status area shows the map's picture (the generated map's minimap)
+    as a square against its right edge, in its border (the layer-9 panel border, whose generated
+    middle piece is opaque and so covers the picture); the capture."""
     with open(os.path.join(ov_content(exe), "data", "tables.json")) as f:
         image = json.load(f)["missions"][mission]["image"]
-    check(image == 0, f"{name}: map {mission} has picture file {image}, which no archive here holds")
+    sys.path.insert(0, os.path.join(HERE, "content"))
+    import ids
+    check(image == ids.MINIMAP_FILE, f"{name}: map {mission} has picture file {image}, not the generated minimap")
     laid = wait_for(lambda: {"MissionStatus", "MissionPicture"} <= set(screen.places("GmView")), 30)
     if not check(laid, f"{name}: the mission status area and its picture were not laid out"):
         return None

@@ -87,6 +87,9 @@ UI_ART_FILES |= {379423, 9125}
 UI_ART_FILES |= {143778, 143780, 143781, 9075, 89820}
 # The hero and pet commanders' buttons.
 UI_ART_FILES |= {265563, 265564, 152636, 283999}
+# The compass's fallback pattern, flag buttons and icons, and the cursors of a flag drag (the
+# refused drop's is the start menu's).
+UI_ART_FILES |= {9153, 256681, 256682, 265536, 265538, 265540, 265542}
 # What the root frame reads as it is created: the message boxes' icons, the window buttons and the
 # cursors.
 ROOT_ART_FILES = (144535, 143762, 8957, 134682, 134688, 134690, 134692, 134694)
@@ -94,7 +97,9 @@ ROOT_ART_FILES = (144535, 143762, 8957, 134682, 134688, 134690, 134692, 134694)
 # range, four in the content range, the stand's beyond every range.
 PREGAME_SCENE_FILES = {"setting": 301007, "marker": 301072, "variant_a": 300852, "variant_b": 300851,
                        "floor": 229360, "stand": 164377, "sky": 301069, "scenery_1": 301016, "scenery_2": 301026}
-RESERVED_FILES = ({FILE_MANIFEST, FILE_MODEL_EFFECTS, FILE_FORMS, FILE_COMPOSITE_DATA} | UI_ART_FILES
+# The played map's minimap and mission picture (minimap.py), outside every range.
+MINIMAP_FILE = 199000
+RESERVED_FILES = ({FILE_MANIFEST, FILE_MODEL_EFFECTS, FILE_FORMS, FILE_COMPOSITE_DATA, MINIMAP_FILE} | UI_ART_FILES
                   | set(PREGAME_SCENE_FILES.values()))
 FILE_RANGES = {
     "strings": (100000, 102000),    # language * 100 + file

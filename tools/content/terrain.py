@@ -14,7 +14,8 @@ chunks, and beside it the arrays it must decode to.
                           zones.json are the zones chunk, its names and its description
                           (terrain_zones.py); environment.env, environment.names and
                           environment.expect are the map's Environment section, its names and
-                          the groups a reader of its own finds in it (environment.py)
+                          the groups a reader of its own finds in it (environment.py);
+                          minimap/<id>.dds is the map's ground from above (minimap.py)
 
 Heights are chosen as coefficients: every 4 x 4 sub-block of a target surface (hills, a 200-unit
 cliff, flat ground, slopes near 30 and 60 degrees, needles) is transformed forward, rounded, and
@@ -38,6 +39,7 @@ import environment  # noqa: E402
 import pictures  # noqa: E402
 import ids  # noqa: E402
 import maps  # noqa: E402
+import minimap  # noqa: E402
 import model_catalogue  # noqa: E402
 import terrain_textures  # noqa: E402
 import terrain_zones  # noqa: E402
@@ -403,11 +405,14 @@ def tile_order(grid_of, width, height, per_tile_row):
     return bytes(out)
 
 
+def texture_index(h):
+    """The texture a cell of that height shows."""
+    return min(TEXTURES - 1, max(0, int(h + 600) // 300))
+
+
 def build_section(rng):
     stream, tiles, facts = make_heights(rng)
-    indices = tile_order(lambda tx, ty, r, c: min(TEXTURES - 1, max(0, int(sample(tiles, tx * 32 + c, ty * 32 + r)
-                                                                          + 600) // 300)),
-                         WIDTH, HEIGHT, 32)
+    indices = tile_order(lambda tx, ty, r, c: texture_index(sample(tiles, tx * 32 + c, ty * 32 + r)), WIDTH, HEIGHT, 32)
     blend = bytes(rng.below(256) for _ in range(WIDTH * HEIGHT // 4))
     order = rng.shuffle(list(range(TEXTURES)))
     ground = [rng.between(0, 127) for _ in range(TEXTURES)]
@@ -492,6 +497,8 @@ def write(out, registry, model_ids):
                      json.dumps(maps.small_sections_description(map_sounds), indent=1, sort_keys=True))
     write_if_changed(os.path.join(folder, "map.json"), json.dumps(expected, indent=1, sort_keys=True))
     terrain_textures.write(out, textures)
+    tiles = struct.unpack(f"<{WIDTH * HEIGHT}f", heights)
+    minimap.write(out, lambda x, y: sample(tiles, x, y), WIDTH, HEIGHT, texture_index)
 
 
 def build(ctx, out, model_ids):

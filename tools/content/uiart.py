@@ -293,6 +293,16 @@ FLAT_ART |= BODY_STRIP_ART
 COMMANDER_ART = {265563, 265564, 152636, 283999}
 ART.update({265563: (128, 64, sheet((128, 64), (32, 32), 6)), 265564: (128, 32, sheet((128, 32), (32, 32), 4)),
             152636: (32, 32, [(0, 0, 32, 32)]), 283999: (128, 64, sheet((128, 64), (32, 32), 6))})
+# The compass: the map's fallback pattern (one flat cell), the flag buttons (27 cells of 64 x 64),
+# the flag icons (8 of 32 x 32) and the cursors of a flag drag. Their colours come after all others.
+COMPASS_FALLBACK, COMPASS_BUTTONS, COMPASS_ICONS = 9153, 256681, 256682
+# The refused drop's cursor is the start menu's.
+COMPASS_CURSORS = (265536, 265538, 265540, 265542)
+COMPASS_ART = {COMPASS_FALLBACK, COMPASS_BUTTONS, COMPASS_ICONS} | set(COMPASS_CURSORS)
+ART.update({COMPASS_FALLBACK: (32, 32, [(0, 0, 32, 32)]), COMPASS_BUTTONS: (256, 512, sheet((256, 512), (64, 64), 27)),
+            COMPASS_ICONS: (128, 64, sheet((128, 64), (32, 32), 8))})
+ART.update({f: (32, 32, [(0, 0, 32, 32)]) for f in COMPASS_CURSORS})
+FLAT_ART |= {COMPASS_FALLBACK}
 
 
 def colours():
@@ -308,7 +318,7 @@ def colours():
     extra = [c for c in itertools.product(middles, repeat=3) if max(c) - min(c) >= MIN_SATURATION]
     rng.Rng("uiart-middles").shuffle(extra)
     grid += extra
-    order = sorted(ART, key=lambda file_id: (file_id in COMMANDER_ART, file_id in BODY_STRIP_ART, file_id in LABEL_ART, file_id in CAMERA_HELP_ART, file_id in APPEARANCE_ART, file_id in DOLL_ART, file_id in TITLE_ART,
+    order = sorted(ART, key=lambda file_id: (file_id in COMPASS_ART, file_id in COMMANDER_ART, file_id in BODY_STRIP_ART, file_id in LABEL_ART, file_id in CAMERA_HELP_ART, file_id in APPEARANCE_ART, file_id in DOLL_ART, file_id in TITLE_ART,
                                              file_id in PARTS_ART, file_id in CREATION_ART, file_id in INFO_ART,
                                              file_id in SELECTOR_ART,
                                              file_id in LOGIN_ART,
@@ -321,7 +331,7 @@ def colours():
     # creation art take what is left, in that order.
     others = [c for c in cells if c[0] not in SELECTOR_ART | INFO_ART | CREATION_ART | PARTS_ART | TITLE_ART
                                                  | ACCOUNT_ART | DOLL_ART | APPEARANCE_ART | CAMERA_HELP_ART
-                                                 | LABEL_ART | BODY_STRIP_ART | COMMANDER_ART]
+                                                 | LABEL_ART | BODY_STRIP_ART | COMMANDER_ART | COMPASS_ART]
     chosen = dict(zip(others, grid))
     left = sorted(grid[len(others):], key=lambda c: c[0] > SELECTOR_MAX_RED)
     last = ([c for c in cells if c[0] in SELECTOR_ART] + [c for c in cells if c[0] in INFO_ART]
@@ -329,7 +339,8 @@ def colours():
             + [c for c in cells if c[0] in TITLE_ART] + [c for c in cells if c[0] in ACCOUNT_ART]
             + [c for c in cells if c[0] in DOLL_ART] + [c for c in cells if c[0] in APPEARANCE_ART]
             + [c for c in cells if c[0] in CAMERA_HELP_ART] + [c for c in cells if c[0] in LABEL_ART]
-            + [c for c in cells if c[0] in BODY_STRIP_ART] + [c for c in cells if c[0] in COMMANDER_ART])
+            + [c for c in cells if c[0] in BODY_STRIP_ART] + [c for c in cells if c[0] in COMMANDER_ART]
+            + [c for c in cells if c[0] in COMPASS_ART])
     chosen.update(zip(last, left))
     return chosen
 

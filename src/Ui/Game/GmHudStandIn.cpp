@@ -24,10 +24,6 @@ void GmTargetProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     UiStandInFrame("GmTargetProc", msg, data, result);
 }
 
-void CompassProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
-    UiStandInFrame("CompassProc", msg, data, result);
-}
-
 void GmBlurbProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     UiStandInFrame("GmBlurbProc", msg, data, result);
 }

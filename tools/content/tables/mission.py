@@ -2,6 +2,7 @@
 character enters it); regions 0-5 hold 362, 15, 168, 183, 123 and 24 maps, two maps lie outside
 any region (9). Every 97th map from map 13 has team colours (flag 0x40000)."""
 from formats.cpp import CppFile
+import ids
 from rng import Rng
 
 COUNT = 877
@@ -10,6 +11,12 @@ NO_ENTRY, NO_ENTRY_TYPE = COUNT - 1, 21
 REGION_SIZES = (362, 15, 168, 183, 123, 24)
 OUTSIDE = 9
 TEAM_COLOURS, TEAM_COLOUR_EVERY, TEAM_COLOUR_AT = 0x40000, 97, 13
+# The types a redirect reaches without the outpost flag (the mission client's slot table); the
+# first map of one is the map the runs play, whose picture is the generated map's minimap.
+DIRECT_TYPES = frozenset({0, 1, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 19})
+# The map the world scene's instances name (tools/netproto/world_scene.py's load notice): the
+# generated map there, with the same picture.
+WORLD_SCENE_MAP = 200
 
 
 def build(ctx):
@@ -40,6 +47,8 @@ def build(ctx):
         # moves, so every other value stays.
         if n % TEAM_COLOUR_EVERY == TEAM_COLOUR_AT:
             rec["flags"] |= TEAM_COLOURS
+        if n == WORLD_SCENE_MAP or rec["type"] in DIRECT_TYPES and not any(m["type"] in DIRECT_TYPES for m in data):
+            rec["image"] = ids.MINIMAP_FILE
         data.append(rec)
         rows.append([rec[k] for k in ("chapter", "region", "picture", "type", "flags", "file", "limits", "uiValues1",
                                       "levelLow", "levelHigh", "uiValue2", "linkedMap", "x", "y", "rects",

@@ -72,6 +72,8 @@ void CAtLabelTest::SetUp() {
     m_view = FrCreate(m_host, FR_STYLE_FILL, VIEW_CHILD, GmViewProc, 0, nullptr);
     ASSERT_NE(m_view, 0u);
     GmTestStillCamera({0, -900, -600}, {0, 0, 0}, 0.8f);
+    // Without the form the compass would cover the view and take its clicks: where "GmView" puts it.
+    FrSetPosition(FrGetChild(m_view, GM_CHILD_COMPASS), {8, 768 - 8 - 192}, {192, 192});
     g_broadcasts.clear();
     FrTestSetBroadcastHook(KeepBroadcast);
     Frame();
