@@ -192,7 +192,12 @@ TEST(MapData, BloatFailureWritesNothing) {
     EXPECT_FALSE(
         MapDataBloat(L"m", damaged.size(), damaged.data(), MAP_KIND_CLIENT, MAP_VARIANT_BLOATED, &progress, &out));
     EXPECT_TRUE(out.Empty());
-    EXPECT_EQ(log.Lines(), std::vector<std::string>{"Map 'm' corrupt chunk 'Zones Stripped Data'"});
+    // Without an archive the props' models are missing as well, which their bloat logs.
+    std::vector<std::string> mapLines;
+    for (const std::string & line : log.Lines())
+        if (line.rfind("Map '", 0) == 0)
+            mapLines.push_back(line);
+    EXPECT_EQ(mapLines, std::vector<std::string>{"Map 'm' corrupt chunk 'Zones Stripped Data'"});
 }
 
 // MapLoadFile on an archive file: the cache stream is made from the stored one when it is missing

@@ -76,7 +76,7 @@ uint32_t PropOutlineFind(PropOutlineSet * set, const wchar_t * path, const PropO
     if (!outline) {
         outline = std::make_unique<PropOutline>();
         const uint32_t id = FileNameToId(path);
-        if (id && !FileArchiveExists(nullptr, id, 0))
+        if (id && (!FileHasDefaultArchive() || !FileArchiveExists(nullptr, id, 0)))
             LogPrintA(LOG_LEVEL_ERROR, "Prop FileExists: %08x", id);
         IPropOutline::Read(set, path, outline.get());
     }
