@@ -8,6 +8,7 @@
 #include "Engine/Map/Props.h"
 #include "Const/ConstColor.h"
 #include "Engine/Map/PropsInt.h"
+#include "Engine/Map/Props/PropsPath.h"
 #include "Base/rtl/Prop.h"
 #include "Engine/Events/Evt.h"
 #include "Engine/Events/EvtTestSupport.h"
@@ -582,6 +583,70 @@ TEST_F(MapFrameProps, OneFrameKeyAdvancesAPropOnce) {
     // The next key advances it again, by the main pass's speed factor for its place.
     PropsDraw(props, false, key + 1, 0.1f, &list, nullptr);
     EXPECT_GT(box->primary.time, once);
+}
+
+// The prop queries on drawn and unseen props: the pine at the origin is drawn, the one at
+// (2500, 2500) never built but sharing its model file's bounds (radius 1473.28, 400 units tall
+// above z = 0, the world's up being -z).
+TEST_F(MapFrameProps, PropQueriesOnDrawnAndUnseenProps) {
+    Frame(EYE, FOCUS, 0.0f);
+    const Props * props = MapGetCurrent()->props;
+    ASSERT_EQ(PropsGetCount(props), 4u);
+    EXPECT_EQ(PropsGetFileName(props, 1), nullptr);
+    EXPECT_EQ(MapGetPropFileName(1), nullptr);
+    ASSERT_NE(PropsGetFileName(props, 0), nullptr);
+    EXPECT_EQ(std::wstring(MapGetPropFileName(0)), std::wstring(m_paths.c_str()));
+    HandleRec * model = PropsGetModel(props, 0);
+    EXPECT_NE(model, nullptr);
+    HandleClose(model);
+    EXPECT_EQ(PropsGetModel(props, 1), nullptr);
+    // Horizontal rays along +x towards each prop's axis, 5,000 units long.
+    struct Ray {
+        uint32_t prop;
+        float    z;
+        bool     cylinder, models;
+    };
+    const Ray rays[] = {
+        {0, -0.25f, true, true},     // through the drawn prop (a unit box at its foot)
+        {0, -1000.0f, false, false}, // above its band
+        {0, 50.0f, false, false},    // below it
+        {1, -100.0f, true, false},   // the cylinder of a prop not drawn: never its models
+    };
+    for (const Ray & r : rays) {
+        const Vec3 at = r.prop ? Vec3{2500.0f - 3000.0f, 2500.0f, r.z} : Vec3{-3000.0f, 0.0f, r.z};
+        const Vec3 east = {1.0f, 0.0f, 0.0f};
+        float distance = 5000.0f;
+        EXPECT_EQ(PropsIntersectCylinder(props, r.prop, at, east, &distance), r.cylinder) << r.prop << " " << r.z;
+        if (r.cylinder) {
+            EXPECT_NEAR(distance, 3000.0f - 1473.28125f, 0.01f);
+        }
+        distance = 5000.0f;
+        EXPECT_EQ(PropsIntersectModels(props, r.prop, at, east, &distance), r.models) << r.prop << " " << r.z;
+        uint32_t hit = 99;
+        distance = 5000.0f;
+        EXPECT_EQ(MapIntersectProps(at, east, &distance, &hit), r.models) << r.prop << " " << r.z;
+        if (r.models) {
+            EXPECT_EQ(hit, r.prop);
+        }
+    }
+    float tooShort = 0.05f;
+    EXPECT_FALSE(PropsIntersectCylinder(props, 0, {-1000.0f, 0.0f, -100.0f}, {1.0f, 0.0f, 0.0f}, &tooShort));
+    // The export: one record per prop in order, with its key or -1.
+    std::vector<PropsExportRecord> out;
+    PropsExport(props, &out);
+    ASSERT_EQ(out.size(), 4u);
+    const int32_t keys[] = {-1, 9, -1, 7};
+    for (uint32_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(out[i].index, i);
+        EXPECT_EQ(out[i].key, keys[i]) << i;
+        EXPECT_EQ(out[i].flags, Prop(i).flags) << i;
+    }
+    EXPECT_EQ(std::wstring(out[3].path), std::wstring(m_paths.c_str() + m_paths.find(L'\0') + 1));
+    // The client's load keeps no path data.
+    std::vector<PropPathPoint> points;
+    std::vector<Vec2> pairs;
+    PropsGetPathData(props, &points, &pairs);
+    EXPECT_TRUE(points.empty() && pairs.empty());
 }
 
 } // namespace
