@@ -55,12 +55,12 @@ PROPS = [
     (1, 24000.0, 600.0, 0.0, (192, 64, 16), 200, 0, []),
 ]
 # Props of the models with collision outlines, their paths after the override's texture: the
-# bridge over the path data's deck (path map 1, centred on (4900, 1000), the ground there at 250),
+# bridge over the path data's deck (path map 1, centred on (4900, 1000), the ground there at 8408.1),
 # a fence turned and scaled, and a post without outline.
 OUTLINE_MODELS = ("prop_bridge", "prop_fence", "prop_post")
 BRIDGE_PROP = len(PROPS)
 PROPS += [
-    (4, 4900.0, 1000.0, 250.0, (0, 0, 0), 128, 0, []),
+    (4, 4900.0, 1000.0, 8408.0, (0, 0, 0), 128, 0, []),
     (5, 7000.0, 3000.0, 0.0, (0, 0, 40), 200, 0, [(0, 40), (-40, 0)]),
     (6, 7600.0, 3000.0, 0.0, (0, 0, 0), 128, 0, []),
 ]
