@@ -167,7 +167,7 @@ TEST(MapData, BloatsAndLoadsTheGeneratedMap) {
     ASSERT_NE(map->zones, nullptr);
     EXPECT_FALSE(map->zones->zones.zones.empty());
     ASSERT_NE(map->props, nullptr);
-    EXPECT_EQ(PropsDevCount(map->props), 12u);
+    EXPECT_EQ(PropsDevCount(map->props), 15u);  // a dozen, and the bridge, fence and post with outlines
     EXPECT_EQ(map->mission.lists[0].size(), 2u);
     EXPECT_NEAR(map->mission.lists[0][1].angle, -3.1416f, 1e-3);
     ASSERT_NE(map->environment, nullptr);
