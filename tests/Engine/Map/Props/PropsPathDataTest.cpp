@@ -265,17 +265,21 @@ TEST_F(PropsPathData, DamagedAndMissingOutlinesAreLogged) {
     PropsDestroy(props);
 }
 
-// Damaged outline chunks never stop the bloat: each prop has path data or none.
+// Damaged outline chunks never stop the bloat: the prop keeps a whole outline or none, and its
+// extra point stays.
 TEST_F(PropsPathData, DamagedOutlineChunksLeaveThePropWithoutPathData) {
     constexpr uint32_t SEED = 0x6f75746c, CASES_RUN = 2000;
     std::printf("outline mutation seed %#x, %u cases\n", SEED, CASES_RUN);
     std::mt19937 rng(SEED);
-    Model model{{P(0, 0, 1, 0, 1, 2), P(10, 0.5f, 1), P(20, 0, 1), P(20, 10, 2, PROP_OUTLINE_CHAIN_END, 3)}, 12.0f};
-    const Bytes good = ModelFile(model);
+    const Model model{{P(0, 0, 1, 0, 1, 2), P(10, 0.5f, 1), P(20, 0, 1), P(20, 10, 2, PROP_OUTLINE_CHAIN_END, 3)},
+                      12.0f};
+    Chunks chunks = Read(ModelFile(model));
+    const Bytes outline = chunks.at(MDL_CHUNK_COLLISION);
     const std::wstring name = L"m0.mdl";
     m_paths = m_folder.Path(name) + L'\0';
+    uint32_t kept = 0;
     for (uint32_t i = 0; i < CASES_RUN; ++i) {
-        Bytes bytes = good;
+        Bytes bytes = outline;
         const uint32_t hits = 1 + rng() % 6;
         for (uint32_t k = 0; k < hits; ++k) {
             const size_t at = rng() % bytes.size();
@@ -283,12 +287,17 @@ TEST_F(PropsPathData, DamagedOutlineChunksLeaveThePropWithoutPathData) {
         }
         if (rng() % 8 == 0)
             bytes.resize(rng() % bytes.size());
-        m_folder.Put(name, std::string(bytes.begin(), bytes.end()));
+        chunks[MDL_CHUNK_COLLISION] = bytes;
+        const Bytes file = Container(2, chunks);
+        m_folder.Put(name, std::string(file.begin(), file.end()));
         Props * props = Bloat({{0, 1000, 2000, 0, {{3, 3}}}, {0, 3000, 2000}});
         ASSERT_NE(props, nullptr) << i;
-        EXPECT_GE(Points(props).size(), 1u) << i;
+        const size_t points = Points(props).size();
+        EXPECT_GE(points, 1u) << i;
+        kept += points > 1;
         PropsDestroy(props);
     }
+    std::printf("outline mutation: %u of %u props kept path data from their outline\n", kept, CASES_RUN);
 }
 
 } // namespace
