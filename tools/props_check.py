@@ -2,7 +2,8 @@
 """The bloated "Props" section the client converts from the generator's map, decoded with struct
 and checked against the generator's own records: version 17, each record's position, scale,
 flags and extra points as stored, its forward and up vectors as Python computes them from the
-stored angle bytes (within 1e-5), empty path arrays, the keys and the override as written.
+stored angle bytes (within 1e-5), the keys and the override as written (the footprint radii and
+the path arrays are tools/prop_path_check.py's).
 
   props_check.py --run [LAUNCHER] test_Engine_Map.exe
 """
@@ -56,7 +57,7 @@ def decode(data):
     for i, (model, x, y, z, angles, scale, flags, offsets) in enumerate(maps.PROPS[:count]):
         path, *rest = r.take("H3f3f3fffBB")
         position, up, forward = tuple(rest[0:3]), rest[3:6], rest[6:9]
-        got_scale, radius, got_flags, n = rest[9:13]
+        got_scale, _, got_flags, n = rest[9:13]
         want_forward, want_up = maps.prop_vectors(angles)
         check(path == model, f"record {i}: path {path}, expected {model}")
         check(position == (f32(x), f32(y), f32(z)), f"record {i}: position {position}")
@@ -64,7 +65,6 @@ def decode(data):
         check(near(up, want_up), f"record {i}: up {up}, expected {want_up}")
         check(abs(got_scale - maps.dequantise(scale, maps.SCALE_MIN, maps.SCALE_MAX)) <= TOLERANCE,
               f"record {i}: scale {got_scale}")
-        check(radius == 0.0, f"record {i}: footprint radius {radius} without outlines")
         check(got_flags == flags and n == len(offsets), f"record {i}: flags {got_flags}, {n} points")
         for k, (dx, dy) in enumerate(offsets[:n]):
             point = r.take("ff")
@@ -72,7 +72,8 @@ def decode(data):
     check(r.at == end, "tag 0 is longer than its records")
     r.at = end
     for tag in (1, 2, 3):
-        check(r.sub_chunk(tag) == 4 and r.take("I") == (0,), f"path array {tag} is not empty")
+        length = r.sub_chunk(tag)
+        r.at += length
     r.sub_chunk(4)
     keys, = r.take("H")
     check([r.take("HH") for _ in range(keys)] == [tuple(k) for k in maps.PROP_KEYS], "keys")

@@ -75,6 +75,16 @@ PROPS = [
     (0, 12288.0, 6000.0, 0.0, (0, 0, 0), 128, PROP_GLOBAL, []),
     (1, 24000.0, 600.0, 0.0, (192, 64, 16), 200, 0, []),
 ]
+# Props of the models with collision outlines, their paths after the override's texture: the
+# bridge over the path data's deck (path map 1, centred on (4900, 1000), the ground there at 8408.1),
+# a fence turned and scaled, and a post without outline.
+OUTLINE_MODELS = ("prop_bridge", "prop_fence", "prop_post")
+BRIDGE_PROP = len(PROPS)
+PROPS += [
+    (4, 4900.0, 1000.0, 8408.0, (0, 0, 0), 128, 0, []),
+    (5, 7000.0, 3000.0, 0.0, (0, 0, 40), 200, 0, [(0, 40), (-40, 0)]),
+    (6, 7600.0, 3000.0, 0.0, (0, 0, 0), 128, 0, []),
+]
 PROP_KEYS = [(5, 1), (7, 0), (9, 3), (11, 10)]        # (key, prop index)
 PROP_OVERRIDE = 7                                       # the prop with the texture override
 
@@ -94,15 +104,16 @@ def prop_vectors(angles):
 
 def props_section(model_ids, texture_id):
     """(stored "Props" body, dependency file ids, description): tag 0 records, tag 4 keys, tag 6
-    with one texture override, tag 255. The files are the three models', then the texture's."""
-    files = [model_ids[m] for m in PROP_MODELS] + [texture_id]
+    with one texture override, tag 255. The files are the three models', the texture's, then the
+    outline models'."""
+    files = [model_ids[m] for m in PROP_MODELS] + [texture_id] + [model_ids[m] for m in OUTLINE_MODELS]
     body = struct.pack("<IB", PROPS_SIGNATURE, PROPS_VERSION) + struct.pack("<BH", 0, len(PROPS))
     described = []
     for model, x, y, z, angles, scale, flags, offsets in PROPS:
         body += struct.pack("<H3f4BBB", model, x, y, z, *angles, scale, flags, len(offsets))
         body += b"".join(struct.pack("<hh", dx, dy) for dx, dy in offsets)
         forward, up = prop_vectors(angles)
-        described.append({"model": PROP_MODELS[model], "position": [x, y, z], "forward": forward, "up": up,
+        described.append({"model": (PROP_MODELS + ("",) + OUTLINE_MODELS)[model], "position": [x, y, z], "forward": forward, "up": up,
                           "scale": dequantise(scale, SCALE_MIN, SCALE_MAX), "flags": flags,
                           "extra": [[x + dx, y + dy] for dx, dy in offsets]})
     body += struct.pack("<BH", 4, len(PROP_KEYS)) + b"".join(struct.pack("<HH", k, p) for k, p in PROP_KEYS)

@@ -6,8 +6,8 @@ is a balanced tree of vertex nodes over the slab boundaries, each slab a balance
 nodes over its edges (right of an upward edge is greater x).
 
 The maps: rooms with pillars joined by a corridor, one room with a diagonal wall, and a door to
-the field north of them, on the ground (path map 0), and a bridge deck (path map 1, prop 0) beside
-the east room, joined to the ground by a pair of portals on the side they share.
+the field north of them, on the ground (path map 0), and a bridge deck (path map 1, prop 12)
+beside the east room, joined to the ground by a pair of portals on the side they share.
 
   pathmaps.py --out DIR     writes DIR/map.path (the body) and DIR/map.path.wkt (one line per path map)
   pathmaps.py --bench DIR   writes DIR/bench.path, a ground of 20 x 20 jittered pillars (squares and
@@ -46,7 +46,7 @@ PILLARS = [[(400, 400), (400, 700), (700, 700), (700, 400)],
            [(3000, 300), (3000, 500), (3300, 500), (3300, 300)]]
 DECK = [[(4400, 400), (5400, 400), (5400, 1600), (4400, 1600)]]
 PATH_MAPS = [[WEST_ROOM] + PILLARS, DECK]
-PROPS = [0, 0]     # entry 0 is the ground's and ignored
+PROPS = [0, 12]    # entry 0 is the ground's and ignored; the deck is the Props section's bridge
 PORTAL_X = 4400.0  # the ground's east wall and the deck's west side, from y 400 to 1600
 PORTAL_TAG = 1
 

@@ -124,6 +124,11 @@ bool     MapIntersectTerrain(const Vec3 & origin, const Vec3 & direction, float 
 // The ray (a unit direction) against the props and the terrain within 25,000 units: the point it
 // meets and the path map there (0, the terrain); false, with both 0, when it meets none.
 bool     MapIntersectRay(const Vec3 & origin, const Vec3 & direction, Vec3 * hit, uint32_t * plane);
+// Every prop of the current map against the ray: its cylinder, then its models as drawn, within
+// *fraction (shortened by each hit); the last prop whose models are hit.
+bool     MapIntersectProps(const Vec3 & origin, const Vec3 & direction, float * fraction, uint32_t * prop);
+// The model file of the current map's prop; null while it is not built or without it.
+const wchar_t * MapGetPropFileName(uint32_t prop);
 // The terrain as drawn along the line from `from` to `to` (TrnIntersectLine); false, with no
 // points, when the line misses the terrain or there is none.
 bool     MapQueryTerrainLine(const Vec2 & from, const Vec2 & to, std::vector<Vec3> * points);

@@ -1,10 +1,12 @@
-// The ground under a point of the current map: altitude, normal and ground type from its terrain
-// (props answer nothing yet). Points outside the map's rectangle are answered 1 unit inside it, so
+// The ground under a point of the current map: altitude, normal and ground type from its terrain,
+// and on a prop's plane from the prop. Points outside the map's rectangle are answered 1 unit inside it, so
 // that agent and server points never reach the terrain's own checks.
 #include "Base/rtl/EdError.h"
 #include "Engine/Map/MapQueryInt.h"
 #include "Engine/Terrain/Terrain.h"
 #include "Engine/Terrain/TrnQuery.h"
+
+#include <algorithm>
 
 namespace IMapQueryGround {
 namespace {
@@ -49,10 +51,16 @@ bool MapQueryAltitude(float x, float y, uint32_t plane, float radius, float * al
     const bool found = TrnQueryAltitude(terrain, {x, y, Radius(radius)}, altitude, normal);
     if (!found)
         *altitude = 0.0f;
-    // A prop plane stands on a prop's part; the path data names none yet, so the terrain answers.
-    if (plane && normal)
+    if (!plane)
+        return found;
+    if (normal)
         *normal = FLAT;
-    return found;
+    // Heights grow downwards: the higher of the terrain and the prop's surface is the smaller.
+    float surface = 0.0f;
+    if (!MapPropSurfaceHeight(plane, {x, y, *altitude}, radius, &surface))
+        return false;
+    *altitude = std::min(*altitude, surface);
+    return true;
 }
 
 float MapGetAltitude(const float point[2], float radius) {
@@ -102,9 +110,8 @@ uint32_t MapGetGroundType(const MapPosition & ground) {
     if (MapDevGroundDouble(&normal, &type))
         return type;
 #endif
-    // A prop plane's surface comes from its prop's model; the path data names no prop yet.
     if (ground.plane)
-        return 0;
+        return MapPropGroundType(ground.plane);
     const ITerrain::CTerrain * terrain = MapCurrentTerrain();
     if (!terrain)
         return 0;

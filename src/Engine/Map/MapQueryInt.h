@@ -31,3 +31,12 @@ bool               MapDevGroundDouble(Vec3 * normal, uint32_t * type);
 // Drops the terrain, altitude and ground doubles.
 void               MapDevResetQueries();
 #endif
+
+// The current map's props: the visible props' collision geosets swept along the ray within
+// *range (shortened on a hit), with the path map of the part hit; the prop and part (from 0)
+// under a walkable plane; that part's surface height under the point; the ground type of the
+// prop's model (0 without one).
+bool     MapSweepProps(const Vec3 & origin, const Vec3 & direction, float * range, uint32_t * plane);
+bool     MapPropOfPlane(uint32_t plane, uint32_t * prop, uint32_t * part);
+bool     MapPropSurfaceHeight(uint32_t plane, const Vec3 & point, float value, float * height);
+uint32_t MapPropGroundType(uint32_t plane);

@@ -1,5 +1,5 @@
 // Rays and lines over the current map: the terrain's ray and line queries, and the ray against
-// everything the map draws (props answer nothing yet).
+// the visible props and then the terrain.
 #include "Base/rtl/EdError.h"
 #include "Engine/Map/MapQueryInt.h"
 #include "Engine/Terrain/TrnQueryRay.h"
@@ -60,7 +60,11 @@ bool MapIntersectRay(const Vec3 & origin, const Vec3 & direction, Vec3 * hit, ui
     ASSERT(hit && plane);
     float range = RAY_RANGE;
     *plane = 0;
-    if (!MapIntersectTerrain(origin, direction, &range)) {
+    const bool prop = MapSweepProps(origin, direction, &range, plane);
+    const bool terrain = MapIntersectTerrain(origin, direction, &range);
+    if (terrain)
+        *plane = 0;
+    if (!prop && !terrain) {
         *hit = {};
         return false;
     }

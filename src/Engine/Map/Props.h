@@ -74,3 +74,40 @@ PropsDevState PropsDevGetProp(const Props * props, uint32_t index);
 std::vector<Vec2> PropsDevExtraPoints(const Props * props, uint32_t index);
 void              PropsDevPathCounts(const Props * props, uint32_t counts[3]);
 #endif
+
+// Read-only questions on the props, by prop index (asserted below the count).
+struct PropPathPoint;
+struct PropsExportRecord {
+    const wchar_t * path;  // owned by the props
+    Vec3            position;
+    Vec3            forward;
+    Vec3            up;
+    float           scale;
+    int32_t         key;  // -1: none
+    uint32_t        flags;
+    uint32_t        index;
+};
+uint32_t        PropsGetCount(const Props * props);
+// Null while the prop's model is not built.
+const wchar_t * PropsGetFileName(const Props * props, uint32_t index);
+// A new handle the caller closes; null while the model is not built.
+HandleRec *     PropsGetModel(const Props * props, uint32_t index);
+// The height of the model's collision geoset `part` (from 0) under the point; false with 0 while
+// the model is not built.
+bool PropsCollisionTest(const Props * props, uint32_t index, uint32_t part, const Vec3 & point, float value,
+                        float * height);
+// The prop's bounding cylinder along the unit direction within *distance, which becomes the
+// horizontal distance to the entry.
+bool PropsIntersectCylinder(const Props * props, uint32_t index, const Vec3 & origin, const Vec3 & direction,
+                            float * distance);
+// The prop's models as drawn this frame; *distance shrinks to the nearest hit.
+bool PropsIntersectModels(const Props * props, uint32_t index, const Vec3 & origin, const Vec3 & direction,
+                          float * distance);
+// The visible props' collision geosets swept from `from` along `direction` within *distance
+// (in direction lengths, shrunk to the nearest hit): its prop and 1-based geoset, 0 for none.
+bool PropsSweepVisible(const Props * props, const Vec3 & from, const Vec3 & direction, float * distance,
+                       uint32_t * prop, uint32_t * contact);
+void PropsExport(const Props * props, std::vector<PropsExportRecord> * out);
+// The path data kept after a bloat: tag 1's points and tag 3's pair points appended.
+void PropsGetPathData(const Props * props, std::vector<PropPathPoint> * points, std::vector<Vec2> * pairs);
+const uint16_t * PropsGetPathOwners(const Props * props, uint32_t * count);

@@ -1,7 +1,7 @@
 // The stripped "Props" section converted into the bloated one: angles and scale dequantised into
-// vectors, offsets into points, and the path arrays written after the records (empty until the
-// prop outlines are built).
+// vectors, offsets into points, and the prop path data built from the records written after them.
 #include "Engine/Map/PropsInt.h"
+#include "Engine/Map/Props/PropsPath.h"
 #include "Base/rtl/EdError.h"
 #include "Engine/Model/MdlCursor.h"
 #include "Engine/Services/MsChunk.h"
@@ -26,10 +26,12 @@ void Put(TArray<uint8_t> * out, const T & value) {
 }
 
 struct Writer {
-    const uint8_t *   at;
-    const uint8_t *   end;
-    size_t            paths;
-    TArray<uint8_t> * out;
+    const uint8_t *              at;
+    const uint8_t *              end;
+    std::vector<const wchar_t *> paths;
+    TArray<uint8_t> *            out;
+    MsProgress *                 progress;
+    PropsPathData                pathData;
 };
 
 bool Tag(Writer * w, uint32_t tag) {
@@ -82,9 +84,10 @@ bool Records(Writer * w) {
     size_t lengthAt = 0;
     MsChunkBeginWrite(BLOATED, PROPS_TAG_RECORDS, 0, &lengthAt, w->out);
     Put(w->out, count);
+    const size_t recordsAt = w->out->Count();
     for (uint32_t i = 0; i < count; ++i) {
         PropStrippedRecord record;
-        if (!in.Read(&record) || record.path >= w->paths || !PropsCoordinateOk(record.position[0]) ||
+        if (!in.Read(&record) || record.path >= w->paths.size() || !PropsCoordinateOk(record.position[0]) ||
             !PropsCoordinateOk(record.position[1]) || !PropsCoordinateOk(record.position[2]))
             return false;
         Put(w->out, Bloated(record));
@@ -95,18 +98,27 @@ bool Records(Writer * w) {
             Put(w->out, Vec2{record.position[0] + float(offset[0]), record.position[1] + float(offset[1])});
         }
     }
+    if (!PropsBuildPathData(count, w->out->Count() - recordsAt, w->out->Data() + recordsAt, w->paths, w->progress,
+                            &w->pathData))
+        return false;
     MsChunkEndWrite(BLOATED, lengthAt, w->out);
     w->at = in.Pos();
     return true;
 }
 
+template <class T>
+void PathArray(Writer * w, uint32_t tag, const std::vector<T> & records) {
+    size_t lengthAt = 0;
+    MsChunkBeginWrite(BLOATED, tag, 0, &lengthAt, w->out);
+    Put(w->out, uint32_t(records.size()));
+    w->out->Append(reinterpret_cast<const uint8_t *>(records.data()), records.size() * sizeof(T));
+    MsChunkEndWrite(BLOATED, lengthAt, w->out);
+}
+
 bool PathArrays(Writer * w) {
-    for (uint32_t tag : {PROPS_TAG_PATH_POINTS, PROPS_TAG_PATH_OWNERS, PROPS_TAG_PATH_PAIRS}) {
-        size_t lengthAt = 0;
-        MsChunkBeginWrite(BLOATED, tag, 0, &lengthAt, w->out);
-        Put(w->out, uint32_t(0));
-        MsChunkEndWrite(BLOATED, lengthAt, w->out);
-    }
+    PathArray(w, PROPS_TAG_PATH_POINTS, w->pathData.points);
+    PathArray(w, PROPS_TAG_PATH_OWNERS, w->pathData.owners);
+    PathArray(w, PROPS_TAG_PATH_PAIRS, w->pathData.pairs);
     return true;
 }
 
@@ -167,10 +179,9 @@ constexpr Step STEPS[] = {Header, Records, PathArrays, Keys, Overrides, End};
 bool PropsBloat(const uint8_t * data, size_t size, const wchar_t * paths, MsProgress * progress,
                 TArray<uint8_t> * out) {
     using namespace IPropsBloat;
-    (void)progress;  // the outline builder's, which reports each record
     ASSERT(data && size && out);
     const size_t before = out->Count();
-    Writer writer{data, data + size, PropsSplitPaths(paths).size(), out};
+    Writer writer{data, data + size, PropsSplitPaths(paths), out, progress, {}};
     for (Step step : STEPS) {
         if (!step(&writer)) {
             out->Truncate(before);

@@ -171,5 +171,7 @@ void           PropsApplyLook(Props * props, IProps::Prop * prop);
 void           PropsAnimate(Props * props, uint32_t frameKey, float elapsed, std::vector<HandleRec *> * list,
                             std::vector<HandleRec *> * reflectionList);
 void           PropsUpdateOpacity(Props * props, IProps::Prop * prop, float elapsed);
+// The key model paths are kept by.
+std::wstring PropsLowerPath(const wchar_t * path);
 // The names of a dependency list, in order.
 std::vector<const wchar_t *> PropsSplitPaths(const wchar_t * paths);

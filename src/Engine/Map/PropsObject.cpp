@@ -18,15 +18,8 @@ constexpr uint32_t SIZE_FACTOR = 16;  // 1,536-unit cells, the visibility grids'
 
 uint32_t s_detailLevel = 1;
 
-std::wstring Lower(const wchar_t * path) {
-    std::wstring key = path;
-    for (wchar_t & c : key)
-        c = wchar_t(std::towlower(c));
-    return key;
-}
-
 PropModelFile * FindFile(Props * props, const wchar_t * path) {
-    std::unique_ptr<PropModelFile> & file = props->files[Lower(path)];
+    std::unique_ptr<PropModelFile> & file = props->files[PropsLowerPath(path)];
     if (!file) {
         file = std::make_unique<PropModelFile>();
         file->path = path;
@@ -69,6 +62,13 @@ void PropsDestroy(Props * props) {
         MemPoolFree(&props->pool, prop);
     }
     delete props;
+}
+
+std::wstring PropsLowerPath(const wchar_t * path) {
+    std::wstring key = path;
+    for (wchar_t & c : key)
+        c = wchar_t(std::towlower(c));
+    return key;
 }
 
 std::vector<const wchar_t *> PropsSplitPaths(const wchar_t * paths) {

@@ -179,7 +179,7 @@ TEST(MapData, BloatsAndLoadsTheGeneratedMap) {
     ASSERT_NE(map->zones, nullptr);
     EXPECT_FALSE(map->zones->zones.zones.empty());
     ASSERT_NE(map->props, nullptr);
-    EXPECT_EQ(PropsDevCount(map->props), 12u);
+    EXPECT_EQ(PropsDevCount(map->props), 15u);  // a dozen, and the bridge, fence and post with outlines
     EXPECT_EQ(map->mission.lists[0].size(), 2u);
     EXPECT_NEAR(map->mission.lists[0][1].angle, -3.1416f, 1e-3);
     ASSERT_NE(map->environment, nullptr);
@@ -219,7 +219,12 @@ TEST(MapData, BloatFailureWritesNothing) {
     EXPECT_FALSE(
         MapDataBloat(L"m", damaged.size(), damaged.data(), MAP_KIND_CLIENT, MAP_VARIANT_BLOATED, &progress, &out));
     EXPECT_TRUE(out.Empty());
-    EXPECT_EQ(log.Lines(), std::vector<std::string>{"Map 'm' corrupt chunk 'Zones Stripped Data'"});
+    // Without an archive the props' models are missing as well, which their bloat logs.
+    std::vector<std::string> mapLines;
+    for (const std::string & line : log.Lines())
+        if (line.rfind("Map '", 0) == 0)
+            mapLines.push_back(line);
+    EXPECT_EQ(mapLines, std::vector<std::string>{"Map 'm' corrupt chunk 'Zones Stripped Data'"});
 }
 
 // MapLoadFile on an archive file: the cache stream is made from the stored one when it is missing

@@ -3,12 +3,18 @@
 // rebuild, the preview frame leaving the frame state alone and the sounds' fade at the close.
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapObject.h"
+#include "Engine/Map/MapData.h"
+#include "Engine/Map/MapFile.h"
+#include "Engine/Map/PathData.h"
+#include "Engine/Services/MsProgress.h"
+#include "MapTestImages.h"
 #include "Engine/Map/MapProp.h"
 #include "Engine/Map/MapVisInt.h"
 #include "Engine/Map/Props.h"
 #include "Const/ConstColor.h"
 #include "Engine/Map/PropsInt.h"
 #include "Engine/Map/Water/MapWater.h"
+#include "Engine/Map/Props/PropsPath.h"
 #include "Base/rtl/Prop.h"
 #include "Engine/Events/Evt.h"
 #include "Engine/Events/EvtTestSupport.h"
@@ -38,6 +44,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -605,6 +612,171 @@ TEST_F(MapFrameProps, OneFrameKeyAdvancesAPropOnce) {
     // The next key advances it again, by the main pass's speed factor for its place.
     PropsDraw(props, false, key + 1, 0.1f, &list, nullptr);
     EXPECT_GT(box->primary.time, once);
+}
+
+// The prop queries on drawn and unseen props: the pine at the origin is drawn, the one at
+// (2500, 2500) never built but sharing its model file's bounds (radius 1473.28, 400 units tall
+// above z = 0, the world's up being -z).
+TEST_F(MapFrameProps, PropQueriesOnDrawnAndUnseenProps) {
+    Frame(EYE, FOCUS, 0.0f);
+    const Props * props = MapGetCurrent()->props;
+    ASSERT_EQ(PropsGetCount(props), 4u);
+    EXPECT_EQ(PropsGetFileName(props, 1), nullptr);
+    EXPECT_EQ(MapGetPropFileName(1), nullptr);
+    ASSERT_NE(PropsGetFileName(props, 0), nullptr);
+    EXPECT_EQ(std::wstring(MapGetPropFileName(0)), std::wstring(m_paths.c_str()));
+    HandleRec * model = PropsGetModel(props, 0);
+    EXPECT_NE(model, nullptr);
+    HandleClose(model);
+    EXPECT_EQ(PropsGetModel(props, 1), nullptr);
+    // Horizontal rays along +x towards each prop's axis, 5,000 units long.
+    struct Ray {
+        uint32_t prop;
+        float    z;
+        bool     cylinder, models;
+    };
+    const Ray rays[] = {
+        {0, -0.25f, true, true},     // through the drawn prop (a unit box at its foot)
+        {0, -1000.0f, false, false}, // above its band
+        {0, 50.0f, false, false},    // below it
+        {1, -100.0f, true, false},   // the cylinder of a prop not drawn: never its models
+    };
+    for (const Ray & r : rays) {
+        const Vec3 at = r.prop ? Vec3{2500.0f - 3000.0f, 2500.0f, r.z} : Vec3{-3000.0f, 0.0f, r.z};
+        const Vec3 east = {1.0f, 0.0f, 0.0f};
+        float distance = 5000.0f;
+        EXPECT_EQ(PropsIntersectCylinder(props, r.prop, at, east, &distance), r.cylinder) << r.prop << " " << r.z;
+        if (r.cylinder) {
+            EXPECT_NEAR(distance, 3000.0f - 1473.28125f, 0.01f);
+        }
+        distance = 5000.0f;
+        EXPECT_EQ(PropsIntersectModels(props, r.prop, at, east, &distance), r.models) << r.prop << " " << r.z;
+        uint32_t hit = 99;
+        distance = 5000.0f;
+        EXPECT_EQ(MapIntersectProps(at, east, &distance, &hit), r.models) << r.prop << " " << r.z;
+        if (r.models) {
+            EXPECT_EQ(hit, r.prop);
+        }
+    }
+    float tooShort = 0.05f;
+    EXPECT_FALSE(PropsIntersectCylinder(props, 0, {-1000.0f, 0.0f, -100.0f}, {1.0f, 0.0f, 0.0f}, &tooShort));
+    // The export: one record per prop in order, with its key or -1.
+    std::vector<PropsExportRecord> out;
+    PropsExport(props, &out);
+    ASSERT_EQ(out.size(), 4u);
+    const int32_t keys[] = {-1, 9, -1, 7};
+    for (uint32_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(out[i].index, i);
+        EXPECT_EQ(out[i].key, keys[i]) << i;
+        EXPECT_EQ(out[i].flags, Prop(i).flags) << i;
+    }
+    EXPECT_EQ(std::wstring(out[3].path), std::wstring(m_paths.c_str() + m_paths.find(L'\0') + 1));
+    // The client's load keeps no path data.
+    std::vector<PropPathPoint> points;
+    std::vector<Vec2> pairs;
+    PropsGetPathData(props, &points, &pairs);
+    EXPECT_TRUE(points.empty() && pairs.empty());
+}
+
+// The generator's map as the program opens it, its Path section the generator's path maps (the
+// deck, path map 1, is the bridge prop's), the catalogue's models in the archive.
+struct MapGeneratedArchive {
+    MapGeneratedArchive() {
+        const std::filesystem::path models = std::string("Z:") + OV_CONTENT_ROOT + "/models";
+        for (const auto & entry : std::filesystem::directory_iterator(models))
+            if (entry.path().extension() == ".mdl" || entry.path().extension() == ".tga")
+                m_archive.Put(uint32_t(std::stoul(entry.path().stem().string())), TestReadFile(entry.path()));
+    }
+    CTestDefaultArchive m_archive{"map_generated_props"};
+    CTestFolder         m_mapFolder{"map_generated_props_file"};
+};
+
+class MapFrameGenerated : private MapGeneratedArchive, public MapFrame {
+protected:
+    MapFrameGenerated() {
+        MapClose();
+        const Bytes stored = Generated();
+        const std::string path = TestReadFile(std::string("Z:") + OV_CONTENT_ROOT + "/terrain/map.path");
+        MsProgress progress;
+        MsProgressInit(&progress, nullptr, nullptr);
+        TArray<uint8_t> bloated;
+        EXPECT_TRUE(MapDataBloat(L"map.dat", stored.size(), stored.data(), MAP_KIND_CLIENT, MAP_VARIANT_BLOATED,
+                                 &progress, &bloated));
+        Chunks chunks = Read(Bytes(bloated.begin(), bloated.end()));
+        chunks[MapChunkId(MAP_SECTION_PATH, MAP_VARIANT_BLOATED)] = Bytes(path.begin(), path.end());
+        const Bytes image = Container(3, chunks);
+        m_mapFolder.Put(L"props.map", std::string(image.begin(), image.end()));
+        MsProgressInit(&progress, nullptr, nullptr);
+        m_opened = MapOpen(m_mapFolder.Path(L"props.map").c_str(), MAP_KIND_CLIENT, false, &progress);
+        ModelSkipTextureWait(1);
+    }
+    ~MapFrameGenerated() override { ModelSkipTextureWait(0); }
+
+    // One frame looking down at the bridge from the south.
+    void Frame() {
+        const Vec3 eye = {4900.0f, -1500.0f, -1500.0f}, focus = {4900.0f, 1000.0f, 100.0f};
+        GrTransformLoadIdentity(GR_TRANSFORM_PROJECTION);
+        GrTransformPerspective(GR_TRANSFORM_PROJECTION, GR_FOV_VERTICAL, 1.4f, 20000.0f, 4.0f / 3.0f);
+        GrTransformLoadIdentity(GR_TRANSFORM_VIEW);
+        GrTransformLookAt(GR_TRANSFORM_VIEW, eye, focus, UP);
+        Vec3 direction{};
+        MapUpdate(eye, focus, 0.0f, UP, &direction);
+        std::vector<HandleRec *> list;
+        MapDraw(&list, nullptr, {0.0f, nullptr, nullptr});
+    }
+
+    bool m_opened = false;
+};
+
+constexpr uint32_t BRIDGE = 12, FENCE = 13, POST = 14, SIGN = 0, DECK = 1;
+// The terrain under the bridge, and its deck 150 units (scaled) above the bridge's foot at 8408.
+constexpr float    GROUND_Z = 8408.1035f, DECK_Z = 8408.0f - 150.0f * 1.00390625f;
+
+// A point on the deck stands on the bridge's collision surface, above the terrain; off the deck
+// plane the terrain answers.
+TEST_F(MapFrameGenerated, TheDeckPlaneStandsOnTheBridge) {
+    ASSERT_TRUE(m_opened);
+    Frame();
+    ASSERT_NE(MapGetPropFileName(BRIDGE), nullptr);
+    float altitude = 0.0f;
+    Vec3 normal{};
+    EXPECT_TRUE(MapQueryAltitude(4900.0f, 1000.0f, 0, 0.0f, &altitude, &normal));
+    EXPECT_NEAR(altitude, GROUND_Z, 0.01f);
+    EXPECT_TRUE(MapQueryAltitude(4900.0f, 1000.0f, DECK, 0.0f, &altitude, &normal));
+    EXPECT_NEAR(altitude, DECK_Z, 0.01f);
+    EXPECT_TRUE(normal.x == 0.0f && normal.y == 0.0f && normal.z == -1.0f);
+    // Off the bridge's surface the prop test fails.
+    EXPECT_FALSE(MapQueryAltitude(3000.0f, 1000.0f, DECK, 0.0f, &altitude, &normal));
+}
+
+// The ground type of a prop plane comes from its model's file flags, 0x100 before 0x10 before 0x80.
+TEST_F(MapFrameGenerated, PropPlanesTakeTheirModelsSurfaces) {
+    ASSERT_TRUE(m_opened);
+    MapObject * map = MapGetCurrent();
+    struct Case {
+        uint32_t prop, type;
+    };
+    for (const Case & c : {Case{BRIDGE, 28}, Case{FENCE, 40}, Case{POST, 12}, Case{SIGN, 0}}) {
+        PropBuildModel(map->props, map->props->props[c.prop]);
+        map->path->set.pathMaps[DECK].propIndex = int32_t(c.prop);
+        EXPECT_EQ(MapGetGroundType({4900.0f, 1000.0f, DECK, 0}), c.type) << c.prop;
+    }
+    map->path->set.pathMaps[DECK].propIndex = int32_t(BRIDGE);
+}
+
+// A ray down onto the drawn bridge meets its deck and names the deck's path map; beside the
+// bridge it meets the terrain.
+TEST_F(MapFrameGenerated, ARayFromAboveMeetsTheBridgeDeck) {
+    ASSERT_TRUE(m_opened);
+    Frame();
+    Vec3 hit{};
+    uint32_t plane = 99;
+    EXPECT_TRUE(MapIntersectRay({4900.0f, 1000.0f, -2000.0f}, {0.0f, 0.0f, 1.0f}, &hit, &plane));
+    EXPECT_EQ(plane, DECK);
+    EXPECT_NEAR(hit.z, DECK_Z, 0.1f);
+    EXPECT_TRUE(MapIntersectRay({3000.0f, 1000.0f, -2000.0f}, {0.0f, 0.0f, 1.0f}, &hit, &plane));
+    EXPECT_EQ(plane, 0u);
+    EXPECT_NEAR(hit.z, MapGetTerrainAltitude({3000.0f, 1000.0f}), 5.0f);
 }
 
 } // namespace

@@ -1,18 +1,26 @@
-// Run by tools/props_check.py with its folder in OV_PROPS_DIR: the generator's map converted by
-// the map driver, its bloated Props section written to props.bin for the script to decode.
+// Run by tools/props_check.py and tools/prop_path_check.py with their folder in OV_PROPS_DIR: the
+// generator's map converted by the map driver, the catalogue's models in the archive, its bloated
+// Props section written to props.bin for the scripts to decode.
 #include "Engine/Map/MapData.h"
 #include "Engine/Map/MapFile.h"
 #include "Engine/Services/MsProgress.h"
 #include "MapTestImages.h"
+#include "Support/TestDefaultArchive.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 TEST(PropsForPython, DISABLED_BloatedSection) {
     const char * folder = std::getenv("OV_PROPS_DIR");
     ASSERT_NE(folder, nullptr);
+    CTestDefaultArchive archive("props_python");
+    const std::filesystem::path models = std::string("Z:") + OV_CONTENT_ROOT + "/models";
+    for (const auto & entry : std::filesystem::directory_iterator(models))
+        if (entry.path().extension() == ".mdl")
+            archive.Put(uint32_t(std::stoul(entry.path().stem().string())), TestReadFile(entry.path()));
     const Bytes stored = Generated();
     ASSERT_FALSE(stored.empty());
     MsProgress progress;
