@@ -32,6 +32,12 @@ uint32_t LastOutpostRegion() {
     return map < CONST_MAP_NONE ? ConstGetMission(map)->region : REGION_NONE;
 }
 
+// The overlay's message takes its word by address.
+void Show(FrameId overlay, bool show) {
+    const uintptr_t word = show;
+    FrSendMessage(overlay, GM_MAP_WORLD_SHOW, reinterpret_cast<uintptr_t>(&word), 0);
+}
+
 } // namespace
 } // namespace IGmViewWorldMap
 
@@ -54,7 +60,7 @@ void GmViewShowWorldMap(FrameId view, bool show) {
         FrSetUserData(overlay, GM_WORLD_MAP_FADING_IN);
         FrFadeContent(overlay, FADE_KEEP, 0.0f, 1.0f, GM_WORLD_MAP_FADE_SECONDS);
         FrSetTimer(view, GM_VIEW_TIMER_WORLD_MAP, GM_WORLD_MAP_FADE_SECONDS);
-        FrSendMessage(overlay, GM_MAP_WORLD_SHOW, 1, 0);
+        Show(overlay, true);
         return;
     }
     if (!overlay)
@@ -66,7 +72,7 @@ void GmViewShowWorldMap(FrameId view, bool show) {
         GmViewGetState().flags.worldMapShown = false;
         GmViewSetHudHidden(view, GM_HIDE_WORLD_MAP, true);
     }
-    FrSendMessage(overlay, GM_MAP_WORLD_SHOW, 0, 0);
+    Show(overlay, false);
     FrSetUserData(overlay, GM_WORLD_MAP_FADING_OUT);
     FrFadeContent(overlay, FADE_DESTROY, 1.0f, 0.0f, GM_WORLD_MAP_FADE_SECONDS);
 }
