@@ -7,6 +7,7 @@
 #include "Ui/Game/Hud/GmHeroCmdView.h"
 #include "Ui/Game/Chat/GmChat.h"
 #include "Ui/Game/View/GmViewDevKeys.h"
+#include "Ui/Game/View/GmViewHud.h"
 #include "Ui/Game/View/GmViewKeyTable.h"
 #include "Ui/Game/View/GmViewState.h"
 #include "Ui/Game/View/GmViewWorldMap.h"
@@ -154,4 +155,18 @@ void GmViewOnKeyActionEnd(FrameId view, const FrKeyRecord & key) {
     GmCamFreeKeyUp(key.action, &handled);
     if (!GmViewGetState().observer)
         GmWalkKeyUp(key.action, &handled);
+}
+
+void GmViewKeysSubscribe(FrameId view) {
+    FrSubscribeMessage(view, UI_MSG_MISSION_MAP_FLAGS);
+}
+
+void GmViewKeysMessage(FrameId view, uint32_t message) {
+    if (message != UI_MSG_MISSION_MAP_FLAGS)
+        return;
+    FrUnregisterKeyActions(view);
+    GmViewRegisterKeyActions(view);
+    GmViewRestoreMenuIcons(view);
+    if (!MsCliIsMapFlag3())
+        GmViewGetState().flags.examineMode = false;
 }

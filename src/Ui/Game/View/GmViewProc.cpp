@@ -9,6 +9,7 @@
 #include "Ui/Game/View/GmViewFlags.h"
 #include "Ui/Game/View/GmViewLabels.h"
 #include "Ui/Game/View/GmViewFrame.h"
+#include "Ui/Game/View/GmViewKeys.h"
 #include "Ui/Game/View/GmViewPick.h"
 #include "Ui/Game/View/GmViewState.h"
 #include "Ui/Game/View/GmViewWalk.h"
@@ -64,6 +65,7 @@ void Create(FrameId view, uint32_t creationFlags) {
     GmViewLabelsSubscribe(view);
     GmViewWalkSubscribe(view);
     GmViewCommandersSubscribe(view);
+    GmViewKeysSubscribe(view);
     // The chat log delivers whispers while the player is in a map.
     CtChatLogSetWhisperDelivery(1);
     GmViewCreate(view, creationFlags);
@@ -125,6 +127,7 @@ void GmViewProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
         GmViewWalkMessage(msg, data);
         GmViewPickMessage(msg, data);
         GmViewCommandersMessage(msg->frame, msg->message, data);
+        GmViewKeysMessage(msg->frame, msg->message);
         break;
     }
     FrDefaultProc(msg, data, result);

@@ -3,6 +3,7 @@
 // connection, the broadcasts (their records whole), the compass messages and the held states a
 // release undoes.
 #include "GmCmdSupport.h"
+#include "Ui/Game/GmHud.h"
 #include "Ui/Game/Hud/GmAgentCmd.h"
 #include "Ui/Game/Labels/At.h"
 #include "Ui/Game/View/GmViewDevKeys.h"
@@ -394,6 +395,41 @@ TEST_F(GmViewKeysTest, WorldMapOverlayTimeline) {
     EXPECT_EQ(overlay(), 0u);
 }
 
+TEST_F(GmViewKeysTest, GrantedDeveloperKeysFollowTheMapFlags) {
+    constexpr uint32_t CTRL_SHIFT = 6, KEY_SOUND = 36, KEY_PRESET = 38, SOUND_CHILD = 16;
+    auto key = [&](uint32_t code, uint32_t mods) {
+        RaiseWords(EVT_KEY_DOWN, code, 0, mods);
+        RaiseWords(EVT_KEY_UP, code, 0, mods);
+    };
+    // Not granted: the keys are not registered.
+    key(KEY_SOUND, CTRL_SHIFT);
+    EXPECT_EQ(FrGetChild(m_view, SOUND_CHILD), 0u);
+    Mission().mapFlags |= MSCLI_MAP_FLAG_C;
+    FrBroadcastMessage(UI_MSG_MISSION_MAP_FLAGS, nullptr, 0);
+    // Only with Ctrl and Shift; the sound window opens and closes.
+    key(KEY_SOUND, 2);
+    EXPECT_EQ(FrGetChild(m_view, SOUND_CHILD), 0u);
+    key(KEY_SOUND, CTRL_SHIFT);
+    EXPECT_NE(FrGetChild(m_view, SOUND_CHILD), 0u);
+    key(KEY_SOUND, CTRL_SHIFT);
+    EXPECT_EQ(FrGetChild(m_view, SOUND_CHILD), 0u);
+    // The presets in turn at full strength, then blended out.
+    for (uint32_t preset = 0; preset < GM_POST_PRESETS; ++preset) {
+        key(KEY_PRESET, CTRL_SHIFT);
+        EXPECT_EQ(PostProcTestGetTargets().blend, 1.0f) << preset;
+    }
+    key(KEY_PRESET, CTRL_SHIFT);
+    EXPECT_EQ(PostProcTestGetTargets().blend, 0.0f);
+    // Withdrawn: the examine mode ends and the keys go.
+    GmViewGetState().flags.examineMode = true;
+    Mission().mapFlags &= ~MSCLI_MAP_FLAG_C;
+    FrBroadcastMessage(UI_MSG_MISSION_MAP_FLAGS, nullptr, 0);
+    EXPECT_FALSE(GmViewGetState().flags.examineMode);
+    key(KEY_SOUND, CTRL_SHIFT);
+    EXPECT_EQ(FrGetChild(m_view, SOUND_CHILD), 0u);
+    PostProcReset();
+}
+
 TEST_F(GmViewKeysTest, MutationClearsEveryHeldState) {
     const uint32_t seed = 0x5EED292;
     std::printf("GmViewKeysTest mutation seed %u\n", seed);
@@ -403,23 +439,35 @@ TEST_F(GmViewKeysTest, MutationClearsEveryHeldState) {
     MakeHero(HERO, HERO_AGENT, 0, L"Ann");
     for (uint32_t round = 0; round < 50000; ++round) {
         switch (pick(64)) {
-        case 0: Mission().mapFlags ^= 0x8; break;
+        case 0: Mission().mapFlags ^= MSCLI_MAP_FLAG_C; break;
         case 1: SetInstanceKind(pick(3)); break;
         case 2: SetParty({}); break;
         case 3: SetParty({{HERO_AGENT, HERO}}); break;
         case 4: GmViewGetState().observer = pick(2) != 0; break;
         default: break;
         }
-        const uint32_t action = 128 + pick(180), data = pick(8);
-        Press(action, data);
-        Release(data);
+        if (pick(16) == 0)
+            FrBroadcastMessage(UI_MSG_MISSION_MAP_FLAGS, nullptr, 0);
+        const uint32_t data = pick(8);
+        if (pick(4) == 0) {
+            // A developer key's code; 65 is left out: it writes its log file into the working folder.
+            constexpr uint32_t DEV[] = {26, 27, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 68, 69, 70, 75, 76, 79, 80, 83, 84, 86, 90};
+            const uint32_t code = DEV[pick(std::size(DEV))];
+            RaiseWords(EVT_KEY_DOWN, code, 0, data);
+            RaiseWords(EVT_KEY_UP, code, 0, data);
+        } else {
+            Press(128 + pick(180), data);
+            Release(data);
+        }
+        const GmViewFlags & flags = GmViewGetState().flags;
+        ASSERT_FALSE(flags.altHeld || flags.labelsA || flags.labelsB || flags.conciseToggle) << round;
         if (pick(50) == 0)
             Frame(0.1f);
     }
+    Mission().mapFlags &= ~MSCLI_MAP_FLAG_C;
+    GmCamSetModeRequest(2, false);
     GmViewGetState().observer = false;
-    const GmViewFlags & flags = GmViewGetState().flags;
-    EXPECT_FALSE(flags.altHeld);
-    EXPECT_FALSE(flags.conciseToggle);
+    PostProcReset();
 }
 
 } // namespace
