@@ -72,6 +72,7 @@ void ToggleSound(FrameId view) {
     }
     const FrameId dialog = FrCreate(view, SOUND_STYLE, CHILD_SOUND, DlgDevSoundProc, 0, L"DlgDevSound");
     FrAttachProc(dialog, UiCtlDlgProc, SOUND_DIALOG_FLAGS);
+    LogPrintA(0, "GmView: developer window %u is frame %u", CHILD_SOUND, dialog);
 }
 
 void ToggleText(FrameId view) {

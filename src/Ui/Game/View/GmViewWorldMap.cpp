@@ -6,6 +6,7 @@
 #include "Ui/Controls/Dialogs/UiCtlDlg.h"
 #include "Ui/Controls/Dialogs/UiCtlMsgBox.h"
 #include "Base/rtl/EdError.h"
+#include "Base/rtl/Log.h"
 #include "Client/Mission/MsCli.h"
 #include "Const/ConstMission.h"
 #include "Const/ConstTypes.h"
@@ -71,6 +72,7 @@ void GmViewShowWorldMap(FrameId view, bool show) {
     else if (state == GM_WORLD_MAP_SHOWN) {
         GmViewGetState().flags.worldMapShown = false;
         GmViewSetHudHidden(view, GM_HIDE_WORLD_MAP, true);
+        LogPrintA(0, "GmView: the world map uncovers the HUD");
     }
     Show(overlay, false);
     FrSetUserData(overlay, GM_WORLD_MAP_FADING_OUT);
@@ -84,6 +86,7 @@ void GmViewOnWorldMapShown(FrameId view) {
     FrSetUserData(overlay, GM_WORLD_MAP_SHOWN);
     GmViewGetState().flags.worldMapShown = true;
     GmViewSetHudHidden(view, GM_HIDE_WORLD_MAP, false);
+    LogPrintA(0, "GmView: the world map covers the HUD");
 }
 
 bool GmViewWorldMapCovers(FrameId view) {
