@@ -47,7 +47,12 @@ Return sends it: the game server logs request 106 with "!hello there" (tab 0's p
 0. Return again, Shift+3 in the empty edit (tab 3: its "#" goes to no edit), "hi" and Return log
 "#hi".
 
-Usage: game_view_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> rig|walk|chat|camera
+"keys": -devgame into the outpost with map flag 3 granted: m shows the world map overlay (its
+stand-in's creation) and the HUD is covered once it has faded in, m again uncovers it; i opens,
+closes and opens the inventory (two creations of its stand-in); Ctrl+Shift+F5 opens the developer
+sound window.
+
+Usage: game_view_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> rig|walk|chat|camera|keys
        game_view_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> outpost|menu <OvPortalStandIn.dll>
 """
 import contextlib
@@ -603,6 +608,39 @@ def chat(exe, wine_run, tool, shots):
         check(chat_line(run, "#hi"), f"chat: the server did not get \"#hi\" ({run.game_entries('chat')})")
 
 
+# ---- keys ----------------------------------------------------------------------------------------
+
+MAP_FLAG_3 = [371, [4]]  # the server's map flags: the developer keys granted
+FADE = 0.3
+
+
+def keys(exe, wine_run, tool, shots):
+    with devgame(exe, wine_run, tool, "keys", OUTPOST, shots, extra=[MAP_FLAG_3]) as run:
+        if not check(in_game(run) and wait_for(lambda: len(run.cameras()) >= 30, 60),
+                     "keys: the in-game view did not come"):
+            return
+        trace = run.screen.trace
+        # The world map overlay: its stand-in made and shown, the HUD covered once faded in, back after m again.
+        run.screen.key("m")
+        check(wait_for(lambda: "GmMapWorldProc created" in trace() and
+                       "GmView: the world map covers the HUD" in trace(), 20),
+              "keys: m did not show the world map overlay over the HUD")
+        run.screen.key("m")
+        check(wait_for(lambda: "GmView: the world map uncovers the HUD" in trace(), 20),
+              "keys: m again did not bring the HUD back")
+        time.sleep(2 * FADE)
+        # The inventory opened, closed (a third press makes it anew).
+        for _ in range(3):
+            run.screen.key("i")
+            time.sleep(0.5)
+        check(wait_for(lambda: trace().count("InvWindowProc created (parameter 0)") == 2, 20),
+              f"keys: i did not open, close and open the inventory ({trace().count('InvWindowProc created')} made)")
+        # A developer key: the sound window.
+        run.screen.key("ctrl+shift+F5")
+        check(wait_for(lambda: "GmView: developer window 16 is frame" in trace(), 20),
+              "keys: Ctrl+Shift+F5 opened no developer sound window")
+
+
 def main():
     exe, wine_run, tool, what = sys.argv[1:5]
     shots = os.environ.get("OV_CTL_SHOTS")
@@ -611,7 +649,7 @@ def main():
     elif what == "menu":
         menu(exe, wine_run, tool, shots, sys.argv[5])
     else:
-        {"rig": rig, "walk": walk, "chat": chat, "camera": camera}[what](exe, wine_run, tool, shots)
+        {"rig": rig, "walk": walk, "chat": chat, "camera": camera, "keys": keys}[what](exe, wine_run, tool, shots)
     return summary(f"game view {what}")
 
 

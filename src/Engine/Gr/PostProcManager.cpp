@@ -373,7 +373,8 @@ PostProcTestTargets PostProcTestGetTargets() {
             {m.motion.target[0], m.motion.target[1]},
             {m.grade.target[0], m.grade.target[1]},
             {m.tint.target[0], m.tint.target[1], m.tint.target[2]},
-            m.active};
+            m.active,
+            {m.distortion.target[0], m.distortion.target[1], m.distortion.target[2]}};
 }
 
 HGrModel PostProcTestOverlayModel() {

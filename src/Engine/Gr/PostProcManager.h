@@ -52,6 +52,7 @@ struct PostProcTestTargets {
     float    grade[2];
     float    tint[3];
     uint32_t active;
+    float    distortion[3];
 };
 PostProcTestTargets PostProcTestGetTargets();
 HGrModel            PostProcTestOverlayModel();

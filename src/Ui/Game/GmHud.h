@@ -39,13 +39,8 @@ void GmLabelShowMapTitle();
 // The view's notifications and party markers.
 void GmViewSubscribe(FrameId view);
 void GmViewCreatePartyMarkers(FrameId view);
-// The world map overlay toggled, the developer keys (true when taken).
-void GmViewToggleWorldMap(FrameId view);
-bool GmViewOnDevKey(FrameId view, uint32_t key, uint32_t data);
-bool GmViewOnDevKeyEnd(FrameId view, uint32_t key, uint32_t data);
 
-// The leave-observer prompt (child 87) and the party window's toggle of the key actions.
-void GmViewOpenLeaveObserverPrompt(FrameId view);
+// The party window's toggle of the key actions.
 void GmViewTogglePartyWindow(FrameId view);
 // An agent's professions (and level) as one encoded line.
 const uint16_t * GmFormatAgentProfessions(uint32_t agent, bool withLevel);

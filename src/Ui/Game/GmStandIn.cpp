@@ -21,21 +21,6 @@ void GmViewCreatePartyMarkers(FrameId) {
     LogPrintA(0, "GmViewCreatePartyMarkers()");
 }
 
-void GmViewToggleWorldMap(FrameId) {
-    LogPrintA(0, "GmViewToggleWorldMap()");
-}
-
-// No developer key is taken until they are built.
-bool GmViewOnDevKey(FrameId, uint32_t key, uint32_t data) {
-    LogPrintA(0, "GmViewOnDevKey(%u, %u)", key, data);
-    return false;
-}
-
-bool GmViewOnDevKeyEnd(FrameId, uint32_t key, uint32_t data) {
-    LogPrintA(0, "GmViewOnDevKeyEnd(%u, %u)", key, data);
-    return false;
-}
-
 // The free developer camera takes no key until it is built.
 void GmCamFreeKeyDown(uint32_t key, int * handled) {
     LogPrintA(0, "GmCamFreeKeyDown(%u)", key);
@@ -49,10 +34,6 @@ void GmCamFreeKeyUp(uint32_t key, int * handled) {
 
 void GmCamRegisterFreeKeys(FrameId) {
     LogPrintA(0, "GmCamRegisterFreeKeys()");
-}
-
-void GmViewOpenLeaveObserverPrompt(FrameId) {
-    LogPrintA(0, "GmViewOpenLeaveObserverPrompt()");
 }
 
 void GmViewTogglePartyWindow(FrameId) {

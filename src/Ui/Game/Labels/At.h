@@ -17,6 +17,8 @@ constexpr uint32_t AT_NAME_STYLE = FR_STYLE_SIZE_LAYOUT;
 // Broadcast by a clickable label: {flags (2, or 3 with modifier key 0), agent} on a click, the
 // agent (0 on leaving) while the pointer is over it.
 constexpr uint32_t UI_MSG_SELECT_AGENT = 0x100000B1;
+// The same for the agent of a player: {flags, player number}; flag 4 selects without acting.
+constexpr uint32_t UI_MSG_SELECT_PLAYER = 0x100001B2;
 constexpr uint32_t UI_MSG_LOCK_AGENT = 0x10000185;
 // A name plate's new request (the in-game view's forward of the tag update).
 constexpr uint32_t UI_MSG_AGENT_NAME_SET = 0x1000001C;

@@ -6,7 +6,11 @@
 #include "Ui/Game/View/GmWindow.h"
 #include "Ui/Game/Hud/GmHeroCmdView.h"
 #include "Ui/Game/Chat/GmChat.h"
+#include "Ui/Game/View/GmViewDevKeys.h"
+#include "Ui/Game/View/GmViewHud.h"
+#include "Ui/Game/View/GmViewKeyTable.h"
 #include "Ui/Game/View/GmViewState.h"
+#include "Ui/Game/View/GmViewWorldMap.h"
 #include "Ui/Game/Walk/GmWalk.h"
 #include "AgentView/Cinematic/CiCli.h"
 #include "Base/rtl/EdError.h"
@@ -121,35 +125,48 @@ void GmViewOnKeyAction(FrameId view, const FrKeyRecord & key) {
     }
     if (CiCliIsCinematicRunning() || !StartMenuAllows(key.action))
         return;
-    if (ChatAction(view, key))
-        return;
     if (key.action == ACTION_WORLD_MAP) {
         GmViewToggleWorldMap(view);
         return;
     }
-    const GmViewState & state = GmViewGetState();
-    if (state.flags.worldMapShown)
+    if (GmViewWorldMapCovers(view))
         return;
     if (key.action == ACTION_START_MENU) {
         if (const FrameId bar = FrGetChild(view, GM_CHILD_START_MENU_BAR))
             GmStartMenuToggle(bar);
         return;
     }
-    if (!state.observer && !freeCamera) {
+    if (!GmViewGetState().observer && !freeCamera) {
         GmWalkKeyDown(key.action, &handled);
         if (handled) {
             GmWindowCloseNpc(view);
             return;
         }
     }
-    GmViewCommanderKey(key.action);
+    if (!ChatAction(view, key) && !GmViewCommanderKey(key.action))
+        GmViewKeyTableAction(view, key);
 }
 
 void GmViewOnKeyActionEnd(FrameId view, const FrKeyRecord & key) {
     if (MsCliIsMapFlag3() && GmViewOnDevKeyEnd(view, key.action, key.modifiers))
         return;
+    GmViewKeyTableRelease(key);
     int handled = 0;
     GmCamFreeKeyUp(key.action, &handled);
     if (!GmViewGetState().observer)
         GmWalkKeyUp(key.action, &handled);
+}
+
+void GmViewKeysSubscribe(FrameId view) {
+    FrSubscribeMessage(view, UI_MSG_MISSION_MAP_FLAGS);
+}
+
+void GmViewKeysMessage(FrameId view, uint32_t message) {
+    if (message != UI_MSG_MISSION_MAP_FLAGS)
+        return;
+    FrUnregisterKeyActions(view);
+    GmViewRegisterKeyActions(view);
+    GmViewRestoreMenuIcons(view);
+    if (!MsCliIsMapFlag3())
+        GmViewGetState().flags.examineMode = false;
 }

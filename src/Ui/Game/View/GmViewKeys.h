@@ -8,3 +8,7 @@ void GmViewRegisterKeyActions(FrameId view);
 void GmViewRegisterDevKeys(FrameId view);
 void GmViewOnKeyAction(FrameId view, const FrKeyRecord & key);
 void GmViewOnKeyActionEnd(FrameId view, const FrKeyRecord & key);
+// The server's map flags changed: the keys again (the developer keys follow map flag 3), the
+// missing start-menu icons, and no examine mode without the flag.
+void GmViewKeysSubscribe(FrameId view);
+void GmViewKeysMessage(FrameId view, uint32_t message);

@@ -2,12 +2,12 @@
 #pragma once
 #include "Base/rtl/RtlMath.h"
 #include "Engine/Frame/Frame.h"
+#include "Ui/Game/Labels/At.h"
 
 #include <cstdint>
 
-// Broadcast to select the agent of a player: {flags, player number}; UI_MSG_SELECT_AGENT carries
-// {flags, agent}. Flags: 2 clicked in the world, 1 repeated (with 2), 4 select only.
-constexpr uint32_t UI_MSG_SELECT_PLAYER = 0x100001B2;
+// UI_MSG_SELECT_PLAYER carries {flags, player number}, UI_MSG_SELECT_AGENT {flags, agent}. Flags:
+// 2 clicked in the world, 1 repeated (with 2), 4 select only.
 constexpr uint32_t GM_CLICK_REPEATED = 1, GM_CLICK_WORLD = 2, GM_CLICK_SELECT_ONLY = 4;
 
 void GmViewMouseSubscribe(FrameId view);

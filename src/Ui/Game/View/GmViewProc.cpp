@@ -6,13 +6,16 @@
 #include "Ui/Game/View/GmViewCamera.h"
 #include "Ui/Game/View/GmViewCinematic.h"
 #include "Ui/Game/View/GmViewCreate.h"
+#include "Ui/Game/View/GmViewDevKeys.h"
 #include "Ui/Game/View/GmViewFlags.h"
 #include "Ui/Game/View/GmViewLabels.h"
 #include "Ui/Game/View/GmViewMouse.h"
 #include "Ui/Game/View/GmViewFrame.h"
+#include "Ui/Game/View/GmViewKeys.h"
 #include "Ui/Game/View/GmViewPick.h"
 #include "Ui/Game/View/GmViewState.h"
 #include "Ui/Game/View/GmViewWalk.h"
+#include "Ui/Game/View/GmViewWorldMap.h"
 #include "Ui/Game/View/GmWindow.h"
 #include "Ui/Controls/Dialogs/UiCtlDlg.h"
 #include "App/PrApi.h"
@@ -47,6 +50,7 @@ void AnswerCustomise(FrameId view, DlgCustomizeQuery * query) {
 }
 
 void Create(FrameId view, uint32_t creationFlags) {
+    GmViewDevKeysReset();
     for (uint32_t message : {FR_MSG_UPDATE, FR_MSG_TICK, FR_MSG_RENDER})
         FrSubscribeMessage(view, message);
     FrSubscribeMessage(view, UI_MSG_CUSTOMIZE_QUERY_WINDOWS);
@@ -64,6 +68,7 @@ void Create(FrameId view, uint32_t creationFlags) {
     GmViewMouseSubscribe(view);
     GmViewWalkSubscribe(view);
     GmViewCommandersSubscribe(view);
+    GmViewKeysSubscribe(view);
     // The chat log delivers whispers while the player is in a map.
     CtChatLogSetWhisperDelivery(1);
     GmViewCreate(view, creationFlags);
@@ -110,6 +115,10 @@ void GmViewProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     case UI_MSG_WINDOW_PLACED: GmWindowOnPlaced(msg->frame, *reinterpret_cast<const FrameId *>(data)); break;
     case FR_MSG_KEYS_CHANGED: GmWindowRecaption(msg->frame); break;
     case FR_MSG_DRAG_OVER: GmWindowOnDragOver(*reinterpret_cast<const FrDragTargetRecord *>(data)); break;
+    case FR_MSG_TIMER:
+        if (reinterpret_cast<const FrTimerRecord *>(data)->id == GM_VIEW_TIMER_WORLD_MAP)
+            GmViewOnWorldMapShown(msg->frame);
+        break;
     case FR_MSG_CHILD_NOTIFY: GmWindowOnChildNotify(msg->frame, *reinterpret_cast<const FrNotify *>(data)); break;
     case UI_MSG_CHAT_WHISPER_TO:
         if (const FrameId chat = FrGetChild(msg->frame, GM_CHILD_CHAT))
@@ -122,6 +131,7 @@ void GmViewProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
         GmViewWalkMessage(msg, data);
         GmViewPickMessage(msg, data);
         GmViewCommandersMessage(msg->frame, msg->message, data);
+        GmViewKeysMessage(msg->frame, msg->message);
         break;
     }
     FrDefaultProc(msg, data, result);

@@ -1,6 +1,7 @@
 // The window registry's operations: toggling a kind, placements, the reopen pass, captions,
 // closing, the start-menu entries' actions and the saving of moved windows.
 #include "Ui/Game/View/GmWindow.h"
+#include "Ui/Game/View/GmViewWorldMap.h"
 #include "App/PrApi.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"

@@ -7,6 +7,7 @@
 #include "Ui/Game/View/GmContext.h"
 #include "Ui/Game/View/GmViewKeys.h"
 #include "Ui/Game/View/GmViewState.h"
+#include "Ui/Game/View/GmViewWorldMap.h"
 #include "Ui/Game/Walk/GmWalkState.h"
 #include "App/PrApi.h"
 #include "Base/rtl/Prop.h"
@@ -81,7 +82,12 @@ TEST_F(GmWalkViewTest, StepsBeforeTheWalk) {
     };
     const Case cases[] = {
         {"play", [] {}, 1},
-        {"world map shown", [] { GmViewGetState().flags.worldMapShown = true; }, 0},
+        {"world map shown",
+         [this] {
+             const FrameId overlay = FrCreate(m_keys, 0, GM_CHILD_WORLD_MAP, FrDefaultProc, 0, nullptr);
+             FrSetUserData(overlay, GM_WORLD_MAP_SHOWN);
+         },
+         0},
         {"free camera", [] { GmCamSetModeRequest(CAMERA_FREE, true); }, 0},
         {"observer: no walk keys", [] { GmViewGetState().observer = true; }, 0},
         {"developer flag: the key is offered to the developer keys first", [] {
