@@ -192,14 +192,15 @@ TEST_F(GmViewKeysTest, ActionTable) {
         {180, 0, {}, {}},
         {139, 0, {"-Inventory"}, {}},
         // Party entries: 0 the player, 1 the player's hero; 2 and member 8 are not there.
-        {150, 0, {"player 4 5"}, {}},
+        // The party's first entry is the player's own: its selection is told to the server (74).
+        {150, 0, {"player 4 5", "send 74"}, {}},
         {151, 0, {"agent 4 40"}, {}},
         {152, 0, {}, {}},
         {198, 0, {}, {}},
         // Nothing selected: the cycle starts past the end; forward wraps to the player, backward
         // takes the last entry.
         {227, 0, {}, {}},
-        {202, 0, {"player 4 5"}, {}},
+        {202, 0, {"player 4 5", "send 74"}, {}},
         {227, 0, {}, {}},
         {202, 4, {"agent 4 40"}, {}},
         {227, 0, {}, {}},
@@ -285,7 +286,7 @@ TEST_F(GmViewKeysTest, CycleWithoutReachableMemberSelectsNothing) {
     CharCliOnMsg53(OWN_AGENT, CMD_PLAYER);
     AvSelectAgent(0);
     GmViewCycleParty(true);
-    EXPECT_EQ(Effects(), Lines{"player 4 5"});
+    EXPECT_EQ(Effects(), (Lines{"player 4 5", "send 74"}));
 }
 
 TEST_F(GmViewKeysTest, HeroSkillKeysOnlyInExplorablesUnlessAltHeld) {
