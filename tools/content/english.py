@@ -381,7 +381,7 @@ HUD = {
     32921: "%num1% alliance invitations wait for your guild.",
     32922: "%num1% players ask to join your guild.",
     32923: "%num1% guild invitations wait for you.",
-    1643: "%str1%: %str2%",
+    1643: "<a=1>%str1%</a>: <quote>%str2%",
     56362: "I have %num1% attribute points to spend. Press %str1% to spend them.",
     56560: "My skill bar is empty. Press %str1% to choose my skills.",
     56561: "I have no weapon. Press %str1% to give me one.",
@@ -494,6 +494,19 @@ for _group in (COMMON, LOGIN, CHARACTERS, CREATION, NAMES, ACCOUNT, ACCOUNT_EDIT
                english_errors.TEXTS, ERRORS, english_keys.TEXTS, LOADING, TIPS, HUD, DISTRICTS, MOTD, SCREEN,
                PROFESSION_TEXTS, CAMPAIGN_TEXTS):
     TEXTS.update(_group)
+
+# The chat log's lines: the sender is link 1, the said text follows "<quote>" (shown as written,
+# the log's rewriting starts there); the template labels, the time stamp and the whisper mark.
+CHAT = {
+    1644: "<a=1>%str1%</a> (watching): <quote>%str2%",
+    36304: "<a=1>%str1%</a> (guild): <quote>%str2%",
+    2067: "%str1% (%str2%)",
+    75648: "Skills: ",
+    75647: "Equipment: ",
+    100270: "<c=%str1%>[%str2%]</c>",
+    57736: "(whisper) ",
+}
+TEXTS.update(CHAT)
 
 # Map names the tables give ids as they are generated: made of these parts, one name per map.
 MAP_FIRST = ["Brack", "Fern", "Gull", "Hazel", "Iron", "Juniper", "Kestrel", "Lark", "Moss", "Nettle", "Otter",

@@ -87,6 +87,8 @@ UI_ART_FILES |= {379423, 9125}
 UI_ART_FILES |= {143778, 143780, 143781, 9075, 89820}
 # The hero and pet commanders' buttons.
 UI_ART_FILES |= {265563, 265564, 152636, 283999}
+# The chat's tab border and state button.
+UI_ART_FILES |= {134756, 143014}
 # What the root frame reads as it is created: the message boxes' icons, the window buttons and the
 # cursors.
 ROOT_ART_FILES = (144535, 143762, 8957, 134682, 134688, 134690, 134692, 134694)

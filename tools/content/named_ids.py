@@ -295,3 +295,5 @@ MODULE_ID_RANGES += [(44157, 44158), (58775, 58776)]
 
 # The chat panel: its notices, the filter strip's and the tab strip's texts.
 MODULE_ID_RANGES += [(713, 714), (716, 723), (725, 727), (16194, 16194), (27504, 27504)]
+# The chat log's lines and time stamp.
+PARAMETER_SLOTS.update({1644: [10, 11], 36304: [10, 11], 100270: [7, 11]})

@@ -292,6 +292,8 @@ FLAT_ART |= BODY_STRIP_ART
 COMMANDER_ART = {265563, 265564, 152636, 283999}
 ART.update({265563: (128, 64, sheet((128, 64), (32, 32), 6)), 265564: (128, 32, sheet((128, 32), (32, 32), 4)),
             152636: (32, 32, [(0, 0, 32, 32)]), 283999: (128, 64, sheet((128, 64), (32, 32), 6))})
+# The chat's tab border and its state button (closed, open).
+ART.update({134756: (32, 32, nine((32, 32))), 143014: (64, 64, sheet((64, 64), (40, 32), 2))})
 
 
 def colours():
