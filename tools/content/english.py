@@ -381,7 +381,6 @@ HUD = {
     32921: "%num1% alliance invitations wait for your guild.",
     32922: "%num1% players ask to join your guild.",
     32923: "%num1% guild invitations wait for you.",
-    1643: "<a=1>%str1%</a>: <quote>%str2%",
     56362: "I have %num1% attribute points to spend. Press %str1% to spend them.",
     56560: "My skill bar is empty. Press %str1% to choose my skills.",
     56561: "I have no weapon. Press %str1% to give me one.",
@@ -495,11 +494,9 @@ for _group in (COMMON, LOGIN, CHARACTERS, CREATION, NAMES, ACCOUNT, ACCOUNT_EDIT
                PROFESSION_TEXTS, CAMPAIGN_TEXTS):
     TEXTS.update(_group)
 
-# The chat log's lines: the sender is link 1, the said text follows "<quote>" (shown as written,
-# the log's rewriting starts there); the template labels, the time stamp and the whisper mark.
+# The chat log's texts (its lines are fixed texts): the sender's tag, the template labels, the
+# time stamp and the whisper mark.
 CHAT = {
-    1644: "<a=1>%str1%</a> (watching): <quote>%str2%",
-    36304: "<a=1>%str1%</a> (guild): <quote>%str2%",
     2067: "%str1% (%str2%)",
     75648: "Skills: ",
     75647: "Equipment: ",

@@ -18,6 +18,11 @@ FIXED_TEXTS = {
     337: "<a=1>Continue without validating</a>",
     # The account wizard's link to the login service's explanation.
     41047: "#41047 <a=1>About the login service</a>",
+    # The empty text; the chat log's lines: the sender is link 1, the said text follows "<quote>".
+    1: "",
+    1643: "<a=1>%str1%</a>: <quote>%str2%",
+    1644: "<a=1>%str1%</a> (watching): <quote>%str2%",
+    36304: "<a=1>%str1%</a> (guild): <quote>%str2%",
 }
 
 
