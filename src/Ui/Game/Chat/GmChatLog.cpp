@@ -14,6 +14,7 @@
 #include "Engine/Controls/Views/CtlView.h"
 #include "Text/Text.h"
 #include "Ui/Controls/UiCtlScroll.h"
+#include "Ui/Pregame/Login/ActLoginDev.h"
 #include "Ui/Shell/Options/DlgOptGeneral.h"
 
 #include <cwchar>
@@ -29,6 +30,7 @@ constexpr uint32_t PREF_CHANNEL_FIRST = 4, PREF_CHANNEL_LAST = 10, PREF_TIME_STA
 constexpr uint32_t FADE_FROM_START = 4;
 constexpr uint32_t MOUSE_OPEN_SET = 17, MOUSE_OPEN_CLEAR = 40, MOUSE_ALL = 255;
 constexpr float    LIST_MARGIN = 12;
+constexpr char     TRACE[] = "GmChat";
 
 struct CGmChatLog {
     FrameId      frame = 0;
@@ -102,6 +104,7 @@ void AddLine(CGmChatLog * log, uint32_t channel, const uint16_t * text, uint64_t
     if (log->lineCount < GM_CHAT_LOG_LINES) {
         item = CtlFrameListAddItem(list, 0, int32_t(log->lineCount), GmChatLogLineProc, 0);
         FrSetMouseFlags(item, 0, UINT32_MAX);
+        ActLoginDevName(TRACE, (L"Line" + std::to_wstring(log->lineCount)).c_str(), item);
         ++log->lineCount;
     } else {
         int32_t id = 0;

@@ -4,6 +4,7 @@
 #include "App/PrApi.h"
 #include "AgentView/Av.h"
 #include "Base/rtl/EdError.h"
+#include "Base/rtl/Log.h"
 #include "Client/Character/CharCliModel.h"
 #include "Client/Chat/Ct.h"
 #include "Const/ConstTime.h"
@@ -92,6 +93,9 @@ public:
         const uint32_t a = GmChatColorA(m_channel), b = GmChatColorB(m_channel);
         FrSendMessage(text, CTL_TEXT_ML_SET_TEXT_COLOR, reinterpret_cast<uintptr_t>(&a), 0);
         FrSendMessage(text, CTL_TEXT_ML_SET_LINK_COLOR, reinterpret_cast<uintptr_t>(&b), 0);
+#ifdef OV_DEV
+        LogPrintA(0, "GmChat: line %u channel %u", FrGetChildId(m_frame), m_channel);
+#endif
         const uint16_t * whole = TextConcat(Prefix(m_channel, content.time), content.text);
         CtlTextMlSetText(text, reinterpret_cast<const wchar_t *>(whole));
     }
@@ -102,9 +106,14 @@ public:
     uint32_t m_empty = 0;
 
 private:
+    // The frame list lays its items out again only when told: a text decoded after the last
+    // layout changes the line's height.
     void Resized() {
         FrInvalidateLayout(m_frame);
         FrContentSizeChanged(m_frame);
+        const FrameId list = FrGetParent(m_frame);
+        FrInvalidateLayout(list);
+        FrContentSizeChanged(list);
     }
 
     static std::wstring Label(uint32_t kind, void * user) {

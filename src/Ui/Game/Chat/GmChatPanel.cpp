@@ -62,13 +62,13 @@ void Create(const FrameMsg * msg) {
     const FrameId panel = msg->frame;
     chat->frame = panel;
     // 1. The children.
-    FrCreate(panel, STATE_STYLE, GM_CHAT_CHILD_STATE, GmChatBtnProc, 0, L"BtnStateSwitch");
+    ActLoginDevCreate(TRACE, panel, STATE_STYLE, GM_CHAT_CHILD_STATE, GmChatBtnProc, 0, L"BtnStateSwitch");
     MakeEdit(panel, MESSAGE_STYLE, GM_CHAT_CHILD_MESSAGE, UiCtlEditProc, L"EditMessage");
     const FrameId name = MakeEdit(panel, NAME_STYLE, GM_CHAT_CHILD_NAME, UiCtlEditAutoCompleteProc, L"EditName");
     FrSendMessage(name, CTL_EDIT_MSG_SET_MAX_LENGTH, GM_CHAT_NAME_UNITS + 1, 0);
     FrSendMessage(name, CTL_EDIT_MSG_SET_HINT, reinterpret_cast<uintptr_t>(TextEncodeId(NAME_HINT)), 0);
     FrCreate(panel, 0, GM_CHAT_CHILD_FILTERS, GmChatFiltersProc, 0, L"Filters");
-    const FrameId log = FrCreate(panel, FR_STYLE_DISABLED, GM_CHAT_CHILD_LOG, GmChatLogProc, 0, L"Log");
+    const FrameId log = ActLoginDevCreate(TRACE, panel, FR_STYLE_DISABLED, GM_CHAT_CHILD_LOG, GmChatLogProc, 0, L"Log");
     FrSetOrderKey(log, BELOW);
     // 2-4. The form, the saved texts.
     FrApplyForm(panel, L"GmChat");
