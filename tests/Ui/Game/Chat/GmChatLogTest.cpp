@@ -1,6 +1,7 @@
 // The chat log in the chat panel: lines from the chat notifications, their rewriting into links,
 // the 512 items and the reuse of the oldest, the display time and the fade while the chat is
-// closed, channels hidden and shown, time stamps, and the clicks on links.
+// closed, channels hidden and shown, time stamps, the clicks on links, and random server lines
+// (a fixed printed seed) that never assert nor make more than 512 items.
 #include "GmChatSupport.h"
 #include "App/PrApi.h"
 #include "Client/Account/AcctCliTemplate.h"
@@ -15,6 +16,8 @@
 #include "Ui/Game/Chat/GmChat.h"
 #include "Ui/Game/Chat/GmChatLog.h"
 
+#include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -254,6 +257,56 @@ TEST_F(GmChatLogTest, LinkClicks) {
     uint32_t closed = 1;
     FrSendMessage(m_chat, GM_CHAT_IS_CLOSED, 0, reinterpret_cast<uintptr_t>(&closed));
     EXPECT_EQ(closed, 0u);
+}
+
+} // namespace
+
+namespace {
+
+constexpr uint32_t MUTATION_SEED = 288001;
+constexpr uint32_t MUTATION_LINES = 10000;
+constexpr uint32_t MUTATION_CHANNELS = 21;
+constexpr uint32_t LONG_CODE = 500;
+
+// Server text of the kinds the rewriting takes apart: pairs (nested, empty, with long codes),
+// quote and paragraph fragments, mark-up.
+std::wstring ServerText(std::mt19937 & random, const std::wstring & skill) {
+    static const wchar_t * const PIECES[] = {L"[", L"]", L";", L"[a;b]", L"[[x;y];z]", L"<quote", L"<quote=", L"<quote>",
+                                             L"<quote=99>", L"<p>", L"<a=1>", L"</a>", L"<b>", L" hi ", L"\u00e9"};
+    std::wstring text;
+    const uint32_t pieces = random() % 12;
+    for (uint32_t n = 0; n < pieces; ++n) {
+        switch (random() % 8) {
+        case 0: text += L"[N<b>;" + skill + L"]"; break;
+        case 1: text += L"[long;" + std::wstring(LONG_CODE, wchar_t(L'A' + random() % 26)) + L"]"; break;
+        default: text += PIECES[random() % std::size(PIECES)]; break;
+        }
+    }
+    return text;
+}
+
+class GmChatLogMutationTest : public GmChatLogTest {};
+
+TEST_F(GmChatLogMutationTest, ServerLines) {
+    std::printf("seed %u\n", MUTATION_SEED);
+    std::mt19937 random(MUTATION_SEED);
+    const std::wstring skill = SkillCode();
+    Open();
+    for (uint32_t n = 0; n < MUTATION_LINES; ++n) {
+        const uint32_t channel = random() % MUTATION_CHANNELS;
+        const std::wstring said = ServerText(random, skill);
+        // The rewriting of what such a line decodes to, on its own and through the log.
+        std::vector<GmChatLogLink> links;
+        GmChatLogRewrite(L"<a=1>" + said + L"</a>: <quote>" + said, channel, Label, nullptr, &links);
+        Say(channel, (L"N<a=2>" + std::to_wstring(n)).c_str(), said);
+        if (n % 500 == 0)
+            Frames(0.2f);
+    }
+    Frames(1.0f);
+    EXPECT_LE(Items().size(), GM_CHAT_LOG_LINES);
+    FrSendMessage(m_chat, GM_CHAT_OPEN, 0, 0);
+    Frames(0.5f);
+    EXPECT_EQ(Items().size(), GM_CHAT_LOG_LINES);
 }
 
 } // namespace
