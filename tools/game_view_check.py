@@ -52,7 +52,13 @@ stand-in's creation) and the HUD is covered once it has faded in, m again uncove
 closes and opens the inventory (two creations of its stand-in); Ctrl+Shift+F5 opens the developer
 sound window.
 
-Usage: game_view_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> rig|walk|chat|camera|keys
+"chatlog": -devgame into the outpost with the fonts and the string files; "hello there" typed and sent comes back from
+the server with the NPC's answer: the trace names lines 0 and 1 of channel 3, and the traced log's
+rectangle has glyph pixels it had not when empty. 22 s after the answer (18.5 s shown, 2.5 s
+fading, the chat closed) they are gone; Return (the one-line mode) keeps them hidden; Escape, then
+a click on the state button (the open chat) shows them again.
+
+Usage: game_view_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> rig|walk|chat|chatlog|camera|keys
        game_view_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> outpost|menu <OvPortalStandIn.dll>
 """
 import contextlib
@@ -641,6 +647,56 @@ def keys(exe, wine_run, tool, shots):
               "keys: Ctrl+Shift+F5 opened no developer sound window")
 
 
+LOG_SHOWN, LOG_FADE = 18.5, 2.5  # seconds a line is shown, then fades, while the chat is closed
+GONE_SLACK = 5  # light pixels the faded log may still have over its empty state
+
+
+def chatlog(exe, wine_run, tool, shots):
+    from ctl_screen_check import string_files
+    # The log's lines are decoded texts: the string files go into the archive with the fonts.
+    with devgame(exe, wine_run, tool, "chatlog", OUTPOST, shots, files=font_files(exe) + string_files(exe)) as run:
+        if not check(in_game(run) and wait_for(lambda: len(run.cameras()) >= 30, 60),
+                     "chatlog: the in-game view did not come"):
+            return
+        run.screen.key("Return")
+        places = ui_screen.settled(run.screen, "GmChat", ["EditMessage", "Log", "BtnStateSwitch"])
+        if not check(places, "chatlog: the chat's log and edit were never placed"):
+            return
+        log, button = places["Log"], places["BtnStateSwitch"]
+        time.sleep(SETTLE)
+        empty = light_pixels(run, run.screen.capture(lambda shot: True, "empty"), log)
+        type_window(run, "hello there")
+        run.screen.key("Return")
+        if not check(chat_line(run, "!hello there"), "chatlog: the server did not get \"!hello there\""):
+            return
+        replied = time.monotonic()
+        check(wait_for(lambda: len(run.game_entries("chat_reply")) >= 2, 15),
+              f"chatlog: the server did not answer ({run.game_entries('chat_reply')})")
+        lines = re.findall(r"^0 GmChat: line (\d+) channel (\d+)", run.screen.trace(), re.M)
+        print(f"chatlog: the log at {log}, its lines {lines}")
+        check(("0", "3") in lines and ("1", "3") in lines, f"chatlog: the trace has no lines 0 and 1 of channel 3 ({lines})")
+        shot = run.screen.capture(lambda shot: light_pixels(run, shot, log) >= empty + 2 * GLYPH_PIXELS, "replied")
+        shown = light_pixels(run, shot, log)
+        print(f"chatlog: {empty} light pixels in the empty log, {shown} with the echo and the answer")
+        check(shown >= empty + 2 * GLYPH_PIXELS, "chatlog: no glyphs of the server's lines inside the log")
+        time.sleep(max(0.0, replied + LOG_SHOWN + LOG_FADE + 1.0 - time.monotonic()))
+        gone = light_pixels(run, run.screen.capture(lambda shot: True, "faded"), log)
+        print(f"chatlog: {gone} light pixels after the lines' time and fade, chat closed")
+        check(gone <= empty + GONE_SLACK, "chatlog: the lines still show after their time and fade")
+        run.screen.key("Return")
+        time.sleep(SETTLE)
+        one_line = light_pixels(run, run.screen.capture(lambda shot: True, "one-line"), log)
+        print(f"chatlog: {one_line} light pixels in the one-line mode")
+        check(one_line <= empty + GONE_SLACK, "chatlog: the one-line mode shows the expired lines")
+        run.screen.key("Escape")
+        time.sleep(1.0)
+        run.screen.click(button)
+        shot = run.screen.capture(lambda shot: light_pixels(run, shot, log) >= empty + 2 * GLYPH_PIXELS, "opened")
+        opened = light_pixels(run, shot, log)
+        print(f"chatlog: {opened} light pixels with the chat opened by its state button")
+        check(opened >= empty + 2 * GLYPH_PIXELS, "chatlog: the state button's open chat does not show the lines")
+
+
 def main():
     exe, wine_run, tool, what = sys.argv[1:5]
     shots = os.environ.get("OV_CTL_SHOTS")
@@ -649,7 +705,8 @@ def main():
     elif what == "menu":
         menu(exe, wine_run, tool, shots, sys.argv[5])
     else:
-        {"rig": rig, "walk": walk, "chat": chat, "camera": camera, "keys": keys}[what](exe, wine_run, tool, shots)
+        {"rig": rig, "walk": walk, "chat": chat, "chatlog": chatlog, "camera": camera,
+         "keys": keys}[what](exe, wine_run, tool, shots)
     return summary(f"game view {what}")
 
 

@@ -381,7 +381,6 @@ HUD = {
     32921: "%num1% alliance invitations wait for your guild.",
     32922: "%num1% players ask to join your guild.",
     32923: "%num1% guild invitations wait for you.",
-    1643: "%str1%: %str2%",
     56362: "I have %num1% attribute points to spend. Press %str1% to spend them.",
     56560: "My skill bar is empty. Press %str1% to choose my skills.",
     56561: "I have no weapon. Press %str1% to give me one.",
@@ -494,6 +493,17 @@ for _group in (COMMON, LOGIN, CHARACTERS, CREATION, NAMES, ACCOUNT, ACCOUNT_EDIT
                english_errors.TEXTS, ERRORS, english_keys.TEXTS, LOADING, TIPS, HUD, DISTRICTS, MOTD, SCREEN,
                PROFESSION_TEXTS, CAMPAIGN_TEXTS):
     TEXTS.update(_group)
+
+# The chat log's texts (its lines are fixed texts): the sender's tag, the template labels, the
+# time stamp and the whisper mark.
+CHAT = {
+    2067: "%str1% (%str2%)",
+    75648: "Skills: ",
+    75647: "Equipment: ",
+    100270: "<c=%str1%>[%str2%]</c>",
+    57736: "(whisper) ",
+}
+TEXTS.update(CHAT)
 
 # Map names the tables give ids as they are generated: made of these parts, one name per map.
 MAP_FIRST = ["Brack", "Fern", "Gull", "Hazel", "Iron", "Juniper", "Kestrel", "Lark", "Moss", "Nettle", "Otter",

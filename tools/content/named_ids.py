@@ -18,6 +18,11 @@ FIXED_TEXTS = {
     337: "<a=1>Continue without validating</a>",
     # The account wizard's link to the login service's explanation.
     41047: "#41047 <a=1>About the login service</a>",
+    # The empty text; the chat log's lines: the sender is link 1, the said text follows "<quote>".
+    1: "",
+    1643: "<a=1>%str1%</a>: <quote>%str2%",
+    1644: "<a=1>%str1%</a> (watching): <quote>%str2%",
+    36304: "<a=1>%str1%</a> (guild): <quote>%str2%",
 }
 
 
@@ -295,3 +300,5 @@ MODULE_ID_RANGES += [(44157, 44158), (58775, 58776)]
 
 # The chat panel: its notices, the filter strip's and the tab strip's texts.
 MODULE_ID_RANGES += [(713, 714), (716, 723), (725, 727), (16194, 16194), (27504, 27504)]
+# The chat log's lines and time stamp.
+PARAMETER_SLOTS.update({1644: [10, 11], 36304: [10, 11], 100270: [7, 11]})

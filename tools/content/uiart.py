@@ -303,6 +303,8 @@ ART.update({COMPASS_FALLBACK: (32, 32, [(0, 0, 32, 32)]), COMPASS_BUTTONS: (256,
             COMPASS_ICONS: (128, 64, sheet((128, 64), (32, 32), 8))})
 ART.update({f: (32, 32, [(0, 0, 32, 32)]) for f in COMPASS_CURSORS})
 FLAT_ART |= {COMPASS_FALLBACK}
+# The chat's tab border and its state button (closed, open).
+ART.update({134756: (32, 32, nine((32, 32))), 143014: (64, 64, sheet((64, 64), (40, 32), 2))})
 
 
 def colours():

@@ -28,7 +28,9 @@ keyboard move (67: position, plane, velocity toward the target 768 units ahead, 
 to a point (68) send the own agent there at its speed (agent message 42), a stop (77: the
 position where the character stopped) stops it (41); a turn in place (70) is only logged. Each
 logs "own_move" {kind, position, goal}, "own_move_to" {goal}, "own_turn" {angle, factor} or "own_stop"
-{position}. A chat line (106) logs "chat" {agent, text}. ready_split sends the readiness bits 0 and 1 in two notices, the second after the
+{position}. A chat line (106) logs "chat" {agent, text} and comes back as a server sends it: the
+text (93) and the own player's line on the prefix's channel (97); a line beginning "hello" gets the
+NPC's answer (93, 95 from the NPC named NPC_SPEAKER), each logged as "chat_reply" {channel, text}. ready_split sends the readiness bits 0 and 1 in two notices, the second after the
 others of the entry (a character set before the view exists).
 
 Heroes and pets (COMMANDER_HEROES, COMMANDER_PETS for the commander check): each hero's pool data
@@ -40,9 +42,16 @@ remove_hero(agent) takes a hero out of the party (456).
 
     scene = WorldScene(game, auth, map_id, kind=1, walks=[{"agent": PLAYER, "goal": (x, y), "at": 1.0}])
 """
+import os
+import sys
 import threading
 
 from netproto import codec
+
+_CONTENT = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), 'content')
+if _CONTENT not in sys.path:
+    sys.path.insert(0, _CONTENT)
+from formats import textenc  # noqa: E402
 
 OUTPOST, EXPLORABLE = 0, 1
 CLOCK_START = 1000
@@ -55,6 +64,11 @@ NPC_FLAGS = 0x30   # info flags that make an NPC of the own team allegiance 1
 NPC_NAME = 5       # an encoded text: the number word of text 5
 READY_BITS = 3     # agent notice 35: bits 0 and 1
 PLAYER_IDENTITY, NPC_IDENTITY = 0x30000000, 0x20000000
+# Chat: the channels of the tabs' prefixes (any other line is on channel 3), the text that holds a
+# literal, the NPC's name in its lines and its answer to a greeting.
+CHAT_CHANNELS = {'!': 3, '%': 0, '@': 9, '#': 11, '$': 12}
+CHAT_TEXT_LITERAL = 8
+NPC_SPEAKER, NPC_ANSWER = 'Keeper', 'Well met, traveller.'
 # Places relative to the player's: the NPC nearer than the second player.
 NPC_OFFSET, OTHER_OFFSET = (-100.0, 150.0), (300.0, 400.0)
 # On the generator's level ground at height 0 (the camera's look-at point stays at z -20 or higher).
@@ -205,9 +219,23 @@ class WorldScene:
         conn.log('own_stop', position=list(point))
 
     def on_chat(self, conn, msg, rule):
-        """A chat line (request 106): logged as it came."""
+        """A chat line (request 106): logged, sent back, and a greeting answered by the NPC."""
         agent, text = msg.values
         conn.log('chat', agent=agent, text=text)
+        channel = CHAT_CHANNELS.get(text[:1], 3)
+        said = text[1:] if text[:1] in CHAT_CHANNELS else text
+        self.send_chat_text(conn, said)
+        conn.send(97, [OWN_PLAYER, channel])
+        conn.log('chat_reply', channel=channel, text=said)
+        if said.lower().startswith('hello'):
+            self.send_chat_text(conn, NPC_ANSWER)
+            conn.send(95, [NPC, channel, NPC_SPEAKER])
+            conn.log('chat_reply', channel=channel, text=NPC_ANSWER)
+
+    def send_chat_text(self, conn, said):
+        """Message 93: the encoded text of a literal, cut to what the message holds."""
+        words = textenc.encode(CHAT_TEXT_LITERAL, (7, said[:100]))
+        conn.send(93, [''.join(chr(w) for w in words[:-1])])
 
     def send_json(self, conn, code, values):
         conn.send(code, codec.from_json(self.game.server_table[code].fields, values))

@@ -1,6 +1,7 @@
 // The chat panel's modes and tabs: what each mode shows and takes, the tab strip and its
 // available tabs, the chat hint, leaving the input, tab keys and whispers.
 #include "Ui/Game/Chat/GmChatInternal.h"
+#include "Ui/Game/Chat/GmChatLog.h"
 #include "App/PrApi.h"
 #include "Base/rtl/EdError.h"
 #include "Client/Chat/Ct.h"
@@ -14,7 +15,7 @@ namespace IGmChatMode {
 namespace {
 
 constexpr TextId   HINT_MESSAGE = 728, HINT_WHISPER = 729;
-constexpr uint32_t LOG_INTERACTIVE = 70, STATE_SHOW_MODE = 81, TABS_SHOW_MODE = 79;
+constexpr uint32_t STATE_SHOW_MODE = 81, TABS_SHOW_MODE = 79;
 constexpr int32_t  BELOW = -1;
 
 // Mode 0 and 2: the panel draws nothing and lets the mouse through.
@@ -119,7 +120,7 @@ void GmChatSetMode(CGmChat * chat, uint32_t mode, uint32_t tab) {
     EnableShown(name, input && whisper);
     EnableShown(tabs, input);
     FrEnable(log, 1);
-    FrSendMessage(log, LOG_INTERACTIVE, open ? 1 : 0, 0);
+    FrSendMessage(log, GM_CHAT_LOG_SET_INTERACTIVE, open ? 1 : 0, 0);
     // 4-5. The form, the mode's procedure, the children told.
     if (form[0])
         FrApplyForm(chat->frame, form);
@@ -152,7 +153,7 @@ void GmChatRebuildTabs(CGmChat * chat) {
         enabled = FrIsEnabled(old);
         FrDestroy(old);
     }
-    const FrameId tabs = FrCreate(chat->frame, 0, GM_CHAT_CHILD_TABS, UiCtlPageProc, 0, L"Tabs");
+    const FrameId tabs = FrCreate(chat->frame, 0, GM_CHAT_CHILD_TABS, GmChatPageProc, 0, L"Tabs");
     FrSetOrderKey(tabs, BELOW);
     FrApplyForm(chat->frame, L"GmChat");
     const bool observing = MsCliIsObserving();

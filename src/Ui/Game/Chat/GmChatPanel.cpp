@@ -1,6 +1,7 @@
 // The chat panel's frame: its creation with the saved texts restored, its commands, the
 // broadcasts it hears and its children's notifications.
 #include "Ui/Game/Chat/GmChatInternal.h"
+#include "Ui/Game/Chat/GmChatLog.h"
 #include "App/PrApi.h"
 #include "Base/rtl/EdError.h"
 #include "Client/Chat/Ct.h"
@@ -26,8 +27,6 @@ constexpr uint32_t KEY_SLASH_ACTION = 192;
 constexpr uint32_t PREF_TAB_FIRST = 7, PREF_TAB_LAST = 10, PREF_TAB_GUILD = 4;
 constexpr int32_t  BELOW = -1;
 constexpr char     TRACE[] = "GmChat";
-// A click on a sender's name in the log (data: the name).
-constexpr uint32_t LOG_NAME_CLICKED = 6;
 
 CGmChat & ChatOf(const FrameMsg * msg) {
     ASSERT(msg->param && *msg->param);
@@ -63,14 +62,13 @@ void Create(const FrameMsg * msg) {
     const FrameId panel = msg->frame;
     chat->frame = panel;
     // 1. The children.
-    FrCreate(panel, STATE_STYLE, GM_CHAT_CHILD_STATE, UiCtlBtnProc, 0, L"BtnStateSwitch");
+    ActLoginDevCreate(TRACE, panel, STATE_STYLE, GM_CHAT_CHILD_STATE, GmChatBtnProc, 0, L"BtnStateSwitch");
     MakeEdit(panel, MESSAGE_STYLE, GM_CHAT_CHILD_MESSAGE, UiCtlEditProc, L"EditMessage");
     const FrameId name = MakeEdit(panel, NAME_STYLE, GM_CHAT_CHILD_NAME, UiCtlEditAutoCompleteProc, L"EditName");
     FrSendMessage(name, CTL_EDIT_MSG_SET_MAX_LENGTH, GM_CHAT_NAME_UNITS + 1, 0);
     FrSendMessage(name, CTL_EDIT_MSG_SET_HINT, reinterpret_cast<uintptr_t>(TextEncodeId(NAME_HINT)), 0);
     FrCreate(panel, 0, GM_CHAT_CHILD_FILTERS, GmChatFiltersProc, 0, L"Filters");
-    // The log's own procedure comes with the log; until then a plain frame holds its place.
-    const FrameId log = FrCreate(panel, FR_STYLE_DISABLED, GM_CHAT_CHILD_LOG, FrDefaultProc, 0, L"Log");
+    const FrameId log = ActLoginDevCreate(TRACE, panel, FR_STYLE_DISABLED, GM_CHAT_CHILD_LOG, GmChatLogProc, 0, L"Log");
     FrSetOrderKey(log, BELOW);
     // 2-4. The form, the saved texts.
     FrApplyForm(panel, L"GmChat");
@@ -165,7 +163,7 @@ void OnChildNotify(CGmChat * chat, const FrNotify & note) {
         }
         break;
     case GM_CHAT_CHILD_LOG:
-        if (note.code == LOG_NAME_CLICKED && note.data)
+        if (note.code == GM_CHAT_LOG_NOTIFY_WHISPER && note.data)
             GmChatOpenWhisper(chat, reinterpret_cast<const wchar_t *>(note.data));
         break;
     case GM_CHAT_CHILD_TABS:

@@ -11,6 +11,7 @@
 #include "Engine/Events/Evt.h"
 #include "Net/Game/Session/GcGame.h"
 #include "Ui/Game/Chat/GmChat.h"
+#include "Ui/Game/Chat/GmChatLog.h"
 #include "Ui/Shell/Services/UiServices.h"
 
 namespace {
@@ -42,6 +43,13 @@ void Hear(uint32_t message, const void * record) {
     case UI_MSG_CHAT_PLAYER:
         g_heard.push_back("post " + std::to_string(static_cast<const CommCliChatNotice *>(record)->channel));
         break;
+    case UI_MSG_TEMPLATE_CODE_OPEN: {
+        const auto * open = static_cast<const GmChatTemplateOpen *>(record);
+        const std::wstring code(open->code), name(open->name);
+        g_heard.push_back("template " + std::to_string(open->zero) + " " + std::to_string(open->kind) + " " +
+                          std::string(code.begin(), code.end()) + " " + std::string(name.begin(), name.end()));
+        break;
+    }
     default: break;
     }
 }

@@ -33,7 +33,7 @@ protected:
     // The lines sent since the last call.
     std::vector<ChatSent> Sent();
     // The broadcasts seen since the last call: "url ADDRESS", "report NAME", "help", "examine",
-    // "toggle", "post CHANNEL".
+    // "toggle", "post CHANNEL", "template ZERO KIND CODE NAME".
     std::vector<std::string> Heard();
     static void Observe(bool on);
     static void SetMapFlag3(bool on);
