@@ -64,8 +64,10 @@ REFERENCE_FRAMES = 300
 STREAK_POINTS = 0x5D820664
 HIT_EVENT = 1
 UNITS = 100000  # sequence time units a second
-MIN_STREAK_PIXELS = 200
-MIN_SWORD_PIXELS, SWORD_SHARE = 100, 0.95
+# At the checks' framing (tools/check_util.py's FRAMING: 900 units away) the sword covers about a
+# hundred pixels outside the characters' boxes and its faint streak a fraction of its modelled arc.
+MIN_STREAK_PIXELS = 40
+MIN_SWORD_PIXELS, SWORD_SHARE = 50, 0.95
 # Channel values: kind 1's segments start at alpha 32 of 255, so a streak moves a pixel at most 32
 # values off the ground under it (and rounding); the opaque sword moves it further.
 STREAK_MOST = 40

@@ -60,7 +60,7 @@ sys.path.insert(0, os.path.join(HERE, "content"))
 import agent_view_check  # noqa: E402
 from auth_server import AuthServer  # noqa: E402
 from char_client_check import START, TEAM, create  # noqa: E402
-from check_util import check, ov_content, ov_map_files, summary  # noqa: E402
+from check_util import FRAMING, check, ov_content, ov_map_files, summary  # noqa: E402
 from game_server import GameServer  # noqa: E402
 
 AUTH_HOST = "127.0.0.2"
@@ -355,6 +355,7 @@ def camera_frame():
 
 
 GROUND_REACH = 3000.0  # units from the eye: the ground the figures' checks judge
+MIN_FIGURE_PIXELS = 15  # the smallest figure, the sword at the checks' framing, covers about twenty
 
 
 def ground_rows(width, height, reach):
@@ -450,7 +451,7 @@ def check_figures(name, image, places, reference):
         others = np.logical_or.reduce([m for o, m in masks.items() if o != who])
         own[who] = figure & mask & ~others
         if who != "player":
-            check(own[who].sum() > 20, f"shot {name}: no {who} inside its rectangle")
+            check(own[who].sum() >= MIN_FIGURE_PIXELS, f"shot {name}: no {who} inside its rectangle")
     return own
 
 
@@ -516,11 +517,6 @@ def check_region_music(lines, pair):
     got = [line[line.index("Av"):] if "AvSetRegionMusic" in line else line[line.index("music"):]
            for line in lines if "AvSetRegionMusic" in line or "music state" in line]
     check(got == want, f"run a: region music traced as {got}, not {want}")
-
-
-# The figures' checks look from above, as a player zoomed out: the camera's farthest follow distance
-# and a narrower field of view, so the ground fills the view behind the figures.
-FRAMING = ("-devcamframe", "900,45.84")
 
 
 def shot(wine_run, copy, folder, auth_port, frames, name, traces, options=(), label="char-view", seconds=180):
@@ -685,23 +681,24 @@ def ground_under(pixel, width, height):
     return PLAYER_PLACE[0] + point[0], PLAYER_PLACE[1] + point[1]
 
 
-def ground_click(height):
-    """Run g's pixel: the bottom-left one."""
-    return 0, height - 1
+def ground_click(width, height):
+    """Run g's pixel: the ground straight ahead, far beyond the figures (the character walks
+    there without turning, so the camera keeps looking along +y)."""
+    return width // 2, height // 5
 
 
 def check_picks(traces, size):
-    """Run f clicked on the NPC: its agent selected, no marker; run g clicked on the ground at the
-    bottom-left pixel (the camera looks low: the top rows show the sky): none selected, the marker
-    on the ground under the click."""
+    """Run f clicked on the NPC: its agent selected, no marker; run g clicked on the ground ahead:
+    the selection left alone, the marker on the ground under the click (seen through the camera
+    of the click's frame, run f's: the character walks on after it)."""
     for name in "fgh":
         markers = [tuple(float(v) for v in m.groups()) for m in map(MARKER_LINE.search, traces.get(name, [])) if m]
         print(f"run {name}: markers {markers}")
         if name != "g":
             check(not markers, f"run {name}: a click on the NPC placed a marker")
         elif check(len(markers) == 1, "run g: no marker where the click met the ground"):
-            use_camera("g")
-            want = ground_under(ground_click(size[1]), *size)
+            use_camera("f")
+            want = ground_under(ground_click(*size), *size)
             off = ((markers[0][0] - want[0]) ** 2 + (markers[0][1] - want[1]) ** 2) ** 0.5
             print(f"run g: the ground under the click at ({want[0]:.1f}, {want[1]:.1f}), the marker {off:.1f} off")
             check(off <= MARKER_TOLERANCE and markers[0][2] == 0, "run g: the marker is not under the click")
@@ -711,7 +708,10 @@ def check_picks(traces, size):
         selected = [line[line.index("AvSelectAgent"):] for line in lines if "AvSelectAgent(" in line]
         print(f"run {name}: {clicks}, {selected}")
         check(len(clicks) == 1 and clicks[0].endswith(f"agent {agent}"), f"run {name}: the click picked {clicks}")
-        check(f"AvSelectAgent({agent})" in selected, f"run {name}: agent {agent} not selected")
+        if agent:
+            check(f"AvSelectAgent({agent})" in selected, f"run {name}: agent {agent} not selected")
+        else:
+            check(not selected, f"run {name}: the ground click changed the selection ({selected})")
 
 
 def player_pieces(content):
@@ -787,8 +787,8 @@ def main():
                           "item": bounds(ITEM_PLACE, model_size(content, item_model), w, h)}
                 own = check_figures("a", shots[0], places, references["ra"])
                 x, y = npc_pixel(own["npc"]) if own.get("npc") is not None and own["npc"].any() else (0, 0)
-                print(f"clicks at the NPC's pixel ({x}, {y}) and at {ground_click(h)}")
-                for name, (px, py) in (("f", (x, y)), ("g", ground_click(h))):
+                print(f"clicks at the NPC's pixel ({x}, {y}) and at {ground_click(w, h)}")
+                for name, (px, py) in (("f", (x, y)), ("g", ground_click(w, h))):
                     bar = shot(wine_run, copy, folder, auth.port, PICK_FRAMES, name, traces, ("-devpick", f"{px}.5,{py}.5"))
                     check_bar(name, bar, name == "f", references["rh"])
                 pointer_click(wine_run, copy, folder, auth.port, (x, y), level_ground(content), traces)

@@ -214,3 +214,9 @@ def ov_register_install(wine_run, env, program):
     downloads updates it in place rather than asking to install itself elsewhere."""
     subprocess.run([wine_run, "reg", "add", r"HKLM\Software\Tallomer\Orvalis", "/v", "Path", "/d",
                     windows_path(program), "/f"], env=env, capture_output=True, timeout=300)
+
+
+# The figures' and screens' checks look from above, as a player zoomed out and looking down: the
+# camera's farthest follow distance, a steep pitch and a narrower field of view, so the ground fills
+# the view behind the figures (the sky's clouds drift with the clock between runs).
+FRAMING = ("-devcamframe", "900,0.588,45.84")

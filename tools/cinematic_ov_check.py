@@ -175,7 +175,11 @@ def check_orbit(name, image, lines, sizes, reference, reference_lines):
 
     places = {"npc": box(V.NPC_START, sizes["npc"]), "player": box((0.0, 0.0), sizes["player"])}
     figure, masks = V.figure_masks(image, places, reference)
-    outside = figure & ~(masks["npc"] | masks["player"])
+    # Judged on the near ground: the sky's clouds and the far water move with the clock between
+    # the runs.
+    V.CURRENT_CAMERA[0] = (eye - np.array([0.0, 0.0, ground]), look - np.array([0.0, 0.0, ground]), fov)
+    near = V.ground_rows(w, h, V.GROUND_REACH)[:, None]
+    outside = figure & ~(masks["npc"] | masks["player"]) & near
     # Its blob shadow darkens the ground under it in every channel; the ball keeps its own colour.
     shadow = np.all(image.astype(int) <= reference.astype(int), axis=2)
     own = figure & masks["npc"] & ~masks["player"] & ~shadow

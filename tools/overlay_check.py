@@ -134,14 +134,25 @@ def check_marker(lines, plain, marked, boxes, ground):
     if not check(len(markers) == 1, "marker run: the ground click placed no marker") or marked is None:
         return
     h, w = marked.shape[:2]
+    # The click walks the character toward the marker and the camera turns behind it: the marker is
+    # projected through the marker run's own camera.
+    import numpy as np
+    turned = any(not np.allclose(a, b) for a, b in zip(cv.SHOT_CAMERAS["marker"], cv.CURRENT_CAMERA[0]))
+    cv.use_camera("marker")
     x, y = markers[0][0] - cv.PLAYER_PLACE[0], markers[0][1] - cv.PLAYER_PLACE[1]
     corners = [(x + dx, y + dy, z) for dx in (-MARKER_HALF, MARKER_HALF) for dy in (-MARKER_HALF, MARKER_HALF)
                for z in (-2 * MARKER_HALF, 2 * MARKER_HALF)]
     px, py = cv.project(corners, (0.0, 0.0, 0.0), w, h)
     box = projected_box(px, py, w, h)
-    # Above the horizon is the sky, whose clouds drift with the clock between the two runs.
-    new = (marked.min(axis=2) >= BRIGHT) & ~(plain.min(axis=2) >= BRIGHT)
-    new &= cv.ground_rows(w, h, cv.GROUND_REACH)[:, None]
+    bright = marked.min(axis=2) >= BRIGHT
+    if turned:
+        # The plain shot's camera is another: only the marker's own box is judged.
+        inside = bright & box
+        print(f"marker: {int(inside.sum())} bright pixels in its box (x {int(px.min())}-{int(px.max())}, "
+              f"y {int(py.min())}-{int(py.max())}) seen from the turned camera")
+        check(inside.sum() >= MIN_MARKER_PIXELS, "marker run: the marker does not stand where it was placed")
+        return
+    new = bright & ~(plain.min(axis=2) >= BRIGHT) & cv.ground_rows(w, h, cv.GROUND_REACH)[:, None]
     inside, stray = new & box, new & ~box & ~boxes
     print(f"marker: {int(inside.sum())} new bright pixels in its box (x {int(px.min())}-{int(px.max())}, "
           f"y {int(py.min())}-{int(py.max())}), {int(stray.sum())} elsewhere outside the figures' boxes")

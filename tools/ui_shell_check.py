@@ -104,7 +104,7 @@ import numpy as np
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from check_util import check, ov_content, ov_map_files, summary  # noqa: E402
+from check_util import FRAMING, check, ov_content, ov_map_files, summary  # noqa: E402
 from ov_run_check import agent_view_starts  # noqa: E402
 from ctl_screen_check import art, as_text_page, box, pixel_centre, rgb  # noqa: E402
 from frame_input_check import wait_for  # noqa: E402
@@ -112,6 +112,7 @@ from ov_window_check import xdotool  # noqa: E402
 import ov_window_check  # noqa: E402
 import gc_portal_check  # noqa: E402
 import pregame_camera  # noqa: E402
+from netproto import world_scene  # noqa: E402
 import ui_screen  # noqa: E402
 
 WINDOW_BUTTONS = 143762
@@ -970,6 +971,7 @@ PORTAL_FILE = 376457
 SCREEN_STATES = re.compile(r"^0 trace ui game (?:download mode \d+|enter target \d+ kind \d+|view) screen (\d+)$", re.M)
 MAP_OPENED = re.compile(r"^0 trace map open (\d+) extent", re.M)
 MAP_START = (3000.0, 2000.0)
+SESSION_PLAYER = 6  # the player number of the load notice
 # Share of the client area the loading picture's flat colour covers at least while the loading
 # screen shows, and at most once it has faded out over the in-game view (per channel slack).
 LOADING_SHARE, FADED_SHARE, PICTURE_SLACK = 0.5, 0.05, 6
@@ -1058,7 +1060,16 @@ def entered(exe, wine_run, tool, stand_in, shots, name, mission, game_rules):
 
 def load_notice(map_id):
     """The instance's load notice (mission message 425) of the generator's map."""
-    return [425, [6, 200, 1, 8, 4, 1, map_id, list(MAP_START), 0, 128, 2, "Vale", bytes(range(8)).hex()]]
+    return [425, [SESSION_PLAYER, 200, 1, 8, 4, 1, map_id, list(MAP_START), 0, 128, 2, "Vale", bytes(range(8)).hex()]]
+
+
+def session_player():
+    """The player's own character on the map's level ground, ready (JSON form), as the world
+    scene sends it: the camera follows it over the plain ground."""
+    ws = world_scene
+    return [[243, [ws.TEAM]], [89, [SESSION_PLAYER, ws.PLAYER, 0, 0, 0, 0, "Vale"]],
+            ws.character(ws.PLAYER, ws.PLAYER_IDENTITY + SESSION_PLAYER, ws.LEVEL_PLACE),
+            [35, [ws.PLAYER, ws.READY_BITS]], [160, [0, ws.PLAYER, 0]]]
 
 
 def outpost_notice(load):
@@ -1104,7 +1115,8 @@ def playing(exe, wine_run, tool, stand_in, shots, name):
     at the selection: yields the Screen or None."""
     _, pairs = ov_map_files(exe)
     env = {"OV_PORTAL_STANDIN": f"password={SESSION_PASSWORD}", "OV_CRASH_HEADLESS": "1"}
-    args = ["-devunsigned", "-email", SESSION_EMAIL, "-password", SESSION_PASSWORD, "-character", SESSION_CHARACTER]
+    args = ["-devunsigned", "-email", SESSION_EMAIL, "-password", SESSION_PASSWORD, "-character", SESSION_CHARACTER,
+            *FRAMING]
     with ui_screen.session(exe, wine_run, tool, args, name, served=True, shots=shots,
                            more=[(PORTAL_FILE, stand_in)] + pairs, environment=env) as screen:
         if screen is not None:
@@ -1153,6 +1165,9 @@ def session(exe, wine_run, tool, shots, stand_in):
         before = picture_share(loading, colour)
         print(f"loading screen: {before:.3f} of the pixels in the picture's colour {colour}")
         check(before > LOADING_SHARE, f"the loading picture's colour {colour} does not show")
+        # The player's character, which the in-game view's camera follows, then the report.
+        for code, values in session_player():
+            game.send(code, values)
         game.send(*AGENT_INIT_REPORTING)
         wait_for(lambda: 8 in screen_states(screen.trace()), 60)
         # It fades out over the in-game view: the picture's colour goes. (Half-way through the fade

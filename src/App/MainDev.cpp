@@ -131,7 +131,7 @@ NetAddress s_game;
 bool     s_gameGiven;
 float    s_pick[2];
 bool     s_pickGiven;
-float    s_camFrame[2];  // distance, vertical field of view in degrees
+float    s_camFrame[3];  // distance, pitch (radians), vertical field of view in degrees
 bool     s_camFrameGiven;
 float    s_pathPoint[2];
 bool     s_pathPointGiven;
@@ -267,6 +267,13 @@ bool ParsePair(const std::wstring & text, float pair[2]) {
            std::isfinite(pair[1]);
 }
 
+// "A,B,C" of three finite numbers and nothing after them.
+bool ParseTriple(const std::wstring & text, float triple[3]) {
+    wchar_t end = 0;
+    return std::swscanf(text.c_str(), L"%f,%f,%f%lc", &triple[0], &triple[1], &triple[2], &end) == 3 &&
+           std::isfinite(triple[0]) && std::isfinite(triple[1]) && std::isfinite(triple[2]);
+}
+
 std::vector<uint32_t> PartIds(const std::wstring & list) {
     std::vector<uint32_t> ids;
     for (const wchar_t * at = list.c_str(); *at;) {
@@ -354,10 +361,10 @@ void MainDevParse() {
                 LogPrintW(LOG_LEVEL_ERROR, L"-devpick %ls: not a pixel X,Y, ignored", entry->string.c_str());
             break;
         case SLOT_CAM_FRAME:
-            s_camFrameGiven = ParsePair(entry->string, s_camFrame) && s_camFrame[0] > 0.0f && s_camFrame[1] > 0.0f &&
-                              s_camFrame[1] < 180.0f;
+            s_camFrameGiven = ParseTriple(entry->string, s_camFrame) && s_camFrame[0] > 0.0f &&
+                              std::fabs(s_camFrame[1]) < 1.5f && s_camFrame[2] > 0.0f && s_camFrame[2] < 180.0f;
             if (!s_camFrameGiven)
-                LogPrintW(LOG_LEVEL_ERROR, L"-devcamframe %ls: not a distance and degrees D,F, ignored",
+                LogPrintW(LOG_LEVEL_ERROR, L"-devcamframe %ls: not a distance, pitch and degrees D,P,F, ignored",
                           entry->string.c_str());
             break;
         case SLOT_PATH_POINT:
@@ -623,9 +630,10 @@ bool MainDevPick(float * x, float * y) {
     return IMainDev::s_pickGiven;
 }
 
-bool MainDevCamFrame(float * distance, float * degrees) {
+bool MainDevCamFrame(float * distance, float * pitch, float * degrees) {
     *distance = IMainDev::s_camFrame[0];
-    *degrees = IMainDev::s_camFrame[1];
+    *pitch = IMainDev::s_camFrame[1];
+    *degrees = IMainDev::s_camFrame[2];
     return IMainDev::s_camFrameGiven;
 }
 

@@ -104,8 +104,8 @@ struct NetAddress;
 const NetAddress * MainDevGame();
 // The -devpick pixel; false without one.
 bool MainDevPick(float * x, float * y);
-// The -devcamframe camera distance and field of view (degrees); false without one.
-bool MainDevCamFrame(float * distance, float * degrees);
+// The -devcamframe camera distance, pitch (radians) and field of view (degrees); false without one.
+bool MainDevCamFrame(float * distance, float * pitch, float * degrees);
 // The -devmodeloverlay kind; 0 without one.
 uint32_t MainDevModelOverlay();
 // The -devmodelparts file ids; empty without them.

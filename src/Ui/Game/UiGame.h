@@ -25,9 +25,9 @@ void GmViewProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
 #ifdef OV_DEV
 // One left click at pixel (x, y) from the view's upper-left corner, on the view's draw number `draw`.
 void GmViewDevClick(float x, float y, uint32_t draw);
-// The game camera's distance and vertical field of view (degrees) from every reset on, over the
-// player's settings: the display checks frame the world from above as they judge it.
-void GmCamDevSetFraming(float distance, float degrees);
+// The game camera's distance, pitch and vertical field of view (degrees) from every reset on, over
+// the player's settings: the display checks frame the world from above as they judge it.
+void GmCamDevSetFraming(float distance, float pitch, float degrees);
 #endif
 
 // Broadcast with {0, 0} when the in-game view goes (0x10000183 is the agent commander's).

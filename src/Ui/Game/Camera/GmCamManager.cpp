@@ -52,7 +52,7 @@ struct Manager {
     float    fov = DEFAULT_FOV;
     float    rotateSpeed = 1.0f;
 #ifdef OV_DEV
-    float    devDistance = 0.0f, devFov = 0.0f;
+    float    devDistance = 0.0f, devPitch = 0.0f, devFov = 0.0f;
 #endif
     uint32_t creations = 0;
 #ifdef OV_DEV
@@ -142,8 +142,10 @@ void ResetManager() {
 #ifdef OV_DEV
     if (s.devFov != 0.0f)
         s.fov = s.devFov;
-    if (s.devDistance != 0.0f)
-        s.rig.distance = s.rig.distanceTarget = s.devDistance;
+    if (s.devDistance != 0.0f) {
+        s.rig.distance = s.rig.distanceTarget = s.rig.storedDistance = s.devDistance;
+        s.rig.pitch = s.rig.pitchTarget = s.devPitch;
+    }
 #endif
     GmCamRigReset(&s.rig, s.fov);
     s.lastEye = {1.0f, 1.0f, 1.0f};
@@ -305,8 +307,9 @@ float GmCamGetRotateSpeed() {
 }
 
 #ifdef OV_DEV
-void GmCamDevSetFraming(float distance, float degrees) {
+void GmCamDevSetFraming(float distance, float pitch, float degrees) {
     s.devDistance = distance;
+    s.devPitch = pitch;
     s.devFov = degrees * IGmCam::DEGREES;
 }
 #endif

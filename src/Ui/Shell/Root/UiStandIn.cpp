@@ -51,8 +51,8 @@ void UiStandInAboveRoot() {
         GcRequestMapTravel(0, 0, server, 0, 0, 0);
     if (float x = 0.0f, y = 0.0f; MainDevPick(&x, &y))
         GmViewDevClick(x, y, IUiStandIn::PICK_DRAW);
-    if (float distance = 0.0f, degrees = 0.0f; MainDevCamFrame(&distance, &degrees))
-        GmCamDevSetFraming(distance, degrees);
+    if (float distance = 0.0f, pitch = 0.0f, degrees = 0.0f; MainDevCamFrame(&distance, &pitch, &degrees))
+        GmCamDevSetFraming(distance, pitch, degrees);
     if (MainDevUiDemo())
         UiDemoCreate();
     if (const wchar_t * gallery = MainDevCtlGallery())
