@@ -64,10 +64,11 @@ REFERENCE_FRAMES = 300
 STREAK_POINTS = 0x5D820664
 HIT_EVENT = 1
 UNITS = 100000  # sequence time units a second
-# At the checks' framing (tools/check_util.py's FRAMING: 900 units away) the sword covers about a
-# hundred pixels outside the characters' boxes and its faint streak a fraction of its modelled arc.
-MIN_STREAK_PIXELS = 40
-MIN_SWORD_PIXELS, SWORD_SHARE = 50, 0.95
+# The swing looked at from nearer than the other figures' checks (tools/check_util.py's FRAMING),
+# as a player zoomed in: the faint streak covers enough of its modelled arc to be judged.
+FRAMING = ("-devcamframe", "500,0.588,45.84")
+MIN_STREAK_PIXELS = 100
+MIN_SWORD_PIXELS, SWORD_SHARE = 100, 0.95
 # Channel values: kind 1's segments start at alpha 32 of 255, so a streak moves a pixel at most 32
 # values off the ground under it (and rounding); the opaque sword moves it further.
 STREAK_MOST = 40
@@ -311,7 +312,7 @@ def main():
         attacker.start()
         try:
             V.shot(wine_run, copy, folder, auth.port, FRAMES, "s", traces,
-                   ("-devshotafter", f"AvStreakCreate@{MID},{HIT + AFTER}"), label="streak")
+                   ("-devshotafter", f"AvStreakCreate@{MID},{HIT + AFTER}"), label="streak", framing=FRAMING)
             shots = {}
             for k in (1, 2):
                 path = os.path.join(folder, f"s-{k}.tga")
@@ -322,7 +323,8 @@ def main():
                     with open(path, "rb") as f:
                         shots[k] = as_rgb(f.read(), "tga")
             # The reference: no attack comes (the attack above was the only one).
-            reference = V.shot(wine_run, copy, folder, auth.port, REFERENCE_FRAMES, "bare", traces, label="streak")
+            reference = V.shot(wine_run, copy, folder, auth.port, REFERENCE_FRAMES, "bare", traces, label="streak",
+                               framing=FRAMING)
         finally:
             stop.set()
             attacker.join()

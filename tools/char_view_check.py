@@ -519,7 +519,8 @@ def check_region_music(lines, pair):
     check(got == want, f"run a: region music traced as {got}, not {want}")
 
 
-def shot(wine_run, copy, folder, auth_port, frames, name, traces, options=(), label="char-view", seconds=180):
+def shot(wine_run, copy, folder, auth_port, frames, name, traces, options=(), label="char-view", seconds=180,
+         framing=FRAMING):
     """One run of the copy with the extra `options`; its shot as an RGB array, or None (kept as
     OV_CTL_SHOTS/<label>-<name>.png when that names a folder), the run given `seconds`. Its trace
     lines go to `traces`."""
@@ -528,7 +529,7 @@ def shot(wine_run, copy, folder, auth_port, frames, name, traces, options=(), la
     with open(output, "wb") as f:
         code = subprocess.run([wine_run, copy, "-nosound", "-windowed", "-devnodownload", "-authsrv",
                                f"{AUTH_HOST}:{auth_port}", "-devgame", GAME_HOST, "-devquitframes",
-                               str(frames), "-devshot", f"{name}.tga", "-devtrace", f"{name}-trace.txt", *FRAMING,
+                               str(frames), "-devshot", f"{name}.tga", "-devtrace", f"{name}-trace.txt", *framing,
                                *options],
                               cwd=folder, timeout=seconds, stdout=subprocess.DEVNULL, stderr=f,
                               env=dict(os.environ, OV_LOG_STDERR="1", OV_CRASH_HEADLESS="1")).returncode

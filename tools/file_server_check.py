@@ -458,11 +458,16 @@ def check_bloated_map(label, stored_map, bloated):
         if c.dependencies:
             check(map_file.names(c.body) == map_file.names(stored.body) and map_file.names(c.body),
                   "%s: the %s list %s" % (label, map_file.SECTIONS[c.section], map_file.names(c.body)))
-        elif c.section in (0, 7, 9, 12):
+        elif c.section in COPIED_SECTIONS:
             check(c.body == stored.body, "%s: %s not copied as stored" % (label, map_file.SECTIONS[c.section]))
         else:
             check(c.body != stored.body, "%s: %s not converted" % (label, map_file.SECTIONS[c.section]))
     print("%s: cache stream of %d bytes, chunks %s" % (label, len(bloated), " ".join("%08x" % c.id for c in chunks)))
+
+
+# The sections the client keeps as stored: Header, Water, Map Parameters, Mission, Environment,
+# Collision, Light, Sound, CubeMap, VisData and Occluders (the others are converted).
+COPIED_SECTIONS = (0, 6, 7, 9, 12, 14, 15, 18, 19, 20, 21)
 
 
 def saved_port(path):

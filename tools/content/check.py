@@ -164,7 +164,9 @@ def main():
         end = resource.getrusage(resource.RUSAGE_CHILDREN)
         cpu = end.ru_utime + end.ru_stime - start.ru_utime - start.ru_stime
         print(f"two runs: {cpu:.1f} s of processor time, {time.monotonic() - wall:.1f} s elapsed")
-        check(cpu < 60, f"two runs took {cpu:.1f} s")
+        # A bound that keeps the build's content step short: about 30 s a run with the play
+        # profile's art, the water, the minimap and the prop models.
+        check(cpu < 90, f"two runs took {cpu:.1f} s")
         check(same_trees(first, second), "two runs give the same bytes")
         data = ContentData(first)
         check_tables(data)

@@ -505,6 +505,16 @@ CHAT = {
 }
 TEXTS.update(CHAT)
 
+# The chat panel: its tabs (the observing form of the team tab), the edits' hints, the filter
+# strip's check boxes and the text check's notices.
+CHAT_PANEL = {
+    722: "All", 16194: "Alliance", 723: "Guild", 725: "Team", 724: "Observers", 726: "Trade", 727: "Whisper",
+    728: "Press Enter to chat", 729: "Type a whisper", 730: "Name",
+    716: "Emotes", 717: "Guild", 718: "All", 719: "Observers", 720: "Team", 721: "Trade", 27504: "Alliance",
+    713: "The line is too long.", 714: "That character cannot be sent here.",
+}
+TEXTS.update(CHAT_PANEL)
+
 # Map names the tables give ids as they are generated: made of these parts, one name per map.
 MAP_FIRST = ["Brack", "Fern", "Gull", "Hazel", "Iron", "Juniper", "Kestrel", "Lark", "Moss", "Nettle", "Otter",
              "Pike", "Quarry", "Rook", "Sorrel", "Thistle", "Umber", "Vetch", "Willow", "Yarrow"]

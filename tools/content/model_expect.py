@@ -110,7 +110,8 @@ def file_line(file_id, anim, sequences, events):
     s = sizes(anim["sizes"])
     fade = anim["fade"]
     if not fade > 0:
-        fade = min(max(f32(max(2 * s[0][0], s[0][1]) * f32(5.2083335) * f32(1.3032253)), 3000.0), 16000.0)
+        # Each product rounded to a float, as the loader multiplies.
+        fade = min(max(f32(f32(max(2 * s[0][0], s[0][1]) * f32(5.2083335)) * f32(1.3032253)), 3000.0), 16000.0)
     values = " ".join(f"{v:g}" for record in s for v in record)
     return f"F {file_id} {len(sequences)} {len(tracks)} {len(events)} {flags} {anim['flags']} {fade:.4f} {values}"
 

@@ -92,7 +92,7 @@ protected:
 };
 
 TEST_F(UiCtlSmallTest, GroupHeaderByStyle) {
-    const wchar_t * text = reinterpret_cast<const wchar_t *>(TextEncodeId(1));
+    const wchar_t * text = reinterpret_cast<const wchar_t *>(TextEncodeId(3));
     const FrameId open = Place(FrCreate(m_parent, 0, 1, UiCtlGroupHeaderProc, reinterpret_cast<uintptr_t>(text),
                                         nullptr), {10, 300}, {200, 20});
     const FrameId fixed = Place(FrCreate(m_parent, UI_GROUP_HEADER_FIXED, 2, UiCtlGroupHeaderProc,
@@ -287,7 +287,7 @@ TEST_F(UiCtlSmallTest, BulletEntryByFlag) {
 }
 
 TEST_F(UiCtlSmallTest, TipButtonTakesTheMouseOnlyWhileEnabled) {
-    const wchar_t * text = reinterpret_cast<const wchar_t *>(TextEncodeId(1));
+    const wchar_t * text = reinterpret_cast<const wchar_t *>(TextEncodeId(3));
     const FrameId host = Place(FrCreate(m_parent, 0, 1, UiCtlTipButtonProc, reinterpret_cast<uintptr_t>(text),
                                         nullptr), {10, 10}, {120, 30});
     const FrameId button = FrGetChild(host, UI_TIP_BUTTON_CHILD);
@@ -304,7 +304,7 @@ TEST_F(UiCtlSmallTest, TipButtonTakesTheMouseOnlyWhileEnabled) {
 
 // The label sits left, lowered to the edit's line; the edit fills the rest beyond half a line.
 TEST_F(UiCtlSmallTest, LabeledEditLayout) {
-    const UiCtlLabeledEditDesc desc{0, reinterpret_cast<const wchar_t *>(TextEncodeId(1))};
+    const UiCtlLabeledEditDesc desc{0, reinterpret_cast<const wchar_t *>(TextEncodeId(3))};
     const FrameId frame = Place(FrCreate(m_parent, 0, 1, UiCtlLabeledEditProc, reinterpret_cast<uintptr_t>(&desc),
                                          nullptr), {10, 10}, {300, 60});
     const FrameId edit = FrGetChild(frame, UI_LABELED_EDIT_EDIT);
@@ -334,7 +334,7 @@ TEST_F(UiCtlSmallTest, LabeledEditLayout) {
 // control.
 TEST_F(UiCtlSmallTest, LabeledEditForwards) {
     const FrameId owner = Place(FrCreate(m_parent, 0, 1, NotesProc, 0, nullptr), {0, 0}, {400, 100});
-    const UiCtlLabeledEditDesc desc{0, reinterpret_cast<const wchar_t *>(TextEncodeId(1))};
+    const UiCtlLabeledEditDesc desc{0, reinterpret_cast<const wchar_t *>(TextEncodeId(3))};
     const FrameId frame = Place(FrCreate(owner, 0, 1, UiCtlLabeledEditProc, reinterpret_cast<uintptr_t>(&desc),
                                          nullptr), {10, 10}, {300, 60});
     const FrameId edit = FrGetChild(frame, UI_LABELED_EDIT_EDIT);

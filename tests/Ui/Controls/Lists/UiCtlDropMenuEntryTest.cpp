@@ -77,7 +77,7 @@ protected:
 };
 
 const wchar_t * Text1() {
-    return reinterpret_cast<const wchar_t *>(TextEncodeId(1));
+    return reinterpret_cast<const wchar_t *>(TextEncodeId(3));
 }
 
 TEST_F(UiCtlDropMenuEntryTest, TextFollowsTheInsetAndTheIcon) {
@@ -157,7 +157,7 @@ TEST_F(UiCtlDropMenuEntryTest, OnlyAFirstButtonReleaseOverTheEntryNotifies) {
 TEST_F(UiCtlDropMenuEntryTest, TitleBarArtAndCaptionAroundTheSectionsUpperEdge) {
     const FrameId section = FrCreate(m_parent, 0, 5, CtlDefProc, 0, nullptr);
     FrAttachProc(section, UiRowHighlightProc, 0);
-    FrSetCaption(section, TextEncodeId(1));
+    FrSetCaption(section, TextEncodeId(3));
     FrSetPosition(section, {50, 100}, {300, 200});
     ASSERT_TRUE(CCtlTextStrings::TickUntil([&] { return FrGetCaption(section) && *FrGetCaption(section); }));
     const FrMargins margins = FrGetMargins(section);

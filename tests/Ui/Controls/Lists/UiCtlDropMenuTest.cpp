@@ -33,7 +33,7 @@ void ParentProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
             if (notify.code == UI_DROP_MENU_FILL) {
                 for (const auto & [value, disabled] : g_fill) {
                     const UiDropMenuEntryDef def{value, {nullptr, nullptr, 0,
-                                                         reinterpret_cast<const wchar_t *>(TextEncodeId(1))}};
+                                                         reinterpret_cast<const wchar_t *>(TextEncodeId(3))}};
                     FrSendMessage(notify.frame, disabled ? UI_DROP_MENU_ADD_DISABLED : UI_DROP_MENU_ADD,
                                   reinterpret_cast<uintptr_t>(&def), 0);
                 }
