@@ -515,6 +515,14 @@ CHAT_PANEL = {
 }
 TEXTS.update(CHAT_PANEL)
 
+# The start menu: its button and its entries.
+START_MENU = {
+    842: "Menu", 843: "All bags", 844: "Attributes", 35893: "Skills", 846: "Options", 847: "Friends", 848: "Guild",
+    69098: "Help", 849: "Inventory", 850: "World map", 851: "Map", 852: "Observe", 853: "Stop observing",
+    854: "Heroes", 855: "Party search", 47732: "Party", 856: "Quest log", 1151: "Scores",
+}
+TEXTS.update(START_MENU)
+
 # Map names the tables give ids as they are generated: made of these parts, one name per map.
 MAP_FIRST = ["Brack", "Fern", "Gull", "Hazel", "Iron", "Juniper", "Kestrel", "Lark", "Moss", "Nettle", "Otter",
              "Pike", "Quarry", "Rook", "Sorrel", "Thistle", "Umber", "Vetch", "Willow", "Yarrow"]

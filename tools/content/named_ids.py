@@ -298,8 +298,6 @@ PARAMETER_SLOTS.update({50497: [1, 10, 11], 44155: [10, 11], 63271: [1, 10], 579
                         56286: [10, 11], 56287: [10], 56288: [10]})
 MODULE_ID_RANGES += [(44157, 44158), (58775, 58776)]
 
-# The HUD's level progress tooltip.
-MODULE_ID_RANGES += [(822, 822)]
 # The chat panel: its notices, the filter strip's and the tab strip's texts.
 MODULE_ID_RANGES += [(713, 714), (716, 723), (725, 727), (16194, 16194), (27504, 27504)]
 # The chat log's lines and time stamp.
