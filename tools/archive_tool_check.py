@@ -42,7 +42,12 @@ def main(wine_run, tool):
         check(first.returncode == 0, f"first import: {first.stderr}")
         files[(7, 0)] = b"new bytes"
         del files[(7, 2)]
-        second = run("import", "7", put("e.bin", files[(7, 0)]))
+        # The second through a list, whose file name has a space and a letter beyond ASCII.
+        os.mkdir(os.path.join(folder, "in put"))
+        put(os.path.join("in put", "\u00e9.bin"), files[(7, 0)])
+        with open(os.path.join(folder, "pairs.txt"), "w", encoding="utf-8", newline="\r\n") as f:
+            f.write(f"7 {os.path.join('in put', chr(0xe9) + '.bin')}\n\n")
+        second = run("import", "@pairs.txt")
         check(second.returncode == 0, f"second import: {second.stderr}")
 
         with open(os.path.join(folder, "Ov.dat"), "rb") as f:
@@ -61,7 +66,9 @@ def main(wine_run, tool):
         with open(os.path.join(folder, "back.bin"), "rb") as f:
             check(f.read() == files[(376457, 0)], "export gives other bytes")
 
+        put("bad.txt", b"5\n")
         for args, code in ((["import", "5.256", "a.bin"], 1), (["import", "5", "missing.bin"], 1),
+                           (["import", "@bad.txt"], 1), (["import", "@none.txt"], 1),
                            (["export", "999", "x.bin"], 1), (["import", "5"], 2)):
             result = run(*args)
             check(result.returncode == code and (code == 2 or result.stderr.strip()),

@@ -199,6 +199,19 @@ def ov_write_archive(path, exe=None, files=None):
         f.write(archive.pack({**ov_start_files(exe), **ov_ui_files(exe), **(files or {})}))
 
 
+def archive_import(wine_run, tool, archive_path, pairs, timeout=300):
+    """OvArchiveTool importing the flat [id, path, id, path, ...] into the archive through a list
+    beside it (a command line has room for a few hundred pairs only): the completed process."""
+    list_path = archive_path + ".pairs"
+    with open(list_path, "w", encoding="utf-8") as f:
+        f.writelines(f"{pairs[i]} {pairs[i + 1]}\n" for i in range(0, len(pairs), 2))
+    try:
+        return subprocess.run([wine_run, tool, archive_path, "import", "@" + list_path], capture_output=True,
+                              text=True, timeout=timeout)
+    finally:
+        os.remove(list_path)
+
+
 def ov_copy(exe, folder, files=None):
     """Ov.exe copied into `folder` beside a new archive Ov.dat with the start-up files and `files`;
     the copy's path."""

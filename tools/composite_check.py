@@ -50,7 +50,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "content"))
 
-from check_util import check, run_writer, summary  # noqa: E402
+from check_util import archive_import, check, run_writer, summary  # noqa: E402
 import composites  # noqa: E402
 
 RACES, SEXES, PROFESSIONS = 3, 2, 11
@@ -471,7 +471,6 @@ def texture_files(textures, folder):
 def display_copy(wine_run, exe, tool, folder, textures, more=()):
     """A copy of Ov.exe in `folder` with the generator's models, `textures` ({id: bytes}) and the
     files of `more` ((id, path) pairs) imported into its archive; its path, or None."""
-    import subprocess
     from check_util import ov_content, ov_copy
     import models
     content = ov_content(exe)
@@ -483,8 +482,7 @@ def display_copy(wine_run, exe, tool, folder, textures, more=()):
             f.write(data)
         pairs += [str(file_id), path]
     pairs += [x for file_id, path in more for x in (str(file_id), path)]
-    run = subprocess.run([wine_run, tool, os.path.join(folder, "Ov.dat"), "import"] + pairs, capture_output=True,
-                         text=True, timeout=300)
+    run = archive_import(wine_run, tool, os.path.join(folder, "Ov.dat"), pairs)
     return copy if check(run.returncode == 0, f"importing the models and piece textures: {run.stderr[-400:]}") else None
 
 

@@ -102,7 +102,7 @@ from collections import Counter
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "content"))
-from check_util import check, ov_copy, summary  # noqa: E402
+from check_util import archive_import, check, ov_copy, summary  # noqa: E402
 import uiart  # noqa: E402
 from frame_input_check import client_capture, read, wait_for  # noqa: E402
 from ov_window_check import find_window, xdotool  # noqa: E402
@@ -333,8 +333,7 @@ def import_art(exe, wine_run, tool, folder, more=()):
     uiart.write(art_folder)
     pairs = [v for i in sorted(uiart.ART) for v in (str(i), os.path.join(art_folder, f"{i}.tga"))]
     pairs += [v for pair in more for v in (str(pair[0]), pair[1])]
-    run = subprocess.run([wine_run, tool, os.path.join(folder, "Ov.dat"), "import"] + pairs, capture_output=True,
-                         text=True, timeout=300)
+    run = archive_import(wine_run, tool, os.path.join(folder, "Ov.dat"), pairs)
     if not check(run.returncode == 0, f"importing the UI art: {run.stderr[-400:]}"):
         return False
     kept = tempfile.mkstemp(prefix="ov-art-", suffix=".dat")[1]

@@ -31,7 +31,7 @@ import numpy as np
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-from check_util import check, ov_content, ov_copy, ov_map_files, summary  # noqa: E402
+from check_util import archive_import, check, ov_content, ov_copy, ov_map_files, summary  # noqa: E402
 from model_sound_check import RATE, correlation, decode_mp3, high_pass, read_wav  # noqa: E402
 
 # Two laps of the view's loop (241 frames at a cell a frame) at a capped frame rate.
@@ -101,8 +101,7 @@ def main():
     with tempfile.TemporaryDirectory(prefix="ov-mapsound-") as folder:
         copy = ov_copy(exe, folder)
         pairs = [x for file_id, path in list(map_files) + sounds for x in (str(file_id), path)]
-        run = subprocess.run([wine_run, tool, os.path.join(folder, "Ov.dat"), "import"] + pairs,
-                             capture_output=True, text=True, timeout=300)
+        run = archive_import(wine_run, tool, os.path.join(folder, "Ov.dat"), pairs)
         if not check(run.returncode == 0, f"importing the map and its sounds: {run.stderr[-400:]}"):
             return summary("map sounds")
         code = subprocess.run([wine_run, copy, "-windowed", "-devnodownload", "-devmap", str(map_id),

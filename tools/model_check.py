@@ -44,7 +44,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "content"))
 
-from check_util import check, exchange, ov_copy, run_writer, summary  # noqa: E402
+from check_util import archive_import, check, exchange, ov_copy, run_writer, summary  # noqa: E402
 import ids  # noqa: E402
 import mesh_check  # noqa: E402
 import model_catalogue as C  # noqa: E402
@@ -237,8 +237,7 @@ def catalogue_copy(wine_run, exe, tool, folder):
     models = os.path.join(folder, "models")
     pairs = [x for i, path in M.archive_files(models) for x in (str(i), path)]
     copy = ov_copy(exe, folder)
-    run = subprocess.run([wine_run, tool, os.path.join(folder, "Ov.dat"), "import"] + pairs, capture_output=True,
-                         text=True, timeout=300)
+    run = archive_import(wine_run, tool, os.path.join(folder, "Ov.dat"), pairs)
     return copy if check(run.returncode == 0, f"importing the catalogue: {run.stderr[-400:]}") else None
 
 

@@ -46,7 +46,7 @@ sys.path.insert(0, os.path.join(HERE, "content"))
 
 import archive  # noqa: E402
 from archive_file_check import expand  # noqa: E402
-from check_util import check, ov_copy, summary  # noqa: E402
+from check_util import archive_import, check, ov_copy, summary  # noqa: E402
 import model_catalogue  # noqa: E402
 from formats import chunks as riff  # noqa: E402
 import maps  # noqa: E402
@@ -294,8 +294,7 @@ def run_map(wine_run, exe, tool, data, file_id, name, frames=3, log="1", extra=N
             imports += [str(file), os.path.join(folder, f"{file}.qttx")]
             with open(imports[-1], "wb") as f:
                 f.write(content)
-        run = subprocess.run([wine_run, tool, os.path.join(folder, "Ov.dat"), "import"] + imports,
-                             capture_output=True, text=True, timeout=300)
+        run = archive_import(wine_run, tool, os.path.join(folder, "Ov.dat"), imports)
         if not check(run.returncode == 0, f"{name}: importing the map: {run.stderr[-400:]}"):
             return None
         env = dict(os.environ, OV_LOG_STDERR=log)

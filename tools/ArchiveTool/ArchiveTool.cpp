@@ -1,7 +1,10 @@
 // Puts files into a data archive and takes them out again, through the program's own file
 // layer, so that tests and content tools can seed an archive the way the program reads it.
 //   OvArchiveTool <archive> import <id>[.<stream>] <file> [<id>[.<stream>] <file> ...]
+//   OvArchiveTool <archive> import @<list>
 //   OvArchiveTool <archive> export <id>[.<stream>] <file>
+// A list holds one "<id>[.<stream>] <file>" pair a line (UTF-8): a command line has room for a
+// few hundred pairs only.
 // The archive is made when missing. Importing stream 0 of a file drops the file's other streams
 // first: they are made from stream 0 (a model's expanded streams), and the program makes them
 // again from the new one. Exit code 0 on success, 1 on a failure (printed), 2 on misuse.
@@ -16,6 +19,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -82,16 +86,46 @@ int Export(HArchive archive, const wchar_t idText[], const wchar_t path[]) {
     return result;
 }
 
+// The pairs of a list file, flattened as they stand on a command line; false when unreadable or
+// a line has no file.
+bool ReadList(const wchar_t path[], std::vector<std::wstring> * pairs) {
+    std::ifstream in(std::filesystem::path(path), std::ios::binary);
+    if (!in)
+        return false;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty())
+            continue;
+        const size_t gap = line.find_first_of(" \t");
+        if (gap == std::string::npos || gap + 1 >= line.size())
+            return false;
+        const auto id = std::u8string(line.begin(), line.begin() + std::ptrdiff_t(gap));
+        const auto file = std::u8string(line.begin() + std::ptrdiff_t(gap) + 1, line.end());
+        pairs->push_back(std::filesystem::path(id).wstring());
+        pairs->push_back(std::filesystem::path(file).wstring());
+    }
+    return true;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t * argv[]) {
-    const bool import = argc >= 5 && argc % 2 == 1 && std::wcscmp(argv[2], L"import") == 0;
+    const bool listed = argc == 4 && std::wcscmp(argv[2], L"import") == 0 && argv[3][0] == L'@';
+    const bool import = listed || (argc >= 5 && argc % 2 == 1 && std::wcscmp(argv[2], L"import") == 0);
     const bool exportOne = argc == 5 && std::wcscmp(argv[2], L"export") == 0;
     if (!import && !exportOne) {
         std::fprintf(stderr, "usage: OvArchiveTool <archive> import <id>[.<stream>] <file> ...\n"
+                             "       OvArchiveTool <archive> import @<list of pairs, one a line>\n"
                              "       OvArchiveTool <archive> export <id>[.<stream>] <file>\n");
         return 2;
     }
+    std::vector<std::wstring> pairs;
+    if (listed && !ReadList(argv[3] + 1, &pairs))
+        return Fail("cannot read the list", argv[3] + 1, 0);
+    for (int i = 3; !listed && i < argc; ++i)
+        pairs.emplace_back(argv[i]);
     const std::wstring full = std::filesystem::absolute(argv[1]).wstring();
     uint32_t error = 0;
     HArchive archive = FileOpenArchive(full.c_str(), import ? FILE_OPEN_READ | FILE_OPEN_WRITE : FILE_OPEN_READ,
@@ -99,8 +133,9 @@ int wmain(int argc, wchar_t * argv[]) {
     if (!archive)
         return Fail("cannot open archive", full.c_str(), error);
     int result = 0;
-    for (int i = 3; i + 1 < argc && result == 0; i += 2)
-        result = import ? Import(archive, argv[i], argv[i + 1]) : Export(archive, argv[i], argv[i + 1]);
+    for (size_t i = 0; i + 1 < pairs.size() && result == 0; i += 2)
+        result = import ? Import(archive, pairs[i].c_str(), pairs[i + 1].c_str())
+                        : Export(archive, pairs[i].c_str(), pairs[i + 1].c_str());
     // Everything on the disk before the process ends.
     if (import && !ExeFileArchiveWaitCommit(static_cast<CExeFile *>(FileGetObject(archive))) && result == 0)
         result = Fail("cannot commit", full.c_str(), 0);
