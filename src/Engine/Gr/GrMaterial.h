@@ -48,6 +48,15 @@ HGrMaterial GrMaterialLoad(const wchar_t name[], uint32_t textureCount, HandleRe
 // Kind 0 pixel, 1 vertex. Programs with equal tokens are one program; the first names stay.
 HGrMaterialProgram GrMaterialProgramCreate(uint32_t kind, uint32_t size, const void * tokens, uint32_t nameCount,
                                            const char * const names[]);
+// A module's programs from one table: each slot gets the program of its token words.
+struct GrMaterialProgramSource {
+    HGrMaterialProgram * slot;
+    uint32_t             kind;
+    const uint32_t *     tokens;
+    uint32_t             count; // words
+};
+void GrMaterialProgramsCreate(uint32_t sourceCount, const GrMaterialProgramSource sources[], uint32_t nameCount,
+                              const char * const names[]);
 
 struct GrMaterialInfo {
     uint32_t objectId;

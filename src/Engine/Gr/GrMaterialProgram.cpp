@@ -40,6 +40,14 @@ HGrMaterialProgram GrMaterialProgramCreate(uint32_t kind, uint32_t size, const v
     return HandleCreate(program, "HGrMaterialProgram", HandleKey("grmp"), nullptr, nullptr);
 }
 
+void GrMaterialProgramsCreate(uint32_t sourceCount, const GrMaterialProgramSource sources[], uint32_t nameCount,
+                              const char * const names[]) {
+    ASSERT(sourceCount && sources);
+    for (uint32_t i = 0; i < sourceCount; ++i)
+        *sources[i].slot = GrMaterialProgramCreate(sources[i].kind, sources[i].count * 4, sources[i].tokens, nameCount,
+                                                   names);
+}
+
 void DdiPixelProgramGetData(uint32_t id, uint32_t * size, const void ** tokens, uint32_t * nameCount,
                             const char * const ** names) {
     IGrMat::ProgramGetData(GR_KIND_PIXEL_PROGRAM, id, size, tokens, nameCount, names);

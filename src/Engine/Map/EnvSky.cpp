@@ -136,12 +136,7 @@ void Build(EnvObject * env, const EnvSettings & settings) {
     sky->dome = LayerModel(sky->domeGeoset, plain);
     if (sky->shaderPath) {
         sky->cloudDome = LayerModel(sky->domeGeoset, plain);
-        const struct {
-            HandleRec **     slot;
-            uint32_t         kind;
-            const uint32_t * tokens;
-            uint32_t         count;
-        } programs[] = {
+        const GrMaterialProgramSource programs[] = {
             {&sky->pixel[0], PIXEL, g_envPsSky1, g_envPsSky1Count},
             {&sky->pixel[1], PIXEL, g_envPsSky2, g_envPsSky2Count},
             {&sky->pixel[2], PIXEL, g_envPsCloud1, g_envPsCloud1Count},
@@ -149,8 +144,7 @@ void Build(EnvObject * env, const EnvSettings & settings) {
             {&sky->vertex[0], VERTEX, g_envVsCloud, g_envVsCloudCount},
             {&sky->vertex[1], VERTEX, g_envVsSky, g_envVsSkyCount},
         };
-        for (const auto & p : programs)
-            *p.slot = GrMaterialProgramCreate(p.kind, p.count * 4, p.tokens, CONSTANT_COUNT, CONSTANT_NAMES);
+        GrMaterialProgramsCreate(uint32_t(std::size(programs)), programs, CONSTANT_COUNT, CONSTANT_NAMES);
         sky->hazeScale = GrMatConstGetRegister("skyHazeScale");
         sky->blend0 = GrMatConstGetRegister("skyBlendWeights0");
         sky->blend1 = GrMatConstGetRegister("skyBlendWeights1");

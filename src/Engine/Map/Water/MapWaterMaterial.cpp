@@ -198,19 +198,13 @@ void WaterBuildPrograms(MapWater * water) {
     using namespace IMapWaterMaterial;
     if (water->vertex[0])
         return;
-    const struct {
-        HandleRec **     slot;
-        uint32_t         kind;
-        const uint32_t * tokens;
-        uint32_t         count;
-    } programs[] = {
+    const GrMaterialProgramSource programs[] = {
         {&water->vertex[0], VERTEX, g_waterVsSurface, g_waterVsSurfaceCount},
         {&water->vertex[1], VERTEX, g_waterVsGlint, g_waterVsGlintCount},
         {&water->pixel[0], PIXEL, g_waterPsSurface, g_waterPsSurfaceCount},
         {&water->pixel[1], PIXEL, g_waterPsGlint, g_waterPsGlintCount},
     };
-    for (const auto & p : programs)
-        *p.slot = GrMaterialProgramCreate(p.kind, p.count * 4, p.tokens, CONSTANT_COUNT, CONSTANT_NAMES);
+    GrMaterialProgramsCreate(uint32_t(std::size(programs)), programs, CONSTANT_COUNT, CONSTANT_NAMES);
     water->absorptionReg = GrMatConstGetRegister("waterAbsorption");
     water->fresnelReg = GrMatConstGetRegister("waterFresnel");
     water->patternReg = GrMatConstGetRegister("waterPattern");
