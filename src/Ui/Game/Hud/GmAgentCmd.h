@@ -47,6 +47,10 @@ const uint16_t * GmAgentCmdTargetName(uint32_t agent);
 void GmPetCommanderProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
 void GmPetCmdModeBtnProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
 
+// A commander's two effect rows given their icon sizes and hung below the window, the second
+// nearest to it.
+void GmCmdHangEffectRows(FrameId effects, FrameId below, float width, uint32_t effectsIcon, uint32_t belowIcon);
+
 // The art of the buttons.
 constexpr uint32_t GM_CMD_ART_MODES = 265563, GM_CMD_ART_TARGET = 265564, GM_CMD_ART_HOVER = 152636,
                    GM_CMD_ART_PET_MODES = 283999;

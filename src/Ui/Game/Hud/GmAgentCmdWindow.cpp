@@ -24,7 +24,7 @@ constexpr uint32_t STATUS_LOW_STYLE = 590080, STATUS_HIGH_STYLE = 655616;
 constexpr uint32_t DOLL_SETUP = 88, DOLL_AGENT = 84, DOLL_VIEW = 90;
 constexpr uint32_t NOTIFY_CLOSED = 6, NOTIFY_CREATED = 7;
 constexpr TextId   TEXT_HERO_CAPTION = 50497, TEXT_AGENT_CAPTION = 44155;
-constexpr float    BUTTON_SIDE = 32, EFFECTS_BELOW_ICON = 26, BELOW_GAP = 9, ROW_GAP = 3;
+constexpr float    BUTTON_SIDE = 32, EFFECTS_BELOW_ICON = 26;
 
 // The doll's set-up and view words.
 constexpr uint32_t DOLL_SETUP_WORDS[3] = {0, 0, 14};
@@ -111,13 +111,6 @@ void SetAgent(Window & window, uint32_t agent) {
     FrBroadcastMessage(UI_MSG_AGENT_COMMANDER_SET, &agent, 0);
 }
 
-// An effect row measured for the window's width and hung below `top` (frame y grows upward).
-float HangBelow(FrameId row, float width, float top) {
-    const Vec2 size = FrMeasure(row, {width, 0});
-    FrSetPosition(row, {0, top - size.y}, {width, size.y});
-    return size.y;
-}
-
 void Layout(const Window & window, float width, float height) {
     const FrameId frame = window.frame;
     const FrRect full{0, 0, width, height};
@@ -149,12 +142,8 @@ void Layout(const Window & window, float width, float height) {
     const float w = rect.x1 - rect.x0, h = rect.y1 - rect.y0, half = h / 2;
     FrSetPosition(FrGetChild(frame, STATUS_HIGH), {rect.x0, rect.y1 - half}, {w, half});
     FrSetPosition(FrGetChild(frame, STATUS_LOW), {rect.x0, rect.y0}, {w, half});
-    const uint32_t belowIcon = uint32_t(std::min(EFFECTS_BELOW_ICON, bar));
-    const uint32_t icon = uint32_t(bar);
-    Send(frame, EFFECTS_BELOW, GM_CMD_SET_MODE, &belowIcon);
-    Send(frame, EFFECTS, GM_CMD_SET_MODE, &icon);
-    const float below = HangBelow(FrGetChild(frame, EFFECTS_BELOW), width, -BELOW_GAP);
-    HangBelow(FrGetChild(frame, EFFECTS), width, -BELOW_GAP - below - ROW_GAP);
+    GmCmdHangEffectRows(FrGetChild(frame, EFFECTS), FrGetChild(frame, EFFECTS_BELOW), width, uint32_t(bar),
+                        uint32_t(std::min(EFFECTS_BELOW_ICON, bar)));
 }
 
 uint32_t FirstWord(uintptr_t data) {

@@ -23,7 +23,6 @@ constexpr uint32_t DOLL_SETUP = 88, DOLL_AGENT = 84, DOLL_VIEW = 90;
 constexpr uint32_t DOLL_SETUP_WORDS[3] = {0, 0, 14};
 constexpr uint32_t DOLL_VIEW_WORDS[2] = {3, 1};
 constexpr uint32_t EFFECT_ICON = 26;
-constexpr float    BELOW_GAP = 9, ROW_GAP = 3;
 constexpr uint32_t CLOSE_TIMER = 1;
 constexpr TextId   TEXT_CAPTION = 63271, TEXT_NOT_A_CHARACTER = 704;
 constexpr uint32_t SUBSCRIPTIONS[] = {UI_MSG_PET_RENAMED, UI_MSG_PET_REMOVED, UI_MSG_PET_COMMAND98,
@@ -118,12 +117,6 @@ void Answer(Window & window, const FrNotify & notify) {
     }
 }
 
-float HangBelow(FrameId row, float width, float top) {
-    const Vec2 size = FrMeasure(row, {width, 0});
-    FrSetPosition(row, {0, top - size.y}, {width, size.y});
-    return size.y;
-}
-
 void Layout(const Window & window, float width, float height) {
     const FrameId frame = window.frame;
     FrRect rect{0, 0, width, height};
@@ -143,10 +136,7 @@ void Layout(const Window & window, float width, float height) {
     rect.x0 = 0;
     rect.x1 = width;
     FrPlaceInRect(FrGetChild(frame, STATUS), 0x30, &rect, nullptr);
-    Send(frame, EFFECTS_BELOW, GM_CMD_SET_MODE, &EFFECT_ICON);
-    Send(frame, EFFECTS, GM_CMD_SET_MODE, &EFFECT_ICON);
-    const float below = HangBelow(FrGetChild(frame, EFFECTS_BELOW), width, -BELOW_GAP);
-    HangBelow(FrGetChild(frame, EFFECTS), width, -BELOW_GAP - below - ROW_GAP);
+    GmCmdHangEffectRows(FrGetChild(frame, EFFECTS), FrGetChild(frame, EFFECTS_BELOW), width, EFFECT_ICON, EFFECT_ICON);
 }
 
 bool OwnPet(FrameId frame, uintptr_t data) {
