@@ -115,6 +115,7 @@ CHARACTERS = {
     87735: "The names do not match.",
     87736: "The names match.",
     87755: "Rename this character?",
+    41843: "%num2% of %num1% slots used",
 }
 
 CREATION = {

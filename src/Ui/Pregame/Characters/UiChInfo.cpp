@@ -110,6 +110,13 @@ private:
         return rect;
     }
 
+    // A line left out is hidden too: the framework draws a disabled frame where it was last placed,
+    // over the lines that take its place.
+    void Use(uint32_t line, bool used) {
+        FrEnable(Line(line), used);
+        FrShow(Line(line), used);
+    }
+
     // Every line but the name and the location ends in the character's grammatical form.
     void Show(uint32_t line, const uint16_t * text, TextId form) {
         CtlTextSetText(Line(line), reinterpret_cast<const wchar_t *>(TextConcatId(text, form)));
@@ -142,8 +149,8 @@ private:
                            TEXT_NAME, TEXT_PARAM_STR1, TextLiteralFrom(m_name).c_str(), TEXT_PARAM_END)));
         for (uint32_t line : {UI_CH_INFO_LINE_CAMPAIGN, UI_CH_INFO_LINE_LEVEL, UI_CH_INFO_LINE_LOCATION,
                               UI_CH_INFO_LINE_PROFESSIONS, UI_CH_INFO_LINE_GROUP})
-            FrEnable(Line(line), readable);
-        FrEnable(Line(UI_CH_INFO_LINE_UNREADABLE), !readable);
+            Use(line, readable);
+        Use(UI_CH_INFO_LINE_UNREADABLE, !readable);
         if (!readable) {
             m_campaign = UNKNOWN_CAMPAIGN;
             m_profession = m_secondary = UNKNOWN_PROFESSION;
@@ -159,7 +166,7 @@ private:
         const bool inCampaign = summary.campaign >= FIRST_CAMPAIGN && summary.campaign <= LAST_CAMPAIGN;
         if (summary.group) {
             Show(UI_CH_INFO_LINE_GROUP, TextEncodeId(TEXT_GROUP), form);
-            FrEnable(Line(UI_CH_INFO_LINE_CAMPAIGN), 0);
+            Use(UI_CH_INFO_LINE_CAMPAIGN, false);
         } else {
             Show(UI_CH_INFO_LINE_GROUP, TextEncodeId(TEXT_NOT_GROUP), form);
             // Without a campaign the line shows nothing rather than the character shown before.

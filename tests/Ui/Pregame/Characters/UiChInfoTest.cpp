@@ -171,6 +171,9 @@ TEST_F(UiChInfoTest, EdgeCases) {
         Open(L"Brannoc");
         EXPECT_EQ(Text(UI_CH_INFO_LINE_NAME), "Brannoc");
         EXPECT_EQ(Enabled(), c.enabled);
+        // A line left out is not drawn either (hidden), or it shows through the lines placed over it.
+        for (uint32_t line = 0; line < UI_CH_INFO_LINES; ++line)
+            EXPECT_EQ(FrIsVisible(Line(line)), FrIsEnabled(Line(line))) << line;
         EXPECT_EQ(Answers(), c.answers);
         EXPECT_EQ(FrIsEnabled(Line(UI_CH_INFO_LINE_PROFESSIONS)) ? Text(UI_CH_INFO_LINE_PROFESSIONS) : "", c.texts[0]);
         EXPECT_EQ(FrIsEnabled(Line(UI_CH_INFO_LINE_UNREADABLE)) ? Text(UI_CH_INFO_LINE_UNREADABLE) : "", c.texts[1]);
