@@ -268,6 +268,11 @@ close_politely() {
     scripts/wine-run taskkill /im Ov.exe >/dev/null 2>&1 9>&- || true
     sleep 2
   done
+  # A program that does not close has stopped answering: where its threads wait says why.
+  if kill -0 "$program_pid" 2>/dev/null; then
+    say "the program does not close; its threads:"
+    scripts/wine-threads Ov.exe 9>&- >&2 || true
+  fi
   kill -KILL -- -"$program_pid" 2>/dev/null || true
 }
 

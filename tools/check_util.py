@@ -212,6 +212,17 @@ def archive_import(wine_run, tool, archive_path, pairs, timeout=300):
         os.remove(list_path)
 
 
+def print_threads(env, program="Ov.exe"):
+    """Prints the call stacks of the program's threads in the prefix of `env` (scripts/wine-threads):
+    what a program that stopped answering waits on."""
+    script = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "scripts", "wine-threads")
+    try:
+        run = subprocess.run([script, program], env=env, capture_output=True, text=True, timeout=180)
+        print(run.stdout[-20000:] or run.stderr[-2000:])
+    except subprocess.TimeoutExpired:
+        print(f"the threads of {program} could not be read in time")
+
+
 def ov_copy(exe, folder, files=None):
     """Ov.exe copied into `folder` beside a new archive Ov.dat with the start-up files and `files`;
     the copy's path."""

@@ -22,7 +22,7 @@ import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from ctl_screen_check import box, capture_when, import_art, pixel_centre  # noqa: E402
-from check_util import check, ov_content, ov_copy, ov_register_install  # noqa: E402
+from check_util import check, failures, ov_content, ov_copy, ov_register_install, print_threads  # noqa: E402
 from frame_input_check import read, wait_for  # noqa: E402
 from ov_window_check import find_window, titled_windows, xdotool  # noqa: E402
 import file_server  # noqa: E402
@@ -173,8 +173,12 @@ def session(exe, wine_run, tool, args, name="ui", art=True, served=False, window
                 xdotool("key", "--window", screen.current(), "alt+F4")
                 program.wait(timeout=60)
         except subprocess.TimeoutExpired:
-            pass
+            print(f"{name}: the program did not close within a minute of Alt+F4")
         finally:
+            # A failed check may come from a program that stopped answering: its threads say where.
+            if program.poll() is None and failures:
+                print(f"{name}: the program's threads at the end of a failed run:")
+                print_threads(env)
             if program.poll() is None:
                 program.kill()
                 program.wait()
