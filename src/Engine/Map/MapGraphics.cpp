@@ -2,6 +2,7 @@
 // the ground cover and the models read, whether or not a map is open.
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
+#include "Engine/Map/Env.h"
 #include "Engine/Map/MapQueryInt.h"
 #include "Engine/Map/Props.h"
 #include "Engine/Model/Model.h"
@@ -21,6 +22,9 @@ constexpr uint32_t DETAIL_HIGH = 2;
 constexpr uint32_t DETAIL_NORMAL = 1;
 constexpr float    LOD_SCALE_HIGH = 10.0f;
 constexpr float    LOD_SCALE_NORMAL = 1.0f;
+// The environment's fog scale: past 1 it also lengthens the draw distance.
+constexpr float    FOG_SCALE_HIGH = 1.55f;
+constexpr float    FOG_SCALE_NORMAL = 1.0f;
 
 int32_t s_visDebug;
 int32_t s_reflections;
@@ -42,6 +46,7 @@ void SetHighDetail(bool on) {
     TrnSetDetailLevel(level);
     TrnSetLodScale(MapCurrentTerrain(), on ? LOD_SCALE_HIGH : LOD_SCALE_NORMAL);
     ModelForceHighDetail(on ? 1 : 0);
+    EnvSetFogScale(on ? FOG_SCALE_HIGH : FOG_SCALE_NORMAL);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The map's queries over a current map with a shaped terrain, and without a map: the clamp into
 // the rectangle, ground types, rays, the path shortcuts and pair order over the navigation double,
 // and the graphics preferences' effects on the terrain, ground cover and models.
+#include "Engine/Map/EnvInt.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapFile.h"
 #include "Engine/Map/MapObject.h"
@@ -154,18 +155,19 @@ TEST_F(MapQueryAnswers, GraphicsPreferences) {
         uint32_t zones;
         float    recipScale;
         int32_t  modelCount;
+        float    fogScale;
     } const cases[] = {
-        {MAP_PREF_NO_LOD, 1, -1, 2, 0.1f, 1},
-        {MAP_PREF_NO_LOD, 5, -1, 2, 0.1f, 1},
-        {MAP_PREF_NO_LOD, 0, -1, 1, 1.0f, 0},
-        {MAP_PREF_NO_LOD, 0, -1, 1, 1.0f, 0},
-        {MAP_PREF_VIS_DEBUG, 1, 1, 1, 1.0f, 0},
-        {MAP_PREF_VIS_DEBUG, 0, 0, 1, 1.0f, 0},
-        {MAP_PREF_REFLECTIONS, 3, 3, 1, 1.0f, 0},
-        {MAP_PREF_REFLECTIONS, 9, 3, 1, 1.0f, 0},  // out of range: the top
-        {MAP_PREF_TERRAIN_QUALITY, 4, 4, 1, 1.0f, 0},
-        {MAP_PREF_TERRAIN_QUALITY, -2, 0, 1, 1.0f, 0},
-        {MAP_PREF_TERRAIN_QUALITY, 1, 1, 1, 1.0f, 0},
+        {MAP_PREF_NO_LOD, 1, -1, 2, 0.1f, 1, 1.55f},
+        {MAP_PREF_NO_LOD, 5, -1, 2, 0.1f, 1, 1.55f},
+        {MAP_PREF_NO_LOD, 0, -1, 1, 1.0f, 0, 1.0f},
+        {MAP_PREF_NO_LOD, 0, -1, 1, 1.0f, 0, 1.0f},
+        {MAP_PREF_VIS_DEBUG, 1, 1, 1, 1.0f, 0, 1.0f},
+        {MAP_PREF_VIS_DEBUG, 0, 0, 1, 1.0f, 0, 1.0f},
+        {MAP_PREF_REFLECTIONS, 3, 3, 1, 1.0f, 0, 1.0f},
+        {MAP_PREF_REFLECTIONS, 9, 3, 1, 1.0f, 0, 1.0f},  // out of range: the top
+        {MAP_PREF_TERRAIN_QUALITY, 4, 4, 1, 1.0f, 0, 1.0f},
+        {MAP_PREF_TERRAIN_QUALITY, -2, 0, 1, 1.0f, 0, 1.0f},
+        {MAP_PREF_TERRAIN_QUALITY, 1, 1, 1, 1.0f, 0, 1.0f},
     };
     for (const Case & c : cases) {
         MapSetGraphicsPref(c.type, c.value);
@@ -181,6 +183,7 @@ TEST_F(MapQueryAnswers, GraphicsPreferences) {
         EXPECT_EQ(ZnGetDetailLevel(), c.zones) << c.type << " " << c.value;
         EXPECT_FLOAT_EQ(1.0f / TrnLodRecipScale(), 1.0f / c.recipScale) << c.type << " " << c.value;
         EXPECT_EQ(ModelGetHighDetail(), models + c.modelCount) << c.type << " " << c.value;
+        EXPECT_FLOAT_EQ(EnvGlobalFogScale(), c.fogScale) << c.type << " " << c.value;
     }
     // The process's values as they were, for the tests after this one.
     MapSetGraphicsPref(MAP_PREF_REFLECTIONS, reflections);
