@@ -383,6 +383,20 @@ def followed_place(run):
     return np.array([float(found[-1].group(1)), float(found[-1].group(2))]) if found else None
 
 
+PRESS_FRAMES = 2
+KEY_DOWN = re.compile(r"^0 GmWalk: key action \d+ down$", re.M)
+MOVE_SENT = re.compile(r"^0 GmWalk: move sent$", re.M)
+FRAME = re.compile(r"^0 trace evt 41 ", re.M)
+
+
+def frames_to_move(trace):
+    """The frames the trace begins between the first walk key's action and the first move sent
+    after it; None without both."""
+    down = KEY_DOWN.search(trace)
+    sent = MOVE_SENT.search(trace, down.end()) if down else None
+    return len(FRAME.findall(trace, down.end(), sent.start())) if sent else None
+
+
 def walk(exe, wine_run, tool, shots):
     # The readiness bits in two notices: the character is set before the view exists.
     with devgame(exe, wine_run, tool, "walk", OUTPOST, shots, ready_split=True) as run:
@@ -390,8 +404,13 @@ def walk(exe, wine_run, tool, shots):
             return
         before = settled_look(run)
         moves, stops = counted(run, "own_move"), counted(run, "own_stop")
+        traced = len(run.screen.trace())
         key_window(run, "keydown", "w")
         moved = wait_for(lambda: counted(run, "own_move") > moves, 10)
+        frames = frames_to_move(run.screen.trace()[traced:])
+        print(f"walk: the move went {frames} frame(s) after the key's action")
+        check(frames is not None and frames <= PRESS_FRAMES,
+              f"walk: the move went {frames} frames after the key's action, not within {PRESS_FRAMES}")
         time.sleep(HOLD)
         key_window(run, "keyup", "w")
         stopped = wait_for(lambda: counted(run, "own_stop") > stops, 10)

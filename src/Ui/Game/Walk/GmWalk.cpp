@@ -3,6 +3,7 @@
 #include "Ui/Game/Walk/GmWalkState.h"
 #include "Ui/Game/GmHud.h"
 #include "Base/rtl/EdError.h"
+#include "Base/rtl/Log.h"
 #include "Base/rtl/Time.h"
 #include "Engine/Events/Evt.h"
 
@@ -170,6 +171,7 @@ void GmWalkKeyDown(uint32_t action, int * handled) {
         break;
     default: *handled = 0; return;
     }
+    LogPrintA(0, "GmWalk: key action %u down", action);
     GmWalkResume();
 }
 

@@ -4,6 +4,7 @@
 #include "Ui/Game/GmHud.h"
 #include "AgentView/Av.h"
 #include "Base/rtl/Time.h"
+#include "Base/rtl/Log.h"
 #include "Client/Character/CharCli.h"
 #include "Client/Character/CharCliModel.h"
 
@@ -177,8 +178,11 @@ void SendMove(const AgPosition & position, AgVector direction, float distance, i
     const float x = position.x + distance * d.x, y = position.y + distance * d.y;
     if (x == st.target.x && y == st.target.y && st.target.plane == uint32_t(-1))
         return;
-    if (send)
+    if (send) {
         st.target = {{x, y, uint32_t(-1), 0}};
+        // The trace's frames between a key's press and its move.
+        LogPrintA(0, "GmWalk: move sent");
+    }
     CharCliMoveOwnCharacter(d, float(forward), distance, float(strafe), send);
 }
 
