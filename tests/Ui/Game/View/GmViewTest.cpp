@@ -48,8 +48,11 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -605,6 +608,51 @@ TEST_F(GmViewFrameTest, OldFovFlagTakesTheDiagonalAngle) {
     EXPECT_GT(diagonal.m[1][1], vertical.m[1][1]);
     FrSetProjectionKind(m_view, GR_FOV_DIAGONAL, 0.8f, 1.0f, 48000.0f);
     EXPECT_EQ(std::memcmp(&GrTransformGetTop(GR_TRANSFORM_PROJECTION), &diagonal, sizeof diagonal), 0);
+}
+
+// Run by tools/view_setup_check.py with its folder in OV_VIEW_DIR. Each input line is a camera
+// (eye, target, field of view, the "oldfov" flag); for each the view's set-up writes the view and
+// projection tops, then its eight frustum corners in the order it checks them, then the frame's
+// aspect.
+TEST_F(GmViewFrameTest, DISABLED_SetupForNumpy) {
+    const char * folder = std::getenv("OV_VIEW_DIR");
+    ASSERT_TRUE(folder);
+    std::ifstream in(std::string(folder) + "\\cameras.txt");
+    std::ofstream out(std::string(folder) + "\\cameras_out.txt");
+    ASSERT_TRUE(in && out);
+    EnterMap(0, 0);
+    Open();
+    Frames(0.1f);
+    Vec2 position, size, parent;
+    uint32_t flags = 0;
+    FrGetRect(m_view, &position, &size, &parent, &flags);
+    char text[32];
+    const auto write = [&](const float * values, int count) {
+        for (int i = 0; i < count; ++i) {
+            std::snprintf(text, sizeof(text), "%.9g ", double(values[i]));
+            out << text;
+        }
+    };
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream f(line);
+        Vec3 eye{}, target{};
+        float fov = 0;
+        int oldFov = 0;
+        f >> eye.x >> eye.y >> eye.z >> target.x >> target.y >> target.z >> fov >> oldFov;
+        ParamSetFlag(PARAM_OLDFOV, uint32_t(oldFov));
+        GmViewSetupView(m_view, eye, target, fov);
+        write(&GrTransformGetTop(GR_TRANSFORM_VIEW).m[0][0], 12);
+        write(&GrTransformGetTop(GR_TRANSFORM_PROJECTION).m[0][0], 12);
+        for (uint32_t i = 0; i < 8; ++i) {
+            Vec3 corner;
+            GrTransformViewToWorld(&corner, i >= 4, (i & 2) ? 1.0f : -1.0f, (i & 1) ? 1.0f : -1.0f);
+            write(&corner.x, 3);
+        }
+        const float aspect = size.x / size.y;
+        write(&aspect, 1);
+        out << "\n";
+    }
 }
 
 TEST_F(GmViewFrameTest, StoredViewReappliedBeforeMessagesUnlessEyeIsTarget) {
