@@ -15,7 +15,8 @@ the container's backdrop.
 "buttons": engine and product buttons, a product check box, a radio row, a product text and a
 letterboxed picture, with the UI art of tools/content/uiart.py imported into the copy's archive by
 OvArchiveTool. Each state shows its art cell's colour inside the button's traced rectangle (the
-nine-part frame's middle piece, the check box's cell in its square, the engine's fills); hovering,
+nine-part frame's middle piece, the check box's cell in its square, the engine's fills), the check
+box's square inside the button's margins of 4; hovering,
 pressing, clicks on the check box and the radio row, and the "s" key are played, and the trace
 holds the notifications (7 checked, 6 clicked) and the radio row's states after each. The text
 shows white glyph pixels inside its rectangle; the picture is letterboxed.
@@ -357,6 +358,20 @@ def dominant(shot, place, inset=3, square=False):
     return counts.most_common(1)[0][0] if counts else None
 
 
+def check_box_spacing(shot, place, square):
+    """A product check box as captured: its square stands inside the engine button's margins of 4,
+    at the left edge of its client area."""
+    top, bottom, left, right = box(place, shot.shape[1], shot.shape[0], 0)
+    scale = shot.shape[1] / place[4]
+    row = shot[(top + bottom) // 2, left:right]
+    inside = [i for i, pixel in enumerate(row) if near(pixel, square, 8)]
+    if not check(inside, f"buttons: no pixel of the check box's square {square} on its middle row"):
+        return
+    print(f"buttons: check box square at {inside[0]}-{inside[-1]} px of the box, scale {scale:.3f}")
+    check(abs(inside[0] - 4 * scale) <= 1.5, f"buttons: the square starts {inside[0]} px in, not the margin of 4")
+    check(abs(inside[-1] + 1 - inside[0] - BOX * scale) <= 2, f"buttons: the square is {inside[-1] + 1 - inside[0]} px wide")
+
+
 def notes(trace, names):
     """(child name, code) of every notification from 6 up, and the radio states after each."""
     found = [(names.get(int(m[2])), int(m[3])) for m in NOTIFIED.finditer(trace) if int(m[3]) >= 6]
@@ -453,6 +468,7 @@ def play_buttons(window, trace_path, shots):
         expect("at rest", shot, name, colour)
     for name in ("checkbox", "radio-1", "radio-2", "radio-3"):
         expect("at rest", shot, name, art(CHECK_BOXES, BOX_OFF), square=True)
+    check_box_spacing(shot, place["checkbox"], art(CHECK_BOXES, BOX_OFF))
     text_top, text_bottom, text_left, text_right = box(place["text"], width, height, 0)
     white = int((shot[text_top:text_bottom, text_left:text_right] >= 0xF0).all(axis=2).sum())
     print(f"buttons: {white} white glyph pixels in the text")

@@ -13,6 +13,7 @@
 #include "AvTestSupport.h"
 #include "Support/TestAssert.h"
 #include "Support/TestFolder.h"
+#include "Support/TestSeed.h"
 
 #include <gtest/gtest.h>
 
@@ -490,8 +491,7 @@ TEST_F(AvAgent, ModelBoundsScaleAxesAndRelease) {
 // Values from the server, the map and model files (NaN, infinities, huge numbers, unknown sequence
 // ids and indices) in random calls: the view never asserts and never takes a non-finite place.
 TEST_F(AvAgent, RandomCallsWithValuesFromOutside) {
-    const uint32_t seed = std::random_device{}();
-    std::printf("seed %u\n", seed);
+    const uint32_t seed = TestSeed("AvAgent.RandomCallsWithValuesFromOutside");
     std::mt19937 random(seed);
     const float odd[] = {NAN_F, INF, -INF, 3.0e38f, -3.0e38f, 1.0e-40f, 0.0f, -0.0f, 1.0f, 4875.0f, 5000.5f};
     auto value = [&]() -> float {

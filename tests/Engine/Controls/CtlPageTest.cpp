@@ -28,8 +28,13 @@ void HostProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     FrDefaultProc(msg, data, result);
 }
 
-// Tabs measure to their width of the table.
+// Tabs measure to their width of the table and, like the product's tab skin, answer margins of
+// their own in place of the engine button's.
 void TabSkinProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    if (msg->message == FR_MSG_GET_MARGINS) {
+        *reinterpret_cast<FrMargins *>(result) = {0, 0, 0, 0};
+        return;
+    }
     if (msg->message == FR_MSG_MEASURE) {
         FrDefaultProc(msg, data, result);
         const auto found = g_tabWidths.find(FrGetChildId(msg->frame));

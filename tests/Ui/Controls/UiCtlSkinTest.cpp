@@ -73,7 +73,9 @@ TEST_F(UiCtlSkin, Margins) {
         {CTL_BTN_SKINNED, 0, true, {11, 10, 9, 10}},
         {CTL_BTN_SKINNED, UI_CTL_BTN_COMPACT, false, {6, 5, 8, 6}},
         {CTL_BTN_SKINNED, UI_CTL_BTN_COMPACT, true, {6, 4, 8, 7}},
-        {0, 0, true, {0, 0, 0, 0}},
+        // The box buttons keep the engine's margins.
+        {0, 0, true, {4, 4, 4, 4}},
+        {CTL_BTN_CHECK_BOX, 0, false, {4, 4, 4, 4}},
     };
     for (const auto & c : cases) {
         const FrameId button = Make(UiCtlBtnProc, c.style, c.flags);
@@ -100,6 +102,29 @@ TEST_F(UiCtlSkin, MinimumWidthsAndTheSquare) {
     CtlBtnSetHotkeyText(box, L"Ok");
     CtlBtnSetHotkeyText(engine, L"Ok");
     EXPECT_EQ(FrMeasure(box, {0, 0}).x, FrMeasure(engine, {0, 0}).x + 22);
+}
+
+// A check box as drawn: inside the engine button's margins of 4, the square from the client
+// area's left edge, the caption after the square and its gap of 4; measured with all of them.
+TEST_F(UiCtlSkin, CheckBoxSpacing) {
+    const FrameId box = Make(UiCtlBtnProc, CTL_BTN_CHECK_BOX);
+    CtlBtnSetHotkeyText(box, L"Keep");
+    Step();
+    const FrMargins m = FrGetMargins(box);
+    EXPECT_EQ(m.left, 4);
+    EXPECT_EQ(m.right, 4);
+    CtlDrawnQuad square, caption;
+    ASSERT_TRUE(CtlReadQuad(box, SQUARE_LAYER, &square));
+    ASSERT_TRUE(CtlReadQuad(box, CAPTION_LAYER, &caption));
+    EXPECT_NEAR(square.rect.x0, 0, 0.5f);
+    EXPECT_NEAR(square.rect.x1, 18, 1);
+    EXPECT_NEAR(caption.rect.x0, 18 + 4, 1.5f);
+    const FrameId text = Make(UiCtlBtnProc, CTL_BTN_SKINNED | CTL_BTN_CHECK_BOX);
+    CtlBtnSetHotkeyText(text, L"Keep");
+    const FrMargins skinned = FrGetMargins(text);
+    // The box-less caption is measured with other text flags: the same within a fraction.
+    EXPECT_NEAR(FrMeasure(box, {0, 0}).x - 4 - 4 - 18 - 4, FrMeasure(text, {0, 0}).x - skinned.left - skinned.right,
+                0.1f);
 }
 
 TEST_F(UiCtlSkin, FlashingCaptionStays) {

@@ -60,6 +60,10 @@ void CUiShellTest::SetUp() {
         FrSubscribeMessage(listener, message);
     m_root = FrCreate(0, FR_STYLE_FILL, 0, FrDefaultProc, 0, L"Root");
     FrAttachProc(m_root, UiScreenProc, 0);
+    // The options window's place as the program's form file gives it.
+    const uint32_t screen[2] = {1024, 768};
+    const FrFormRecord options[] = {{UI_ROOT_OPTIONS, 232, 124, 560, 520, 0, 0, 0}};
+    FrRegisterForm(m_root, L"UiOptions", screen, 1, options);
     CCtlTextStrings::TickWithFrames(m_root);
     Frames(1);
 }

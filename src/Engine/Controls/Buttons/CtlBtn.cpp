@@ -13,6 +13,7 @@ namespace {
 constexpr uint32_t KEY_ESC = 9, KEY_ENTER = 20, KEY_SPACE = 21, KEY_PAD_ENTER = 105;
 constexpr uint32_t FLASH_TIMER = 0;
 constexpr uint32_t LAYOUT_TEXT_KEY = 0;
+constexpr float    MARGIN = 4;  // on every side, where no skin answers
 
 static_assert(sizeof(wchar_t) == sizeof(uint16_t), "encoded texts are handed over as wide strings");
 
@@ -270,6 +271,9 @@ void CtlBtnProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
         FrInvalidateLayers(msg->frame, 1u << LAYER_IMAGE | 1u << LAYER_CAPTION);
         FrContentSizeChanged(msg->frame);
         break;
+    case FR_MSG_GET_MARGINS:
+        *reinterpret_cast<FrMargins *>(result) = {MARGIN, MARGIN, MARGIN, MARGIN};
+        return;
     case FR_MSG_DRAW_CONTENT:
         DrawContent(msg, *reinterpret_cast<const FrContentRecord *>(data));
         break;

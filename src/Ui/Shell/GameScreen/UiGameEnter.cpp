@@ -31,7 +31,6 @@
 #include "Ui/Shell/Services/UiServices.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -42,8 +41,6 @@ constexpr uint32_t MAP_TYPE_NO_ENTRY = 21;
 constexpr uint32_t DOWNLOAD_MAP_LOAD = 4;
 constexpr uint32_t SOUND_FADE_MS = 500;
 constexpr uint32_t LOADING_STYLE = 0x80;
-// The start view: behind the start position, above its ground, looking at it.
-constexpr float START_BEHIND = 600.0f, START_ABOVE = 400.0f;
 constexpr float START_FIELD_OF_VIEW = 0.8f, START_FAR_PLANE = 40000.0f;
 constexpr Vec3  START_UP = {0, 0, -1};
 
@@ -95,14 +92,6 @@ void EnterWith(const uint8_t key[GC_RECORD_BYTES], const wchar_t characterName[G
     MsCliSetInstanceName(name);
     UiCharacterStart start{{}, status, std::min<uint32_t>(length, GC_CHARACTER_DATA_BYTES), data};
     UiGameEnterGame(s_state.frame, map, start);
-}
-
-// The start view of a map: its camera stands behind the start position along the start angle.
-void StartView(const MsCliLoadNoticeRecord & record, Vec3 * eye, Vec3 * target) {
-    const float ground = MapGetTerrainAltitude({record.x, record.y});
-    *target = {record.x, record.y, ground};
-    *eye = {record.x - std::cos(record.angle) * START_BEHIND, record.y - std::sin(record.angle) * START_BEHIND,
-            ground - START_ABOVE};
 }
 
 // The map's first frame, drawn without waiting for its textures.
@@ -193,8 +182,11 @@ void OnMapLoad(const MsCliLoadNoticeRecord & record) {
     const MapRect rect = MapGetRect();
     AgSetWorldBounds(rect.minX, rect.minY, rect.maxX, rect.maxY);
     AvInitialize();
+    // The in-game camera's opening view of the start position, the start angle its yaw.
     Vec3 eye, target;
-    StartView(record, &eye, &target);
+    UiCamComputeStartView({record.x, record.y, 0}, &eye, record.angle, &target);
+    LogPrintA(0, "trace ui game start view eye %.2f %.2f %.2f target %.2f %.2f %.2f", double(eye.x), double(eye.y),
+              double(eye.z), double(target.x), double(target.y), double(target.z));
     Vec3 direction;
     MapUpdate(eye, target, 0.0f, START_UP, &direction);
     DrawFirstFrame(eye, target);

@@ -165,14 +165,15 @@ TEST_F(CtlBtn, NotificationTable) {
     }
 }
 
-// With an image list of 16 x 20 cells and no caption the height is 20; the width is raised to
-// the style's multiple of it, at least once the height.
+// With an image list of 16 x 20 cells and no caption the content is 20 high; its width is
+// raised to the style's multiple of that, at least once the height. The button's margins of 4 on
+// every side come around it.
 TEST_F(CtlBtn, MinimumWidths) {
     HFrameImageList list = FrCreateImageList(IMG_ARGB_8888, 0, 0, {16, 20});
     const struct {
         uint32_t style;
         Vec2     size;
-    } cases[] = {{0, {20, 20}}, {0x100000, {60, 20}}, {0x200000, {90, 20}}, {0x300000, {120, 20}}};
+    } cases[] = {{0, {28, 28}}, {0x100000, {68, 28}}, {0x200000, {98, 28}}, {0x300000, {128, 28}}};
     for (const auto & c : cases) {
         const FrameId button = FrCreate(0, c.style, 0, CtlBtnProc, 0, nullptr);
         FrSendMessage(button, CTL_BTN_SET_IMAGE_LIST, reinterpret_cast<uintptr_t>(list), 0);
@@ -192,9 +193,9 @@ void CountingBtnProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     CtlBtnProc(msg, data, result);
 }
 
-// The engine button is drawn again when it gains or loses the focus and when it is shown, and
-// measured and drawn again when its text style changes.
-TEST_F(CtlBtn, Redraws) {
+// The engine button's margins are 4 on every side; it is drawn again when it gains or loses the
+// focus and when it is shown, and measured and drawn again when its text style changes.
+TEST_F(CtlBtn, MarginsAndRedraws) {
     IFrame::CycleWindowSize(800, 600);
     FrDefineTextStyle(1, 0, 0, 0xFFFFFFFF, nullptr);
     const FrameId parent = FrCreate(0, 0, 'P', ParentProc, 0, nullptr);
@@ -203,6 +204,11 @@ TEST_F(CtlBtn, Redraws) {
     // Sized by measuring.
     FrMoveTo(button, {10, 10});
     CtlBtnSetHotkeyText(button, L"Go");
+    const FrMargins m = FrGetMargins(button);
+    EXPECT_EQ(m.left, 4);
+    EXPECT_EQ(m.lower, 4);
+    EXPECT_EQ(m.right, 4);
+    EXPECT_EQ(m.upper, 4);
     const auto Frame = [] {
         g_draws = g_measures = 0;
         IFrame::CycleTick(16);

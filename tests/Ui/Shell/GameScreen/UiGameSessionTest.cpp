@@ -45,6 +45,7 @@
 #include "Support/TestSeed.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -332,9 +333,29 @@ TEST_F(UiGameSessionTest, LoadingScreenAndMapLoad) {
 
     FileIdToName(fileId, name);
     const MsCliLoadNoticeRecord load{name, 14, 0, 3000, 2000, 0.5f, 1, &result};
-    FrBroadcastMessage(UI_MSG_MISSION_096, &load, 0);
+    std::vector<std::string> traced;
+    {
+        CTestLogLines log(true);
+        FrBroadcastMessage(UI_MSG_MISSION_096, &load, 0);
+        traced = log.Lines();
+    }
     EXPECT_EQ(result, 1u);
     EXPECT_TRUE(MapIsOpen());
+    // The first frame looks from the camera's opening view: at 80 over the start position's
+    // ground, from 400 away, 0.224 rad above the horizontal, on the side away from the start angle.
+    Vec3 eye{}, target{};
+    bool viewed = false;
+    for (const std::string & line : traced)
+        viewed = viewed || std::sscanf(line.c_str(), "0 trace ui game start view eye %f %f %f target %f %f %f", &eye.x,
+                                       &eye.y, &eye.z, &target.x, &target.y, &target.z) == 6;
+    ASSERT_TRUE(viewed);
+    const float ground = MapGetTerrainAltitude({3000, 2000});
+    const float across = 400 * std::cos(0.224f), up = 400 * std::sin(0.224f);
+    const float expected[6] = {3000 - across * std::cos(0.5f), 2000 - across * std::sin(0.5f), ground - 80 - up,
+                               3000, 2000, ground - 80};
+    const float got[6] = {eye.x, eye.y, eye.z, target.x, target.y, target.z};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_NEAR(got[i], expected[i], 0.02f) << i;
     EXPECT_EQ(MapGetId(), 14u);
     EXPECT_EQ(UiGameGetConnectFlags(), 1u);
     rect = MapGetRect();

@@ -485,6 +485,26 @@ TEST_F(UiStart, ChatNotificationsOfASessionBecomeLogLines) {
     UiShutdown();
 }
 
+// Lines sent before a game session begins (in an earlier game UI) are not the server's to ask
+// for: the session starts with an empty memory of sent lines, and the lines of its own stay.
+TEST_F(UiStart, ASessionStartsWithoutTheLinesSentBeforeIt) {
+    const auto remembered = [] {
+        std::vector<std::wstring> lines;
+        for (uint32_t slot = 0; slot < COMMCLI_HISTORY; ++slot)
+            if (const wchar_t * line = CommCliDevHistory(slot))
+                lines.emplace_back(line);
+        return lines;
+    };
+    ASSERT_EQ(UiInitialize(&m_params), 1);
+    UiCreateRoot();
+    CommCliSendChat(L"from an earlier game", 0);
+    ASSERT_EQ(remembered(), std::vector<std::wstring>{L"from an earlier game"});
+    BeginSession();
+    EXPECT_EQ(remembered(), std::vector<std::wstring>{});
+    CommCliSendChat(L"said in this one", 0);
+    EXPECT_EQ(remembered(), std::vector<std::wstring>{L"said in this one"});
+    UiShutdown();
+}
 
 // The reminder on the thread's clock, which the root's timer checks every five minutes: none in
 // the first hour, then one an hour on chat channel 2 with the time played, the second text once
