@@ -3,6 +3,7 @@
 #include "App/PrApi.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/File.h"
+#include "Base/rtl/Log.h"
 #include "Base/rtl/Time.h"
 #include "Client/Communication/CommCli.h"
 #include "Client/Chat/Ct.h"
@@ -113,9 +114,15 @@ void CtChatLogSetLimit([[maybe_unused]] uint32_t mode) {
 }
 
 void CtChatLogAdd(const uint16_t * text, uint32_t channel) {
-    ASSERT(text && channel < CT_CHANNELS);
+    ASSERT(text);
     Log * log = TheLog().get();
     ASSERT(log);
+    // The channel of a server's line is the server's: past the last one it is no line to keep.
+    if (channel >= CT_CHANNELS) {
+        LogPrintA(LOG_LEVEL_ERROR, "Chat log: a line on channel %u, past the last channel %u, not kept", channel,
+                  CT_CHANNELS - 1);
+        return;
+    }
     if (!CtChatLogIsLogged(channel))
         return;
     auto entry = std::make_unique<Entry>(Entry{channel, TimeGetFileTime(), {}});

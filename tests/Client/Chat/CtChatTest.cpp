@@ -26,6 +26,8 @@
 #include "Support/TestAssert.h"
 #include "Text/Text.h"
 
+#include "Support/TestLog.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -290,6 +292,20 @@ TEST_F(CtChatTest, NameSlotsAndNameExtraction) {
     EXPECT_EQ(std::wstring(out), L"Annabel");
     EXPECT_EQ(CtApiExtractName(out, L"Ann  ", 8), 0);
     EXPECT_EQ(std::wstring(out), L"Ann");
+}
+
+// A server's line on a channel past the last is not kept (and ends nothing); the next is.
+TEST_F(CtChatTest, TheLogKeepsNoLineOnAnUnknownChannel) {
+    CTestLogLines log;
+    for (uint32_t channel : {15u, 200u, 0xFFFFFFFFu})
+        CtChatLogAdd(TextEncodeIdParams(5, TEXT_PARAM_NUM1, channel, TEXT_PARAM_END), channel);
+    EXPECT_TRUE(log.Has("channel 200, past the last channel 14"));
+    CtChatLogAdd(TextEncodeIdParams(5, TEXT_PARAM_NUM1, 14u, TEXT_PARAM_END), 14);
+    uint32_t cursor = 0, channel = 0;
+    uint64_t time = 0;
+    ASSERT_NE(CtChatLogNextEntry(&cursor, &channel, &time), nullptr);
+    EXPECT_EQ(channel, 14u);
+    EXPECT_EQ(CtChatLogNextEntry(&cursor, &channel, &time), nullptr);
 }
 
 TEST_F(CtChatTest, TheLogKeepsTheLast512Lines) {
