@@ -24,6 +24,8 @@ packages=(
   librecast-dev
   tesseract-ocr tesseract-ocr-eng
 )
+# The packages of the programs the checks call.
+while read -r _ package; do packages+=("$package"); done < <(awk '!/^#/ && NF' "$here/scripts/tools.txt")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -47,4 +49,13 @@ if [ ${#missing[@]} -gt 0 ]; then
     echo "setup.sh: the package installation failed; the whole output is in $log" >&2
     exit 1
   fi
+fi
+# A package may install without the program the checks call (renamed, or left to a recommended one).
+absent=()
+while read -r program package; do
+  command -v "$program" >/dev/null || absent+=("$program (package $package)")
+done < <(awk '!/^#/ && NF' "$here/scripts/tools.txt")
+if [ ${#absent[@]} -gt 0 ]; then
+  echo "setup.sh: these programs the checks call are missing after the installation: ${absent[*]}" >&2
+  exit 1
 fi

@@ -6,6 +6,27 @@ import sys
 import tempfile
 
 failures = []
+CHECKOUT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+def tool_packages(checkout=CHECKOUT):
+    """scripts/tools.txt: {program the checks call: its Debian package}."""
+    with open(os.path.join(checkout, "scripts", "tools.txt"), encoding="utf-8") as f:
+        rows = [line.split() for line in f if line.strip() and not line.startswith("#")]
+    return {program: package for program, package in rows}
+
+
+def _say_missing_program(kind, error, trace):
+    """A check that cannot start a program names it and its package before the traceback."""
+    if issubclass(kind, FileNotFoundError) and isinstance(error.filename, str):
+        package = tool_packages().get(error.filename)
+        if package:
+            print(f"FAIL: the program {error.filename} is missing: Debian package {package} "
+                  "(bash scripts/setup.sh installs it)", flush=True)
+    sys.__excepthook__(kind, error, trace)
+
+
+sys.excepthook = _say_missing_program
 
 
 def windows_path(path):

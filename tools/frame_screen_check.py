@@ -92,10 +92,12 @@ def check_picture(what, shot, traced):
 
 
 def run(wine_run, folder, args):
-    code = subprocess.run([wine_run, os.path.join(folder, "Ov.exe"), "-nosound", "-windowed", "-devnodownload",
-                           "-devuidemo", *args], cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                          timeout=120).returncode
-    check(code == 0, f"{' '.join(args)}: exit code {code}")
+    # The program's warnings and errors: a failed start says why ("Start-up ended: ...").
+    result = subprocess.run([wine_run, os.path.join(folder, "Ov.exe"), "-nosound", "-windowed", "-devnodownload",
+                             "-devuidemo", *args], cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                            timeout=120, env=dict(os.environ, OV_LOG_STDERR="1"))
+    said = [line for line in result.stderr.decode("utf-8", "replace").splitlines() if line.startswith("log 2 ")]
+    check(result.returncode == 0, f"{' '.join(args)}: exit code {result.returncode}; the program said: {said[-5:]}")
 
 
 def trace_frames(folder, name):

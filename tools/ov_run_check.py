@@ -467,8 +467,8 @@ def utf16_file(path, text):
 
 def check_bad_command_lines(wine_run, exe, failures):
     """A malformed command line stops the option parse with one log line; start-up goes on, and an
-    -exit after the fault still ends the run, with exit code 0 (a malformed command line does not
-    end start-up), and says so in a second line."""
+    -exit after the fault still ends the run, says so in a second line and ends with exit code 1
+    and "Start-up ended", so that a script that only checks a command line learns of the fault."""
     folder = os.path.dirname(exe)
     files = {"empty.rsp": b"", "utf8.rsp": "\ufeff-nosound".encode("utf-8"),
              "large.rsp": b"\xff\xfe" + b"-\x00" * (1 << 20)}
@@ -519,12 +519,13 @@ def check_bad_command_lines(wine_run, exe, failures):
         # The terminal shows warnings and errors only: routine lines would bury them.
         routine = wait_lines(output, "log 0 ", 0) + wait_lines(output, "log 1 ", 0)
         exit_said = wait_lines(output, "log 2 -exit stands after the error: the run ends as asked", 0)
+        ended = wait_lines(output, "log 2 Start-up ended: the command line has an error", 0)
         print(f"{args[0]}: exit code {code}, logged {stops}, -exit ignored {still_running}, "
-              f"-exit said {len(exit_said)}, routine lines {len(routine)}")
-        if (code != 0 or len(stops) != 1 or not stops[0].endswith(text) or still_running or routine
-                or len(exit_said) != 1):
+              f"-exit said {len(exit_said)}, end said {len(ended)}, routine lines {len(routine)}")
+        if (code != 1 or len(stops) != 1 or not stops[0].endswith(text) or still_running or routine
+                or len(exit_said) != 1 or len(ended) != 1):
             failures.append(f"{args}: exit code {code}, log lines {stops}, -exit ignored {still_running}, "
-                            f"routine lines {routine[:3]}")
+                            f"end said {len(ended)}, routine lines {routine[:3]}")
 
 
 def wait_lines(path, prefix, limit):
@@ -857,6 +858,9 @@ def main():
     checks = (check_exit, check_dsound, check_playback, check_loop, check_frame_cap, check_record_playback, check_refused_playback,
               check_bad_command_lines, check_unwritable_trace, check_archive, check_damaged_archive, check_archive_failure, check_archive_locked,
               check_disk_full, check_polite_close, check_end_of_session, check_unreachable_display)
+    # Names after the two arguments run only those checks (while a change to one of them is made).
+    if sys.argv[3:]:
+        checks = tuple(c for c in checks if c.__name__ in sys.argv[3:])
     # A copy in a folder of its own: the build's program and the archive beside it are a person's.
     with tempfile.TemporaryDirectory() as folder:
         exe = os.path.join(folder, "Ov.exe")

@@ -77,7 +77,11 @@ void MainStartup() {
         DnsNameSetDomain(FC_DNS_DOMAIN, L"localhost");
     }
     if (ParamGetFlag(PARAM_EXIT)) {
-        EvtQuit();
+        // A run that only reads its command line tells a fault in it by its exit code.
+        if (ParamHadError())
+            MainStartupFail("the command line has an error");
+        else
+            EvtQuit();
         return;
     }
     MainInitInstaller();

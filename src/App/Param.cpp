@@ -61,6 +61,7 @@ uint32_t s_devCount;
 // Filled on the main thread during start-up, before other threads read it.
 struct Store {
     bool parsed;
+    bool faulty;  // the parse met an error
     uint32_t flags[PARAM_FLAG_COUNT];
     wchar_t strings[PARAM_STRING_COUNT][PARAM_STRING_CHARS];
     uint32_t numbers[PARAM_NUMBER_COUNT];
@@ -96,6 +97,7 @@ std::wstring Excerpt(const std::wstring & text) {
 void OnError(const wchar_t message[], uint32_t kind, const wchar_t argument[], const wchar_t value[],
              void * userData) {
     auto * stop = static_cast<std::wstring *>(userData);
+    s_store.faulty = true;
     if (kind == CMD_ERROR_VALUE) {
         if (value[0])
             LogPrintW(LOG_LEVEL_ERROR, L"Command line: %ls", Excerpt(message).c_str());
@@ -174,6 +176,7 @@ void ParamParse() {
     // Whatever was read before an error stands; start-up goes on.
     std::wstring stop;
     const bool parsed = CmdParse(parser, nullptr, OnError, nullptr, &stop);
+    s_store.faulty = s_store.faulty || !parsed;
     if (!parsed)
         LogPrintW(LOG_LEVEL_ERROR, L"Command line ignored from an error on: %ls", stop.c_str());
     for (const CmdOption & option : s_options) {
@@ -199,6 +202,10 @@ void ParamParse() {
         s_store.flags[PARAM_EXIT] = 1;
         LogPrintA(LOG_LEVEL_ERROR, "-exit stands after the error: the run ends as asked");
     }
+}
+
+bool ParamHadError() {
+    return IParam::s_store.faulty;
 }
 
 uint32_t ParamGetFlag(uint32_t slot) {

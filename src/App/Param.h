@@ -57,6 +57,8 @@ enum ParamSlot : uint32_t {
 // Parses the process command line; later calls return at once. A malformed command line is
 // not reported: the options read before the fault keep their values.
 void ParamParse();
+// True when the parse met a fault (a bad value, or one that stopped it).
+bool ParamHadError();
 
 // A slot outside its kind's range is an assertion.
 uint32_t        ParamGetFlag(uint32_t slot);

@@ -23,6 +23,8 @@ void     OsThreadComEnd();
 bool     OsThreadWait(OsHandle thread, uint32_t timeLimitMs);
 void     OsHandleClose(OsHandle handle);
 uint32_t OsThreadGetCurrentId();
+// Processor time the calling thread has used so far (user and kernel), in milliseconds.
+uint64_t OsThreadGetCpuMs();
 
 OsHandle OsEventCreate(bool manualReset, bool initiallySet);
 void     OsEventSet(OsHandle event);

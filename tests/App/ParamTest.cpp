@@ -172,6 +172,28 @@ TEST(Param, WipedPasswordLeavesTheKeptCommandLine) {
     }
 }
 
+// Start-up ends a run told to -exit with a failure code when its command line had a fault.
+TEST(Param, AFaultIsKeptAfterTheParse) {
+    const struct {
+        const wchar_t * line;
+        bool faulty;
+    } cases[] = {
+        {L"Ov.exe -bmp -exit", false},
+        {L"Ov.exe -bogus -exit", true},
+        {L"Ov.exe -exit -bogus", true},
+        {L"Ov.exe -exit stray", true},
+        {L"Ov.exe -fps", true},
+        {L"Ov.exe -fps many -exit", true},
+        {L"Ov.exe @missing.rsp", true},
+    };
+    for (const auto & c : cases) {
+        ParseLine(c.line);
+        EXPECT_EQ(ParamHadError(), c.faulty) << TestNarrow(c.line);
+    }
+    ParseLine(L"Ov.exe");
+    EXPECT_FALSE(ParamHadError());
+}
+
 TEST(Param, ParsesOnce) {
     ParseLine(L"Ov.exe -bmp");
     OsCmdSetLineForTest(L"Ov.exe -mute");

@@ -14,6 +14,9 @@
 namespace IEvt {
 
 constexpr uint64_t SPIN_WINDOW_US = 250;
+// Further from the frame's time than a 1-ms sleep can overshoot, the owning worker sleeps instead
+// of giving up its time slice: a still screen under the cap then costs its frames, not a core.
+constexpr uint64_t SLEEP_WINDOW_US = SPIN_WINDOW_US + 2000;
 constexpr uint32_t SLEEP_HINT_CAP_MS = 16;
 
 struct Scheduler {
@@ -223,7 +226,8 @@ uint32_t EvtSchedulerTick(uint32_t nowMs, uint32_t workerId) {
             const uint64_t period = IEvt::FramePeriodUs();
             uint64_t elapsed = IEvt::UsSince(context->frameStamp);
             if (period > elapsed + IEvt::SPIN_WINDOW_US) {
-                result = 1;
+                // 1: give up the time slice; 2: sleep 1 ms (see below).
+                result = period > elapsed + IEvt::SLEEP_WINDOW_US ? 2 : 1;
                 break;
             }
             while (period > elapsed)

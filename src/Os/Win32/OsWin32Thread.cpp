@@ -72,6 +72,14 @@ uint32_t OsThreadGetCurrentId() {
     return GetCurrentThreadId();
 }
 
+uint64_t OsThreadGetCpuMs() {
+    FILETIME created, ended, kernel, user;
+    if (!GetThreadTimes(GetCurrentThread(), &created, &ended, &kernel, &user))
+        return 0;
+    const auto units = [](const FILETIME & t) { return (uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+    return (units(kernel) + units(user)) / 10000;  // 100-ns units
+}
+
 OsHandle OsEventCreate(bool manualReset, bool initiallySet) {
     return CreateEventW(nullptr, manualReset, initiallySet, nullptr);
 }

@@ -5,8 +5,10 @@
 #include "Base/rtl/Time.h"
 #include "Exe/ExeIo.h"
 #include "Exe/ExeTls.h"
+#include "Os/OsThread.h"
 #include "Support/TestAssert.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <thread>
@@ -258,6 +260,35 @@ TEST_F(EvtContextTest, ThreadBoundContextStaysWithItsWorker) {
     EvtQuit();
     EXPECT_EQ(EvtSchedulerTick(TimeGetRealMs(), 2), 0u);
     EXPECT_EQ(EvtSchedulerTick(TimeGetRealMs(), 2), EXE_WAIT_FOREVER);
+}
+
+// Under a frame cap the worker that owns the application context sleeps through the wait between
+// frames, giving up time slices only just before a frame: a still screen costs its frames.
+TEST_F(EvtContextTest, TheWaitForTheFrameCapSleeps) {
+    EvtContext * app =
+        EvtContextCreate(EVT_CTX_APPLICATION, nullptr, 0, 0, NoteStart, 0, nullptr, nullptr, nullptr, nullptr);
+    EvtContextSchedule(app);
+    EvtSetFrameRateLimit(60);
+    TestRaisedEvents().clear();
+    const uint64_t cpuBefore = OsThreadGetCpuMs();
+    const uint32_t wallBefore = TimeGetRealMs();
+    constexpr size_t FRAMES = 30;
+    size_t frames = 0;
+    while (frames < FRAMES) {
+        EvtSchedulerTick(TimeGetRealMs(), 2);
+        const std::vector<uint32_t> types = TestRaisedTypes();
+        frames = size_t(std::count(types.begin(), types.end(), uint32_t(EVT_FRAME)));
+    }
+    const uint64_t cpu = OsThreadGetCpuMs() - cpuBefore;
+    const uint32_t wall = TimeGetRealMs() - wallBefore;
+    // The frames were paced (a loaded machine only makes the wall time longer) ...
+    EXPECT_GE(wall, (FRAMES - 1) * 1000 / 60 - 20);
+    // ... and the waits between them slept.
+    EXPECT_LT(cpu * 4, wall) << cpu << " ms of processor time in " << wall << " ms";
+    EvtSetFrameRateLimit(0);
+    EvtQuit();
+    while (EvtSchedulerTick(TimeGetRealMs(), 2) != EXE_WAIT_FOREVER) {
+    }
 }
 
 TEST_F(EvtContextTest, NothingIsScheduledAfterQuit) {
