@@ -245,7 +245,7 @@ void WriteTerminalLine(uint32_t level, const wchar_t text[]) {
     char line[LOG_TEXT_CHARS * 3 + 16];
     const int prefix = std::snprintf(line, 16, "log %u ", level);
     OsWideToMultiByte(line + prefix, text, int(sizeof(line)) - prefix - 1, OS_CP_UTF8);
-    const size_t length = std::strlen(line);
+    const size_t length = size_t(prefix) + MainDevJoinLines(line + prefix);
     line[length] = '\n';
     OsCrashWriteStdErr(line, length + 1);
 }
@@ -360,6 +360,24 @@ MainDevCompositeSpec CompositeSpec(const std::wstring & list) {
 }
 
 } // namespace IMainDev
+
+size_t MainDevJoinLines(char text[]) {
+    size_t length = 0;
+    bool broken = false;
+    // The text only shrinks: each blank stands where at least one break was.
+    for (const char * c = text; *c; ++c) {
+        if (*c == '\n' || *c == '\r') {
+            broken = true;
+            continue;
+        }
+        if (broken && length && text[length - 1] != ' ')
+            text[length++] = ' ';
+        broken = false;
+        text[length++] = *c;
+    }
+    text[length] = 0;
+    return length;
+}
 
 void MainDevParse() {
     using namespace IMainDev;

@@ -5,6 +5,7 @@
 #include "Base/rtl/Profile.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -99,6 +100,9 @@ uint32_t MainDevInputChecksum();
 bool MainDevSetPrefValues(const wchar_t list[], bool mark = true);
 void MainDevKeepOverridesOut(HProfile profile, const wchar_t section[]);
 void MainDevForgetOverrides();
+// The breaks inside a log text (an alert's paragraphs) made one blank a run, in place, so that the
+// terminal shows each log line whole on one line behind its "log N"; answers the new length.
+size_t MainDevJoinLines(char text[]);
 // Test seam: forgets the development options.
 void MainDevReset();
 #endif
