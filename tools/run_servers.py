@@ -54,7 +54,10 @@ def main():
     with open(os.path.join(args.content, "data", "tables.json")) as f:
         preview = json.load(f)["preview_equipment"]
     CreationScene(game, auth, preview=preview, data=accounts["accounts"][0]["characters"][0]["data"])
-    WorldScene(game, auth, map_id, OUTPOST)
+    # The NPC is the generator's hue-shifted monster class, whose model and skin run.sh imports.
+    import composites
+    _, monster, skin, look = next(c for c in composites.monster_classes(args.content) if c[0] == "tinted")
+    WorldScene(game, auth, map_id, OUTPOST, npc_model=(monster, skin, look))
     print(f"account {u.SESSION_EMAIL} {u.SESSION_PASSWORD}", flush=True)
     done = threading.Event()
     for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
