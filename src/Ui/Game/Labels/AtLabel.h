@@ -12,11 +12,11 @@ enum AtLabelFlag : uint32_t {
     AT_LABEL_BACKDROP = 0x01,
     AT_LABEL_DARK = 0x02,
     AT_LABEL_OFF_SCREEN = 0x04,
-    AT_LABEL_KIND_8 = 0x08,
+    AT_LABEL_KIND_8 = 0x08,   // speech bubbles: shorten long lines
     AT_LABEL_CLICKABLE = 0x10,
     AT_LABEL_ABOVE_HEAD = 0x20,
     AT_LABEL_CHEST = 0x40,
-    AT_LABEL_KIND_80 = 0x80,  // name plates: the marker icon
+    AT_LABEL_KIND_80 = 0x80,  // name plates: the marker icon; speech bubbles: the request's life time
 };
 
 // Left, bottom, right, top in the parent's client space.
