@@ -10,11 +10,6 @@ std::vector<CAtFloating *> s_list;
 // The side the last spread took; the first takes the left.
 AtSide s_side = AtSide::RIGHT;
 
-bool Overlap(const AtBox & a, const AtBox & b) {
-    return std::max(a.left, b.left) < std::min(a.right, b.right) &&
-           std::max(a.bottom, b.bottom) < std::min(a.top, b.top);
-}
-
 } // namespace
 } // namespace IAtFloatList
 
@@ -72,7 +67,7 @@ void AtFloatSpread(CAtLabel * label, float margin) {
     // Every step goes the same way and clears the box it met, or moves on by more: the walk ends.
     for (size_t i = 0; i < s_list.size(); ++i) {
         const CAtFloating * other = s_list[i];
-        if (other == label || !Overlap(label->box, other->box))
+        if (other == label || !AtBoxesOverlap(label->box, other->box))
             continue;
         AtFloatShift(label, s_side, label->box.right - other->box.left);
         moved = true;

@@ -1,12 +1,15 @@
 // Floating text: a short text over an agent's head that rises 50 units, fades in and out on the
-// way, and removes itself at the top. The request is the agent view's float text record.
+// way, and removes itself at the top. The request is the agent view's float text record. Its
+// text is decoded in the background: the text steps aside from the others once it has its size.
 #include "Ui/Game/Labels/At.h"
 #include "Ui/Game/Labels/AtFloat.h"
 #include "AgentView/AvAgent.h"
 #include "Base/rtl/EdError.h"
 #include "Engine/Controls/Text/CtlText.h"
+#include "Ui/Pregame/Login/ActLoginDev.h"
 
 #include <cmath>
+#include <string>
 
 namespace IAtFloatText {
 namespace {
@@ -31,8 +34,9 @@ public:
         return text ? FrMeasure(text, offered) : Vec2{0, 0};
     }
 
-    uint32_t      colour = 0;
+    uint32_t       colour = 0;
     const Motion * motion = &MOTIONS[1];
+    bool           made = false, spread = false;
 };
 
 uint32_t Fade(const Motion & m, float risen) {
@@ -58,6 +62,15 @@ void CAtFloat::Tick(float seconds) {
     AtLabelApplyPosition(this);
 }
 
+void OnTextShown(CAtFloat * label) {
+    if (!label->made || label->spread)
+        return;
+    label->spread = true;
+    label->Place();
+    AtFloatSpread(label, SPREAD_MARGIN);
+    AtLabelApplyPosition(label);
+}
+
 void Create(const FrameMsg * msg, const AvFloatTextRecord * request) {
     ASSERT(request);
     auto * label = new CAtFloat(msg->frame, request->agent);
@@ -75,10 +88,17 @@ void Create(const FrameMsg * msg, const AvFloatTextRecord * request) {
     label->flags |= AT_LABEL_ABOVE_HEAD;
     label->Place();
     AtLabelApplyPosition(label);
-    AtFloatSpread(label, SPREAD_MARGIN);
     AtLabelHide(label);
     FrSubscribeMessage(msg->frame, FR_MSG_UPDATE);
     AtFloatListAppend(label);
+    FrShow(msg->frame, 1);
+    // A text at hand was reported while the label was being made.
+    label->made = true;
+    std::wstring at;
+    CtlTextGetString(text, &at);
+    if (!at.empty())
+        OnTextShown(label);
+    ActLoginDevName("GmView", (L"Float" + std::to_wstring(label->agent)).c_str(), msg->frame);
 }
 
 } // namespace
@@ -93,6 +113,14 @@ void AtFloatProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     if (msg->message == FR_MSG_DESTROY) {
         AtLabelRelease(msg);
         return;
+    }
+    if (msg->message == FR_MSG_CHILD_NOTIFY) {
+        const auto & notify = *reinterpret_cast<const FrNotify *>(data);
+        auto * label = static_cast<CAtFloat *>(AtLabelOf(msg));
+        if (label && notify.childId == CHILD_TEXT && notify.code == CTL_TEXT_DECODED) {
+            OnTextShown(label);
+            return;
+        }
     }
     AtFloatingProc(msg, data, result);
 }

@@ -24,6 +24,9 @@ struct AtBox {
     float left, bottom, right, top;
 };
 
+// Strictly: boxes that only touch do not overlap.
+bool AtBoxesOverlap(const AtBox & a, const AtBox & b);
+
 class CAtLabel {
 public:
     CAtLabel(FrameId frame, uint32_t agent);

@@ -10,12 +10,14 @@
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/File.h"
 #include "Base/rtl/Handle.h"
+#include "Base/rtl/Log.h"
 #include "Engine/Controls/Text/CtlText.h"
 #include "Engine/Gr/GrGeo.h"
 #include "Engine/Gr/GrGeom.h"
 #include "Engine/Gr/GrMaterial.h"
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrTexture.h"
+#include "Ui/Pregame/Login/ActLoginDev.h"
 #include "Ui/Shell/Options/DlgOptGeneral.h"
 
 #include <algorithm>
@@ -45,6 +47,7 @@ class CAtMonolog : public CAtAvoidLabel {
 public:
     using CAtAvoidLabel::CAtAvoidLabel;
     std::wstring shown, raw;
+    bool         made = false;
 };
 
 CAtMonolog * MonologOf(const FrameMsg * msg) {
@@ -53,6 +56,28 @@ CAtMonolog * MonologOf(const FrameMsg * msg) {
 
 bool Shortens(const CAtMonolog * bubble) {
     return (bubble->flags & AT_LABEL_KIND_8) != 0;
+}
+
+void Format(CAtMonolog * bubble, uint32_t level) {
+    AtMonologFormatText(&bubble->shown, level, Shortens(bubble));
+#ifdef OV_DEV
+    LogPrintA(0, "AtMonolog: bubble of agent %u shows %u units: %ls", bubble->agent, uint32_t(bubble->shown.size()),
+              bubble->shown.c_str());
+#endif
+}
+
+void OnTextChanged(CAtMonolog * bubble) {
+    if (!bubble->made)
+        return;
+    CtlTextGetString(FrGetChild(bubble->frame, CHILD_TEXT), &bubble->shown);
+    bubble->raw = bubble->shown;
+    Format(bubble, PrefGetChatFilterLevel());
+    if (!(bubble->flags & OWN_LIFE)) {
+        FrKillTimer(bubble->frame, TIMER_LIFE);
+        FrSetTimer(bubble->frame, TIMER_LIFE, GmTextDisplayTime(bubble->shown.c_str()));
+    }
+    AtLabelShow(bubble);
+    FrInvalidateLayers(bubble->frame, ALL_LAYERS);
 }
 
 void Create(const FrameMsg * msg, const AtSpeechRequest * request) {
@@ -71,26 +96,23 @@ void Create(const FrameMsg * msg, const AtSpeechRequest * request) {
     FrSendMessage(text, CTL_TEXT_SET_MODEL_COLOR, reinterpret_cast<uintptr_t>(&WHITE), 0);
     FrSubscribeMessage(msg->frame, FR_MSG_UPDATE);
     FrSubscribeMessage(msg->frame, UI_MSG_CHAT_FILTER_CHANGED);
+    // Made hidden (the style bit of its pre-creation): shown once it is set up.
+    FrShow(msg->frame, 1);
     bubble->flags |= AT_LABEL_ABOVE_HEAD;
-}
-
-void OnTextChanged(CAtMonolog * bubble) {
-    CtlTextGetString(FrGetChild(bubble->frame, CHILD_TEXT), &bubble->shown);
-    bubble->raw = bubble->shown;
-    AtMonologFormatText(&bubble->shown, PrefGetChatFilterLevel(), Shortens(bubble));
-    if (!(bubble->flags & OWN_LIFE)) {
-        FrKillTimer(bubble->frame, TIMER_LIFE);
-        FrSetTimer(bubble->frame, TIMER_LIFE, GmTextDisplayTime(bubble->shown.c_str()));
-    }
-    AtLabelShow(bubble);
-    FrInvalidateLayers(bubble->frame, ALL_LAYERS);
+    // A text at hand was reported while the bubble was being made.
+    bubble->made = true;
+    std::wstring at;
+    CtlTextGetString(text, &at);
+    if (!at.empty())
+        OnTextChanged(bubble);
+    ActLoginDevName("GmView", (L"Bubble" + std::to_wstring(bubble->agent)).c_str(), msg->frame);
 }
 
 void OnFilterChanged(CAtMonolog * bubble, uint32_t level) {
     if (bubble->shown.empty() || bubble->raw.empty())
         return;
     bubble->shown = bubble->raw;
-    AtMonologFormatText(&bubble->shown, level, Shortens(bubble));
+    Format(bubble, level);
     FrInvalidate(bubble->frame);
 }
 
