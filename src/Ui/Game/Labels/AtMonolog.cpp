@@ -37,7 +37,7 @@ constexpr uint32_t WHITE = 0xFFFFFFFF;
 constexpr float    MAX_WIDTH = 256.0f, PAD = 2.0f, FADE_SECONDS = 1.0f;
 constexpr FrMargins MARGINS = {4, 10, 4, 4};
 constexpr uint32_t FADE_DESTROYS = 1;
-constexpr uint32_t LAYER = 0, ALL_LAYERS = 0x3FF;
+constexpr uint32_t LAYER = 0, TEXT_LAYER = 6, ALL_LAYERS = 0x3FF;
 constexpr uint32_t BUBBLE_FILE = 144538, TEXTURE_FLAGS = 48;
 constexpr uint32_t OP = 7, STAGE = 402, MATERIAL_FLAGS = 992, SORT = 0;
 
@@ -140,6 +140,10 @@ HandleRec * Material() {
 }
 
 void Draw(const CAtMonolog * bubble, const FrContentRecord & record) {
+    // Over the bubble: a layer of its own, as the text controls draw theirs.
+    if ((record.layers & (1u << TEXT_LAYER)) && !bubble->shown.empty())
+        FrDrawText(bubble->frame, bubble->shown.c_str(), uint32_t(bubble->shown.size()), record.client, 0, -1, 0,
+                   WHITE, nullptr, TEXT_LAYER);
     if (!(record.layers & (1u << LAYER)))
         return;
     AtBubbleVertex vertices[AT_BUBBLE_VERTICES];
@@ -159,9 +163,6 @@ void Draw(const CAtMonolog * bubble, const FrContentRecord & record) {
     GrModelObjectResetTransform(model, 0);
     FrAddLayerRecords(bubble->frame, LAYER, 1, &model);
     HandleClose(model);
-    if (!bubble->shown.empty())
-        FrDrawText(bubble->frame, bubble->shown.c_str(), uint32_t(bubble->shown.size()), record.client, 0, -1, 0,
-                   WHITE, nullptr, LAYER);
 }
 
 } // namespace
