@@ -5,6 +5,7 @@
 #include "Ui/Game/Labels/AtFloat.h"
 #include "AgentView/AvAgent.h"
 #include "Base/rtl/EdError.h"
+#include "Base/rtl/Log.h"
 #include "Engine/Controls/Text/CtlText.h"
 #include "Ui/Pregame/Login/ActLoginDev.h"
 
@@ -81,8 +82,10 @@ void Create(const FrameMsg * msg, const AvFloatTextRecord * request) {
     label->motion = &MOTIONS[request->style ? 0 : 1];
     const FrameId text = FrCreate(msg->frame, TEXT_STYLE, CHILD_TEXT, CtlTextProc, 0, nullptr);
     FrSendMessage(text, CTL_TEXT_SET_COLOR, reinterpret_cast<uintptr_t>(&label->colour), 0);
-    static const wchar_t none[] = L"";
-    CtlTextSetText(text, request->text ? reinterpret_cast<const wchar_t *>(request->text) : none);
+    if (AtLabelTextValid(request->text))
+        CtlTextSetText(text, reinterpret_cast<const wchar_t *>(request->text));
+    else
+        LogPrintA(2, "AtFloat: the text of agent %u refused", request->agent);
     FrSendMessage(text, CTL_TEXT_SET_FLAGS, TEXT_FLAGS, 0);
     FrSetTextStyle(text, request->size);
     label->flags |= AT_LABEL_ABOVE_HEAD;

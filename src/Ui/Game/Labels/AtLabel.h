@@ -73,6 +73,9 @@ void AtLabelRelease(const FrameMsg * msg);
 void AtLabelDefaultProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
 void AtLabelDrawBackdrop(const CAtLabel * label, const FrContentRecord & record);
 
+// A non-empty valid encoded text: what a label hands to its text control (from server data).
+bool AtLabelTextValid(const uint16_t * text);
+
 // The two backdrop materials.
 void AtBaseInit();
 void AtBaseShutdown();

@@ -91,8 +91,13 @@ void Create(const FrameMsg * msg, const AtSpeechRequest * request) {
         bubble->flags |= OWN_LIFE;
     }
     const FrameId text = FrCreate(msg->frame, TEXT_STYLE, CHILD_TEXT, CtlTextProc, 0, nullptr);
-    static const wchar_t none[] = L"";
-    CtlTextSetText(text, request->text ? reinterpret_cast<const wchar_t *>(request->text) : none);
+    if (AtLabelTextValid(request->text)) {
+        CtlTextSetText(text, reinterpret_cast<const wchar_t *>(request->text));
+    } else if (!request->lifeMs) {
+        // No line arrives to time the bubble: it goes after the time of an empty one.
+        LogPrintA(2, "AtMonolog: the line of agent %u refused", request->agent);
+        FrSetTimer(msg->frame, TIMER_LIFE, GmTextDisplayTime(L""));
+    }
     FrSendMessage(text, CTL_TEXT_SET_MODEL_COLOR, reinterpret_cast<uintptr_t>(&WHITE), 0);
     FrSubscribeMessage(msg->frame, FR_MSG_UPDATE);
     FrSubscribeMessage(msg->frame, UI_MSG_CHAT_FILTER_CHANGED);
