@@ -21,8 +21,8 @@ bool ChatBubbles() {
     return !(MsCliGetInstanceKind() == INSTANCE_BATTLE && (MsCliGetMapRecordFlags() & MAP_CHAT_ONLY));
 }
 
-void Bubble(FrameId view, const AtSpeechRequest & request) {
-    if (!GmViewLabelAgentValid(UI_MSG_CHAR_VALUES166, request.agent))
+void Bubble(FrameId view, uint32_t message, const AtSpeechRequest & request) {
+    if (!GmViewLabelAgentValid(message, request.agent))
         return;
     GmViewDestroyLabels(view, AT_CHILD_MONOLOG + request.agent);
     const FrameId bubble =
@@ -58,7 +58,7 @@ bool GmViewSpeechMessage(FrameId view, uint32_t message, uintptr_t data) {
         return true;
     case UI_MSG_CHAR_VALUES166: {
         const auto & line = *reinterpret_cast<const CharCliValueData *>(data);
-        Bubble(view, {line.value, static_cast<const uint16_t *>(line.data), 0, 0});
+        Bubble(view, message, {line.value, static_cast<const uint16_t *>(line.data), 0, 0});
         return true;
     }
     case UI_MSG_AGENT_BUBBLE_REMOVE:
@@ -68,14 +68,14 @@ bool GmViewSpeechMessage(FrameId view, uint32_t message, uintptr_t data) {
     case UI_MSG_CHAT_AGENT: {
         const auto & line = *reinterpret_cast<const CharCliChatNotice95 *>(data);
         if (!line.zero && (line.channel == 1 || line.channel == 11) && ChatBubbles())
-            Bubble(view, {line.agent, line.text, CHAT_MS, 0});
+            Bubble(view, message, {line.agent, line.text, CHAT_MS, 0});
         return false;
     }
     case UI_MSG_CHAT_PLAYER97: {
         const auto & line = *reinterpret_cast<const CharCliChatNotice97 *>(data);
         if ((line.channel == 1 || line.channel == 3 || line.channel == 11) && ChatBubbles())
             if (const AgentId agent = CharCliGetPlayerAgent(line.player))
-                Bubble(view, {agent, line.text, CHAT_MS, 1});
+                Bubble(view, message, {agent, line.text, CHAT_MS, 1});
         return false;
     }
     default: return false;
