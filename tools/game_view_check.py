@@ -58,7 +58,16 @@ rectangle has glyph pixels it had not when empty. 22 s after the answer (18.5 s 
 fading, the chat closed) they are gone; Return (the one-line mode) keeps them hidden; Escape, then
 a click on the state button (the open chat) shows them again.
 
-Usage: game_view_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> rig|walk|chat|chatlog|camera|keys
+"bubbles": -devgame into the outpost with the fonts and the string files; once the view draws
+steadily the scene makes the agents talk (world_scene's speak()). The NPC's line shows a bubble
+(the trace's "Bubble11") whose traced rectangle lies over the NPC's head, the traced camera's
+picture of the NPC's place under it, and whose capture holds the bubble art's colour
+(tools/content/uiart.py); it is gone 1 + 0.075 n + 1 seconds after the line (n its characters:
+shown, then faded). The second player's 40-character line on channel 3 gives a bubble over that
+player whose traced text has 31 characters. The own character's gain rises over the player as a
+floating text ("Float10"): its traced rectangles climb, and it is gone after 2 seconds.
+
+Usage: game_view_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> rig|walk|chat|chatlog|camera|keys|bubbles
        game_view_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> outpost|menu <OvPortalStandIn.dll>
 """
 import contextlib
@@ -716,6 +725,81 @@ def chatlog(exe, wine_run, tool, shots):
         check(opened >= empty + 2 * GLYPH_PIXELS, "chatlog: the state button's open chat does not show the lines")
 
 
+# ---- bubbles -------------------------------------------------------------------------------------
+
+BUBBLE_ART, BUBBLE_CELL = 144538, 0
+BUBBLE_SHARE = 0.2     # of the bubble's rectangle in its art's colour, at least
+GONE_SHARE = 0.02      # once it has faded, at most
+FADE_SLACK = 1.5       # seconds beyond the bubble's time and fade before it counts as staying
+FLOAT_LIFE = 2.0       # seconds a floating text of the slower motion rises
+RISE = 20.0            # UI units the floating text climbs over its traced rectangles, at least
+CUT_LINE = 31          # characters of a player's line once cut
+
+
+def traced_rects(run, name):
+    """Every traced rectangle of the named frame of the view, in order: [x, y, w, h, sw, sh]."""
+    trace = run.screen.trace()
+    frames = [int(m[1]) for m in re.finditer(rf"^0 GmView: {name} is frame (\d+)", trace, re.M)]
+    if not frames:
+        return []
+    return [[float(v) for v in m.groups()] for m in re.finditer(
+        rf"^0 GmView: frame {frames[-1]} at (\S+) (\S+) size (\S+) (\S+) in (\S+) (\S+) scale", trace, re.M)]
+
+
+def bubble_share(run, shot, place, colour):
+    pixels = run.screen.area(shot, place)
+    near = (np.abs(pixels.astype(int) - colour) <= 3).all(axis=1).sum()
+    return near / max(1, len(pixels))
+
+
+def bubbles(exe, wine_run, tool, shots):
+    from ctl_screen_check import art, string_files
+    with devgame(exe, wine_run, tool, "bubbles", OUTPOST, shots, files=font_files(exe) + string_files(exe)) as run:
+        if not check(in_game(run) and wait_for(lambda: len(run.cameras()) >= 30, 60),
+                     "bubbles: the in-game view did not come"):
+            return
+        time.sleep(SETTLE)
+        run.scene.speak()
+        said = time.monotonic()
+        npc, other, own = (f"Bubble{world_scene.NPC}", f"Bubble{world_scene.OTHER}", f"Float{world_scene.PLAYER}")
+        placed = ui_screen.settled(run.screen, "GmView", [npc], 20)
+        if not check(placed, "bubbles: the NPC's line made no bubble"):
+            return
+        colour = art(BUBBLE_ART, BUBBLE_CELL)
+        shot = run.screen.capture(lambda s: bubble_share(run, s, run.screen.places("GmView")[npc], colour)
+                                  >= BUBBLE_SHARE, "npc")
+        place = run.screen.places("GmView")[npc]
+        share = bubble_share(run, shot, place, colour)
+        x, y = world_scene.LEVEL_PLACE
+        feet = ground_pixel((x + world_scene.NPC_OFFSET[0], y + world_scene.NPC_OFFSET[1], 0.0), run.cameras()[-1],
+                            run.screen.width, run.screen.height)
+        left, bottom = pixel(run, place[0], place[1], place)
+        right, _ = pixel(run, place[0] + place[2], place[1], place)
+        print(f"bubbles: the NPC's bubble at {place[:4]} (pixels {left}..{right}, bottom {bottom}), "
+              f"{share:.2f} of it in the art's colour {colour}; the NPC's feet at {feet}")
+        check(share >= BUBBLE_SHARE, f"bubbles: the NPC's bubble does not show the bubble art's colour {colour}")
+        check(left <= feet[0] <= right and bottom < feet[1],
+              "bubbles: the NPC's bubble does not stand over the NPC's head")
+        # The second player's line, cut.
+        cut = wait_for(lambda: re.search(rf"^0 AtMonolog: bubble of agent {world_scene.OTHER} shows {CUT_LINE} units",
+                                         run.screen.trace(), re.M), 20)
+        check(cut, f"bubbles: the second player's line shows no bubble of {CUT_LINE} characters")
+        # The floating text rises, and is gone after its life.
+        time.sleep(max(0.0, said + FLOAT_LIFE + 1.0 - time.monotonic()))
+        rises = traced_rects(run, own)
+        climbed = rises[-1][1] - rises[0][1] if rises else 0.0
+        print(f"bubbles: {len(rises)} traced rectangles of the floating text, climbing {climbed:.1f}")
+        check(climbed >= RISE, f"bubbles: the floating text did not climb {RISE} units over the player")
+        time.sleep(1.0)
+        check(len(traced_rects(run, own)) == len(rises), "bubbles: the floating text still moves after its life")
+        # The NPC's bubble: shown for its time, faded in a second.
+        life = 1 + 0.075 * len(world_scene.NPC_LINE) + 1
+        time.sleep(max(0.0, said + life + FADE_SLACK - time.monotonic()))
+        gone = bubble_share(run, run.screen.capture(lambda s: True, "faded"), place, colour)
+        print(f"bubbles: {gone:.2f} of the bubble's place in its colour {life + FADE_SLACK:.1f} s after the line")
+        check(gone <= GONE_SHARE, "bubbles: the NPC's bubble stays after its time and fade")
+
+
 def main():
     exe, wine_run, tool, what = sys.argv[1:5]
     shots = os.environ.get("OV_CTL_SHOTS")
@@ -725,7 +809,7 @@ def main():
         menu(exe, wine_run, tool, shots, sys.argv[5])
     else:
         {"rig": rig, "walk": walk, "chat": chat, "chatlog": chatlog, "camera": camera,
-         "keys": keys}[what](exe, wine_run, tool, shots)
+         "keys": keys, "bubbles": bubbles}[what](exe, wine_run, tool, shots)
     return summary(f"game view {what}")
 
 

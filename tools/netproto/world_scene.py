@@ -33,6 +33,11 @@ text (93) and the own player's line on the prefix's channel (97); a line beginni
 NPC's answer (93, 95 from the NPC named NPC_SPEAKER), each logged as "chat_reply" {channel, text}. ready_split sends the readiness bits 0 and 1 in two notices, the second after the
 others of the entry (a character set before the view exists).
 
+speak() makes the agents talk at once: the NPC's own line NPC_LINE (character message 166, a
+literal text), the second player's line OTHER_LINE of 40 characters on channel 3 (93, 97) and a
+gain of POINTS on the own character's counter 0 (239: a floating text over the player), logged as
+"speech" {npc, other, points}.
+
 Heroes and pets (COMMANDER_HEROES, COMMANDER_PETS for the commander check): each hero's pool data
 (116), its character (33) and activation (114) in its behaviour mode, then the own party with
 the player and the heroes in order (471, 464, 455 each, 472, 439); each pet's character and its
@@ -69,6 +74,10 @@ PLAYER_IDENTITY, NPC_IDENTITY = 0x30000000, 0x20000000
 CHAT_CHANNELS = {'!': 3, '%': 0, '@': 9, '#': 11, '$': 12}
 CHAT_TEXT_LITERAL = 8
 NPC_SPEAKER, NPC_ANSWER = 'Keeper', 'Well met, traveller.'
+# speak(): the NPC's line, the second player's 40 characters and the own character's gain.
+NPC_LINE = 'Fair winds to you.'
+OTHER_LINE = 'The eastern pass is open again, friends!'
+POINTS = 50
 # Places relative to the player's: the NPC nearer than the second player.
 NPC_OFFSET, OTHER_OFFSET = (-100.0, 150.0), (300.0, 400.0)
 # On the generator's level ground at height 0 (the camera's look-at point stays at z -20 or higher).
@@ -231,6 +240,16 @@ class WorldScene:
             self.send_chat_text(conn, NPC_ANSWER)
             conn.send(95, [NPC, channel, NPC_SPEAKER])
             conn.log('chat_reply', channel=channel, text=NPC_ANSWER)
+
+    def speak(self, number=None):
+        """The NPC's line, the second player's line on channel 3 and the own character's gain, on
+        the newest connection unless a number is given."""
+        conn = self.game.connection(number)
+        conn.send(166, [NPC, ''.join(chr(w) for w in textenc.encode(CHAT_TEXT_LITERAL, (7, NPC_LINE))[:-1])])
+        self.send_chat_text(conn, OTHER_LINE)
+        conn.send(97, [SECOND_PLAYER, 3])
+        conn.send(239, [0, POINTS])
+        conn.log('speech', npc=NPC_LINE, other=OTHER_LINE, points=POINTS)
 
     def send_chat_text(self, conn, said):
         """Message 93: the encoded text of a literal, cut to what the message holds."""

@@ -4,6 +4,7 @@
 #include "Ui/Game/Camera/GmCam.h"
 #include "AgentView/Cinematic/CiCli.h"
 #include "Base/rtl/Log.h"
+#include "Client/Character/CharCliNotice.h"
 
 void GmViewCinematicSubscribe(FrameId view) {
     for (uint32_t message : {UI_MSG_CINEMATIC_GET_CAMERA, UI_MSG_CINEMATIC_SKIP_VOTES, UI_MSG_CINEMATIC_BEGIN,
@@ -11,7 +12,7 @@ void GmViewCinematicSubscribe(FrameId view) {
         FrSubscribeMessage(view, message);
 }
 
-bool GmViewCinematicMessage(uint32_t message, uintptr_t data) {
+bool GmViewCinematicMessage(FrameId view, uint32_t message, uintptr_t data) {
     switch (message) {
     case UI_MSG_CINEMATIC_GET_CAMERA: {
         const auto & query = *reinterpret_cast<const CiCliCameraQuery *>(data);
@@ -27,10 +28,12 @@ bool GmViewCinematicMessage(uint32_t message, uintptr_t data) {
         LogPrintA(0, "Game view: cinematic begins (%s)",
                   *reinterpret_cast<const uint32_t *>(data) ? "playing" : "loading");
         GmCamSetModeRequest(GM_CAM_REQUEST_CINEMATIC, true);
+        FrUnsubscribeMessage(view, UI_MSG_CHAR_VALUES166);
         return true;
     case UI_MSG_CINEMATIC_END:
         LogPrintA(0, "Game view: cinematic ended");
         GmCamSetModeRequest(GM_CAM_REQUEST_CINEMATIC, false);
+        FrSubscribeMessage(view, UI_MSG_CHAR_VALUES166);
         return true;
     case UI_MSG_CINEMATIC_NO_SKIP: LogPrintA(0, "Game view: cinematic cannot be skipped"); return true;
     default: return false;

@@ -89,7 +89,7 @@ void GmViewProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     // Every handler, picking above all, works in the view's camera even when another frame set
     // its own view since.
     GmViewApplyStoredView(msg->frame);
-    if (GmViewCinematicMessage(msg->message, data) || GmViewFlagsMessage(msg->message, data) ||
+    if (GmViewCinematicMessage(msg->frame, msg->message, data) || GmViewFlagsMessage(msg->message, data) ||
         GmViewLabelsMessage(msg->frame, msg->message, data) ||
         GmViewCameraMessage(msg->message, data) || GmViewMouseMessage(msg, data))
         return;
