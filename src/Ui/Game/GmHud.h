@@ -33,12 +33,17 @@ void     GmCamFreeKeyDown(uint32_t key, int * handled);
 void     GmCamFreeKeyUp(uint32_t key, int * handled);
 void     GmCamRegisterFreeKeys(FrameId frame);
 
-// The map title.
+// The map title, a title label of the given texts, and every title label faded out.
+struct MsCliTextNotice;
 void GmLabelShowMapTitle();
+void GmLabelShow(const MsCliTextNotice * texts);
+void GmLabelClearAll();
 
-// The view's notifications and party markers.
-void GmViewSubscribe(FrameId view);
+// The view's party markers.
 void GmViewCreatePartyMarkers(FrameId view);
+
+// The speech bubble over an agent.
+void AtMonologProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
 
 // The party window's toggle of the key actions.
 void GmViewTogglePartyWindow(FrameId view);
