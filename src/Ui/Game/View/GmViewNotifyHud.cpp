@@ -82,7 +82,18 @@ void OnNotifyText(FrameId view, uintptr_t data, uintptr_t) {
         UiFrameQueueAdd(queue, {nullptr, GmNotifyTextProc, data, 0});
 }
 
+bool QuestKnown(uint32_t quest) {
+    uint32_t iterator = 0;
+    for (uint32_t id = CharCliQuestEnum(&iterator); id != uint32_t(-1); id = CharCliQuestEnum(&iterator))
+        if (id == quest)
+            return true;
+    return false;
+}
+
+// The notice names a quest the client holds; one it does not is left alone.
 void OnQuestAdded(FrameId, uintptr_t data, uintptr_t) {
+    if (!QuestKnown(Words(data)[0]))
+        return;
     CharCliQuestText quest{};
     CharCliQuestGetText(Words(data)[0], &quest);
     const auto * name = reinterpret_cast<const uint16_t *>(quest.name);

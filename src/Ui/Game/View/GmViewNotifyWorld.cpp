@@ -11,6 +11,7 @@
 #include "Ui/Game/View/GmViewState.h"
 #include "Ui/Game/Walk/GmWalk.h"
 #include "Ui/Npc/UiNpc.h"
+#include "Ui/Shell/HudHosts/UiHudHosts.h"
 #include "AgentView/Actions/AvCharEffect.h"
 #include "AgentView/Av.h"
 #include "AgentView/Character/AvChar.h"
@@ -45,7 +46,6 @@ constexpr int32_t  LABEL_ORDER = -7;
 constexpr uint32_t BUBBLE_MS = 3000, BUBBLE_AGENT = 0, BUBBLE_PLAYER = 1;
 constexpr uint32_t CHANNEL_ALL = 1, CHANNEL_GROUP = 3, CHANNEL_DIALOGUE = 11, CHANNEL_ECHO = 5;
 constexpr uint32_t INSTANCE_BATTLE = 1, MAP_NO_BUBBLES = 0x40000;
-constexpr uint32_t DIALOGUE_MESSAGE = 75, DIALOGUE_LOWER = 0x1000;
 constexpr uint32_t DEATH_SOUND = 175334, LIFE_SOUND = 175336, SOUND_FLAGS = 65;
 constexpr float    DEATH_BLEND = 4.0f, LIFE_BLEND = 1.0f, DEATH_SATURATION = 0.4f, PRESET_BLEND = 1.0f;
 constexpr uint32_t DEATH_COLOUR = 0xFF000000;
@@ -136,9 +136,7 @@ void OnDialogue(FrameId view, uintptr_t data, uintptr_t) {
     const uint32_t childId = notice.c ? GM_CHILD_NPC_DIALOGUE1 : GM_CHILD_NPC_DIALOGUE2;
     const FrameId element = FrGetChild(view, childId);
     if (element && GmViewHideReasonClear(childId, GM_HIDE_CUSTOMISED)) {
-        const uintptr_t message[] = {notice.c ? 0u : DIALOGUE_LOWER, notice.a,
-                                     reinterpret_cast<uintptr_t>(&GmAgentDialogueProc), data};
-        FrSendMessage(element, DIALOGUE_MESSAGE, reinterpret_cast<uintptr_t>(message), 0);
+        UiFrameQueueAdd(element, {nullptr, GmAgentDialogueProc, data, notice.a});
         return;
     }
     const auto * text = reinterpret_cast<const uint16_t *>(notice.data);
