@@ -58,7 +58,11 @@ rectangle has glyph pixels it had not when empty. 22 s after the answer (18.5 s 
 fading, the chat closed) they are gone; Return (the one-line mode) keeps them hidden; Escape, then
 a click on the state button (the open chat) shows them again.
 
-Usage: game_view_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> rig|walk|chat|chatlog|camera|keys
+"notices": -devgame into the outpost with the fonts and the string files; a line the server sends
+on the error channel shows the red error text in its traced rectangle, still there after 1.4 s and
+gone 3.5 s after it came (1.5 s shown, 1.5 s fading, then destroyed).
+
+Usage: game_view_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> rig|walk|chat|chatlog|camera|keys|notices
        game_view_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> outpost|menu <OvPortalStandIn.dll>
 """
 import contextlib
@@ -697,6 +701,50 @@ def chatlog(exe, wine_run, tool, shots):
         check(opened >= empty + 2 * GLYPH_PIXELS, "chatlog: the state button's open chat does not show the lines")
 
 
+# ---- notices -------------------------------------------------------------------------------------
+
+ERROR_SHOWN, ERROR_GONE = 1.4, 3.5  # seconds after the line: still shown (1.5 s), gone (and 1.5 s fading)
+RED_PIXELS = 12  # pixels of the error text's red in its rectangle, at least, while it shows
+
+
+def red_pixels(run, shot, place):
+    """Pixels near the error text's red (0xFC423B) in the rectangle."""
+    pixels = run.screen.area(shot, place).astype(int)
+    return int(((pixels[:, 0] >= 160) & (pixels[:, 1] <= 120) & (pixels[:, 2] <= 110)).sum())
+
+
+def notices(exe, wine_run, tool, shots):
+    from ctl_screen_check import string_files
+    with devgame(exe, wine_run, tool, "notices", OUTPOST, shots, files=font_files(exe) + string_files(exe)) as run:
+        if not check(in_game(run) and wait_for(lambda: len(run.cameras()) >= 30, 60),
+                     "notices: the in-game view did not come"):
+            return
+        time.sleep(SETTLE)
+        # A line on the error channel: the red text in its traced rectangle, still there after
+        # 1.4 s, gone 3.5 s after it came.
+        run.scene.error_line("Not in this place")
+        came = time.monotonic()
+        places = ui_screen.settled(run.screen, "GmView", ["TxtError"], limit=10)
+        if not check(places, "notices: the error text was never placed"):
+            return
+        place = places["TxtError"]
+        shown = red_pixels(run, run.screen.capture(lambda shot: red_pixels(run, shot, place) >= RED_PIXELS, "error"),
+                           place)
+        print(f"notices: the error text at {place}, {shown} red pixels")
+        check(shown >= RED_PIXELS, "notices: no red glyphs in the error text's rectangle")
+        time.sleep(max(0.0, came + ERROR_SHOWN - time.monotonic()))
+        kept = red_pixels(run, run.screen.capture(lambda shot: True, "error-kept"), place)
+        late = time.monotonic() - came
+        print(f"notices: {kept} red pixels {late:.2f} s after the line")
+        check(late > ERROR_SHOWN + 0.3 or kept >= RED_PIXELS, "notices: the error text went before its 1.5 s")
+        time.sleep(max(0.0, came + ERROR_GONE - time.monotonic()))
+        gone = red_pixels(run, run.screen.capture(lambda shot: True, "error-gone"), place)
+        print(f"notices: {gone} red pixels after its time and fade")
+        check(gone < RED_PIXELS // 2, "notices: the error text still shows after its time and fade")
+        check("GmView: TxtError frame" in run.screen.trace() and " gone" in run.screen.trace(),
+              "notices: the error text was not destroyed after its fade")
+
+
 def main():
     exe, wine_run, tool, what = sys.argv[1:5]
     shots = os.environ.get("OV_CTL_SHOTS")
@@ -706,7 +754,7 @@ def main():
         menu(exe, wine_run, tool, shots, sys.argv[5])
     else:
         {"rig": rig, "walk": walk, "chat": chat, "chatlog": chatlog, "camera": camera,
-         "keys": keys}[what](exe, wine_run, tool, shots)
+         "keys": keys, "notices": notices}[what](exe, wine_run, tool, shots)
     return summary(f"game view {what}")
 
 

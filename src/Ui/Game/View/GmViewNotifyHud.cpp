@@ -1,6 +1,6 @@
 // HUD notices: the error text of the error channel, hints, the notify text and new quests, the
-// quest-complete panel, the score summary, unlock blurbs, the credits, title labels and the
-// district. Every notice with a HUD element honours that element's customisation switch.
+// quest-complete panel, the score summary, unlock blurbs, the promotion banner, the credits, title
+// labels and the district. Every notice with a HUD element honours that element's customisation switch.
 #include "Ui/Game/View/GmViewNotify.h"
 #include "Ui/Game/GmHud.h"
 #include "Ui/Game/View/GmViewHud.h"
@@ -9,6 +9,9 @@
 #include "Ui/Npc/UiNpc.h"
 #include "Ui/Shell/HudHosts/UiHudHosts.h"
 #include "Ui/Shell/Services/UiServices.h"
+#include "Ui/Controls/UiCtlDev.h"
+#include "Ui/Controls/Dialogs/UiCtlDlg.h"
+#include "Ui/Controls/Text/UiCtlTip.h"
 #include "AgentView/Character/AvChar.h"
 #include "Base/rtl/EdError.h"
 #include "Base/rtl/File.h"
@@ -37,11 +40,31 @@ constexpr uint32_t PANEL_STYLE = 0x80, SCORE_STYLE = 0x100;
 constexpr int32_t  QUEST_COMPLETE_ORDER = 6, SCORE_ORDER = 3, CREDITS_ORDER = -4;
 constexpr uint32_t PANEL_COMMAND = 70;
 constexpr uint32_t BLURB_PRIORITY = 1;
+constexpr uint32_t CHILD_CREDITS_DIALOG = 3, CREDITS_DIALOG_STYLE = 0x1020, CREDITS_DIALOG_FLAGS = 89,
+                   CREDITS_PAGE = 5;
+constexpr int16_t  CREDITS_SIDE = 300;
+constexpr Vec2     CREDITS_PLACE = {362.0f, 234.0f};
+constexpr uint32_t CHILD_PROMOTION = 270, PROMOTION_STYLE_MIDDLE = 0x330, PROMOTION_STYLE = 0x320, PROMOTION_MOUSE = 17,
+                   PROMOTION_HINT_MIDDLE = 4, PROMOTION_HINT = 5, PROMOTION_FADE_FLAGS = 4, PROMOTION_NOTICE = 2;
+constexpr float    PROMOTION_FADE_SECONDS = 0.5f, PROMOTION_WIDTH = 350.0f, PROMOTION_HEIGHT = 128.0f,
+                   PROMOTION_LEFT = 25.0f, PROMOTION_TOP = 70.0f;
+constexpr uint32_t UI_MSG_SHOW_CREDITS = 0x1000016B;
 constexpr TextId   TEXT_QUEST_ADDED = 1735;
 // The unlock blurbs' kinds.
 constexpr uint32_t BLURB_PVP = 1, BLURB_TITLE = 2, BLURB_SKILL = 3;
 
 const uint32_t * Words(uintptr_t data) { return reinterpret_cast<const uint32_t *>(data); }
+
+#ifdef OV_DEV
+// Where the error text is placed, and its end.
+void ErrorTraceProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    if (msg->message == FR_MSG_RECT_CHANGED)
+        UiDevTracePlacement("GmView", msg->frame);
+    else if (msg->message == FR_MSG_DESTROY)
+        LogPrintA(0, "GmView: TxtError frame %u gone", msg->frame);
+    FrDefaultProc(msg, data, result);
+}
+#endif
 
 // A HUD element that is there and not switched off in the customisation.
 FrameId Element(FrameId view, uint32_t childId) {
@@ -154,6 +177,39 @@ void OnCredits(FrameId view, uintptr_t data, uintptr_t) {
     FrSendMessage(credits, PANEL_COMMAND, Words(data)[0], 0);
 }
 
+// The credits shown on request: a small dialog of their own.
+void OnShowCredits(FrameId view, uintptr_t, uintptr_t) {
+    if (FrGetChild(view, CHILD_CREDITS_DIALOG))
+        return;
+    const FrameId credits = FrCreate(view, CREDITS_DIALOG_STYLE, CHILD_CREDITS_DIALOG, CreditsProc, 0, nullptr);
+    FrAttachProc(credits, UiCtlDlgProc, CREDITS_DIALOG_FLAGS);
+    FrSetMinSize(credits, {CREDITS_SIDE, CREDITS_SIDE});
+    FrSetPosition(credits, CREDITS_PLACE, {float(CREDITS_SIDE), float(CREDITS_SIDE)});
+    FrSendMessage(credits, PANEL_COMMAND, CREDITS_PAGE, 0);
+}
+
+// The promotion banner: kind 0 in the middle of the screen, the others in the upper left.
+void Promotion(FrameId view, uint32_t kind, uint32_t value) {
+    const FrameId old = FrGetChild(view, CHILD_PROMOTION);
+    if (old)
+        FrDestroy(old);
+    const uint32_t record[] = {kind, value};
+    const FrameId banner = FrCreate(view, kind == 0 ? PROMOTION_STYLE_MIDDLE : PROMOTION_STYLE, CHILD_PROMOTION,
+                                    GmPromotionProc, reinterpret_cast<uintptr_t>(record), nullptr);
+    FrSetMouseFlags(banner, PROMOTION_MOUSE, 0);
+    FrAttachProc(banner, UiCtlHintProc, kind == 0 ? PROMOTION_HINT_MIDDLE : PROMOTION_HINT);
+    if (!old)
+        FrFadeContent(banner, PROMOTION_FADE_FLAGS, 0.0f, 1.0f, PROMOTION_FADE_SECONDS);
+    Vec2 screen{};
+    GmViewGetScreenSize(&screen);
+    FrMoveTo(banner, kind == 0 ? Vec2{(screen.x - PROMOTION_WIDTH) * 0.5f, (screen.y - PROMOTION_HEIGHT) * 0.5f}
+                               : Vec2{PROMOTION_LEFT, screen.y - PROMOTION_HEIGHT - PROMOTION_TOP});
+}
+
+void OnPromotionNotice(FrameId view, uintptr_t data, uintptr_t) {
+    Promotion(view, PROMOTION_NOTICE, Words(data)[0]);
+}
+
 void OnTitleTexts(FrameId, uintptr_t data, uintptr_t) {
     GmLabelShow(reinterpret_cast<const MsCliTextNotice *>(data));
 }
@@ -189,6 +245,8 @@ constexpr GmViewNotice ROWS[] = {
     {UI_MSG_CHAR_BIT154, OnTitleBit, false},
     {UI_MSG_ACCOUNT_SKILL_UNLOCKED, OnSkillUnlock, false},
     {UI_MSG_MISSION_S401, OnCredits, false},
+    {UI_MSG_SHOW_CREDITS, OnShowCredits, false},
+    {UI_MSG_CHAR_NOTICE185, OnPromotionNotice, false},
     {UI_MSG_CHAR_TEXTS61, OnTitleTexts, false},
     {UI_MSG_GUILD_CHANGED, OnGuild, false},
     {UI_MSG_GUILD_CLEARED, OnGuild, false},
@@ -211,6 +269,10 @@ void GmViewShowError(FrameId view, const uint16_t * text) {
     const FrameId error =
         FrCreate(view, ERROR_STYLE, CHILD_ERROR, CtlTextProc, reinterpret_cast<uintptr_t>(text), L"TxtError");
     FrSetOrderKey(error, ERROR_ORDER);
+#ifdef OV_DEV
+    LogPrintA(0, "GmView: TxtError is frame %u", error);
+    FrAttachProc(error, ErrorTraceProc, 0);
+#endif
     static constexpr uint32_t COLOUR = ERROR_COLOUR;
     FrSendMessage(error, CTL_TEXT_SET_COLOR, reinterpret_cast<uintptr_t>(&COLOUR), 0);
     FrSendMessage(error, CTL_TEXT_SET_FLAGS, ERROR_TEXT_FLAGS, 0);

@@ -5,7 +5,6 @@
 #include "Ui/Game/View/GmWindow.h"
 #include "Ui/Shell/Services/UiIconCache.h"
 #include "Ui/Skill/UiSkill.h"
-#include "AgentView/Av.h"
 #include "App/PrApi.h"
 #include "Client/Character/CharCli.h"
 #include "Client/Character/CharCliNotice.h"
@@ -17,8 +16,8 @@
 namespace IGmViewNotifyPrefs {
 namespace {
 
-constexpr uintptr_t PREF_TARGET = 17, PREF_INTERACT = 21, PREF_CLICK_WALK = 23, PREF_SELECTION_A = 57,
-                    PREF_SELECTION_B = 58;
+// The picking's preferences (17, 57, 58, 59) are the picking's own.
+constexpr uintptr_t PREF_INTERACT = 21, PREF_CLICK_WALK = 23;
 constexpr uint32_t MAP_NO_DECK = 0x40000, MAP_DECK_NONE = 212;
 constexpr uint32_t COUNTER_DECK = 9, DECK_READY = 2;
 
@@ -28,11 +27,8 @@ void OnPreference(FrameId, uintptr_t data, uintptr_t) {
     const auto * change = reinterpret_cast<const uintptr_t *>(data);
     GmViewFlags & flags = GmViewGetState().flags;
     switch (change[0]) {
-    case PREF_TARGET: AvSetTargetAgent(uint32_t(change[1])); break;
     case PREF_INTERACT: flags.interactOff = change[1] == 0; break;
     case PREF_CLICK_WALK: flags.pref23Off = change[1] == 0; break;
-    case PREF_SELECTION_A: AvSetSelectionMode(uint32_t(change[1])); break;
-    case PREF_SELECTION_B: AvSetSelectionModeB(uint32_t(change[1])); break;
     default: break;
     }
 }

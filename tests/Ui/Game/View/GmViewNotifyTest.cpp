@@ -4,6 +4,7 @@
 // the view sends are read back.
 #include "Ui/Shell/Errors/UiErrorSupport.h"
 #include "Ui/Game/GmTestClients.h"
+#include "Ui/Game/GmTestDisplay.h"
 
 #include "AgentView/Actions/AvCharEffect.h"
 #include "AgentView/Character/AvChar.h"
@@ -23,10 +24,9 @@
 #include "Client/Mission/MsCli.h"
 #include "Client/Party/PyCli.h"
 #include "Const/ConstMission.h"
+#include "Const/ConstSkill.h"
 #include "Const/ConstTypes.h"
 #include "Engine/Controls/Text/CtlText.h"
-#include "Engine/Frame/FrCycle.h"
-#include "Engine/Gr/GrDevice.h"
 #include "Engine/Gr/PostProcManager.h"
 #include "Text/Text.h"
 #include "Ui/Game/Camera/GmCam.h"
@@ -56,16 +56,21 @@ const wchar_t * Wide(const uint16_t * text) { return reinterpret_cast<const wcha
 
 // Broadcasts seen while a test runs: the message and its first words where they are plain.
 struct Seen {
-    uint32_t message;
-    uint32_t words[2];
+    uint32_t       message;
+    uint32_t       words[2];
+    std::u16string text;
 };
 std::vector<Seen> g_seen;
 void KeepBroadcast(uint32_t message, const void * record) {
-    Seen seen{message, {}};
+    Seen seen{message, {}, {}};
     if (message == UI_MSG_CHAT_AGENT) {
         const auto & chat = *static_cast<const CharCliChatNotice95 *>(record);
         seen.words[0] = chat.channel;
         seen.words[1] = chat.agent;
+    } else if (message == UI_MSG_CHAT_PLAYER) {
+        const auto & line = *static_cast<const CommCliChatNotice *>(record);
+        seen.words[0] = line.channel;
+        seen.text = reinterpret_cast<const char16_t *>(line.text);
     }
     g_seen.push_back(seen);
 }
@@ -74,11 +79,7 @@ class GmViewNotifyTest : public CUiErrorTest {
 protected:
     void SetUp() override {
         CUiErrorTest::SetUp();
-        // A display for the frames' fades and timers to run on.
-        GrDeviceSetDisplayMode(nullptr, GR_DISPLAY_WINDOWED);
-        GrDeviceSetModeOption(nullptr, GR_DISPLAY_WINDOWED, GR_OPT_WIDTH, 1024);
-        GrDeviceSetModeOption(nullptr, GR_DISPLAY_WINDOWED, GR_OPT_HEIGHT, 768);
-        IFrame::CycleWindowSize(1024, 768);
+        GmTestDisplay();
         m_host = Make({'H', 0, 0, 0, 1024, 768});
         GmTestClientsCreate();
         PropSetSlot(ACCTCLI_PROP_SLOT, AcctCliContextCreate());
@@ -470,6 +471,64 @@ TEST_F(GmViewNotifyTest, NotesTextsAndChannels) {
     const PyCliReasonNotice refused{1, TextEncodeId(LINE)};
     FrBroadcastMessage(UI_MSG_PARTY_REQUEST_REFUSED, &refused, 0);
     EXPECT_NE(Child(CHILD_ERROR), 0u);
+}
+
+// The HUD's panels of a notification: made once, then given the next one (or made anew).
+TEST_F(GmViewNotifyTest, PanelsMadeOnce) {
+    struct Case {
+        const char * name;
+        uint32_t     message;
+        uint32_t     child;
+    };
+    const Case cases[] = {
+        {"score summary", UI_MSG_CHAR_VALUES193, 100},  {"quest complete", UI_MSG_QUEST_VALUES78, 8},
+        {"quest complete", UI_MSG_EFFECT252, 8},        {"credits", UI_MSG_MISSION_S401, 2},
+        {"credits dialog", 0x1000016B, 3},               {"promotion banner", UI_MSG_CHAR_NOTICE185, 270},
+        {"unlock blurbs", UI_MSG_ACCOUNT_SKILL_UNLOCKED, 97},
+    };
+    EnterMap(0, 0);
+    Open();
+    const uint32_t words[8] = {7, 1, 0, 0, 0, 0, 0, 0};
+    for (const Case & c : cases) {
+        SCOPED_TRACE(c.name);
+        FrBroadcastMessage(c.message, words, 0);
+        FrBroadcastMessage(c.message, words, 0);
+        EXPECT_EQ(Children(c.child).size(), 1u);
+    }
+    // The blurbs queue both.
+    uint32_t blurbs = 0;
+    for (FrameId entry = FrGetRelative(Child(97), 1, 0); entry; entry = FrGetRelative(Child(97), 5, entry))
+        ++blurbs;
+    EXPECT_EQ(blurbs, 2u);
+}
+
+// The view's own preferences, and the developer skill echo only while it is switched on.
+TEST_F(GmViewNotifyTest, PreferencesAndSkillEcho) {
+    EnterMap(0, 0);
+    Open();
+    for (const PrefNumberId preference : {21u, 23u}) {
+        for (const uint32_t value : {0u, 1u}) {
+            PrefSetNumber(preference, value);
+            const GmViewFlags & flags = GmViewGetState().flags;
+            EXPECT_EQ(preference == 21 ? flags.interactOff : flags.pref23Off, value == 0) << preference;
+        }
+    }
+    constexpr uint32_t USED = 0x10000025, SKILL = 5;
+    const uint32_t event[2] = {AGENT, SKILL};
+    FrBroadcastMessage(USED, event, 0);
+    EXPECT_EQ(SeenCount(UI_MSG_CHAT_PLAYER), 0u);
+    GmViewGetState().flags.devSkillEcho = true;
+    GmViewSubscribe(m_view);
+    FrBroadcastMessage(USED, event, 0);
+    ASSERT_EQ(SeenCount(UI_MSG_CHAT_PLAYER), 1u);
+    EXPECT_EQ(g_seen.back().words[0], 5u);
+    const uint16_t * name = TextConcatIdParams(TextEncodeId(3), 8, TEXT_PARAM_STR1, L" used ", TEXT_PARAM_END);
+    EXPECT_EQ(g_seen.back().text, Words(TextConcat(name, TextEncodeId(ConstGetSkill(SKILL)->name))));
+    const uint32_t unknown[2] = {AGENT, CONST_SKILL_NONE};
+    FrBroadcastMessage(USED, unknown, 0);
+    EXPECT_EQ(SeenCount(UI_MSG_CHAT_PLAYER), 1u);
+    PrefSetNumber(21, 1);
+    PrefSetNumber(23, 1);
 }
 
 // Random notifications of the subscribed set, as their senders make them: unknown agents,
