@@ -728,15 +728,13 @@ def notices(exe, wine_run, tool, shots):
         if not check(places, "notices: the error text was never placed"):
             return
         place = places["TxtError"]
-        shown = red_pixels(run, run.screen.capture(lambda shot: red_pixels(run, shot, place) >= RED_PIXELS, "error"),
-                           place)
-        print(f"notices: the error text at {place}, {shown} red pixels")
-        check(shown >= RED_PIXELS, "notices: no red glyphs in the error text's rectangle")
         time.sleep(max(0.0, came + ERROR_SHOWN - time.monotonic()))
-        kept = red_pixels(run, run.screen.capture(lambda shot: True, "error-kept"), place)
+        # The capture starts at 1.4 s; before 3 s the text is still there, faded or not.
         late = time.monotonic() - came
-        print(f"notices: {kept} red pixels {late:.2f} s after the line")
-        check(late > ERROR_SHOWN + 0.3 or kept >= RED_PIXELS, "notices: the error text went before its 1.5 s")
+        kept = red_pixels(run, run.screen.capture(lambda shot: True, "error-kept"), place)
+        print(f"notices: the error text at {place}, {kept} red pixels captured from {late:.2f} s after the line")
+        check(kept >= RED_PIXELS, "notices: no red glyphs in the error text's rectangle after 1.4 s")
+        check(late < ERROR_SHOWN + 0.2, f"notices: the capture started {late:.2f} s after the line, too late to judge")
         time.sleep(max(0.0, came + ERROR_GONE - time.monotonic()))
         gone = red_pixels(run, run.screen.capture(lambda shot: True, "error-gone"), place)
         print(f"notices: {gone} red pixels after its time and fade")
