@@ -34,6 +34,7 @@
 #include "Ui/Game/View/GmViewKeys.h"
 #include "Ui/Game/View/GmViewNotify.h"
 #include "Ui/Game/View/GmViewState.h"
+#include "Ui/Shell/Services/UiAccountFeature.h"
 
 #include <algorithm>
 #include <bit>
@@ -445,6 +446,20 @@ TEST_F(GmViewNotifyTest, NotesTextsAndChannels) {
         {"guest invitation", [&] { invite(2); }, {10},
          {Words(TextEncodeIdParams(32920, TEXT_PARAM_STR1, L"Fenmark Wardens", TEXT_PARAM_STR1 + 1, L"Olvie",
                                    TEXT_PARAM_END))}},
+        {"features of a kind left",
+         [] {
+             const uint32_t record[4] = {16, 36, 3, 1};
+             AcctCliOnFeatureSet(record, nullptr);
+         },
+         {10},
+         {Words(TextEncodeIdParams(1728, TEXT_PARAM_NUM1, 2u, TEXT_PARAM_TEXT1,
+                                   TextEncodeId(UiAccountFeatureGetNameText(1)), TEXT_PARAM_END))}},
+        {"features of no kind",
+         [] {
+             const uint32_t record[4] = {16, 7, 3, 1};
+             AcctCliOnFeatureSet(record, nullptr);
+         },
+         {}, {}},
         {"feature index past the table",
          [] {
              const uint32_t feature[3] = {132, 1, 0};
