@@ -60,7 +60,9 @@ a click on the state button (the open chat) shows them again.
 
 "notices": -devgame into the outpost with the fonts and the string files; a line the server sends
 on the error channel shows the red error text in its traced rectangle, still there after 1.4 s and
-gone 3.5 s after it came (1.5 s shown, 1.5 s fading, then destroyed).
+gone 3.5 s after it came (1.5 s shown, 1.5 s fading, then destroyed). The scene kills the player
+(state flags 0x10): the death camera's request is traced and the picture greys; raised again, the
+request ends and the colours come back.
 
 Usage: game_view_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> rig|walk|chat|chatlog|camera|keys|notices
        game_view_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> outpost|menu <OvPortalStandIn.dll>
@@ -713,6 +715,17 @@ def red_pixels(run, shot, place):
     return int(((pixels[:, 0] >= 160) & (pixels[:, 1] <= 120) & (pixels[:, 2] <= 110)).sum())
 
 
+DEAD = 0x10  # the state flag of a dead character
+DEATH_BLEND, LIFE_BLEND = 6.0, 4.0  # seconds for the blends (time constants 4 and 1) to be well on
+
+
+def colourfulness(shot):
+    """The mean spread between the strongest and the weakest channel over the middle of the picture."""
+    h, w = shot.shape[:2]
+    middle = shot[h // 4:3 * h // 4, w // 4:3 * w // 4].astype(int)
+    return float((middle.max(axis=2) - middle.min(axis=2)).mean())
+
+
 def notices(exe, wine_run, tool, shots):
     from ctl_screen_check import string_files
     with devgame(exe, wine_run, tool, "notices", OUTPOST, shots, files=font_files(exe) + string_files(exe)) as run:
@@ -741,6 +754,22 @@ def notices(exe, wine_run, tool, shots):
         check(gone < RED_PIXELS // 2, "notices: the error text still shows after its time and fade")
         check("GmView: TxtError frame" in run.screen.trace() and " gone" in run.screen.trace(),
               "notices: the error text was not destroyed after its fade")
+        # The player killed: the death camera asked for and the picture greyed and darkened; raised
+        # again: both undone.
+        alive = colourfulness(run.screen.capture(lambda shot: True, "alive"))
+        run.scene.state_flags(DEAD)
+        check(wait_for(lambda: "GmCamSetModeRequest(1, 1)" in run.screen.trace(), 15),
+              "notices: the player's death asked for no death camera")
+        time.sleep(DEATH_BLEND)
+        dead = colourfulness(run.screen.capture(lambda shot: True, "dead"))
+        run.scene.state_flags(0)
+        check(wait_for(lambda: "GmCamSetModeRequest(1, 0)" in run.screen.trace(), 15),
+              "notices: the resurrection did not end the death camera")
+        time.sleep(LIFE_BLEND)
+        again = colourfulness(run.screen.capture(lambda shot: True, "raised"))
+        print(f"notices: colourfulness {alive:.1f} alive, {dead:.1f} dead, {again:.1f} raised")
+        check(dead < alive * 0.8, "notices: the picture did not grey while the player was dead")
+        check(again > dead + (alive - dead) * 0.5, "notices: the picture did not come back after the resurrection")
 
 
 def main():

@@ -31,7 +31,8 @@ logs "own_move" {kind, position, goal}, "own_move_to" {goal}, "own_turn" {angle,
 {position}. A chat line (106) logs "chat" {agent, text} and comes back as a server sends it: the
 text (93) and the own player's line on the prefix's channel (97); a line beginning "hello" gets the
 NPC's answer (93, 95 from the NPC named NPC_SPEAKER), each logged as "chat_reply" {channel, text};
-error_line(text) sends a line on the error channel. ready_split sends the readiness bits 0 and 1 in two notices, the second after the
+error_line(text) sends a line on the error channel, state_flags(flags) the player's state flags
+(0x10: dead). ready_split sends the readiness bits 0 and 1 in two notices, the second after the
 others of the entry (a character set before the view exists).
 
 Heroes and pets (COMMANDER_HEROES, COMMANDER_PETS for the commander check): each hero's pool data
@@ -246,6 +247,13 @@ class WorldScene:
         self.send_chat_text(conn, said)
         conn.send(94, [OWN_PLAYER, ERROR_CHANNEL])
         conn.log('error_line', text=said)
+
+    def state_flags(self, flags, agent=PLAYER, number=None):
+        """An agent's whole state flags now (241; 0x10 dead), on the newest connection unless a
+        number is given; logged as "state_flags" {agent, flags}."""
+        conn = self.game.connection(number)
+        conn.send(241, [agent, flags])
+        conn.log('state_flags', agent=agent, flags=flags)
 
     def send_json(self, conn, code, values):
         conn.send(code, codec.from_json(self.game.server_table[code].fields, values))
