@@ -42,8 +42,11 @@ void GmLabelClearAll();
 // The view's party markers.
 void GmViewCreatePartyMarkers(FrameId view);
 
-// The speech bubble over an agent.
+// The speech bubble over an agent, its floating text and its model number and text labels.
 void AtMonologProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
+void AtFloatProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
+void AtModelNumberProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
+void AtModelTextProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
 
 // The party window's toggle of the key actions.
 void GmViewTogglePartyWindow(FrameId view);

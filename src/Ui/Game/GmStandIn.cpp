@@ -26,6 +26,18 @@ void AtMonologProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     UiStandInFrame("AtMonologProc", msg, data, result);
 }
 
+void AtFloatProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    UiStandInFrame("AtFloatProc", msg, data, result);
+}
+
+void AtModelNumberProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    UiStandInFrame("AtModelNumberProc", msg, data, result);
+}
+
+void AtModelTextProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    UiStandInFrame("AtModelTextProc", msg, data, result);
+}
+
 void GmViewCreatePartyMarkers(FrameId) {
     LogPrintA(0, "GmViewCreatePartyMarkers()");
 }

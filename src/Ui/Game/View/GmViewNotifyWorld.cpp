@@ -1,4 +1,4 @@
-// The notifications that act on the world view: speech bubbles and agent dialogue, the selection's
+// The notifications that act on the world view: floating labels, speech bubbles and agent dialogue, the selection's
 // lock and face words, the overlay flash, cinematics, death and resurrection, post-processing
 // presets, and the developer skill-event echo. Agent ids and texts come from the server: ids past
 // the label range and texts that do not decode are dropped with a level-2 line.
@@ -14,6 +14,7 @@
 #include "Ui/Shell/HudHosts/UiHudHosts.h"
 #include "AgentView/Actions/AvCharEffect.h"
 #include "AgentView/Av.h"
+#include "AgentView/AvAgent.h"
 #include "AgentView/Character/AvChar.h"
 #include "AgentView/Cinematic/CiCli.h"
 #include "AgentView/Selection/AvSelect.h"
@@ -51,6 +52,8 @@ constexpr float    DEATH_BLEND = 4.0f, LIFE_BLEND = 1.0f, DEATH_SATURATION = 0.4
 constexpr uint32_t DEATH_COLOUR = 0xFF000000;
 constexpr TextId   TEXT_ECHO = 8, TEXT_UNKNOWN_AGENT = 3;
 constexpr uint32_t UI_MSG_AGENT_BUBBLE_REMOVE = 0x10000018;
+constexpr uint32_t UI_MSG_AGENT_FLOAT_TEXT_REMOVE = 0x1000000E, UI_MSG_AGENT_FLOAT_VALUE_REMOVE = 0x10000010,
+                   UI_MSG_AGENT_FLOAT_MESSAGE_REMOVE = 0x10000012;
 
 // What a bubble is made from.
 struct SpeechRequest {
@@ -109,6 +112,24 @@ void OnSpeech(FrameId view, uintptr_t data, uintptr_t) {
 void OnBubbleRemove(FrameId view, uintptr_t data, uintptr_t) {
     if (ValidAgent("bubble removal", Words(data)[0]))
         DestroyAll(view, AT_CHILD_MONOLOG + Words(data)[0]);
+}
+
+// Floating texts and model labels live under the id their notification carries; a removal takes
+// every one of that id.
+void Label(FrameId view, uintptr_t data, FrameProc proc) {
+    if (!ValidAgent("floating label", Words(data)[0]))
+        return;
+    if (const FrameId label = FrCreate(view, 0, AT_CHILD_FLOAT + Words(data)[0], proc, data, nullptr))
+        FrSetOrderKey(label, LABEL_ORDER);
+}
+
+void OnFloatText(FrameId view, uintptr_t data, uintptr_t) { Label(view, data, AtFloatProc); }
+void OnFloatValue(FrameId view, uintptr_t data, uintptr_t) { Label(view, data, AtModelNumberProc); }
+void OnFloatMessage(FrameId view, uintptr_t data, uintptr_t) { Label(view, data, AtModelTextProc); }
+
+void OnLabelRemove(FrameId view, uintptr_t data, uintptr_t) {
+    if (ValidAgent("floating label removal", Words(data)[0]))
+        DestroyAll(view, AT_CHILD_FLOAT + Words(data)[0]);
 }
 
 void OnAgentChat(FrameId view, uintptr_t data, uintptr_t) {
@@ -248,6 +269,12 @@ void OnPreset(FrameId, uintptr_t data, uintptr_t) {
 }
 
 constexpr GmViewNotice ROWS[] = {
+    {UI_MSG_AGENT_FLOAT_TEXT, OnFloatText, false},
+    {UI_MSG_AGENT_FLOAT_TEXT_REMOVE, OnLabelRemove, false},
+    {UI_MSG_AGENT_FLOAT_VALUE, OnFloatValue, false},
+    {UI_MSG_AGENT_FLOAT_VALUE_REMOVE, OnLabelRemove, false},
+    {UI_MSG_AGENT_FLOAT_MESSAGE, OnFloatMessage, false},
+    {UI_MSG_AGENT_FLOAT_MESSAGE_REMOVE, OnLabelRemove, false},
     {UI_MSG_CHAR_VALUES166, OnSpeech, false},
     {UI_MSG_AGENT_BUBBLE_REMOVE, OnBubbleRemove, false},
     {UI_MSG_CHAT_AGENT, OnAgentChat, false},

@@ -7,6 +7,7 @@
 #include "Ui/Game/GmTestDisplay.h"
 
 #include "AgentView/Actions/AvCharEffect.h"
+#include "AgentView/AvAgent.h"
 #include "AgentView/Character/AvChar.h"
 #include "AgentView/Cinematic/CiCli.h"
 #include "AgentView/Selection/AvSelect.h"
@@ -488,6 +489,30 @@ TEST_F(GmViewNotifyTest, NotesTextsAndChannels) {
     EXPECT_NE(Child(CHILD_ERROR), 0u);
 }
 
+// Floating texts and model labels stay under their id, however many, until its removal.
+TEST_F(GmViewNotifyTest, FloatingLabelsUntilTheirRemoval) {
+    EnterMap(0, 0);
+    Open();
+    const AvFloatTextRecord text{AGENT, 0, TextEncodeId(LINE), 0xFFFFFFFF, 16, 0};
+    const AvFloatValueRecord value{AGENT, 12, nullptr, 0, 0, 0, 0, 1, 0, 0};
+    const AvFloatMessageRecord message{AGENT, 0, TextEncodeId(LINE), 0xFFFFFFFF, 16, {}};
+    FrBroadcastMessage(UI_MSG_AGENT_FLOAT_TEXT, &text, 0);
+    FrBroadcastMessage(UI_MSG_AGENT_FLOAT_TEXT, &text, 0);
+    FrBroadcastMessage(UI_MSG_AGENT_FLOAT_VALUE, &value, 0);
+    FrBroadcastMessage(UI_MSG_AGENT_FLOAT_MESSAGE, &message, 0);
+    EXPECT_EQ(Children(AT_CHILD_FLOAT + AGENT).size(), 4u);
+    const uint32_t other[1] = {AGENT + 1};
+    FrBroadcastMessage(0x1000000E, other, 0);
+    EXPECT_EQ(Children(AT_CHILD_FLOAT + AGENT).size(), 4u);
+    const uint32_t removal[1] = {AGENT};
+    FrBroadcastMessage(0x10000010, removal, 0);
+    EXPECT_TRUE(Children(AT_CHILD_FLOAT + AGENT).empty());
+    // An id past the label range is refused.
+    const AvFloatTextRecord far{AT_AGENT_LIMIT, 0, TextEncodeId(LINE), 0xFFFFFFFF, 16, 0};
+    FrBroadcastMessage(UI_MSG_AGENT_FLOAT_TEXT, &far, 0);
+    EXPECT_TRUE(Logged("Game view: floating label for agent 16777216 refused", 2));
+}
+
 // The HUD's panels of a notification: made once, then given the next one (or made anew).
 TEST_F(GmViewNotifyTest, PanelsMadeOnce) {
     struct Case {
@@ -600,6 +625,9 @@ TEST_F(GmViewNotifyTest, MutationLeavesNothing) {
         attribute.attribute = word();
         CharCliEntryNotice entry{word(), &attribute};
         AvSelectionRecord selection{word(), pick(2), word(), pick(2), word(), pick(2)};
+        AvFloatTextRecord floatText{word(), word(), text ? text : texts[1], word(), word(), word()};
+        AvFloatValueRecord floatValue{word(), word(), text, 0, word(), 0, word(), 1 + pick(2), word(), word()};
+        AvFloatMessageRecord floatMessage{word(), word(), text ? text : texts[1], word(), word(), {}};
         uint32_t flash[2] = {uint32_t(random()), word()};
         const uintptr_t preference[2] = {pick(100), word()};
         switch (message) {
@@ -616,6 +644,9 @@ TEST_F(GmViewNotifyTest, MutationLeavesNothing) {
         case UI_MSG_PARTY_REQUEST_REFUSED: record = &refusal; break;
         case UI_MSG_ATTRIBUTE_CHANGED: record = &entry; break;
         case UI_MSG_SELECTION_CHANGED: record = &selection; break;
+        case UI_MSG_AGENT_FLOAT_TEXT: record = &floatText; break;
+        case UI_MSG_AGENT_FLOAT_VALUE: record = &floatValue; break;
+        case UI_MSG_AGENT_FLOAT_MESSAGE: record = &floatMessage; break;
         case UI_MSG_AGENT_DAMAGE_FLASH: record = flash; break;
         case UI_MSG_PREF_NUMBER_CHANGED: record = preference; break;
         // Data words rather than records.
