@@ -62,7 +62,7 @@ a click on the state button (the open chat) shows them again.
 on the error channel shows the red error text in its traced rectangle, still there after 1.4 s and
 gone 3.5 s after it came (1.5 s shown, 1.5 s fading, then destroyed). The scene kills the player
 (state flags 0x10): the death camera's request is traced and the picture greys; raised again, the
-request ends and the colours come back.
+request ends and the colours come back. A cinematic hides the HUD and gives it back (traced).
 
 Usage: game_view_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> rig|walk|chat|chatlog|camera|keys|notices
        game_view_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> outpost|menu <OvPortalStandIn.dll>
@@ -716,6 +716,10 @@ def red_pixels(run, shot, place):
 
 
 DEAD = 0x10  # the state flag of a dead character
+CINEMATIC = {"header": 0, "commands": [  # a camera key, then a one-second wait
+    {"op": 23, "section": 1, "ms": 0, "a": 300, "b": 90, "c": 30, "d": 0},
+    {"op": 1, "section": 1, "ms": 1000, "a": 0},
+]}
 DEATH_BLEND, LIFE_BLEND = 6.0, 4.0  # seconds for the blends (time constants 4 and 1) to be well on
 
 
@@ -770,6 +774,16 @@ def notices(exe, wine_run, tool, shots):
         print(f"notices: colourfulness {alive:.1f} alive, {dead:.1f} dead, {again:.1f} raised")
         check(dead < alive * 0.8, "notices: the picture did not grey while the player was dead")
         check(again > dead + (alive - dead) * 0.5, "notices: the picture did not come back after the resurrection")
+        # A cinematic of a camera key and a one-second wait hides the HUD and gives it back.
+        import cinematic_script
+        run.scene.cinematic(cinematic_script.build(CINEMATIC))
+        check(wait_for(lambda: "GmView: the cinematic hides the HUD" in run.screen.trace(), 15),
+              "notices: the cinematic did not hide the HUD")
+        check(wait_for(lambda: "GmView: the cinematic gives the HUD back" in run.screen.trace(), 20),
+              "notices: the HUD did not come back after the cinematic")
+        trace = run.screen.trace()
+        check("GmLabelClearAll()" in trace and "GmCamSetModeRequest(0, 1)" in trace and
+              "GmCamSetModeRequest(0, 0)" in trace, "notices: the cinematic's camera and title labels were not traced")
 
 
 def main():

@@ -32,7 +32,7 @@ logs "own_move" {kind, position, goal}, "own_move_to" {goal}, "own_turn" {angle,
 text (93) and the own player's line on the prefix's channel (97); a line beginning "hello" gets the
 NPC's answer (93, 95 from the NPC named NPC_SPEAKER), each logged as "chat_reply" {channel, text};
 error_line(text) sends a line on the error channel, state_flags(flags) the player's state flags
-(0x10: dead). ready_split sends the readiness bits 0 and 1 in two notices, the second after the
+(0x10: dead), cinematic(script) plays a cinematic script. ready_split sends the readiness bits 0 and 1 in two notices, the second after the
 others of the entry (a character set before the view exists).
 
 Heroes and pets (COMMANDER_HEROES, COMMANDER_PETS for the commander check): each hero's pool data
@@ -254,6 +254,17 @@ class WorldScene:
         conn = self.game.connection(number)
         conn.send(241, [agent, flags])
         conn.log('state_flags', agent=agent, flags=flags)
+
+    def cinematic(self, script, number=None):
+        """A cinematic now: the script's bytes in chunks of 1,024 (262, an empty one ending them),
+        its begin (261), section 1 started (258) and marked finishing (263); logged as "cinematic"
+        {bytes}."""
+        conn = self.game.connection(number)
+        for at in range(0, len(script), 1024):
+            self.send_json(conn, 262, [list(script[at:at + 1024])])
+        for code, values in ((262, [[]]), (261, []), (258, [1]), (263, [])):
+            self.send_json(conn, code, values)
+        conn.log('cinematic', bytes=len(script))
 
     def send_json(self, conn, code, values):
         conn.send(code, codec.from_json(self.game.server_table[code].fields, values))

@@ -207,6 +207,7 @@ void OnCinematicBegin(FrameId view, uintptr_t data, uintptr_t) {
     FrUnsubscribeMessage(view, UI_MSG_CHAR_VALUES166);
     GmWalkAutorunOff();
     GmViewSetHudHidden(view, GM_HIDE_HUD, false);
+    LogPrintA(0, "GmView: the cinematic hides the HUD");
     AvSuspendViews();
     GmLabelClearAll();
 }
@@ -217,6 +218,7 @@ void OnCinematicEnd(FrameId view, uintptr_t, uintptr_t) {
     GmCamSetModeRequest(GM_CAM_REQUEST_CINEMATIC, false);
     FrSubscribeMessage(view, UI_MSG_CHAR_VALUES166);
     GmViewSetHudHidden(view, GM_HIDE_HUD, true);
+    LogPrintA(0, "GmView: the cinematic gives the HUD back");
     if (!s.flags.matchPanelShown) {
         GmMatchShow(view);
         s.flags.matchPanelShown = true;
