@@ -67,7 +67,13 @@ shown, then faded). The second player's 40-character line on channel 3 gives a b
 player whose traced text has 31 characters. The own character's gain rises over the player as a
 floating text ("Float10"): its traced rectangles climb, and it is gone after 2 seconds.
 
-Usage: game_view_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> rig|walk|chat|chatlog|camera|keys|bubbles
+"notices": -devgame into the outpost with the fonts and the string files; a line the server sends
+on the error channel shows the red error text in its traced rectangle, still there after 1.4 s and
+gone 3.5 s after it came (1.5 s shown, 1.5 s fading, then destroyed). The scene kills the player
+(state flags 0x10): the death camera's request is traced and the picture greys; raised again, the
+request ends and the colours come back. A cinematic hides the HUD and gives it back (traced).
+
+Usage: game_view_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> rig|walk|chat|chatlog|camera|keys|bubbles|notices
        game_view_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> outpost|menu <OvPortalStandIn.dll>
 """
 import contextlib
@@ -761,7 +767,7 @@ def bubbles(exe, wine_run, tool, shots):
         time.sleep(SETTLE)
         run.scene.speak()
         said = time.monotonic()
-        npc, other, own = (f"Bubble{world_scene.NPC}", f"Bubble{world_scene.OTHER}", f"Float{world_scene.PLAYER}")
+        npc, own = f"Bubble{world_scene.NPC}", f"Float{world_scene.PLAYER}"
         placed = ui_screen.settled(run.screen, "GmView", [npc], 20)
         if not check(placed, "bubbles: the NPC's line made no bubble"):
             return
@@ -798,6 +804,87 @@ def bubbles(exe, wine_run, tool, shots):
         gone = bubble_share(run, run.screen.capture(lambda s: True, "faded"), place, colour)
         print(f"bubbles: {gone:.2f} of the bubble's place in its colour {life + FADE_SLACK:.1f} s after the line")
         check(gone <= GONE_SHARE, "bubbles: the NPC's bubble stays after its time and fade")
+# ---- notices -------------------------------------------------------------------------------------
+
+ERROR_SHOWN, ERROR_GONE = 1.4, 3.5  # seconds after the line: still shown (1.5 s), gone (and 1.5 s fading)
+RED_PIXELS = 12  # pixels of the error text's red in its rectangle, at least, while it shows
+
+
+def red_pixels(run, shot, place):
+    """Pixels near the error text's red (0xFC423B) in the rectangle."""
+    pixels = run.screen.area(shot, place).astype(int)
+    return int(((pixels[:, 0] >= 160) & (pixels[:, 1] <= 120) & (pixels[:, 2] <= 110)).sum())
+
+
+DEAD = 0x10  # the state flag of a dead character
+CINEMATIC = {"header": 0, "commands": [  # a camera key, then a one-second wait
+    {"op": 23, "section": 1, "ms": 0, "a": 300, "b": 90, "c": 30, "d": 0},
+    {"op": 1, "section": 1, "ms": 1000, "a": 0},
+]}
+DEATH_BLEND, LIFE_BLEND = 6.0, 4.0  # seconds for the blends (time constants 4 and 1) to be well on
+
+
+def colourfulness(shot):
+    """The mean spread between the strongest and the weakest channel over the middle of the picture."""
+    h, w = shot.shape[:2]
+    middle = shot[h // 4:3 * h // 4, w // 4:3 * w // 4].astype(int)
+    return float((middle.max(axis=2) - middle.min(axis=2)).mean())
+
+
+def notices(exe, wine_run, tool, shots):
+    from ctl_screen_check import string_files
+    with devgame(exe, wine_run, tool, "notices", OUTPOST, shots, files=font_files(exe) + string_files(exe)) as run:
+        if not check(in_game(run) and wait_for(lambda: len(run.cameras()) >= 30, 60),
+                     "notices: the in-game view did not come"):
+            return
+        time.sleep(SETTLE)
+        # A line on the error channel: the red text in its traced rectangle, still there after
+        # 1.4 s, gone 3.5 s after it came.
+        run.scene.error_line("Not in this place")
+        came = time.monotonic()
+        places = ui_screen.settled(run.screen, "GmView", ["TxtError"], limit=10)
+        if not check(places, "notices: the error text was never placed"):
+            return
+        place = places["TxtError"]
+        time.sleep(max(0.0, came + ERROR_SHOWN - time.monotonic()))
+        # The capture starts at 1.4 s; before 3 s the text is still there, faded or not.
+        late = time.monotonic() - came
+        kept = red_pixels(run, run.screen.capture(lambda shot: True, "error-kept"), place)
+        print(f"notices: the error text at {place}, {kept} red pixels captured from {late:.2f} s after the line")
+        check(kept >= RED_PIXELS, "notices: no red glyphs in the error text's rectangle after 1.4 s")
+        check(late < ERROR_SHOWN + 0.2, f"notices: the capture started {late:.2f} s after the line, too late to judge")
+        time.sleep(max(0.0, came + ERROR_GONE - time.monotonic()))
+        gone = red_pixels(run, run.screen.capture(lambda shot: True, "error-gone"), place)
+        print(f"notices: {gone} red pixels after its time and fade")
+        check(gone < RED_PIXELS // 2, "notices: the error text still shows after its time and fade")
+        check("GmView: TxtError frame" in run.screen.trace() and " gone" in run.screen.trace(),
+              "notices: the error text was not destroyed after its fade")
+        # The player killed: the death camera asked for and the picture greyed and darkened; raised
+        # again: both undone.
+        alive = colourfulness(run.screen.capture(lambda shot: True, "alive"))
+        run.scene.state_flags(DEAD)
+        check(wait_for(lambda: "GmCamSetModeRequest(1, 1)" in run.screen.trace(), 15),
+              "notices: the player's death asked for no death camera")
+        time.sleep(DEATH_BLEND)
+        dead = colourfulness(run.screen.capture(lambda shot: True, "dead"))
+        run.scene.state_flags(0)
+        check(wait_for(lambda: "GmCamSetModeRequest(1, 0)" in run.screen.trace(), 15),
+              "notices: the resurrection did not end the death camera")
+        time.sleep(LIFE_BLEND)
+        again = colourfulness(run.screen.capture(lambda shot: True, "raised"))
+        print(f"notices: colourfulness {alive:.1f} alive, {dead:.1f} dead, {again:.1f} raised")
+        check(dead < alive * 0.8, "notices: the picture did not grey while the player was dead")
+        check(again > dead + (alive - dead) * 0.5, "notices: the picture did not come back after the resurrection")
+        # A cinematic of a camera key and a one-second wait hides the HUD and gives it back.
+        import cinematic_script
+        run.scene.cinematic(cinematic_script.build(CINEMATIC))
+        check(wait_for(lambda: "GmView: the cinematic hides the HUD" in run.screen.trace(), 15),
+              "notices: the cinematic did not hide the HUD")
+        check(wait_for(lambda: "GmView: the cinematic gives the HUD back" in run.screen.trace(), 20),
+              "notices: the HUD did not come back after the cinematic")
+        trace = run.screen.trace()
+        check("GmLabelClearAll()" in trace and "GmCamSetModeRequest(0, 1)" in trace and
+              "GmCamSetModeRequest(0, 0)" in trace, "notices: the cinematic's camera and title labels were not traced")
 
 
 def main():
@@ -809,7 +896,7 @@ def main():
         menu(exe, wine_run, tool, shots, sys.argv[5])
     else:
         {"rig": rig, "walk": walk, "chat": chat, "chatlog": chatlog, "camera": camera,
-         "keys": keys, "bubbles": bubbles}[what](exe, wine_run, tool, shots)
+         "keys": keys, "bubbles": bubbles, "notices": notices}[what](exe, wine_run, tool, shots)
     return summary(f"game view {what}")
 
 

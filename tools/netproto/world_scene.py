@@ -30,7 +30,9 @@ position where the character stopped) stops it (41); a turn in place (70) is onl
 logs "own_move" {kind, position, goal}, "own_move_to" {goal}, "own_turn" {angle, factor} or "own_stop"
 {position}. A chat line (106) logs "chat" {agent, text} and comes back as a server sends it: the
 text (93) and the own player's line on the prefix's channel (97); a line beginning "hello" gets the
-NPC's answer (93, 95 from the NPC named NPC_SPEAKER), each logged as "chat_reply" {channel, text}. ready_split sends the readiness bits 0 and 1 in two notices, the second after the
+NPC's answer (93, 95 from the NPC named NPC_SPEAKER), each logged as "chat_reply" {channel, text};
+error_line(text) sends a line on the error channel, state_flags(flags) the player's state flags
+(0x10: dead), cinematic(script) plays a cinematic script. ready_split sends the readiness bits 0 and 1 in two notices, the second after the
 others of the entry (a character set before the view exists).
 
 speak() makes the agents talk at once: the NPC's own line NPC_LINE (character message 166, a
@@ -78,6 +80,7 @@ NPC_SPEAKER, NPC_ANSWER = 'Keeper', 'Well met, traveller.'
 NPC_LINE = 'Fair winds to you.'
 OTHER_LINE = 'The eastern pass is open again, friends!'
 POINTS = 50
+ERROR_CHANNEL = 7
 # Places relative to the player's: the NPC nearer than the second player.
 NPC_OFFSET, OTHER_OFFSET = (-100.0, 150.0), (300.0, 400.0)
 # On the generator's level ground at height 0 (the camera's look-at point stays at z -20 or higher).
@@ -255,6 +258,32 @@ class WorldScene:
         """Message 93: the encoded text of a literal, cut to what the message holds."""
         words = textenc.encode(CHAT_TEXT_LITERAL, (7, said[:100]))
         conn.send(93, [''.join(chr(w) for w in words[:-1])])
+
+    def error_line(self, said, number=None):
+        """A line on the error channel now (93, then the own player's line 94 on channel 7), on the
+        newest connection unless a number is given; logged as "error_line" {text}."""
+        conn = self.game.connection(number)
+        self.send_chat_text(conn, said)
+        conn.send(94, [OWN_PLAYER, ERROR_CHANNEL])
+        conn.log('error_line', text=said)
+
+    def state_flags(self, flags, agent=PLAYER, number=None):
+        """An agent's whole state flags now (241; 0x10 dead), on the newest connection unless a
+        number is given; logged as "state_flags" {agent, flags}."""
+        conn = self.game.connection(number)
+        conn.send(241, [agent, flags])
+        conn.log('state_flags', agent=agent, flags=flags)
+
+    def cinematic(self, script, number=None):
+        """A cinematic now: the script's bytes in chunks of 1,024 (262, an empty one ending them),
+        its begin (261), section 1 started (258) and marked finishing (263); logged as "cinematic"
+        {bytes}."""
+        conn = self.game.connection(number)
+        for at in range(0, len(script), 1024):
+            self.send_json(conn, 262, [list(script[at:at + 1024])])
+        for code, values in ((262, [[]]), (261, []), (258, [1]), (263, [])):
+            self.send_json(conn, code, values)
+        conn.log('cinematic', bytes=len(script))
 
     def send_json(self, conn, code, values):
         conn.send(code, codec.from_json(self.game.server_table[code].fields, values))

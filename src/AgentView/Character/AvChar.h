@@ -13,6 +13,8 @@ void AvRecreateCharView(uint32_t agent, uint32_t identity, uint32_t player);
 void AvDestroyCharView(uint32_t agent);
 // Broadcast with the agent by AvDestroyCharView, view or not.
 constexpr uint32_t UI_MSG_CHARACTER_VIEW_REMOVED = 0x10000008;
+// Broadcast with the agent when the player's character is shown dead, and alive again.
+constexpr uint32_t UI_MSG_PLAYER_DEATH_SHOWN = 0x1000008B, UI_MSG_PLAYER_RESURRECTED = 0x1000008C;
 // Where the first character view made since the agent view's start stands, while it exists.
 struct Vec3;
 bool AvCharGetFirstViewPosition(Vec3 * position);

@@ -33,12 +33,18 @@ void     GmCamFreeKeyDown(uint32_t key, int * handled);
 void     GmCamFreeKeyUp(uint32_t key, int * handled);
 void     GmCamRegisterFreeKeys(FrameId frame);
 
-// The map title.
+// The map title, a title label of the given texts, and every title label faded out.
+struct MsCliTextNotice;
 void GmLabelShowMapTitle();
+void GmLabelShow(const MsCliTextNotice * texts);
+void GmLabelClearAll();
 
-// The view's notifications and party markers.
-void GmViewSubscribe(FrameId view);
+// The view's party markers.
 void GmViewCreatePartyMarkers(FrameId view);
+
+// An agent's model number and text labels.
+void AtModelNumberProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
+void AtModelTextProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
 
 // The party window's toggle of the key actions.
 void GmViewTogglePartyWindow(FrameId view);

@@ -4,6 +4,7 @@
 #include "App/PrApi.h"
 #include "Base/rtl/Log.h"
 #include "Text/Text.h"
+#include "Ui/UiStandInFrame.h"
 
 void DnStatEnable(bool enable) {
     LogPrintA(0, "DnStatEnable(%d)", int(enable));
@@ -13,8 +14,20 @@ void GmLabelShowMapTitle() {
     LogPrintA(0, "GmLabelShowMapTitle()");
 }
 
-void GmViewSubscribe(FrameId) {
-    LogPrintA(0, "GmViewSubscribe()");
+void GmLabelShow(const MsCliTextNotice *) {
+    LogPrintA(0, "GmLabelShow()");
+}
+
+void GmLabelClearAll() {
+    LogPrintA(0, "GmLabelClearAll()");
+}
+
+void AtModelNumberProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    UiStandInFrame("AtModelNumberProc", msg, data, result);
+}
+
+void AtModelTextProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    UiStandInFrame("AtModelTextProc", msg, data, result);
 }
 
 void GmViewCreatePartyMarkers(FrameId) {

@@ -9,6 +9,7 @@
 #include "Ui/Game/View/GmViewHud.h"
 #include "Ui/Game/View/GmViewLabels.h"
 #include "Ui/Game/View/GmViewNotes.h"
+#include "Ui/Game/View/GmViewNotify.h"
 #include "Ui/Game/View/GmViewState.h"
 #include "Ui/Game/View/GmViewKeys.h"
 #include "Ui/Game/View/GmViewWalk.h"

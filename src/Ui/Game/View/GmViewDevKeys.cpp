@@ -3,6 +3,7 @@
 #include "Ui/Game/View/GmViewDevKeys.h"
 #include "Ui/Game/GmHud.h"
 #include "Ui/Game/View/GmViewKeys.h"
+#include "Ui/Game/View/GmViewNotify.h"
 #include "Ui/Game/View/GmViewState.h"
 #include "Ui/Game/Walk/GmWalk.h"
 #include "Ui/Controls/Dialogs/UiCtlDlg.h"
@@ -31,7 +32,6 @@ constexpr uint32_t MISSION_POINT_LIST = 1;
 constexpr uint32_t CHILD_SOUND = DLG_DEV_SOUND_CHILD, CHILD_TEXT = 17;
 constexpr uint32_t SOUND_STYLE = 0x20, SOUND_DIALOG_FLAGS = 65;
 constexpr PrefNumberId PREF_CONCISE = 50;
-constexpr uint32_t SKILL_EVENT_FIRST = 0x10000023, SKILL_EVENT_LAST = 0x10000027;
 constexpr uint32_t CHAT_TARGET = 0;
 constexpr uint32_t KEY_CONCISE = 68;
 
@@ -96,7 +96,7 @@ void NextPreset() {
 void ToggleSkillEcho(FrameId view) {
     GmViewFlags & flags = GmViewGetState().flags;
     flags.devSkillEcho = !flags.devSkillEcho;
-    for (uint32_t message = SKILL_EVENT_FIRST; message <= SKILL_EVENT_LAST; ++message)
+    for (uint32_t message = GM_SKILL_EVENT_FIRST; message <= GM_SKILL_EVENT_LAST; ++message)
         flags.devSkillEcho ? FrSubscribeMessage(view, message) : FrUnsubscribeMessage(view, message);
 }
 

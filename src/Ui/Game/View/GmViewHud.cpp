@@ -82,9 +82,7 @@ void BuildDistrict(FrameId view) {
     if (MsCliGetInstanceKind() != INSTANCE_OUTPOST || district == 0)
         return;
     const FrameId child = Create(view, {GM_CHILD_DISTRICT, L"District", UiCtlDistrictProc, UI_DISTRICT_TRAVEL, 736, {}});
-    const DistrictTarget current{MsCliGetMapId(), GcGetTerritory(), int32_t(MsCliGetDistrictRegion()),
-                                 uint32_t(district)};
-    FrSendMessage(child, UI_DISTRICT_SET_CURRENT, reinterpret_cast<uintptr_t>(&current), 0);
+    GmViewSetDistrict(child, district);
 }
 
 } // namespace
@@ -152,4 +150,10 @@ void GmViewRestoreMenuIcons(FrameId view) {
         if (GmStartMenuEntryShown(entry) && GmStartMenuHasIcon(entry) &&
             !FrGetChild(view, GM_CHILD_START_MENU_ICON + entry))
             GmStartMenuIconRestore(entry, view, GM_CHILD_START_MENU_ICON + entry);
+}
+
+void GmViewSetDistrict(FrameId selector, int32_t district) {
+    const DistrictTarget current{MsCliGetMapId(), GcGetTerritory(), int32_t(MsCliGetDistrictRegion()),
+                                 uint32_t(district)};
+    FrSendMessage(selector, UI_DISTRICT_SET_CURRENT, reinterpret_cast<uintptr_t>(&current), 0);
 }

@@ -143,14 +143,14 @@ TEST_F(GmViewTest, CreationStepsInOrder) {
     PrefSetWindowVisible(62, true);
     Open();
     const std::vector<std::string> steps = Take({"AtInitialize", "GmCam", "GmSkList", "GmViewCreate",
-                                                "InvWindowProc created", "GmViewSubscribe", "GmMatchShow",
+                                                "InvWindowProc created", "GmMatchShow",
                                                 "GmCinematicEffectsProc", "GmLabel",
                                                 "GmHelpGuideNoteMap"});
     const std::vector<std::string> want = {
         "AtInitialize()", "GmCamReset()", "GmCamFollowPlayer()", "GmCamSetModeRequest(7, 0)",
         "GmCamSetModeRequest(8, 0)", "GmCamSetModeRequest(9, 1)", "GmCamSetInvertY(0)", "GmSkListContextStart()",
         "GmViewCreatePartyMarkers()", "InvWindowProc created (parameter 0)",
-        "GmViewSubscribe()", "GmMatchShow(view)",
+        "GmMatchShow(view)",
         "GmCinematicEffectsProc created (parameter 0)",
     };
     ASSERT_GE(steps.size(), want.size());
