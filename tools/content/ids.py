@@ -92,6 +92,8 @@ UI_ART_FILES |= {265563, 265564, 152636, 283999}
 UI_ART_FILES |= {9153, 256681, 256682, 265536, 265538, 265540, 265542}
 # The chat's tab border and state button.
 UI_ART_FILES |= {134756, 143014}
+# The target frame's clear button.
+UI_ART_FILES |= {293019}
 # What the root frame reads as it is created: the message boxes' icons, the window buttons and the
 # cursors.
 ROOT_ART_FILES = (144535, 143762, 8957, 134682, 134688, 134690, 134692, 134694)

@@ -305,6 +305,10 @@ ART.update({f: (32, 32, [(0, 0, 32, 32)]) for f in COMPASS_CURSORS})
 FLAT_ART |= {COMPASS_FALLBACK}
 # The chat's tab border and its state button (closed, open).
 ART.update({134756: (32, 32, nine((32, 32))), 143014: (64, 64, sheet((64, 64), (40, 32), 2))})
+# The target frame's clear button: normal, hovered, pressed. Its colours come after all others.
+TARGET_CLEAR = 293019
+HUD_PARTS_ART = {TARGET_CLEAR}
+ART[TARGET_CLEAR] = (64, 16, sheet((64, 16), (16, 16), 3))
 
 
 def colours():
@@ -320,7 +324,7 @@ def colours():
     extra = [c for c in itertools.product(middles, repeat=3) if max(c) - min(c) >= MIN_SATURATION]
     rng.Rng("uiart-middles").shuffle(extra)
     grid += extra
-    order = sorted(ART, key=lambda file_id: (file_id in COMPASS_ART, file_id in COMMANDER_ART, file_id in BODY_STRIP_ART, file_id in LABEL_ART, file_id in CAMERA_HELP_ART, file_id in APPEARANCE_ART, file_id in DOLL_ART, file_id in TITLE_ART,
+    order = sorted(ART, key=lambda file_id: (file_id in HUD_PARTS_ART, file_id in COMPASS_ART, file_id in COMMANDER_ART, file_id in BODY_STRIP_ART, file_id in LABEL_ART, file_id in CAMERA_HELP_ART, file_id in APPEARANCE_ART, file_id in DOLL_ART, file_id in TITLE_ART,
                                              file_id in PARTS_ART, file_id in CREATION_ART, file_id in INFO_ART,
                                              file_id in SELECTOR_ART,
                                              file_id in LOGIN_ART,
@@ -333,7 +337,8 @@ def colours():
     # creation art take what is left, in that order.
     others = [c for c in cells if c[0] not in SELECTOR_ART | INFO_ART | CREATION_ART | PARTS_ART | TITLE_ART
                                                  | ACCOUNT_ART | DOLL_ART | APPEARANCE_ART | CAMERA_HELP_ART
-                                                 | LABEL_ART | BODY_STRIP_ART | COMMANDER_ART | COMPASS_ART]
+                                                 | LABEL_ART | BODY_STRIP_ART | COMMANDER_ART | COMPASS_ART
+                                                 | HUD_PARTS_ART]
     chosen = dict(zip(others, grid))
     left = sorted(grid[len(others):], key=lambda c: c[0] > SELECTOR_MAX_RED)
     last = ([c for c in cells if c[0] in SELECTOR_ART] + [c for c in cells if c[0] in INFO_ART]
@@ -342,7 +347,7 @@ def colours():
             + [c for c in cells if c[0] in DOLL_ART] + [c for c in cells if c[0] in APPEARANCE_ART]
             + [c for c in cells if c[0] in CAMERA_HELP_ART] + [c for c in cells if c[0] in LABEL_ART]
             + [c for c in cells if c[0] in BODY_STRIP_ART] + [c for c in cells if c[0] in COMMANDER_ART]
-            + [c for c in cells if c[0] in COMPASS_ART])
+            + [c for c in cells if c[0] in COMPASS_ART] + [c for c in cells if c[0] in HUD_PARTS_ART])
     chosen.update(zip(last, left))
     return chosen
 

@@ -9,10 +9,6 @@ void DnStatEnable(bool enable) {
     LogPrintA(0, "DnStatEnable(%d)", int(enable));
 }
 
-void GmLabelShowMapTitle() {
-    LogPrintA(0, "GmLabelShowMapTitle()");
-}
-
 void GmViewSubscribe(FrameId) {
     LogPrintA(0, "GmViewSubscribe()");
 }
