@@ -34,7 +34,7 @@ constexpr uint32_t CHAPTER_TEAM_STATUS = 0x20000, STATUS_TEAMED = 3, HALF_ALPHA 
 // The clear button's shared images: normal, hovered, pressed.
 constexpr uint32_t ART_CLEAR = 293019;
 constexpr UiArtList CLEAR_IMAGES{IMG_ARGB_8888, 7, 18, {16, 16}, {64, 16}, ART_CLEAR, 3};
-constexpr uint32_t CLEAR_LAYER = 0, CLEAR_NORMAL = 0, CLEAR_HOVERED = 1, CLEAR_PRESSED = 2;
+constexpr uint32_t CLEAR_NORMAL = 0, CLEAR_HOVERED = 1, CLEAR_PRESSED = 2;
 constexpr float    CLEAR_SIDE = 16;
 HFrameImageList    s_clearImages = nullptr;
 
@@ -120,15 +120,17 @@ void GmTargetClearButtonProc(const FrameMsg * msg, uintptr_t data, uintptr_t res
     case FR_MSG_PRECREATE: reinterpret_cast<FrPrecreate *>(data)->baseProc = CtlBtnProc; return;
     case FR_MSG_PROC_INIT: UiArtCreateList(&s_clearImages, CLEAR_IMAGES); return;
     case FR_MSG_PROC_SHUTDOWN: UiArtCloseList(&s_clearImages); return;
-    case FR_MSG_DRAW_CONTENT: {
-        const auto & record = *reinterpret_cast<const FrContentRecord *>(data);
-        if (record.layers & (1u << CLEAR_LAYER)) {
+    case FR_MSG_DRAW_BACKGROUND: {
+        // The image in place of the engine button's own background.
+        const auto & record = *reinterpret_cast<const FrBackgroundRecord *>(data);
+        if (record.kind == 0) {
             const uint32_t entry = CtlQueryValue73(msg->frame) ? CLEAR_PRESSED
                                    : FrIsHovered(msg->frame)   ? CLEAR_HOVERED
                                                                : CLEAR_NORMAL;
-            FrDrawImageListEntry(msg->frame, record.client, s_clearImages, entry, CLEAR_LAYER, nullptr);
+            UiArtDrawCell(msg->frame, record, s_clearImages, entry);
+            return;
         }
-        return;
+        break;
     }
     case FR_MSG_GET_MARGINS: *reinterpret_cast<FrMargins *>(result) = {0, 0, 0, 0}; return;
     case FR_MSG_MEASURE:
