@@ -27,6 +27,7 @@
 #include "Ui/Pregame/Creation/CrStepsGallery.h"
 #include "Ui/Pregame/Characters/UiChSelectorGallery.h"
 #include "Ui/Skill/GmCreationPartsGallery.h"
+#include "Ui/Game/Hud/GmHudPartsGallery.h"
 #include "Ui/Shell/Errors/UiErrorGallery.h"
 #include "Ui/Shell/Development/UiMenusGallery.h"
 #include "Ui/Shell/Names/UiNameGallery.h"
@@ -74,6 +75,7 @@ constexpr CGallery GALLERIES[] = {
     {L"tabards", UiTabardGalleryCreate},
     {L"menus", UiMenusGalleryCreate},
     {L"models", UiCtlGalleryModelsCreate},
+    {L"hudparts", GmHudPartsGalleryCreate},
 };
 
 } // namespace

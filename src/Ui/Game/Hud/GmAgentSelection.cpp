@@ -10,6 +10,8 @@
 #include "Engine/Agent/Agent.h"
 #include "Engine/Controls/Buttons/CtlBtn.h"
 #include "Engine/Controls/Ctl.h"
+#include "Base/rtl/Log.h"
+#include "Ui/Pregame/Login/ActLoginDev.h"
 #include "Ui/Controls/Text/UiCtlTip.h"
 #include "Ui/Controls/UiArt.h"
 #include "Ui/Skill/UiSkill.h"
@@ -42,7 +44,9 @@ void Create(FrameId frame) {
     FrSetMouseFlags(frame, 0, ~0u);
     FrCreate(frame, BARS_STYLE, BARS_CHILD, GmAgentStatusProc, 0, nullptr);
     FrSetOrderKey(FrCreate(frame, BACKDROP_STYLE, BACKDROP_CHILD, UiCtlTipProc, 0, nullptr), BACKDROP_ORDER);
-    FrSetOrderKey(FrCreate(frame, CLEAR_STYLE, CLEAR_CHILD, GmTargetClearButtonProc, 0, nullptr), CLEAR_ORDER);
+    const FrameId clear = FrCreate(frame, CLEAR_STYLE, CLEAR_CHILD, GmTargetClearButtonProc, 0, nullptr);
+    FrSetOrderKey(clear, CLEAR_ORDER);
+    ActLoginDevName("GmView", L"TargetClear", clear);
     GmTargetRefresh(frame);
     FrSubscribeMessage(frame, UI_MSG_SELECTION_CHANGED);
 }
@@ -101,6 +105,9 @@ void GmTargetRefresh(FrameId frame) {
     }
     for (const uint32_t child : {BARS_CHILD, BACKDROP_CHILD, CLEAR_CHILD})
         FrEnable(FrGetChild(frame, child), on);
+#ifdef OV_DEV
+    LogPrintA(0, "trace ui target %u shown %u enabled %d", target, shown, int(on));
+#endif
 }
 
 uint32_t GmTargetTeamColour(uint32_t agent) {

@@ -18,6 +18,7 @@ constexpr uint32_t LIT = 0xFFFFEAB8, PLAIN = 0xFFF0F0F0;
 constexpr uint32_t STATE_LAYER = 5;
 constexpr FrMargins MARGINS = {1, 0, 1, 2};
 constexpr uint32_t ITEM_CHOSEN = 6;
+constexpr float    UNBOUNDED = 4096;
 
 struct CItem {
     FrameId frame;
@@ -73,9 +74,19 @@ void GmCharActionItemProc(const FrameMsg * msg, uintptr_t data, uintptr_t result
         if (reinterpret_cast<const FrMouseRecord *>(data)->button == 0)
             FrNotifyParent(msg->frame, ITEM_CHOSEN, 0, 0);
         break;
+    case FR_MSG_CHILD_NOTIFY:
+        // A text decoded after the menu was laid out: the menu and its place follow its size.
+        if (reinterpret_cast<const FrNotify *>(data)->code == CTL_TEXT_DECODED) {
+            const FrameId menu = FrGetParent(msg->frame);
+            FrInvalidateLayout(menu);
+            FrInvalidateLayout(FrGetParent(menu));
+        }
+        return;
     case FR_MSG_MEASURE: {
         const auto & record = *reinterpret_cast<const FrMeasureRecord *>(data);
-        *record.result = FrMeasure(FrGetChild(msg->frame, TEXT_CHILD), {record.width, record.height});
+        // The menu measures its entries unbounded: the text's own width then.
+        const float width = record.width > 0 ? record.width : UNBOUNDED;
+        *record.result = FrMeasure(FrGetChild(msg->frame, TEXT_CHILD), {width, record.height});
         return;
     }
     default: break;

@@ -5,6 +5,7 @@
 #include "Base/rtl/RtlMath.h"
 #include "Engine/Controls/Ctl.h"
 #include "Engine/Controls/Text/CtlText.h"
+#include "Ui/Pregame/Login/ActLoginDev.h"
 
 #include <algorithm>
 #include <utility>
@@ -47,6 +48,7 @@ FrameId MakeText(FrameId label, uint32_t id, const uint16_t * text, uint32_t sty
     FrSetTextStyle(child, style);
     FrSetAlpha(child, 0);
     CtlSendMsg74(child, reinterpret_cast<uintptr_t>(&colour));
+    ActLoginDevName("GmView", id == TITLE_CHILD ? L"Title" : L"Subtitle", child);
     return child;
 }
 

@@ -54,8 +54,7 @@ void OnBroadcast(uint32_t message, const void * record) {
 
 void OnDrawn(const UiArtDrawn & drawn) {
     if (drawn.kind == 'c' && (drawn.file == GM_CMD_ART_MODES || drawn.file == GM_CMD_ART_TARGET ||
-                              drawn.file == GM_CMD_ART_PET_MODES || drawn.file == GM_CMD_ART_HOVER ||
-                              drawn.file == CMD_ART_TARGET_CLEAR))
+                              drawn.file == GM_CMD_ART_PET_MODES || drawn.file == GM_CMD_ART_HOVER))
         g_drawn.push_back(CmdCell(drawn.file, drawn.cell));
 }
 

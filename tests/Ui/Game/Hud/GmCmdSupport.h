@@ -14,8 +14,6 @@
 using CmdLines = std::vector<std::string>;
 
 constexpr uint32_t CMD_PLAYER = 5, CMD_PARTY = 3;
-// The target frame's clear button, whose cells are kept too.
-constexpr uint32_t CMD_ART_TARGET_CLEAR = 293019;
 
 // "file:cell".
 std::string CmdCell(uint32_t file, uint32_t cell);

@@ -5,15 +5,24 @@
 #include "Ui/Game/Hud/GmAgentSelection.h"
 #include "Ui/Game/View/GmViewState.h"
 #include "AgentView/Av.h"
+#include "Ui/Controls/UiArt.h"
 #include "Client/Mission/MsCliContext.h"
 
-#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr uint32_t ONE = 50, OTHER = 51;
 constexpr uint32_t BARS = 0, BACKDROP = 1, CLEAR = 2;
+constexpr uint32_t ART_CLEAR = 293019;
+
+// The clear button's cells drawn since the hook was set.
+std::vector<uint32_t> g_clearCells;
+void KeepClearCell(const UiArtDrawn & drawn) {
+    if (drawn.kind == 'c' && drawn.file == ART_CLEAR)
+        g_clearCells.push_back(drawn.cell);
+}
 
 class GmTargetTest : public CGmCmdTest {
 protected:
@@ -74,10 +83,14 @@ TEST_F(GmTargetTest, NewTargetFlashesTheBars) {
 TEST_F(GmTargetTest, ClearButtonClearsTheSelection) {
     AvSelectAgent(ONE);
     Settle();
-    // Drawn from the shared image list, normal or hovered.
-    const CmdLines cells = DrawnCells(m_target);
-    EXPECT_TRUE(std::find(cells.begin(), cells.end(), CmdCell(CMD_ART_TARGET_CLEAR, 0)) != cells.end() ||
-                std::find(cells.begin(), cells.end(), CmdCell(CMD_ART_TARGET_CLEAR, 1)) != cells.end());
+    // Drawn from the shared image list, normal or hovered (the commanders' hook is put back after).
+    g_clearCells.clear();
+    UiArtTestSetDrawHook(KeepClearCell);
+    FrInvalidate(Part(CLEAR));
+    Frame();
+    UiArtTestSetDrawHook(nullptr);
+    ASSERT_EQ(g_clearCells.size(), 1u);
+    EXPECT_LE(g_clearCells[0], 1u);
     Click(Part(CLEAR));
     EXPECT_EQ(AvGetTargetAgent(), 0u);
     EXPECT_EQ(Enabled(), "000");
