@@ -707,8 +707,9 @@ def chatlog(exe, wine_run, tool, shots):
 
 TITLE_SHOWN, TITLE_GONE = 5.5, 12.5  # seconds after the view came: faded in (3 + 2), faded out (3 + 6 + 2)
 TARGET_CLEAR = 293019
+TITLED_MAP = 26  # of kind 15 in the generator's tables
 NPC_HEIGHT = 50.0  # units above the ground of the click on the NPC
-TITLE_STYLE, TITLE_SLACK = 10, 48  # the title's text style; its glyphs' colour, antialiased edges aside
+TITLE_STYLE, TITLE_SLACK = 10, 16  # the title's text style; its glyphs' colour, antialiased edges aside
 
 
 def title_colour(exe):
@@ -721,7 +722,9 @@ def title_colour(exe):
 def title(exe, wine_run, tool, shots):
     from ctl_screen_check import art, string_files
     from ov_window_check import xdotool
-    with devgame(exe, wine_run, tool, "title", OUTPOST, shots, files=font_files(exe) + string_files(exe)) as run:
+    # A map whose record shows its title (the scene's own shows none).
+    with devgame(exe, wine_run, tool, "title", OUTPOST, shots, files=font_files(exe) + string_files(exe),
+                 number=TITLED_MAP) as run:
         if not check(in_game(run), "title: the in-game view did not come"):
             return
         came = time.monotonic()
@@ -741,7 +744,8 @@ def title(exe, wine_run, tool, shots):
         print(f"title: the title at {place}: {shown} pixels of its style's colour {colour} at {TITLE_SHOWN} s, "
               f"{gone} at {TITLE_GONE} s")
         check(shown >= GLYPH_PIXELS, "title: no title glyphs in the traced title rectangle")
-        check(gone <= GONE_SLACK, "title: the title still shows after its time and fade")
+        # The ground's sand may come near the colour here and there.
+        check(gone * 4 <= shown, "title: the title still shows after its time and fade")
 
         # The NPC under the pointer, clicked.
         x, y = run.scene.at(world_scene.NPC_OFFSET)
