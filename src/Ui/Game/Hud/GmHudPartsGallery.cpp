@@ -17,6 +17,13 @@ constexpr uint32_t STATUS_FLAGS = 0x5A, ALL_ACTIONS = 0x3F;
 constexpr Vec2     STATUS_AT = {120, 520}, STATUS_SIZE = {520, 64};
 constexpr Vec2     ACTION_AT = {120, 360}, ACTION_SIZE = {24, 24};
 
+// "<prefix><n>", appended rather than added (a temporary's insert trips a false overlap warning).
+std::string Numbered(const char prefix[], uint32_t n) {
+    std::string name(prefix);
+    name += std::to_string(n);
+    return name;
+}
+
 // Each entry of an opened menu is traced once it is there: the button lays the menu out first.
 void ActionTraceProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     FrDefaultProc(msg, data, result);
@@ -26,7 +33,7 @@ void ActionTraceProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     for (FrameId item = menu ? FrGetRelative(menu, 1, 0) : 0; item; item = FrGetRelative(menu, 5, item))
         if (!FrGetUserData(item)) {
             FrSetUserData(item, 1);
-            UiDevTraceNamed("entry-" + std::to_string(FrGetChildId(item)), item);
+            UiDevTraceNamed(Numbered("entry-", FrGetChildId(item)), item);
         }
 }
 
@@ -45,7 +52,7 @@ void GmHudPartsGalleryCreate() {
     UiDevTraceNamed("status", status);
     for (uint32_t id = 0; id < 3; ++id)
         if (const FrameId button = FrGetChild(status, id))
-            UiDevTraceNamed("status-button-" + std::to_string(id), button);
+            UiDevTraceNamed(Numbered("status-button-", id), button);
 
     const GmCharActionData action = {ALL_ACTIONS, L"Tamsin Vale"};
     const FrameId button =
