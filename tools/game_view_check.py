@@ -73,7 +73,13 @@ gone 3.5 s after it came (1.5 s shown, 1.5 s fading, then destroyed). The scene 
 (state flags 0x10): the death camera's request is traced and the picture greys; raised again, the
 request ends and the colours come back. A cinematic hides the HUD and gives it back (traced).
 
-Usage: game_view_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> rig|walk|chat|chatlog|camera|keys|bubbles|notices
+"title": -devgame into the outpost with the fonts and the string files: the map's title label shows
+glyph pixels in its traced title rectangle from 3 s after the view came (5.5 s: faded in) and none
+12.5 s after it (faded out); a click on the NPC (its place projected through the last traced camera)
+selects it: the trace names it as the target frame's shown agent with the strip enabled, and the
+strip's clear button shows its art's normal cell (tools/content/uiart.py) in its traced rectangle.
+
+Usage: game_view_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> rig|walk|chat|chatlog|camera|keys|bubbles|notices|title
        game_view_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> outpost|menu <OvPortalStandIn.dll>
 """
 import contextlib
@@ -887,6 +893,69 @@ def notices(exe, wine_run, tool, shots):
               "GmCamSetModeRequest(0, 0)" in trace, "notices: the cinematic's camera and title labels were not traced")
 
 
+# ---- title ---------------------------------------------------------------------------------------
+
+TITLE_SHOWN, TITLE_GONE = 5.5, 12.5  # seconds after the view came: faded in (3 + 2), faded out (3 + 6 + 2)
+TARGET_CLEAR = 293019
+TITLED_MAP = 26  # of kind 15 in the generator's tables
+NPC_HEIGHT = 50.0  # units above the ground of the click on the NPC
+TITLE_STYLE, TITLE_SLACK = 10, 16  # the title's text style; its glyphs' colour, antialiased edges aside
+
+
+def title_colour(exe):
+    """The title style's colour as the generator's tables give it."""
+    import json
+    with open(os.path.join(ov_content(exe), "data", "tables.json")) as f:
+        return np.array(json.load(f)["text_styles"][TITLE_STYLE]["rgb"])
+
+
+def title(exe, wine_run, tool, shots):
+    from ctl_screen_check import art, string_files
+    from ov_window_check import xdotool
+    # A map whose record shows its title (the scene's own shows none).
+    with devgame(exe, wine_run, tool, "title", OUTPOST, shots, files=font_files(exe) + string_files(exe),
+                 number=TITLED_MAP) as run:
+        if not check(in_game(run), "title: the in-game view did not come"):
+            return
+        came = time.monotonic()
+        places = ui_screen.settled(run.screen, "GmView", ["Title", "TargetClear"])
+        if not check(places, "title: the title label's text and the target's clear button were never placed"):
+            return
+        time.sleep(max(0.0, came + TITLE_SHOWN - time.monotonic()))
+        place = run.screen.places("GmView")["Title"]
+        colour = title_colour(exe)
+
+        def glyphs(shot):
+            pixels = run.screen.area(shot, place).astype(int)
+            return int((np.abs(pixels - colour) <= TITLE_SLACK).all(axis=1).sum())
+        shown = glyphs(run.screen.capture(lambda shot: True, "title-shown"))
+        time.sleep(max(0.0, came + TITLE_GONE - time.monotonic()))
+        gone = glyphs(run.screen.capture(lambda shot: True, "title-gone"))
+        print(f"title: the title at {place}: {shown} pixels of its style's colour {colour} at {TITLE_SHOWN} s, "
+              f"{gone} at {TITLE_GONE} s")
+        check(shown >= GLYPH_PIXELS, "title: no title glyphs in the traced title rectangle")
+        # The ground's sand may come near the colour here and there.
+        check(gone * 4 <= shown, "title: the title still shows after its time and fade")
+
+        # The NPC under the pointer, clicked.
+        x, y = run.scene.at(world_scene.NPC_OFFSET)
+        z = terrain_under([(x, y)])[0] - NPC_HEIGHT
+        run.screen.measure()
+        px, py = ground_pixel((x, y, z), run.cameras()[-1], run.screen.width, run.screen.height)
+        window = run.screen.current()
+        xdotool("mousemove", "--window", window, str(int(px)), str(int(py)))
+        time.sleep(0.5)
+        xdotool("click", "1")
+        wanted = f"trace ui target {world_scene.NPC} shown {world_scene.NPC} enabled 1"
+        check(wait_for(lambda: wanted in run.screen.trace(), 15),
+              f"title: a click at {(int(px), int(py))} on the NPC did not enable the target strip")
+        clear = run.screen.places("GmView")["TargetClear"]
+        colour = art(TARGET_CLEAR, 0)
+        shot = run.screen.capture(lambda shot: run.screen.shows(shot, clear, colour, 0.5), "target")
+        print(f"title: the clear button at {clear}, its art's normal cell {colour}")
+        check(run.screen.shows(shot, clear, colour, 0.5), "title: the target's clear button does not show its art")
+
+
 def main():
     exe, wine_run, tool, what = sys.argv[1:5]
     shots = os.environ.get("OV_CTL_SHOTS")
@@ -896,7 +965,7 @@ def main():
         menu(exe, wine_run, tool, shots, sys.argv[5])
     else:
         {"rig": rig, "walk": walk, "chat": chat, "chatlog": chatlog, "camera": camera,
-         "keys": keys, "bubbles": bubbles, "notices": notices}[what](exe, wine_run, tool, shots)
+         "keys": keys, "bubbles": bubbles, "notices": notices, "title": title}[what](exe, wine_run, tool, shots)
     return summary(f"game view {what}")
 
 

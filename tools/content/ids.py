@@ -94,6 +94,10 @@ UI_ART_FILES |= {9153, 256681, 256682, 265536, 265538, 265540, 265542}
 UI_ART_FILES |= {134756, 143014}
 # The speech bubble.
 UI_ART_FILES |= {144538}
+
+# The target frame's clear button.
+UI_ART_FILES |= {293019}
+
 # What the root frame reads as it is created: the message boxes' icons, the window buttons and the
 # cursors.
 ROOT_ART_FILES = (144535, 143762, 8957, 134682, 134688, 134690, 134692, 134694)

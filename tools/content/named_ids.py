@@ -302,3 +302,9 @@ MODULE_ID_RANGES += [(44157, 44158), (58775, 58776)]
 MODULE_ID_RANGES += [(713, 714), (716, 723), (725, 727), (16194, 16194), (27504, 27504)]
 # The chat log's lines and time stamp.
 PARAMETER_SLOTS.update({1644: [10, 11], 36304: [10, 11], 100270: [7, 11]})
+
+# The HUD's map title, the mission status line's buttons and the character action menu's entries.
+MODULE_ID_RANGES += [(439, 443), (510, 510), (818, 820), (1210, 1210), (1213, 1213), (23681, 23682),
+                     (31434, 31435), (32240, 32241), (33061, 33061), (63139, 63139), (71287, 71287),
+                     (77605, 77605)]
+PARAMETER_SLOTS.update({510: [7, 8], 33061: [10, 11], **{text_id: [7] for text_id in range(439, 444)}})

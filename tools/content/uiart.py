@@ -311,6 +311,11 @@ BUBBLE_ART = {BUBBLE}
 ART[BUBBLE] = (64, 64, [(0, 0, 64, 64)])
 FLAT_ART |= BUBBLE_ART
 
+# The target frame's clear button: normal, hovered, pressed. Its colours come after all others.
+TARGET_CLEAR = 293019
+HUD_PARTS_ART = {TARGET_CLEAR}
+ART[TARGET_CLEAR] = (64, 16, sheet((64, 16), (16, 16), 3))
+
 
 def colours():
     """{(id, cell): (r, g, b)}: flat, saturated and far apart from each other, from a grid of
@@ -325,7 +330,7 @@ def colours():
     extra = [c for c in itertools.product(middles, repeat=3) if max(c) - min(c) >= MIN_SATURATION]
     rng.Rng("uiart-middles").shuffle(extra)
     grid += extra
-    order = sorted(ART, key=lambda file_id: (file_id in BUBBLE_ART, file_id in COMPASS_ART, file_id in COMMANDER_ART, file_id in BODY_STRIP_ART, file_id in LABEL_ART, file_id in CAMERA_HELP_ART, file_id in APPEARANCE_ART, file_id in DOLL_ART, file_id in TITLE_ART,
+    order = sorted(ART, key=lambda file_id: (file_id in HUD_PARTS_ART, file_id in BUBBLE_ART, file_id in COMPASS_ART, file_id in COMMANDER_ART, file_id in BODY_STRIP_ART, file_id in LABEL_ART, file_id in CAMERA_HELP_ART, file_id in APPEARANCE_ART, file_id in DOLL_ART, file_id in TITLE_ART,
                                              file_id in PARTS_ART, file_id in CREATION_ART, file_id in INFO_ART,
                                              file_id in SELECTOR_ART,
                                              file_id in LOGIN_ART,
@@ -339,7 +344,7 @@ def colours():
     others = [c for c in cells if c[0] not in SELECTOR_ART | INFO_ART | CREATION_ART | PARTS_ART | TITLE_ART
                                                  | ACCOUNT_ART | DOLL_ART | APPEARANCE_ART | CAMERA_HELP_ART
                                                  | LABEL_ART | BODY_STRIP_ART | COMMANDER_ART | COMPASS_ART
-                                                 | BUBBLE_ART]
+                                                 | BUBBLE_ART | HUD_PARTS_ART]
     chosen = dict(zip(others, grid))
     left = sorted(grid[len(others):], key=lambda c: c[0] > SELECTOR_MAX_RED)
     last = ([c for c in cells if c[0] in SELECTOR_ART] + [c for c in cells if c[0] in INFO_ART]
@@ -348,7 +353,8 @@ def colours():
             + [c for c in cells if c[0] in DOLL_ART] + [c for c in cells if c[0] in APPEARANCE_ART]
             + [c for c in cells if c[0] in CAMERA_HELP_ART] + [c for c in cells if c[0] in LABEL_ART]
             + [c for c in cells if c[0] in BODY_STRIP_ART] + [c for c in cells if c[0] in COMMANDER_ART]
-            + [c for c in cells if c[0] in COMPASS_ART] + [c for c in cells if c[0] in BUBBLE_ART])
+            + [c for c in cells if c[0] in COMPASS_ART] + [c for c in cells if c[0] in BUBBLE_ART]
+            + [c for c in cells if c[0] in HUD_PARTS_ART])
     chosen.update(zip(last, left))
     return chosen
 

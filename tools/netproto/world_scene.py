@@ -102,9 +102,14 @@ def character(agent, identity, place, team=TEAM, facing=(1.0, 0.0), speed=SPEED)
                  radius, 0, 0, CLOCK_START, 0, [0.0, 0.0], [inf, inf], 0, 0, [inf, inf], 0]]
 
 
-def load_notice(map_id, kind, place):
-    """The instance's load notice (mission message 425) of the map, of the instance kind."""
-    return [425, [OWN_PLAYER, 200, kind, 8, 4, kind, map_id, list(place), 0, 128, 2, 'Vale', bytes(range(8)).hex()]]
+MAP_NUMBER = 200  # the instance's map: its mission record shows no title
+
+
+def load_notice(map_id, kind, place, number=MAP_NUMBER):
+    """The instance's load notice (mission message 425) of the map file, of the instance kind, as
+    the map of that number."""
+    return [425, [OWN_PLAYER, number, kind, 8, 4, kind, map_id, list(place), 0, 128, 2, 'Vale',
+                  bytes(range(8)).hex()]]
 
 
 def named(entry):
@@ -133,11 +138,12 @@ class WorldScene:
 
     def __init__(self, game, auth, map_id, kind=EXPLORABLE, place=LEVEL_PLACE, facing=(1.0, 0.0),
                  appearance=None, npc_model=(1, 2, UNSCALED), walks=(), speed=SPEED, extra=(), name='Ann',
-                 ready_split=False, heroes=(), pets=()):
+                 ready_split=False, heroes=(), pets=(), number=MAP_NUMBER):
         """place, facing: the player's; appearance: the player's appearance word (None: its
         summary's on the auth server); npc_model: (model file, skin file, look) of the NPC's class;
         walks: [{agent, goal, at}]; extra: more messages (JSON form) after the entry; heroes:
-        [{hero, agent, name, mode, offset}] of the player; pets: [{agent, owner, name, mode, offset}]."""
+        [{hero, agent, name, mode, offset}] of the player; pets: [{agent, owner, name, mode, offset}];
+        number: the map's number the instance loads as."""
         self.game, self.auth, self.map_id, self.kind = game, auth, map_id, kind
         self.place, self.facing, self.speed = tuple(place), tuple(facing), speed
         self.appearance, self.npc_model, self.name = appearance, npc_model, name
@@ -145,6 +151,7 @@ class WorldScene:
         self.extra = list(extra)
         self.ready_split = ready_split
         self.heroes, self.pets = [dict(h) for h in heroes], [dict(p) for p in pets]
+        self.number = number
         game.scenes.append(self)
         for code, method in self.HANDLERS.items():
             game.handlers[code] = getattr(self, method)
@@ -163,7 +170,7 @@ class WorldScene:
         model, skin, look = self.npc_model
         return [
             [32, [CLOCK_START]],
-            load_notice(self.map_id, self.kind, self.place),
+            load_notice(self.map_id, self.kind, self.place, self.number),
             [243, [TEAM]],
             [86, [NPC_CLASS, model, skin, look, 0, NPC_FLAGS if own else 0, 5, 7, chr(0x100 + NPC_NAME)]],
             [89, [OWN_PLAYER, PLAYER, word, 0, 0, 0, name]],

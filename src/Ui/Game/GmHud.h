@@ -8,7 +8,6 @@ void GmDmgMonitorProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
 void StClockProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
 void GmPerfProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
 void GmSkMonitorProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
-void GmTargetProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
 void CompassProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
 // The blurb queue's content.
 void GmBlurbProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
@@ -32,12 +31,6 @@ void     GmCamResetWalkTimer();
 void     GmCamFreeKeyDown(uint32_t key, int * handled);
 void     GmCamFreeKeyUp(uint32_t key, int * handled);
 void     GmCamRegisterFreeKeys(FrameId frame);
-
-// The map title, a title label of the given texts, and every title label faded out.
-struct MsCliTextNotice;
-void GmLabelShowMapTitle();
-void GmLabelShow(const MsCliTextNotice * texts);
-void GmLabelClearAll();
 
 // The view's party markers.
 void GmViewCreatePartyMarkers(FrameId view);

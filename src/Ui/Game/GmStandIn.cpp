@@ -10,18 +10,6 @@ void DnStatEnable(bool enable) {
     LogPrintA(0, "DnStatEnable(%d)", int(enable));
 }
 
-void GmLabelShowMapTitle() {
-    LogPrintA(0, "GmLabelShowMapTitle()");
-}
-
-void GmLabelShow(const MsCliTextNotice *) {
-    LogPrintA(0, "GmLabelShow()");
-}
-
-void GmLabelClearAll() {
-    LogPrintA(0, "GmLabelClearAll()");
-}
-
 void AtModelNumberProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     UiStandInFrame("AtModelNumberProc", msg, data, result);
 }

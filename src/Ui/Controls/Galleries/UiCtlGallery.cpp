@@ -27,6 +27,7 @@
 #include "Ui/Pregame/Creation/CrStepsGallery.h"
 #include "Ui/Pregame/Characters/UiChSelectorGallery.h"
 #include "Ui/Skill/GmCreationPartsGallery.h"
+#include "Ui/Game/Hud/GmHudPartsGallery.h"
 #include "Ui/Shell/Errors/UiErrorGallery.h"
 #include "Ui/Shell/Development/UiMenusGallery.h"
 #include "Ui/Shell/Names/UiNameGallery.h"
@@ -110,6 +111,7 @@ constexpr CGallery GALLERIES[] = {
     {L"menus", UiMenusGalleryCreate},
     // A 3-D model view of a catalogue box under a coloured light, turned by its button, and a guild web link.
     {L"models", UiCtlGalleryModelsCreate},
+    {L"hudparts", GmHudPartsGalleryCreate},
 };
 
 } // namespace

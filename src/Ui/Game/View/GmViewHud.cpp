@@ -2,6 +2,7 @@
 // observer first, then the common ones, then the start menu's shortcut icons.
 #include "Ui/Game/View/GmViewHud.h"
 #include "Ui/Game/GmHud.h"
+#include "Ui/Game/Hud/GmAgentSelection.h"
 #include "Ui/Game/Hud/GmStartMenu.h"
 #include "Ui/Game/View/GmWindow.h"
 #include "Ui/Game/Chat/GmChat.h"
@@ -141,7 +142,7 @@ void GmViewBuildHud(FrameId view) {
         Create(view, {GM_CHILD_PERF, L"Perf", GmPerfProc, 0, NO_CAPTION, 8});
     Create(view, {GM_CHILD_SKILL_MONITOR, L"SkillMonitor", GmSkMonitorProc, 0, 746, 1});
     Create(view, {GM_CHILD_START_MENU_BAR, L"StartMenuBar", GmStartMenuProc, 0x20, 749, 7});
-    Create(view, {GM_CHILD_TARGET, L"Target", GmTargetProc, 0, 750, {}});
+    Create(view, {GM_CHILD_TARGET, L"Target", GmAgentSelectionProc, 0, 750, {}});
     GmViewRestoreMenuIcons(view);
 }
 

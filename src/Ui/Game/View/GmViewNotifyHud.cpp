@@ -2,6 +2,7 @@
 // quest-complete panel, the score summary, unlock blurbs, the promotion banner, the credits, title
 // labels and the district. Every notice with a HUD element honours that element's customisation switch.
 #include "Ui/Game/View/GmViewNotify.h"
+#include "Ui/Game/Hud/GmLabel.h"
 #include "Ui/Game/GmHud.h"
 #include "Ui/Game/View/GmViewHud.h"
 #include "Ui/Game/View/GmViewState.h"
@@ -210,18 +211,20 @@ void OnPromotionNotice(FrameId view, uintptr_t data, uintptr_t) {
     Promotion(view, PROMOTION_NOTICE, Words(data)[0]);
 }
 
-void OnTitleTexts(FrameId, uintptr_t data, uintptr_t) {
-    GmLabelShow(reinterpret_cast<const MsCliTextNotice *>(data));
+void OnTitleTexts(FrameId view, uintptr_t data, uintptr_t) {
+    const auto & notice = *reinterpret_cast<const MsCliTextNotice *>(data);
+    GmLabelShow(view, 0, {reinterpret_cast<const uint16_t *>(notice.text), static_cast<const uint16_t *>(notice.second),
+                          notice.zero, notice.scale, notice.colour});
 }
 
 // A guild tag arrived: the title label held back for it shows now.
-void OnGuild(FrameId, uintptr_t, uintptr_t) {
+void OnGuild(FrameId view, uintptr_t, uintptr_t) {
     GmViewFlags & flags = GmViewGetState().flags;
     if (!flags.noTitleLabel)
         return;
     flags.noTitleLabel = false;
     if (!flags.hudHeld)
-        GmLabelShowMapTitle();
+        GmLabelShowMapTitle(view);
 }
 
 void OnDistrict(FrameId view, uintptr_t data, uintptr_t) {

@@ -3,6 +3,7 @@
 // presets, and the developer skill-event echo. Agent ids and texts come from the server: ids past
 // the label range and texts that do not decode are dropped with a level-2 line.
 #include "Ui/Game/View/GmViewNotify.h"
+#include "Ui/Game/Hud/GmLabel.h"
 #include "Ui/Game/GmHud.h"
 #include "Ui/Game/Camera/GmCam.h"
 #include "Ui/Game/Labels/At.h"
@@ -156,7 +157,7 @@ void OnCinematicEnd(FrameId view, uintptr_t, uintptr_t) {
     if (s.flags.hudHeld) {
         s.flags.hudHeld = false;
         if (!s.flags.noTitleLabel)
-            GmLabelShowMapTitle();
+            GmLabelShowMapTitle(view);
     }
 }
 
