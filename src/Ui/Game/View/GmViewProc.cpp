@@ -7,6 +7,7 @@
 #include "Ui/Game/View/GmViewCinematic.h"
 #include "Ui/Game/View/GmViewCreate.h"
 #include "Ui/Game/View/GmViewDevKeys.h"
+#include "Ui/Game/View/GmViewDrop.h"
 #include "Ui/Game/View/GmViewFlags.h"
 #include "Ui/Game/View/GmViewLabels.h"
 #include "Ui/Game/View/GmViewMouse.h"
@@ -114,12 +115,18 @@ void GmViewProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     }
     case UI_MSG_WINDOW_PLACED: GmWindowOnPlaced(msg->frame, *reinterpret_cast<const FrameId *>(data)); break;
     case FR_MSG_KEYS_CHANGED: GmWindowRecaption(msg->frame); break;
-    case FR_MSG_DRAG_OVER: GmWindowOnDragOver(*reinterpret_cast<const FrDragTargetRecord *>(data)); break;
+    case FR_MSG_DRAG_OVER: GmViewOnDragOver(msg->frame, *reinterpret_cast<const FrDragTargetRecord *>(data)); break;
+    case FR_MSG_DROP: GmViewOnDrop(msg->frame, *reinterpret_cast<const FrDragTargetRecord *>(data)); break;
     case FR_MSG_TIMER:
         if (reinterpret_cast<const FrTimerRecord *>(data)->id == GM_VIEW_TIMER_WORLD_MAP)
             GmViewOnWorldMapShown(msg->frame);
         break;
-    case FR_MSG_CHILD_NOTIFY: GmWindowOnChildNotify(msg->frame, *reinterpret_cast<const FrNotify *>(data)); break;
+    case FR_MSG_CHILD_NOTIFY: {
+        const auto & note = *reinterpret_cast<const FrNotify *>(data);
+        if (!GmWindowOnChildNotify(msg->frame, note))
+            GmViewDropOnChildNotify(msg->frame, note);
+        break;
+    }
     case UI_MSG_CHAT_WHISPER_TO:
         if (const FrameId chat = FrGetChild(msg->frame, GM_CHILD_CHAT))
             FrSendMessage(chat, GM_CHAT_WHISPER, data, 0);

@@ -6,11 +6,15 @@
 #include "Ui/Game/UiGame.h"
 #include "Ui/Game/View/GmContext.h"
 #include "Ui/Game/View/GmViewMouse.h"
+#include "Ui/Game/View/GmViewDrop.h"
 #include "Ui/Game/View/GmViewState.h"
 #include "Ui/Game/Walk/GmWalkState.h"
 #include "Base/rtl/Prop.h"
+#include "Base/rtl/Time.h"
+#include "Engine/Controls/Dialogs/DlgMsg.h"
 #include "Engine/Frame/FrMsg.h"
 #include "Client/Guild/GuCliModel.h"
+#include "Client/Item/ItCliApi.h"
 #include "Client/Item/ItCliModel.h"
 #include "Client/Mission/MsCli.h"
 #include "Client/Mission/MsCliContext.h"
@@ -107,6 +111,62 @@ TEST_F(GmViewMouseTest, ButtonsLookWalkOrHold) {
     SetUp();
     Down(LEFT, 5);
     EXPECT_NE(IGmWalk::Get().mouse & IGmWalk::MOUSE_LEFT_WALK, 0u);
+}
+
+// Gold and items dragged onto the world: the view's answer, then the drop as the frames deliver it
+// with that answer; a dialog it opens is answered as its buttons answer.
+TEST_F(GmViewMouseTest, DropsOfGoldAndItems) {
+    constexpr uint32_t ITEM = 900, GOLD = 3, ITEM_DRAG = 5, NOT_DROPPABLE = 0x100;
+    struct Case {
+        const char * name;
+        uint32_t     instance, drag, gold, quantity, flags;
+        uint32_t     sinceTrade;  // ms
+        uint32_t     answer, dialog;
+        FrNotify     reply;  // the dialog's answer (code 0: none)
+        WalkLines    want;
+    };
+    const uint32_t split[2] = {ITEM, 2};
+    const Case cases[] = {
+        {"one gold goes at once", 1, GOLD, 1, 1, 0, 60000, 5, 0, {}, {"53 1"}},
+        {"more gold asks how much", 1, GOLD, 40, 1, 0, 60000, 5, GM_CHILD_GOLD_SPLIT,
+         {0, GM_CHILD_GOLD_SPLIT, 6, 7, 0}, {"53 7"}},
+        {"no gold dropped outside a battle", 0, GOLD, 1, 1, 0, 60000, 0, 0, {}, {}},
+        {"an item long after a trade goes at once", 1, ITEM_DRAG, 0, 1, 0, 60000, 5, 0, {}, {"50 900 1"}},
+        {"an item 59 s after a trade asks first", 1, ITEM_DRAG, 0, 1, 0, 59000, 5, GM_CHILD_DROP_CONFIRM,
+         {0, GM_CHILD_DROP_CONFIRM, DLG_MSG_PRESSED_6, 0, 0}, {"50 900 1"}},
+        {"and refused, nothing goes", 1, ITEM_DRAG, 0, 1, 0, 59000, 5, GM_CHILD_DROP_CONFIRM,
+         {0, GM_CHILD_DROP_CONFIRM, DLG_MSG_PRESSED_4, 0, 0}, {}},
+        {"a stack asks how many", 1, ITEM_DRAG, 0, 3, 0, 60000, 5, GM_CHILD_ITEM_SPLIT,
+         {0, GM_CHILD_ITEM_SPLIT, 6, 0, uintptr_t(split)}, {"50 900 2"}},
+        {"an item that may not be dropped", 1, ITEM_DRAG, 0, 1, NOT_DROPPABLE, 60000, 0, 0, {}, {}},
+        {"no item dropped in an outpost", 0, ITEM_DRAG, 0, 1, 0, 60000, 0, 0, {}, {}},
+    };
+    for (const Case & c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        static_cast<MissionClient::CContext *>(PropGetSlot(MSCLI_PROP_SLOT))->instanceKind = c.instance;
+        ItCliInvCreate(WALK_AGENT, false)->gold = c.gold;
+        const ItCliUpdate update = {ITEM, 1, 1, 0, 0, 0, 0, c.flags, 0};
+        bool existed = false;
+        ItCliItemUpdate(&update, &existed);
+        ItCliItemSetDetails(ITEM, 0, c.quantity, nullptr, 0, nullptr);
+        GmViewGetState().tradeTime = TimeGetMs() - c.sinceTrade;
+        uint32_t answer = 0, item = ITEM;
+        FrDragTargetRecord drag = {0.1f, 0.1f, c.drag, &item, &answer, 0, 0};
+        FrMsgSendInternal(FrMsgGetFrame(m_view), FR_MSG_DRAG_OVER, uintptr_t(&drag), 0);
+        EXPECT_EQ(answer, c.answer);
+        FrMsgSendInternal(FrMsgGetFrame(m_view), FR_MSG_DROP, uintptr_t(&drag), 0);
+        for (const uint32_t child : {GM_CHILD_GOLD_SPLIT, GM_CHILD_ITEM_SPLIT, GM_CHILD_DROP_CONFIRM})
+            EXPECT_EQ(FrGetChild(m_view, child) != 0, child == c.dialog) << child;
+        if (c.reply.code) {
+            EXPECT_TRUE(Sent().empty());
+            FrNotify reply = c.reply;
+            reply.frame = FrGetChild(m_view, c.dialog);
+            FrMsgSendInternal(FrMsgGetFrame(m_view), FR_MSG_CHILD_NOTIFY, uintptr_t(&reply), 0);
+        }
+        EXPECT_EQ(Sent(), c.want);
+    }
 }
 
 // Map 467 never walks on a ground click.
