@@ -8,6 +8,7 @@
 #include "Ui/Game/View/GmViewCreate.h"
 #include "Ui/Game/View/GmViewDevKeys.h"
 #include "Ui/Game/View/GmViewDrop.h"
+#include "Ui/Game/View/GmViewExamine.h"
 #include "Ui/Game/View/GmViewFlags.h"
 #include "Ui/Game/View/GmViewLabels.h"
 #include "Ui/Game/View/GmViewMouse.h"
@@ -70,6 +71,7 @@ void Create(FrameId view, uint32_t creationFlags) {
     GmViewWalkSubscribe(view);
     GmViewCommandersSubscribe(view);
     GmViewKeysSubscribe(view);
+    GmViewExamineSubscribe(view);
     // The chat log delivers whispers while the player is in a map.
     CtChatLogSetWhisperDelivery(1);
     GmViewCreate(view, creationFlags);
@@ -139,6 +141,7 @@ void GmViewProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
         GmViewPickMessage(msg, data);
         GmViewCommandersMessage(msg->frame, msg->message, data);
         GmViewKeysMessage(msg->frame, msg->message);
+        GmViewExamineMessage(msg->message);
         break;
     }
     FrDefaultProc(msg, data, result);

@@ -323,6 +323,27 @@ TEST_F(GmViewKeysTest, HeroSkillKeysOnlyInExplorablesUnlessAltHeld) {
     }
 }
 
+// The player's skill bar keys use the slot on the current selection, in explorables only.
+TEST_F(GmViewKeysTest, SkillBarKeysUseTheOwnSlots) {
+    MakeOwn();
+    const uint32_t skills[2] = {11, 12}, copies[2] = {};
+    CharCliOnSkillBarSet(OWN_AGENT, 2, skills, copies, 1);
+    Sent();
+    struct Case {
+        uint32_t kind, action;
+        size_t   requests;
+    };
+    for (const Case c : {Case{1, 164, 1}, Case{1, 165, 1}, Case{1, 166, 0}, Case{0, 164, 0}}) {
+        SetInstanceKind(c.kind);
+        Press(c.action);
+        Release();
+        size_t requests = 0;
+        for (const std::string & line : Sent())
+            requests += line.rfind("45 ", 0) == 0 || line.rfind("76 ", 0) == 0;
+        EXPECT_EQ(requests, c.requests) << c.kind << ' ' << c.action;
+    }
+}
+
 TEST_F(GmViewKeysTest, PresetsSetTheirTargets) {
     struct Row {
         float    a, b, x, y, z, colour;
