@@ -4,9 +4,12 @@
 // release undoes.
 #include "GmCmdSupport.h"
 #include "Ui/Game/GmHud.h"
+#include "Ui/Game/Chat/GmChat.h"
 #include "Ui/Game/Hud/GmAgentCmd.h"
 #include "Ui/Game/Labels/At.h"
+#include "Ui/Game/View/GmCoreAction.h"
 #include "Ui/Game/View/GmViewDevKeys.h"
+#include "Ui/Game/View/GmViewMouse.h"
 #include "Ui/Game/View/GmViewKeyTable.h"
 #include "Ui/Game/View/GmViewKeys.h"
 #include "Ui/Game/View/GmViewParty.h"
@@ -16,6 +19,7 @@
 #include "Ui/Game/UiGame.h"
 #include "AgentView/Av.h"
 #include "AgentView/AvManager.h"
+#include "AgentView/Character/AvCharView.h"
 #include "App/PrApi.h"
 #include "Base/rtl/Prop.h"
 #include "Client/Character/CharCli.h"
@@ -342,6 +346,222 @@ TEST_F(GmViewKeysTest, SkillBarKeysUseTheOwnSlots) {
             requests += line.rfind("45 ", 0) == 0 || line.rfind("76 ", 0) == 0;
         EXPECT_EQ(requests, c.requests) << c.kind << ' ' << c.action;
     }
+}
+
+// A character view of a status (allegiance) for a player number (0: none), its character word
+// the dead flag when asked.
+class CCoreTestChar final : public CCharView {
+public:
+    CCoreTestChar(AgentId agent, uint32_t status, uint32_t player, bool dead)
+        : CCharView(agent, CHARCLI_IDENTITY_PLAYER + CMD_PLAYER, status, player) {
+        data.stateFlags = dead ? 0x10 : 0;
+    }
+};
+
+class GmCoreActionTest : public GmViewKeysTest {
+protected:
+    void TearDown() override {
+        for (CAgentView * view : m_chars)
+            AvManagerDestroyView(view);
+        m_chars.clear();
+        GmViewKeysTest::TearDown();
+    }
+    // An agent present in the agent model with a view of the kind.
+    void AddView(uint32_t agent, uint32_t kind, uint32_t status, uint32_t player, bool dead) {
+        if (kind == AV_KIND_CHAR) {
+            // Known to the character client under the player's own record.
+            AgCreateInfo create = {agent, CHARCLI_IDENTITY_PLAYER + CMD_PLAYER, 1, 0};
+            const bool present = AgIsAgentPresent(agent);
+            for (const uint32_t table : {AG_CLOCK_AUTH, AG_CLOCK_DISPLAY})
+                if (!present)
+                    AgAgentInit(table, &create);
+            AgAdvanceTime(0);
+            auto * view = new CCoreTestChar(agent, status, player, dead);
+            ASSERT_TRUE(AvManagerRegisterView(view));
+            m_chars.push_back(view);
+        } else {
+            CAtTestView * view = AddAgent(agent, {100, 0, 0});
+            view->kind = kind;
+        }
+    }
+    std::vector<CAgentView *> m_chars;
+};
+
+// What each agent offers, its default first and the closing entry last.
+TEST_F(GmCoreActionTest, OfferedActionsAndTheDefault) {
+    constexpr uint32_t PLAYER = 9;
+    struct Case {
+        const char *          name;
+        uint32_t              kind, status, player;
+        bool                  dead;
+        uint32_t              instance;
+        bool                  observing;
+        std::vector<uint32_t> items;
+        uint32_t              first;  // the default action
+    };
+    const Case cases[] = {
+        {"a dead enemy: walk to it", AV_KIND_CHAR, 3, 0, true, 1, false, {25, 3}, 1},
+        {"a living enemy without a weapon", AV_KIND_CHAR, 3, 0, false, 1, false, {25, 3}, 1},
+        {"a friend known in an outpost: talk first", AV_KIND_CHAR, 1, 0, false, 0, false, {26, 25, 3}, 2},
+        {"and a player: trade too", AV_KIND_CHAR, 1, PLAYER, false, 0, false, {26, 25, 28, 3}, 2},
+        {"a friend in a battle", AV_KIND_CHAR, 1, 0, false, 1, false, {25, 3}, 1},
+        {"a neutral player offers no trade", AV_KIND_CHAR, 3, PLAYER, false, 1, false, {25, 3}, 1},
+        {"status 6 talks anywhere", AV_KIND_CHAR, 6, 0, false, 1, false, {26, 25, 3}, 2},
+        {"status 7 walks, but has no default", AV_KIND_CHAR, 7, 0, false, 1, false, {25, 3}, 6},
+        {"a gadget is used", AV_KIND_GADGET, 0, 0, false, 1, false, {29, 25, 3}, 5},
+        {"an item is picked up", AV_KIND_ITEM, 0, 0, false, 1, false, {27, 25, 3}, 3},
+        {"while observing nothing", AV_KIND_CHAR, 1, 0, false, 0, true, {}, 2},
+    };
+    MakeOwn();
+    uint32_t other = 60;
+    for (const Case & c : cases) {
+        SCOPED_TRACE(c.name);
+        ++other;
+        AddView(other, c.kind, c.status, c.player, c.dead);
+        SetInstanceKind(c.instance);
+        Mission().observing = c.observing;
+        std::vector<uint32_t> items;
+        GmCoreActionBuildList(other, &items);
+        EXPECT_EQ(items, c.items);
+        EXPECT_EQ(GmCoreActionDefault(other), c.first);
+        Mission().observing = false;
+        for (CAgentView * view : std::exchange(m_chars, {}))
+            AvManagerDestroyView(view);
+        RemoveAgent(other);
+    }
+    // The own character offers the closing entry only.
+    std::vector<uint32_t> own;
+    GmCoreActionBuildList(OWN_AGENT, &own);
+    EXPECT_EQ(own, std::vector<uint32_t>{3});
+}
+
+// Running an action sends its request; with the call key held the call goes with it, and the
+// walk to a living character adds request 40 in mode 3.
+TEST_F(GmCoreActionTest, RunsAndTheCallKey) {
+    constexpr uint32_t OTHER = 60, CALL_KEY = 1;
+    MakeOwn();
+    AddView(OTHER, AV_KIND_CHAR, 1, 0, false);
+    Sent();
+    uint32_t table[FR_KEY_COUNT];
+    FrGetKeyBindings(FR_KEY_COUNT, table);
+    table[CALL_KEY] = 148;
+    FrSetKeyBindings(FR_KEY_COUNT, table);
+    struct Case {
+        uint32_t action;
+        bool     call;
+        Lines    sent;
+    };
+    const Case cases[] = {
+        {GM_CORE_TALK, false, {"63 60 0"}},
+        {GM_CORE_TALK, true, {"63 60 1"}},
+        {GM_CORE_ATTACK, true, {"44 60 1"}},
+        {GM_CORE_PICK_UP, true, {"69 60 1"}},
+        {GM_CORE_USE, true, {"87 60 1"}},
+        {GM_CORE_APPROACH, false, {"57 60"}},
+        {GM_CORE_APPROACH, true, {"57 60", "40 3 60"}},
+    };
+    for (const Case & c : cases) {
+        if (c.call)
+            RaiseWords(EVT_KEY_DOWN, CALL_KEY, 0, 0);
+        EXPECT_EQ(GmIsCallKeyHeld(), c.call);
+        GmCoreActionRun(c.action, OTHER, false);
+        if (c.call)
+            RaiseWords(EVT_KEY_UP, CALL_KEY, 0, 0);
+        EXPECT_EQ(Sent(), c.sent) << c.action << ' ' << c.call;
+    }
+    // While observing the call key is never held.
+    RaiseWords(EVT_KEY_DOWN, CALL_KEY, 0, 0);
+    Mission().observing = true;
+    EXPECT_FALSE(GmIsCallKeyHeld());
+    Mission().observing = false;
+    RaiseWords(EVT_KEY_UP, CALL_KEY, 0, 0);
+}
+
+// Which selections are told to the server: request 74 for an observable player, else 72 for an
+// observable agent; party members only while the own character is down.
+TEST_F(GmCoreActionTest, SelectionsToldToTheServer) {
+    constexpr uint32_t STRANGER = 70;
+    struct Case {
+        const char * name;
+        bool         observing, ownDead, alt;
+        uint32_t     agent, player;
+        Lines        sent;
+    };
+    const Case cases[] = {
+        {"the own player", false, false, false, OWN_AGENT, CMD_PLAYER, {"74 5"}},
+        {"the own agent", false, false, false, OWN_AGENT, 0, {"72 30"}},
+        {"a party hero while the own character lives", false, false, false, HERO_AGENT, 0, {}},
+        {"a party hero while it is down", false, true, false, HERO_AGENT, 0, {"72 40"}},
+        {"a stranger while it is down", false, true, false, STRANGER, 0, {}},
+        {"anyone while observing", true, false, false, STRANGER, 0, {"72 70"}},
+        {"nothing with the modifier held", true, false, true, OWN_AGENT, CMD_PLAYER, {}},
+    };
+    MakeOwn();
+    MakeHero(HERO, HERO_AGENT, 0, L"Ann");
+    SetParty({{HERO_AGENT, HERO}});
+    AddAgent(STRANGER, {300, 0, 0});
+    Sent();
+    for (const Case & c : cases) {
+        SCOPED_TRACE(c.name);
+        RemoveAgent(OWN_AGENT);
+        AddView(OWN_AGENT, AV_KIND_CHAR, 1, 0, c.ownDead);
+        Mission().observing = c.observing;
+        GmViewGetState().flags.altHeld = c.alt;
+        GmViewSelectAgent(c.agent, c.player);
+        EXPECT_EQ(Sent(), c.sent);
+        EXPECT_EQ(AvGetTargetAgent(), c.agent);
+        for (CAgentView * view : std::exchange(m_chars, {}))
+            AvManagerDestroyView(view);
+    }
+    Mission().observing = false;
+    GmViewGetState().flags.altHeld = false;
+}
+
+// The chat commands' text, each word two UTF-16 units from the third on.
+std::vector<std::wstring> ChatTexts(const Lines & sent) {
+    std::vector<std::wstring> out;
+    for (const std::string & line : sent) {
+        std::istringstream in(line);
+        uint32_t request = 0, target = 0, word = 0;
+        if (!(in >> request >> target) || request != 106)
+            continue;
+        std::wstring text;
+        while (in >> word && (word & 0xFFFF)) {
+            text.push_back(wchar_t(word & 0xFFFF));
+            if (!(word >> 16))
+                break;
+            text.push_back(wchar_t(word >> 16));
+        }
+        out.push_back(text);
+    }
+    return out;
+}
+
+// The examine commands act only while the server grants the developer keys; in examine mode
+// every selection sends the command too.
+TEST_F(GmViewKeysTest, ExamineCommandsWhileGranted) {
+    MakeOwn();
+    AvSelectAgent(OWN_AGENT);
+    Sent();
+    const std::vector<std::wstring> examine = {L"/.examine 30"};
+    FrBroadcastMessage(UI_MSG_CHAT_EXAMINE, nullptr, 0);
+    FrBroadcastMessage(UI_MSG_TOGGLE_EXAMINE, nullptr, 0);
+    EXPECT_TRUE(ChatTexts(Sent()).empty());
+    EXPECT_FALSE(GmViewGetState().flags.examineMode);
+    Mission().mapFlags |= MSCLI_MAP_FLAG_C;
+    FrBroadcastMessage(UI_MSG_MISSION_MAP_FLAGS, nullptr, 0);
+    FrBroadcastMessage(UI_MSG_CHAT_EXAMINE, nullptr, 0);
+    EXPECT_EQ(ChatTexts(Sent()), examine);
+    FrBroadcastMessage(UI_MSG_TOGGLE_EXAMINE, nullptr, 0);
+    EXPECT_TRUE(GmViewGetState().flags.examineMode);
+    AvSelectAgent(0);
+    AvSelectAgent(OWN_AGENT);
+    EXPECT_EQ(ChatTexts(Sent()), examine);
+    FrBroadcastMessage(UI_MSG_TOGGLE_EXAMINE, nullptr, 0);
+    AvSelectAgent(0);
+    AvSelectAgent(OWN_AGENT);
+    EXPECT_TRUE(ChatTexts(Sent()).empty());
+    Mission().mapFlags &= ~MSCLI_MAP_FLAG_C;
 }
 
 TEST_F(GmViewKeysTest, PresetsSetTheirTargets) {
