@@ -8,6 +8,8 @@
 #include "Ui/Game/Hud/GmAgentCmd.h"
 #include "Ui/Game/Labels/At.h"
 #include "Ui/Game/View/GmCoreAction.h"
+#include "Ui/Game/View/GmCoreActionMenu.h"
+#include "Ui/Controls/Lists/UiCtlDropMenu.h"
 #include "Ui/Game/View/GmViewDevKeys.h"
 #include "Ui/Game/View/GmViewMouse.h"
 #include "Ui/Game/View/GmViewKeyTable.h"
@@ -475,6 +477,58 @@ TEST_F(GmCoreActionTest, RunsAndTheCallKey) {
     EXPECT_FALSE(GmIsCallKeyHeld());
     Mission().observing = false;
     RaiseWords(EVT_KEY_UP, CALL_KEY, 0, 0);
+}
+
+// The entries of a menu's open list with their values, in order.
+void MenuEntries(FrameId frame, std::vector<std::pair<FrameId, uint32_t>> * out) {
+    for (FrameId child = FrGetRelative(frame, 1, 0); child; child = FrGetRelative(frame, 5, child)) {
+        if (FrHasProc(child, UiCtlDropMenuEntryProc))
+            out->emplace_back(child, uint32_t(FrGetUserData(child)));
+        MenuEntries(child, out);
+    }
+}
+
+// The status bar's menu opened by a click: its list offers the agent's actions; a click on an
+// entry runs it. Observing, the list holds only the row that cannot be chosen.
+TEST_F(GmCoreActionTest, MenuListsTheActionsAndRunsTheChosenOne) {
+    constexpr uint32_t OTHER = 61, MENU_CHILD = 200;
+    MakeOwn();
+    AddView(OTHER, AV_KIND_CHAR, 1, 0, false);
+    SetInstanceKind(0);
+    const FrameId menu = FrCreate(m_view, 256, MENU_CHILD, GmCoreActionMenuProc, 0, nullptr);
+    FrSetPosition(menu, {200, 200}, {40, 20});
+    FrSendMessage(menu, GM_CORE_MENU_SET_AGENT, OTHER, 0);
+    Frame();
+    Sent();
+    const FrameId drop = FrGetChild(menu, GM_CORE_MENU_CHILD);
+    auto open = [&] {
+        FrameId opener = 0;
+        FrSendMessage(drop, UI_DROP_MENU_GET_OPENER, 0, reinterpret_cast<uintptr_t>(&opener));
+        Click(opener);
+        Frame();
+        std::vector<std::pair<FrameId, uint32_t>> entries;
+        if (const FrameId list = FrGetChild(drop, UI_DROP_MENU_LIST))
+            MenuEntries(list, &entries);
+        return entries;
+    };
+    auto values = [](const std::vector<std::pair<FrameId, uint32_t>> & entries) {
+        std::vector<uint32_t> out;
+        for (const auto & entry : entries)
+            out.push_back(entry.second);
+        return out;
+    };
+    auto entries = open();
+    ASSERT_EQ(values(entries), (std::vector<uint32_t>{26, 25, 3}));
+    Click(entries[0].first);
+    Frame();
+    EXPECT_EQ(Sent(), Lines{"63 61 0"});
+    EXPECT_EQ(FrGetChild(drop, UI_DROP_MENU_LIST), 0u);
+    Frame();
+    Mission().observing = true;
+    entries = open();
+    EXPECT_EQ(values(entries), std::vector<uint32_t>{31});
+    Mission().observing = false;
+    FrDestroy(menu);
 }
 
 // Which selections are told to the server: request 74 for an observable player, else 72 for an
