@@ -531,6 +531,40 @@ TEST_F(GmCoreActionTest, MenuListsTheActionsAndRunsTheChosenOne) {
     FrDestroy(menu);
 }
 
+// A click in the world selects; a plain click acts only on an enemy and only while preference 21
+// lets it (the view reads it on creation), a repeated click acts on anyone.
+TEST_F(GmCoreActionTest, ClicksSelectThenInteract) {
+    constexpr uint32_t ENEMY = 61, FRIEND = 62;
+    MakeOwn();
+    AddView(ENEMY, AV_KIND_CHAR, 3, 0, false);
+    AddView(FRIEND, AV_KIND_CHAR, 1, 0, false);
+    SetInstanceKind(0);
+    Sent();
+    struct Case {
+        const char * name;
+        bool         interactOff;
+        uint32_t     flags, agent;
+        Lines        sent;
+    };
+    const Case cases[] = {
+        {"a plain click on an enemy with preference 21 at 0", true, GM_CLICK_WORLD, ENEMY, {}},
+        {"a plain click on an enemy walks to it", false, GM_CLICK_WORLD, ENEMY, {"57 61"}},
+        {"a repeated click acts with preference 21 at 0", true, GM_CLICK_WORLD | GM_CLICK_REPEATED, ENEMY, {"57 61"}},
+        {"a plain click on a friend only selects", false, GM_CLICK_WORLD, FRIEND, {}},
+        {"a repeated click on a friend talks", false, GM_CLICK_WORLD | GM_CLICK_REPEATED, FRIEND, {"63 62 0"}},
+        {"select only", false, GM_CLICK_SELECT_ONLY, FRIEND, {}},
+    };
+    for (const Case & c : cases) {
+        SCOPED_TRACE(c.name);
+        AvSelectAgent(0);
+        GmViewGetState().flags.interactOff = c.interactOff;
+        const uint32_t record[2] = {c.flags, c.agent};
+        FrBroadcastMessage(UI_MSG_SELECT_AGENT, record, 0);
+        EXPECT_EQ(AvGetTargetAgent(), c.agent);
+        EXPECT_EQ(Sent(), c.sent);
+    }
+}
+
 // Which selections are told to the server: request 74 for an observable player, else 72 for an
 // observable agent; party members only while the own character is down.
 TEST_F(GmCoreActionTest, SelectionsToldToTheServer) {

@@ -177,17 +177,36 @@ TEST_F(GmViewMouseTest, TheMapWithoutWalkingTakesNoGroundClick) {
         EXPECT_NE(line.rfind("68", 0), 0u) << line;
 }
 
-// Non-finite points and any order of buttons end with no capture and no mouse look left.
+// Non-finite points, any order of buttons and drags of every kind end with no capture and no
+// mouse look left.
 TEST_F(GmViewMouseTest, RandomSequencesLeaveNoLookBehind) {
     std::mt19937 random(285);
     std::printf("GmViewMouse mutation seed 285\n");
+    // An own inventory with one item, in a battle where gold and items may be dropped.
+    static_cast<MissionClient::CContext *>(PropGetSlot(MSCLI_PROP_SLOT))->instanceKind = 1;
+    ItCliInvCreate(WALK_AGENT, false)->gold = 5;
+    const ItCliUpdate update = {900, 1, 1, 0, 0, 0, 0, 0, 0};
+    bool existed = false;
+    ItCliItemUpdate(&update, &existed);
+    ItCliItemSetDetails(900, 0, 2, nullptr, 0, nullptr);
     const float odd[] = {NAN, INFINITY, -INFINITY, 1e30f, 0.0f, 0.5f, -0.9f};
     uint32_t held = 0;
     for (uint32_t step = 0; step < 50000; ++step) {
         const uint32_t button = random() % 3, bit = 1u << button;
         const float x = odd[random() % std::size(odd)], y = odd[random() % std::size(odd)];
-        const uint32_t choice = random() % 4;
-        if (choice == 0 && !(held & bit)) {
+        const uint32_t choice = random() % 5;
+        if (choice == 4) {
+            // A drag of any kind over the view and dropped with the answer it got.
+            constexpr uint32_t KINDS[] = {0, 3, 5, 6, 7, 8, 9, 10, 15, 16};
+            uint32_t words[3] = {random() % 2 ? 900u : uint32_t(random()), 0, random() % 2 ? 8u : 0u};
+            uint32_t answer = 0;
+            FrDragTargetRecord drag = {x, y, KINDS[random() % std::size(KINDS)], random() % 4 ? words : nullptr,
+                                       &answer, 0, 0};
+            FrMsgSendInternal(FrMsgGetFrame(m_view), FR_MSG_DRAG_OVER, uintptr_t(&drag), 0);
+            if (random() % 4 == 0)
+                answer = uint32_t(random() % 16);
+            FrMsgSendInternal(FrMsgGetFrame(m_view), FR_MSG_DROP, uintptr_t(&drag), 0);
+        } else if (choice == 0 && !(held & bit)) {
             held |= bit;
             Button(FR_MSG_MOUSE_DOWN, button, held, x, y, random() % 2);
         } else if (choice == 1 && (held & bit)) {
