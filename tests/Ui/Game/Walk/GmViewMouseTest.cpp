@@ -13,6 +13,7 @@
 #include "Base/rtl/Time.h"
 #include "Engine/Controls/Dialogs/DlgMsg.h"
 #include "Engine/Frame/FrMsg.h"
+#include "Engine/Frame/FrRect.h"
 #include "Client/Guild/GuCliModel.h"
 #include "Client/Item/ItCliApi.h"
 #include "Client/Item/ItCliModel.h"
@@ -43,6 +44,8 @@ protected:
         Notify(2);
         m_view = FrCreate(0, FR_STYLE_FILL, VIEW_CHILD, GmViewProc, 0, nullptr);
         ASSERT_NE(m_view, 0u);
+        // Laid out over the window: raised presses find it.
+        IFrame::LayoutPass();
         Sent();
     }
     void TearDown() override {
@@ -69,9 +72,13 @@ protected:
     FrameId m_view = 0;
 };
 
-// The click at the middle of the view hits the ground near where the rays' camera looks, (1000, 1000):
-// the view's own projection sets the pixel's ray.
+// The buttons raised through the event context at the middle of the window, which hits the
+// ground near where the rays' camera looks, (1000, 1000): the frames deliver them to the view in
+// its projection, with the mask of the buttons held.
 TEST_F(GmViewMouseTest, ButtonsLookWalkOrHold) {
+    auto press = [this](uint32_t button) { CFrameMouseTest::Down(int32_t(button), m_screen.x / 2, m_screen.y / 2); };
+    auto release = [this](uint32_t button) { CFrameMouseTest::Up(int32_t(button), m_screen.x / 2, m_screen.y / 2); };
+    auto lookOff = [] { GmCamSetModeRequest(GM_CAM_REQUEST_MOUSE_HELD, false); };
     struct Case {
         const char *          name;
         std::function<void()> setUp;
@@ -79,38 +86,50 @@ TEST_F(GmViewMouseTest, ButtonsLookWalkOrHold) {
         WalkLines             want;
     };
     const Case cases[] = {
-        {"a left click on the ground walks there", [] {}, [this] { Down(LEFT, 1); Up(LEFT, 0); },
+        {"a left click on the ground walks there", [] {}, [&] { press(LEFT); release(LEFT); },
          {"68 (1000.00 1000.76)"}},
-        {"the right button looks around while held", [] {}, [this] { Down(RIGHT, 4); }, {"cam5 on"}},
-        {"and stops at its release", [] {}, [this] { Down(RIGHT, 4); Up(RIGHT, 0); }, {}},
-        {"the right button with the middle held does not look", [] {}, [this] { Down(RIGHT, 6); }, {}},
-        {"the middle button with the right held does not look", [] {}, [this] { Down(MIDDLE, 6); }, {}},
-        {"left with the right held: the hold walk, no click", [] {}, [this] { Down(LEFT, 5); }, {}},
+        {"the right button looks around while held", [] {}, [&] { press(RIGHT); }, {"cam5 on"}},
+        {"and stops at its release", [] {}, [&] { press(RIGHT); release(RIGHT); }, {}},
+        // The first button's look is switched off by hand: the second must not switch it on.
+        {"the right button with the middle held does not look", [&] { press(MIDDLE); lookOff(); },
+         [&] { press(RIGHT); }, {}},
+        {"the middle button with the right held does not look", [&] { press(RIGHT); lookOff(); },
+         [&] { press(MIDDLE); }, {}},
+        {"left with the right held: the hold walk, no click", [&] { press(RIGHT); }, [&] { press(LEFT); }, {}},
         {"preference 23 off: the ground click walks nowhere", [] { GmViewGetState().flags.pref23Off = true; },
-         [this] { Down(LEFT, 1); }, {}},
+         [&] { press(LEFT); }, {}},
         {"modifier held: the ground click walks nowhere", [] { GmViewGetState().flags.altHeld = true; },
-         [this] { Down(LEFT, 1); }, {}},
-        {"observing: no walk", [] { GmViewGetState().observer = true; }, [this] { Down(LEFT, 1); }, {}},
+         [&] { press(LEFT); }, {}},
+        {"observing: no walk", [] { GmViewGetState().observer = true; }, [&] { press(LEFT); }, {}},
         {"the world map shown takes no clicks", [] { GmViewGetState().flags.worldMapShown = true; },
-         [this] { Down(LEFT, 1); Down(RIGHT, 5); }, {}},
+         [&] { press(LEFT); press(RIGHT); }, {}},
+    };
+    auto releaseAll = [&] {
+        for (uint32_t button : {LEFT, MIDDLE, RIGHT})
+            if (m_buttons & (1u << button))
+                release(button);
     };
     for (const Case & c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
         c.setUp();
+        Sent();
         c.run();
         WalkLines got;
         for (const std::string & line : Sent())
             if (line.rfind("face", 0) != 0)
                 got.push_back(line);
         EXPECT_EQ(got, c.want);
+        releaseAll();
     }
     // The hold walk began: the walk module runs the left-button walk.
     TearDown();
     SetUp();
-    Down(LEFT, 5);
+    press(RIGHT);
+    press(LEFT);
     EXPECT_NE(IGmWalk::Get().mouse & IGmWalk::MOUSE_LEFT_WALK, 0u);
+    releaseAll();
 }
 
 // Gold and items dragged onto the world: the view's answer, then the drop as the frames deliver it
