@@ -28,6 +28,9 @@
 #include "Client/Character/CharCliAgentRecords.h"
 #include "Client/Character/CharCliCharacter.h"
 #include "Client/Character/CharCliModel.h"
+#include "Client/Character/CharCliNotice.h"
+#include "Client/Item/ItCliModel.h"
+#include "Const/ConstMission.h"
 #include "Client/Mission/MsCli.h"
 #include "Client/Mission/MsCliContext.h"
 #include "Engine/Agent/AgAgent.h"
@@ -69,6 +72,7 @@ void OnBroadcast(uint32_t message, const void * record) {
     case UI_MSG_TEMPLATE_SAVE_OPEN: g_effects.push_back("template save" + Words(record, 2)); break;
     case UI_MSG_TOGGLE_HERO_COMMANDER: g_effects.push_back("toggle hero" + Words(record, 1)); break;
     case UI_MSG_TEMPLATE_MANAGE_OPEN: g_effects.push_back("template manage" + Words(record, 1)); break;
+    case UI_MSG_CHAR_TIMED122: g_effects.push_back("hint"); break;
     default: break;
     }
 }
@@ -563,6 +567,61 @@ TEST_F(GmCoreActionTest, ClicksSelectThenInteract) {
         EXPECT_EQ(AvGetTargetAgent(), c.agent);
         EXPECT_EQ(Sent(), c.sent);
     }
+}
+
+// Attacks on maps of picture 7 or 11 count toward the interaction hint: the fifth in quick
+// succession shows it and the count starts again; walking on the ground does not count.
+TEST_F(GmCoreActionTest, FiveQuickAttacksShowTheHintOnce) {
+    constexpr uint32_t ENEMY = 61, WEAPON = 500, WEAPON_FLAG = 1u << 25, NO_HINT = 0x40000;
+    uint32_t map = CONST_MAP_NONE;
+    for (uint32_t m = 0; m < CONST_MAP_NONE && map == CONST_MAP_NONE; ++m) {
+        const ConstMission * mission = ConstGetMission(m);
+        if ((mission->picture == 7 || mission->picture == 11) && !(mission->flags & NO_HINT))
+            map = m;
+    }
+    ASSERT_NE(map, CONST_MAP_NONE);
+    Mission().mapId = map;
+    MakeOwn();
+    // A weapon in the own equipment's first slot: the default action on an enemy is the attack.
+    ItCliInventory * inventory = ItCliInvCreate(OWN_AGENT, false);
+    ItCliBag * equipment = ItCliBagAlloc();
+    ItCliBagSetup(equipment, ITCLI_BAG_EQUIPMENT, ITCLI_BAG_NONE, 100, 9, nullptr);
+    ItCliInvAddBag(inventory, equipment);
+    const ItCliUpdate update = {WEAPON, 1, 0, 0, 0, 0, 0, WEAPON_FLAG, 0};
+    bool existed = false;
+    ItCliInvPlaceItem(inventory, ItCliItemUpdate(&update, &existed), equipment, 0);
+    AddView(ENEMY, AV_KIND_CHAR, 3, 0, false);
+    ASSERT_EQ(GmCoreActionDefault(ENEMY), uint32_t(GM_CORE_ATTACK));
+    Effects();
+    auto attack = [&] {
+        const uint32_t record[2] = {GM_CLICK_WORLD | GM_CLICK_REPEATED, ENEMY};
+        FrBroadcastMessage(UI_MSG_SELECT_AGENT, record, 0);
+    };
+    auto hints = [&] {
+        size_t n = 0;
+        for (const std::string & effect : Effects())
+            n += effect == "hint";
+        return n;
+    };
+    for (int i = 0; i < 4; ++i)
+        attack();
+    GmViewClickWorld(m_view, {0.9f, -0.9f}, false, 0);
+    EXPECT_EQ(hints(), 0u);
+    attack();
+    EXPECT_EQ(hints(), 1u);
+    for (int i = 0; i < 4; ++i)
+        attack();
+    EXPECT_EQ(hints(), 0u);
+    attack();
+    EXPECT_EQ(hints(), 1u);
+    // Other maps never show it.
+    Mission().mapId = map == 0 ? 1 : 0;
+    const ConstMission * other = ConstGetMission(Mission().mapId);
+    ASSERT_TRUE(other->picture != 7 && other->picture != 11);
+    for (int i = 0; i < 5; ++i)
+        attack();
+    EXPECT_EQ(hints(), 0u);
+    ItCliInvRemove(OWN_AGENT);
 }
 
 // Which selections are told to the server: request 74 for an observable player, else 72 for an
