@@ -5,6 +5,7 @@
 #include "GmCmdSupport.h"
 #include "Ui/Game/GmHud.h"
 #include "Ui/Game/Chat/GmChat.h"
+#include "Engine/Controls/Edit/CtlEdit.h"
 #include "Ui/Game/Hud/GmAgentCmd.h"
 #include "Ui/Game/Labels/At.h"
 #include "Ui/Game/View/GmCoreAction.h"
@@ -622,6 +623,30 @@ TEST_F(GmCoreActionTest, FiveQuickAttacksShowTheHintOnce) {
         attack();
     EXPECT_EQ(hints(), 0u);
     ItCliInvRemove(OWN_AGENT);
+}
+
+// The chat key's alternate form whispers to the selected player: the chat's name field takes the
+// player's name; without a player selected nothing changes.
+TEST_F(GmCoreActionTest, AlternateChatKeyWhispersToTheSelectedPlayer) {
+    constexpr uint32_t PLAYER_VIEW = 61, NPC_VIEW = 62, ALTERNATE = 2;
+    MakeOwn();
+    AddView(PLAYER_VIEW, AV_KIND_CHAR, 1, CMD_PLAYER, false);
+    AddView(NPC_VIEW, AV_KIND_CHAR, 1, 0, false);
+    const FrameId chat = FrGetChild(m_view, GM_CHILD_CHAT);
+    ASSERT_NE(chat, 0u);
+    auto name = [&] {
+        wchar_t text[32] = {};
+        CtlEditGetText(FrGetChild(chat, GM_CHAT_CHILD_NAME), std::size(text), text);
+        return std::wstring(text);
+    };
+    AvSelectAgent(NPC_VIEW);
+    Press(136, ALTERNATE);
+    Release(ALTERNATE);
+    EXPECT_EQ(name(), L"");
+    AvSelectAgent(PLAYER_VIEW);
+    Press(136, ALTERNATE);
+    Release(ALTERNATE);
+    EXPECT_EQ(name(), L"Tamsin");
 }
 
 // Which selections are told to the server: request 74 for an observable player, else 72 for an
