@@ -39,6 +39,8 @@
 #include "Engine/Agent/Agent.h"
 #include "Engine/Events/Evt.h"
 #include "Engine/Gr/PostProcManager.h"
+#include "Engine/Map/Map.h"
+#include "Base/rtl/Log.h"
 
 #include <cstdio>
 #include <random>
@@ -810,7 +812,8 @@ TEST_F(GmViewKeysTest, WorldMapOverlayTimeline) {
 }
 
 TEST_F(GmViewKeysTest, GrantedDeveloperKeysFollowTheMapFlags) {
-    constexpr uint32_t CTRL_SHIFT = 6, KEY_SOUND = 36, KEY_PRESET = 38, SOUND_CHILD = 16;
+    constexpr uint32_t CTRL_SHIFT = 6, KEY_SOUND = 36, KEY_PRESET = 38, SOUND_CHILD = 16, KEY_PICK_PROP = 42,
+                       KEY_OCCLUDERS = 86;
     auto key = [&](uint32_t code, uint32_t mods) {
         RaiseWords(EVT_KEY_DOWN, code, 0, mods);
         RaiseWords(EVT_KEY_UP, code, 0, mods);
@@ -834,6 +837,21 @@ TEST_F(GmViewKeysTest, GrantedDeveloperKeysFollowTheMapFlags) {
     }
     key(KEY_PRESET, CTRL_SHIFT);
     EXPECT_EQ(PostProcTestGetTargets().blend, 0.0f);
+    // The prop under the mouse, into the log: no map here, no prop. The occluder key flips the
+    // map's visibility debug preference.
+    LogCapture * capture = LogCaptureOpen(false);
+    key(KEY_PICK_PROP, CTRL_SHIFT);
+    bool none = false;
+    uint32_t level = 0;
+    while (const wchar_t * text = LogCaptureNext(capture, &level))
+        none |= std::wstring(text) == L"No prop intersection found";
+    LogCaptureClose(capture);
+    EXPECT_TRUE(none);
+    const int32_t before = MapGetGraphicsPref(MAP_PREF_VIS_DEBUG);
+    key(KEY_OCCLUDERS, CTRL_SHIFT);
+    EXPECT_EQ(MapGetGraphicsPref(MAP_PREF_VIS_DEBUG), before == 1 ? 0 : 1);
+    key(KEY_OCCLUDERS, CTRL_SHIFT);
+    EXPECT_EQ(MapGetGraphicsPref(MAP_PREF_VIS_DEBUG), before == 1 ? 1 : 0);
     // Withdrawn: the examine mode ends and the keys go.
     GmViewGetState().flags.examineMode = true;
     Mission().mapFlags &= ~MSCLI_MAP_FLAG_C;
