@@ -735,6 +735,12 @@ TEST_F(GmViewKeysTest, ExamineCommandsWhileGranted) {
     AvSelectAgent(0);
     AvSelectAgent(OWN_AGENT);
     EXPECT_TRUE(ChatTexts(Sent()).empty());
+    // Ids of seven digits go whole.
+    constexpr uint32_t LARGE = 1048000;
+    AddAgent(LARGE, {200, 0, 0});
+    AvSelectAgent(LARGE);
+    FrBroadcastMessage(UI_MSG_CHAT_EXAMINE, nullptr, 0);
+    EXPECT_EQ(ChatTexts(Sent()), std::vector<std::wstring>{L"/.examine 1048000"});
     Mission().mapFlags &= ~MSCLI_MAP_FLAG_C;
 }
 
