@@ -50,7 +50,18 @@ Return sends it: the game server logs request 106 with "!hello there" (tab 0's p
 "keys": -devgame into the outpost with map flag 3 granted: m shows the world map overlay (its
 stand-in's creation) and the HUD is covered once it has faded in, m again uncovers it; i opens,
 closes and opens the inventory (two creations of its stand-in); Ctrl+Shift+F5 opens the developer
-sound window.
+sound window. Escape while the forward key walks sends the stops 46 and 77 (with no window open,
+which would take the key).
+
+"mouse": -devgame into the outpost: a left click on the ground in the lower middle of the window
+sends a move to a point (68) whose goal lies within a unit of where the ray through the click's
+traced projection point from the traced camera meets the terrain (tools/terrain_rays.py's model of
+the generated heights), the click's projection point within a pixel of the clicked one; a click
+on the NPC (its figure's middle through the traced camera) picks the NPC (the click's trace), and a
+double click sends its default action's request, the talk (63) to an NPC of the own team known in
+an outpost; a wheel notch toward the view brings the settled camera from 400 units to 306.25
+(within 1 %); a right-button drag turns the settled camera's yaw by -0.0013962634 times the traced
+rotate speed times the sum of the view's traced track deltas (within 1 %).
 
 "chatlog": -devgame into the outpost with the fonts and the string files; "hello there" typed and sent comes back from
 the server with the NPC's answer: the trace names lines 0 and 1 of channel 3, and the traced log's
@@ -79,7 +90,7 @@ glyph pixels in its traced title rectangle from 3 s after the view came (5.5 s: 
 selects it: the trace names it as the target frame's shown agent with the strip enabled, and the
 strip's clear button shows its art's normal cell (tools/content/uiart.py) in its traced rectangle.
 
-Usage: game_view_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> rig|walk|chat|chatlog|camera|keys|bubbles|notices|title
+Usage: game_view_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> rig|walk|chat|chatlog|camera|keys|bubbles|notices|title|mouse
        game_view_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> outpost|menu <OvPortalStandIn.dll>
 """
 import contextlib
@@ -311,15 +322,21 @@ FIGURE_PIXELS = 50
 GROUND_MOVED = 20.0   # pixels the starting point moves between the first and the last shot, at least
 
 
-def ground_pixel(point, camera, width, height):
-    """Where the traced camera shows the world point (x, y, z)."""
+def camera_basis(camera):
+    """The traced camera's eye, its forward, right and up unit vectors and the tangent of half its
+    field of view."""
     eye, look, fov = (np.array(camera[0]), np.array(camera[1]), camera[2])
     f = (look - eye) / np.linalg.norm(look - eye)
     s = np.cross((0.0, 0.0, -1.0), f)
     s /= np.linalg.norm(s)
-    u = np.cross(f, s)
+    return eye, f, s, np.cross(f, s), math.tan(fov / 2)
+
+
+def ground_pixel(point, camera, width, height):
+    """Where the traced camera shows the world point (x, y, z)."""
+    eye, f, s, u, t = camera_basis(camera)
     rel = np.array(point) - eye
-    depth, t = rel @ f, np.tan(fov / 2)
+    depth = rel @ f
     return (rel @ s / (depth * t * width / height) + 1) / 2 * width, (1 - rel @ u / (depth * t)) / 2 * height
 
 
@@ -681,10 +698,162 @@ def keys(exe, wine_run, tool, shots):
             time.sleep(0.5)
         check(wait_for(lambda: trace().count("InvWindowProc created (parameter 0)") == 2, 20),
               f"keys: i did not open, close and open the inventory ({trace().count('InvWindowProc created')} made)")
+        # Escape during a walk: the stop's two requests (the inventory closed first: an open window
+        # takes Escape).
+        run.screen.key("i")
+        time.sleep(0.5)
+        moves = counted(run, "own_move")
+        key_window(run, "keydown", "w")
+        walking = wait_for(lambda: counted(run, "own_move") > moves, 10)
+        stops = (len(run.game_entries("message", code=46)), len(run.game_entries("message", code=77)))
+        run.screen.key("Escape")
+        stopped = wait_for(lambda: len(run.game_entries("message", code=46)) > stops[0] and
+                           len(run.game_entries("message", code=77)) > stops[1], 10)
+        key_window(run, "keyup", "w")
+        check(walking and stopped, f"keys: Escape during a walk did not send 46 and 77 (walking {walking})")
         # A developer key: the sound window.
         run.screen.key("ctrl+shift+F5")
         check(wait_for(lambda: "GmView: developer window 16 is frame" in trace(), 20),
               "keys: Ctrl+Shift+F5 opened no developer sound window")
+
+
+# ---- mouse ---------------------------------------------------------------------------------------
+
+CLICK_LINE = re.compile(r"Game view click \(([-\d.]+), ([-\d.]+)\): agent (\d+)")
+TRACK_LINE = re.compile(r"Game view track \(([-\d.]+), ([-\d.]+)\) buttons (\d+)")
+SPEED_LINE = re.compile(r"GmCamSetRotateSpeed\(([-\d.e]+)\)")
+ROTATE_STEP = -0.0013962634  # radians of yaw per unit of tracked movement at rotate speed 1
+DRAG = 240  # pixels to the right, in steps
+TURN_SLACK = 0.01
+GROUND_CLICK = (0.5, 0.85)  # of the window's width and height: the ground before the player
+GOAL_SLACK = 1.0
+FIGURE_MIDDLE = 50.0  # units above the ground: the NPC's figure
+TALK = 63
+DISTANCE, ZOOMED = 400.0, 306.25
+
+
+def clicks(run):
+    """The view's traced clicks: (x, y, agent), x and y projection coordinates."""
+    return [(float(m[1]), float(m[2]), int(m[3])) for m in map(CLICK_LINE.search, run.trace_lines()) if m]
+
+
+def view_ray(camera, x, y, aspect):
+    """The traced camera's ray through projection coordinates (x, y): (origin, unit direction)."""
+    eye, f, s, u, t = camera_basis(camera)
+    d = f + s * x * t * aspect + u * y * t
+    return eye, d / np.linalg.norm(d)
+
+
+def ground_hit(origin, direction):
+    """Where the ray first meets the generated terrain (tools/terrain_rays.py's exact test), or None."""
+    import terrain_query
+    import terrain_rays
+    x0, y1, z = terrain_query.generated_heights()
+    h, w = z.shape
+    grid = terrain_query.Grid(w - 1, h - 1, (x0, y1 - terrain_query.CELL * (h - 1),
+                                             x0 + terrain_query.CELL * (w - 1), y1), z.astype(np.float64))
+    end = origin + terrain_rays.RAY_LIMIT * direction
+    t = terrain_rays.segment_hit(grid, origin, end, True, 0)
+    return origin + t * (end - origin) if math.isfinite(t) else None
+
+
+def mouse_click(run, px, py, repeat=1):
+    from ov_window_check import xdotool
+    window = run.screen.current()
+    xdotool("mousemove", "--window", window, str(px), str(py))
+    time.sleep(0.3)
+    xdotool("click", "--repeat", str(repeat), "--delay", "80", "1")
+
+
+def settled_yaw(run):
+    time.sleep(SETTLE)
+    eye, look, _ = run.cameras()[-1]
+    return math.atan2(look[1] - eye[1], look[0] - eye[0])
+
+
+def right_drag(run, start, dx, steps=8):
+    from ov_window_check import xdotool
+    window = run.screen.current()
+    xdotool("mousemove", "--window", window, str(start[0]), str(start[1]))
+    time.sleep(0.3)
+    xdotool("mousedown", "3")
+    time.sleep(0.3)
+    for k in range(1, steps + 1):
+        xdotool("mousemove", "--window", window, str(start[0] + dx * k // steps), str(start[1]))
+        time.sleep(0.15)
+    xdotool("mouseup", "3")
+
+
+def settled_distance(run):
+    time.sleep(SETTLE)
+    eye, look, _ = run.cameras()[-1]
+    return float(np.linalg.norm(np.array(eye) - np.array(look)))
+
+
+def mouse(exe, wine_run, tool, shots):
+    with devgame(exe, wine_run, tool, "mouse", OUTPOST, shots) as run:
+        if not check(in_game(run) and wait_for(lambda: len(run.cameras()) >= 30, 60),
+                     "mouse: the in-game view did not come"):
+            return
+        time.sleep(SETTLE)
+        run.screen.measure()
+        width, height = run.screen.width, run.screen.height
+        # The ground: the move's goal where the traced ray meets the terrain.
+        before, moves = len(clicks(run)), counted(run, "own_move_to")
+        px, py = round(GROUND_CLICK[0] * width), round(GROUND_CLICK[1] * height)
+        cam = run.cameras()[-1]
+        mouse_click(run, px, py)
+        if not check(wait_for(lambda: len(clicks(run)) > before and counted(run, "own_move_to") > moves, 15),
+                     f"mouse: the ground click sent no move ({clicks(run)[before:]})"):
+            return
+        x, y, agent = clicks(run)[before]
+        goal = np.array(run.game_entries("own_move_to")[moves]["goal"][:2])
+        origin, direction = view_ray(cam, x, y, width / height)
+        hit = ground_hit(origin, direction)
+        print(f"mouse: the ground click at pixel ({px}, {py}) is ({x}, {y}), agent {agent}; the goal {tuple(goal)}, "
+              f"the ray meets the terrain at {None if hit is None else tuple(hit.round(2))}")
+        check(abs((x + 1) / 2 * width - px) <= 1 and abs((1 - y) / 2 * height - py) <= 1,
+              "mouse: the click's projection point is not the clicked pixel")
+        check(agent == 0 and hit is not None and float(np.linalg.norm(goal - hit[:2])) <= GOAL_SLACK,
+              "mouse: the move's goal is not where the click's ray meets the terrain")
+        time.sleep(2 * SETTLE)
+        # The NPC: picked by a click on its figure, talked to by a double click.
+        nx, ny = world_scene.LEVEL_PLACE[0] + world_scene.NPC_OFFSET[0], \
+            world_scene.LEVEL_PLACE[1] + world_scene.NPC_OFFSET[1]
+        nz = float(terrain_under([(nx, ny)])[0]) - FIGURE_MIDDLE
+        cam = run.cameras()[-1]
+        qx, qy = ground_pixel((nx, ny, nz), cam, width, height)
+        before, talks = len(clicks(run)), len(run.game_entries("message", code=TALK))
+        mouse_click(run, round(qx), round(qy))
+        picked = wait_for(lambda: len(clicks(run)) > before, 15)
+        print(f"mouse: the NPC at ({nx}, {ny}, {nz}) shows at pixel ({qx:.1f}, {qy:.1f}); clicks {clicks(run)[before:]}")
+        check(picked and clicks(run)[before][2] == world_scene.NPC, "mouse: the click on the NPC did not pick it")
+        time.sleep(1.0)
+        mouse_click(run, round(qx), round(qy), repeat=2)
+        check(wait_for(lambda: len(run.game_entries("message", code=TALK)) > talks, 15),
+              "mouse: the double click on the NPC sent no talk request (63)")
+        # The wheel: one notch toward the view.
+        distance = settled_distance(run)
+        from ov_window_check import xdotool
+        xdotool("click", "4")
+        zoomed = settled_distance(run)
+        print(f"mouse: the camera's distance {distance:.2f}, after a wheel notch {zoomed:.2f}")
+        check(abs(distance - DISTANCE) <= 0.01 * DISTANCE and abs(zoomed - ZOOMED) <= 0.01 * ZOOMED,
+              f"mouse: a wheel notch took the distance from {distance:.2f} to {zoomed:.2f}, not {DISTANCE} to {ZOOMED}")
+        # A right-button drag turns the camera by the tracked deltas.
+        yaw = settled_yaw(run)
+        tracked = len(TRACK_LINE.findall(run.screen.trace()))
+        right_drag(run, (width // 2, height // 2), DRAG)
+        turned = settled_yaw(run) - yaw
+        turned = (turned + math.pi) % (2 * math.pi) - math.pi
+        deltas = sum(float(m[0]) for m in TRACK_LINE.findall(run.screen.trace())[tracked:])
+        speeds = SPEED_LINE.findall(run.screen.trace())
+        speed = float(speeds[-1]) if speeds else 1.0
+        want = ROTATE_STEP * speed * deltas
+        print(f"mouse: the drag's tracked deltas add up to {deltas:.1f} at rotate speed {speed}: the yaw turned "
+              f"{turned:.5f}, {want:.5f} wanted")
+        check(deltas != 0 and abs(turned - want) <= TURN_SLACK * abs(want),
+              f"mouse: the right-button drag turned the yaw by {turned:.5f}, not {want:.5f}")
 
 
 LOG_SHOWN, LOG_FADE = 18.5, 2.5  # seconds a line is shown, then fades, while the chat is closed
@@ -965,7 +1134,7 @@ def main():
         menu(exe, wine_run, tool, shots, sys.argv[5])
     else:
         {"rig": rig, "walk": walk, "chat": chat, "chatlog": chatlog, "camera": camera,
-         "keys": keys, "bubbles": bubbles, "notices": notices, "title": title}[what](exe, wine_run, tool, shots)
+         "keys": keys, "bubbles": bubbles, "notices": notices, "title": title, "mouse": mouse}[what](exe, wine_run, tool, shots)
     return summary(f"game view {what}")
 
 

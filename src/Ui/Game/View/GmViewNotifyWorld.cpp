@@ -204,7 +204,7 @@ constexpr GmViewNotice ROWS[] = {
     {UI_MSG_AGENT_FLOAT_VALUE, OnFloatValue, false},
     {UI_MSG_AGENT_FLOAT_MESSAGE, OnFloatMessage, false},
     {UI_MSG_CHAR_VALUES159, OnDialogue, false},
-    {UI_MSG_SELECTION_CHANGED, OnSelection, false},
+    {UI_MSG_SELECTION_CHANGED, OnSelection, true},  // examine mode hears it too
     {UI_MSG_AGENT_DAMAGE_FLASH, OnFlash, false},
     {UI_MSG_CINEMATIC_BEGIN, OnCinematicBegin, false},
     {UI_MSG_CINEMATIC_END, OnCinematicEnd, false},

@@ -7,6 +7,8 @@
 #include "Ui/Game/View/GmViewCinematic.h"
 #include "Ui/Game/View/GmViewCreate.h"
 #include "Ui/Game/View/GmViewDevKeys.h"
+#include "Ui/Game/View/GmViewDrop.h"
+#include "Ui/Game/View/GmViewExamine.h"
 #include "Ui/Game/View/GmViewFlags.h"
 #include "Ui/Game/View/GmViewLabels.h"
 #include "Ui/Game/View/GmViewMouse.h"
@@ -67,6 +69,7 @@ void Create(FrameId view, uint32_t creationFlags) {
     GmViewWalkSubscribe(view);
     GmViewCommandersSubscribe(view);
     GmViewKeysSubscribe(view);
+    GmViewExamineSubscribe(view);
     // The chat log delivers whispers while the player is in a map.
     CtChatLogSetWhisperDelivery(1);
     GmViewCreate(view, creationFlags);
@@ -113,7 +116,8 @@ void GmViewProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     }
     case UI_MSG_WINDOW_PLACED: GmWindowOnPlaced(msg->frame, *reinterpret_cast<const FrameId *>(data)); break;
     case FR_MSG_KEYS_CHANGED: GmWindowRecaption(msg->frame); break;
-    case FR_MSG_DRAG_OVER: GmWindowOnDragOver(*reinterpret_cast<const FrDragTargetRecord *>(data)); break;
+    case FR_MSG_DRAG_OVER: GmViewOnDragOver(msg->frame, *reinterpret_cast<const FrDragTargetRecord *>(data)); break;
+    case FR_MSG_DROP: GmViewOnDrop(msg->frame, *reinterpret_cast<const FrDragTargetRecord *>(data)); break;
     case FR_MSG_TIMER: {
         const uint32_t timer = reinterpret_cast<const FrTimerRecord *>(data)->id;
         if (timer == GM_VIEW_TIMER_WORLD_MAP)
@@ -122,7 +126,12 @@ void GmViewProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
             GmViewOnErrorTimer(msg->frame);
         break;
     }
-    case FR_MSG_CHILD_NOTIFY: GmWindowOnChildNotify(msg->frame, *reinterpret_cast<const FrNotify *>(data)); break;
+    case FR_MSG_CHILD_NOTIFY: {
+        const auto & note = *reinterpret_cast<const FrNotify *>(data);
+        if (!GmWindowOnChildNotify(msg->frame, note))
+            GmViewDropOnChildNotify(msg->frame, note);
+        break;
+    }
     case UI_MSG_CHAT_WHISPER_TO:
         if (const FrameId chat = FrGetChild(msg->frame, GM_CHILD_CHAT))
             FrSendMessage(chat, GM_CHAT_WHISPER, data, 0);
@@ -135,6 +144,7 @@ void GmViewProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
         GmViewPickMessage(msg, data);
         GmViewCommandersMessage(msg->frame, msg->message, data);
         GmViewKeysMessage(msg->frame, msg->message);
+        GmViewExamineMessage(msg->message);
         break;
     }
     FrDefaultProc(msg, data, result);
