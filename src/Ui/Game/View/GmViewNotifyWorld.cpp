@@ -9,6 +9,7 @@
 #include "Ui/Game/Labels/At.h"
 #include "Ui/Game/View/GmOverlay.h"
 #include "Ui/Game/View/GmViewDevKeys.h"
+#include "Ui/Game/View/GmViewLabels.h"
 #include "Ui/Game/View/GmViewState.h"
 #include "Ui/Game/Walk/GmWalk.h"
 #include "Ui/Npc/UiNpc.h"
@@ -53,13 +54,6 @@ constexpr TextId   TEXT_ECHO = 8, TEXT_UNKNOWN_AGENT = 3;
 
 const uint32_t * Words(uintptr_t data) { return reinterpret_cast<const uint32_t *>(data); }
 
-bool ValidAgent(const char what[], uint32_t agent) {
-    if (agent < AT_AGENT_LIMIT)
-        return true;
-    LogPrintA(2, "Game view: %s for agent %u refused", what, agent);
-    return false;
-}
-
 bool ValidText(const char what[], const uint16_t * text) {
     if (text && TextIsValidEncoded(text))
         return true;
@@ -70,15 +64,19 @@ bool ValidText(const char what[], const uint16_t * text) {
 // Model labels (numbers and words) live under the id their notification carries, beside the
 // floating texts; the labels' part of the view (GmViewSpeech) makes the bubbles and floating texts
 // and removes all three kinds.
-void Label(FrameId view, uintptr_t data, FrameProc proc) {
-    if (!ValidAgent("floating label", Words(data)[0]))
+void Label(FrameId view, uint32_t message, uintptr_t data, FrameProc proc) {
+    if (!GmViewLabelAgentValid(message, Words(data)[0]))
         return;
     if (const FrameId label = FrCreate(view, 0, AT_CHILD_FLOAT + Words(data)[0], proc, data, nullptr))
         FrSetOrderKey(label, LABEL_ORDER);
 }
 
-void OnFloatValue(FrameId view, uintptr_t data, uintptr_t) { Label(view, data, AtModelNumberProc); }
-void OnFloatMessage(FrameId view, uintptr_t data, uintptr_t) { Label(view, data, AtModelTextProc); }
+void OnFloatValue(FrameId view, uintptr_t data, uintptr_t) {
+    Label(view, UI_MSG_AGENT_FLOAT_VALUE, data, AtModelNumberProc);
+}
+void OnFloatMessage(FrameId view, uintptr_t data, uintptr_t) {
+    Label(view, UI_MSG_AGENT_FLOAT_MESSAGE, data, AtModelTextProc);
+}
 
 // The panel word picks the dialogue element; one switched off in the customisation leaves the
 // line to the chat.

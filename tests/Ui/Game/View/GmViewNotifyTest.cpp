@@ -510,7 +510,10 @@ TEST_F(GmViewNotifyTest, FloatingLabelsUntilTheirRemoval) {
     // An id past the label range is refused.
     const AvFloatTextRecord far{AT_AGENT_LIMIT, 0, TextEncodeId(LINE), 0xFFFFFFFF, 16, 0};
     FrBroadcastMessage(UI_MSG_AGENT_FLOAT_TEXT, &far, 0);
-    EXPECT_TRUE(Logged("Game view: floating label for agent 16777216 refused", 2));
+    EXPECT_TRUE(Logged("Game view: label notification", 2));
+    const AvFloatValueRecord farValue{AT_AGENT_LIMIT, 12, nullptr, 0, 0, 0, 0, 1, 0, 0};
+    FrBroadcastMessage(UI_MSG_AGENT_FLOAT_VALUE, &farValue, 0);
+    EXPECT_TRUE(Children(AT_CHILD_FLOAT + AT_AGENT_LIMIT).empty());
 }
 
 // The HUD's panels of a notification: made once, then given the next one (or made anew).
