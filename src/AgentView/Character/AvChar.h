@@ -40,6 +40,8 @@ uint32_t AvCharGetType(uint32_t agent);
 uint32_t AvCharGetStatus(uint32_t agent);
 // The character word (bit 0x10 dead) of the view, else of the record; 0 when unknown.
 uint32_t AvCharGetTableValue(uint32_t agent);
+// The character view's display colour (ARGB), 0 without one.
+uint32_t AvCharGetColor(uint32_t agent);
 // Whether the agent has a character record; whether it has a character view.
 bool     AvCharHasData(uint32_t agent);
 bool     AvCharHasCharacter(uint32_t agent);
