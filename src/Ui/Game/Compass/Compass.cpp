@@ -317,8 +317,8 @@ struct CCompass {
             if (markers)
                 CompassMarkerRetestAll(markers);
         } else if (message == UI_MSG_MAP_MARKER_CHANGED) {
-            if (markers)
-                CompassMarkerRefresh(markers, uint32_t(data));
+            if (markers && CompassMarkerRefresh(markers, uint32_t(data)))
+                FrInvalidate(frame);
         } else if (agents) {
             CompassTargetQuestNotice(agents, message, reinterpret_cast<const uint32_t *>(data));
         }

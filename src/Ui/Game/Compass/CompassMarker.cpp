@@ -48,7 +48,7 @@ struct Atlas {
     std::vector<uint16_t>      indices;
 
     Atlas() {
-        texture = GrTextureCreateEmpty(IMG_ARGB_8888, {COMPASS_ATLAS_SIDE, COMPASS_ATLAS_SIDE}, 1, TEXTURE_FLAGS);
+        texture = GrTextureCreateEmpty(IMG_ARGB_8888, {COMPASS_ATLAS_SIDE, COMPASS_ATLAS_SIDE}, 0, TEXTURE_FLAGS);
         dynaset = GrDynasetCreate(GrFvfCode(COMPASS_VERTEX_FORMAT), 0);
         GrDynasetLockVertices(dynaset, 0);
         GrDynasetSetBounds(dynaset, {0, 0, 0}, {256, 256, 0});
@@ -79,8 +79,10 @@ struct Atlas {
     }
 };
 
-// The icon file as a texture of at most one cell; null when it does not load.
+// The icon file as a texture of at most one cell; null without one or when it does not load.
 HandleRec * LoadIcon(FileId file) {
+    if (file < 1 || file > FILE_MAX_ID)
+        return nullptr;
     wchar_t name[FILE_NAME_CHARS];
     FileIdToName(file, name);
     ImgBuffer * loaded = nullptr;
@@ -196,7 +198,8 @@ public:
         return best;
     }
 
-    void SetHovered(uint32_t number) { m_hovered = number; }
+    void   SetHovered(uint32_t number) { m_hovered = number; }
+    size_t AtlasCount() const { return m_atlases.size(); }
 
     void AddRecords(FrameId frame, uint32_t layers) const {
         if (!(layers & (1u << ICompassMarker::CONTENT_LAYER)))
@@ -222,6 +225,11 @@ public:
             }
             Vec2 d = CompassOffset(world, centre);
             const float length = std::sqrt(d.x * d.x + d.y * d.y);
+            // A centre that is no point, or beyond what a float holds from the marker.
+            if (!std::isfinite(length)) {
+                record.at = {NO_POSITION, NO_POSITION};
+                continue;
+            }
             const bool onRing = length > COMPASS_RING;
             if (onRing)
                 d = {d.x * COMPASS_RING / length, d.y * COMPASS_RING / length};
@@ -329,8 +337,10 @@ void CompassMarkerSetRect(CCompassMarker * markers, const FrRect & rect) {
     markers->SetRect(rect);
 }
 
-void CompassMarkerRefresh(CCompassMarker * markers, uint32_t number) {
+bool CompassMarkerRefresh(CCompassMarker * markers, uint32_t number) {
+    const size_t atlases = markers->AtlasCount();
     markers->Refresh(number);
+    return markers->AtlasCount() != atlases;
 }
 
 void CompassMarkerRetestAll(CCompassMarker * markers) {

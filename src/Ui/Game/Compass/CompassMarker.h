@@ -15,8 +15,9 @@ constexpr uint32_t COMPASS_MARKER_UNEXPLORED = 0x1;   // flags: also where the m
 CCompassMarker * CompassMarkerCreate(const FrRect & rect);
 void             CompassMarkerDestroy(CCompassMarker * markers);
 void             CompassMarkerSetRect(CCompassMarker * markers, const FrRect & rect);
-// A marker changed (UI_MSG_MAP_MARKER_CHANGED), and the explored area changed (UI_MSG_MAP_EXPLORED).
-void             CompassMarkerRefresh(CCompassMarker * markers, uint32_t number);
+// A marker changed (UI_MSG_MAP_MARKER_CHANGED): true when it opened an atlas, which the compass
+// must draw. The explored area changed (UI_MSG_MAP_EXPLORED).
+bool             CompassMarkerRefresh(CCompassMarker * markers, uint32_t number);
 void             CompassMarkerRetestAll(CCompassMarker * markers);
 // The shown marker nearest a frame point within 12 compass pixels (0: none) and where it is drawn.
 uint32_t         CompassMarkerUnder(const CCompassMarker * markers, Vec2 point, Vec2 * at);

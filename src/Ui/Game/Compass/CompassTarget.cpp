@@ -214,15 +214,16 @@ public:
         CompassQuadIndices(quads, &m_indices);
         GrDynasetSetIndices(m_dots, uint32_t(m_indices.size()), m_indices.data());
 
-        if (fixed && player && AvAgentExists(player)) {
+        bool arrow = fixed && player && AvAgentExists(player);
+        if (arrow) {
             const AgVector at = AgGetAgentPoint(player);
             const Vec2 p = Frame(CompassTurn(CompassOffset({at.x, at.y}, centre), r));
             const float rows[2][4] = {{heading.y, heading.x, 0, 0}, {-heading.x, heading.y, 0, 0}};
-            SetTransform(m_models[PLAYER_ARROW], p, ARROW_SCALE * s, rows, 0);
-            Show(PLAYER_ARROW, true);
-        } else {
-            Show(PLAYER_ARROW, false);
+            arrow = std::isfinite(p.x) && std::isfinite(p.y);
+            if (arrow)
+                SetTransform(m_models[PLAYER_ARROW], p, ARROW_SCALE * s, rows, 0);
         }
+        Show(PLAYER_ARROW, arrow);
         UpdateQuest(centre, r, dt);
     }
 
@@ -327,6 +328,8 @@ private:
         const Vec2 turned = CompassTurn(d, r);
         float angle = std::atan2(turned.y, turned.x);
         const float length = std::sqrt(d.x * d.x + d.y * d.y);
+        if (!std::isfinite(length))
+            return;
         float pulse = 0;
         GrTransformPush(GR_TRANSFORM_TEXTURE);
         GrTransformLoadIdentity(GR_TRANSFORM_TEXTURE);
