@@ -333,6 +333,9 @@ FIXED_SOUNDS = {
     # Leaving a map: a falling tone.
     175332: (44100, 1, ["synth", "0.6", "sine", "880-330", "fade", "0", "0.6", "0.4", "vol", "0.4"],
              ["-b", "96", "-m", "m"]),
+    # A new quest marker on the compass: a short rising two-tone.
+    122702: (44100, 1, ["synth", "0.35", "sine", "520-1040", "sine", "780-1560", "fade", "0", "0.35", "0.25", "vol",
+                        "0.4"], ["-b", "96", "-m", "m"]),
 }
 
 

@@ -22,6 +22,10 @@
 #include "Const/ConstTypes.h"
 #include "Ui/Map/MapSpring.h"
 #include "Ui/Shell/Services/UiTip.h"
+#ifdef OV_DEV
+#include "Base/rtl/Log.h"
+#include "Ui/Controls/UiCtlDev.h"
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -79,6 +83,9 @@ struct CCompass {
     CCompassMarker * markers = nullptr;
     CCompassFlags *  flags = nullptr;
     HFrameImageList buttons = nullptr, icons = nullptr;
+#ifdef OV_DEV
+    Vec2            tracedCentre{NAN, NAN}, tracedOrientation{NAN, NAN};
+#endif
 
     ~CCompass() {
         if (dial)
@@ -140,6 +147,12 @@ struct CCompass {
         CompassModelAddRecords(dial, frame, record.layers);
         CompassMapAddRecords(map, frame, record.layers);
         CompassTargetAddRecords(agents, frame, record.layers);
+#ifdef OV_DEV
+        // Where the compass is and what it shows, for the display checks.
+        UiDevTracePlacement("Compass", frame);
+        LogPrintA(0, "Compass: square bottom %.2f side %.2f width %.2f", double(rect.y0), double(rect.y1 - rect.y0),
+                  double(rect.x1 - rect.x0));
+#endif
         Update(0);
     }
 
@@ -180,6 +193,15 @@ struct CCompass {
         CompassMapUpdate(map, at, orientation);
         CompassTargetUpdate(agents, at, orientation, heading, dt);
         CompassMarkerUpdate(markers, at, orientation);
+#ifdef OV_DEV
+        if (!(std::fabs(at.x - tracedCentre.x) < 0.5f && std::fabs(at.y - tracedCentre.y) < 0.5f &&
+              std::fabs(orientation.x - tracedOrientation.x) < 1e-4f && std::fabs(orientation.y - tracedOrientation.y) < 1e-4f)) {
+            tracedCentre = at;
+            tracedOrientation = orientation;
+            LogPrintA(0, "Compass: centre %.2f %.2f orientation %.6f %.6f", double(at.x), double(at.y),
+                      double(orientation.x), double(orientation.y));
+        }
+#endif
     }
 
     bool HitTest(Vec2 point) const {
@@ -388,6 +410,9 @@ CCompass * Of(const FrameMsg * msg) {
 void Create(const FrameMsg * msg) {
     auto * compass = new CCompass;
     compass->frame = msg->frame;
+#ifdef OV_DEV
+    LogPrintA(0, "Compass: Compass is frame %u", msg->frame);
+#endif
     compass->buttons = LoadList(BUTTONS_FORMAT, {64, 64}, {256, 512}, BUTTONS_FILE, BUTTONS_COUNT);
     compass->icons = LoadList(ICONS_FORMAT, {32, 32}, {128, 64}, ICONS_FILE, ICONS_COUNT);
     *msg->param = reinterpret_cast<uintptr_t>(compass);
