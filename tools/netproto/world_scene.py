@@ -280,16 +280,16 @@ class WorldScene:
 
 # Markers {number, offset from the player's place, team colour, flags (2: on the compass, 1: even
 # where unexplored), icon file, tooltip}: two shown anywhere (one of them team-coloured), one far
-# beyond the ring, one that needs its explored cell, one never on the compass.
+# beyond the ring, one that needs its explored cell, one never on the compass. Texts of 7 units at most.
 COMPASS_MARKERS = (
-    {'n': 1, 'offset': (1200.0, 900.0), 'team': 0, 'flags': 3, 'icon': 388801, 'text': 'Old well'},
+    {'n': 1, 'offset': (1200.0, 900.0), 'team': 0, 'flags': 3, 'icon': 388801, 'text': 'Well'},
     {'n': 2, 'offset': (-1800.0, -1500.0), 'team': 2, 'flags': 3, 'icon': 388802, 'text': 'Mill'},
     {'n': 3, 'offset': (20000.0, 0.0), 'team': 0, 'flags': 3, 'icon': 388801, 'text': 'Ford'},
     {'n': 4, 'offset': (500.0, -2500.0), 'team': 0, 'flags': 2, 'icon': 388802, 'text': 'Cairn'},
     {'n': 5, 'offset': (-2500.0, 600.0), 'team': 0, 'flags': 1, 'icon': 388801, 'text': 'Hollow'},
 )
 COMPASS_GRID = (32, 32)  # cells, none explored
-COMPASS_QUEST = {'id': 7, 'offset': (-600.0, 1800.0), 'moved': (12000.0, 3000.0), 'name': 'Lanterns'}
+COMPASS_QUEST = {'id': 7, 'offset': (-600.0, 1800.0), 'moved': (12000.0, 3000.0), 'name': 'Lantern'}
 
 
 def compass_messages(place):

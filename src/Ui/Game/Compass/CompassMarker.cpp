@@ -10,7 +10,6 @@
 #include "Const/ConstTypes.h"
 #include "Engine/Gr/GrBuild.h"
 #include "Engine/Gr/GrDyn.h"
-#include "Engine/Gr/GrImage.h"
 #include "Engine/Map/MapNav.h"
 #include "Ui/Map/UiMapPanels.h"
 
@@ -47,8 +46,19 @@ struct Atlas {
     std::vector<CompassVertex> pending, last;
     std::vector<uint16_t>      indices;
 
-    Atlas() {
-        texture = GrTextureCreateEmpty(IMG_ARGB_8888, {COMPASS_ATLAS_SIDE, COMPASS_ATLAS_SIDE}, 0, TEXTURE_FLAGS);
+    Atlas() { texture = GrTextureCreateEmpty(IMG_ARGB_8888, {COMPASS_ATLAS_SIDE, COMPASS_ATLAS_SIDE}, 0, TEXTURE_FLAGS); }
+    ~Atlas() {
+        if (model) {
+            HandleClose(model);
+            HandleClose(dynaset);
+        }
+        HandleClose(texture);
+    }
+    Atlas(const Atlas &) = delete;
+    Atlas & operator=(const Atlas &) = delete;
+
+    // Made while the frame draws: a model binds to the view current at its making.
+    void MakeModel() {
         dynaset = GrDynasetCreate(GrFvfCode(COMPASS_VERTEX_FORMAT), 0);
         GrDynasetLockVertices(dynaset, 0);
         GrDynasetSetBounds(dynaset, {0, 0, 0}, {256, 256, 0});
@@ -59,15 +69,12 @@ struct Atlas {
         HandleClose(material);
         GrModelSetLayer(model, LAYER);
     }
-    ~Atlas() {
-        HandleClose(model);
-        HandleClose(dynaset);
-        HandleClose(texture);
-    }
-    Atlas(const Atlas &) = delete;
-    Atlas & operator=(const Atlas &) = delete;
 
     void Flush() {
+        if (!model) {
+            pending.clear();
+            return;
+        }
         const auto quads = uint32_t(std::min<size_t>(pending.size() / 4, COMPASS_MAX_QUADS));
         auto * out = static_cast<CompassVertex *>(GrDynasetLockVertices(dynaset, quads * 4));
         std::copy_n(pending.begin(), quads * 4, out);
@@ -79,30 +86,14 @@ struct Atlas {
     }
 };
 
-// The icon file as a texture of at most one cell; null without one or when it does not load.
+// The icon file's texture, read as the archive delivers it (its blits wait for it); null for a
+// number no file can have.
 HandleRec * LoadIcon(FileId file) {
     if (file < 1 || file > FILE_MAX_ID)
         return nullptr;
     wchar_t name[FILE_NAME_CHARS];
     FileIdToName(file, name);
-    ImgBuffer * loaded = nullptr;
-    ImgFormat format = 0;
-    ImgSize size{};
-    uint32_t levels = 0;
-    if (!GrImageLoadFile(name, &loaded, nullptr, &format, &size, &levels))
-        return nullptr;
-    HandleRec * texture = nullptr;
-    if (size.width && size.height && size.width <= uint32_t(CELL_PIXELS) && size.height <= uint32_t(CELL_PIXELS)) {
-        ImgBuffer * argb = GrImageAlloc(IMG_ARGB_8888, size, 1, nullptr);
-        GrImageBlt(argb, nullptr, IMG_ARGB_8888, loaded, nullptr, format, size, 1, 0);
-        texture = GrTextureCreate(argb, IMG_ARGB_8888, size, 1, TEXTURE_FLAGS);
-        GrImageFree(argb);
-    } else {
-        LogPrintW(LOG_LEVEL_INFO, L"Compass marker icon %ls is %ux%u, more than a cell: not drawn", name, size.width,
-                  size.height);
-    }
-    GrImageFree(loaded);
-    return texture;
+    return GrTextureLoad(name, TEXTURE_FLAGS);
 }
 
 } // namespace
@@ -150,7 +141,9 @@ public:
             GrTextureAdjustColor(icon, colour.offset, colour.scale, colour.hue, colour.saturation, colour.lightness);
         }
         const Atlas & atlas = *m_atlases[size_t(record.cell) / COMPASS_ATLAS_CELLS];
-        GrTextureBlt(atlas.texture, CellX(record.cell), CellY(record.cell), icon, 0);
+        // At most one cell of a larger icon.
+        const ImgRect cell{0, 0, uint32_t(CELL_PIXELS), uint32_t(CELL_PIXELS)};
+        GrTextureBltRect(atlas.texture, CellX(record.cell), CellY(record.cell), icon, cell, 0, 0);
         HandleClose(icon);
     }
 
@@ -204,8 +197,11 @@ public:
     void AddRecords(FrameId frame, uint32_t layers) const {
         if (!(layers & (1u << ICompassMarker::CONTENT_LAYER)))
             return;
-        for (const auto & atlas : m_atlases)
+        for (const auto & atlas : m_atlases) {
+            if (!atlas->model)
+                atlas->MakeModel();
             FrAddLayerRecords(frame, ICompassMarker::CONTENT_LAYER, 1, &atlas->model);
+        }
     }
 
     void Update(Vec2 centre, Vec2 orientation) {

@@ -39,7 +39,13 @@ struct CEffect {
     uint32_t          alpha = 0;
     Vec2              half{};
 
-    CEffect() {
+    ~CEffect() {
+        if (model)
+            HandleClose(model);
+    }
+
+    // Made while the frame draws: a model binds to the view current at its making.
+    void MakeModel() {
         wchar_t name[FILE_NAME_CHARS];
         FileIdToName(TEXTURE_FILE, name);
         HandleRec * texture = GrTextureLoad(name, TEXTURE_FLAGS);
@@ -60,7 +66,6 @@ struct CEffect {
             HandleClose(square);
         HandleClose(material);
     }
-    ~CEffect() { HandleClose(model); }
 
     // Returns false once the burst is over.
     bool Render(float dt) {
@@ -75,6 +80,8 @@ struct CEffect {
         }
         MathSmoothDamp(&scale, dt);
         alpha = uint32_t(std::floor(std::clamp(UiRampInOut(b), 0.0f, 1.0f) * MOST_ALPHA * 255));
+        if (!model)
+            return age <= LIFE;
         GrModelSetColor(model, alpha << 24 | ORANGE);
         const float turns[2] = {b * INNER_TURN, b * OUTER_TURN};
         const float sizes[2] = {size * scale.current, size * scale.current * OUTER};
@@ -134,6 +141,8 @@ void CompassQuestEffectProc(const FrameMsg * msg, uintptr_t data, uintptr_t resu
     case FR_MSG_DRAW_CONTENT: {
         const auto & record = *reinterpret_cast<const FrContentRecord *>(data);
         effect->half = {record.width / 2, record.height / 2};
+        if (!effect->model)
+            effect->MakeModel();
         if (record.layers & (1u << CONTENT_LAYER))
             FrAddLayerRecords(msg->frame, CONTENT_LAYER, 1, &effect->model);
         break;

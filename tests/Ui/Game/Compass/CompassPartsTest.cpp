@@ -275,8 +275,14 @@ TEST_F(CompassPartsTest, AnAtlasCellHoldsTheIconAndTheTeamColouredIcon) {
     AddMarker(1, {100, 0}, SHOWN, 0, 800001);
     AddMarker(2, {200, 0}, SHOWN, 3, 800001);
     AddMarker(3, {300, 0}, SHOWN, 0, 800002);
-    Frames(0.016f, 10);
-    const std::vector<uint32_t> atlas = ReadTexture(CompassMarkerTestAtlasTexture(Markers(), 0), COMPASS_ATLAS_SIDE);
+    // The icons are read as the archive delivers them, a little each frame.
+    std::vector<uint32_t> atlas;
+    for (int frame = 0; frame < 200; ++frame) {
+        Frame();
+        atlas = ReadTexture(CompassMarkerTestAtlasTexture(Markers(), 0), COMPASS_ATLAS_SIDE);
+        if (atlas[31 * COMPASS_ATLAS_SIDE + 32 + 31] != 0)  // the coloured cell's last texel
+            break;
+    }
 
     // The coloured one against the same adjustment of the icon alone.
     std::vector<uint32_t> copy = icon.argb;
@@ -583,3 +589,4 @@ TEST_F(CompassPartsTest, MutatedMarkersGridsAndQuestsNeverAssert) {
 }
 
 } // namespace
+
