@@ -90,7 +90,14 @@ glyph pixels in its traced title rectangle from 3 s after the view came (5.5 s: 
 selects it: the trace names it as the target frame's shown agent with the strip enabled, and the
 strip's clear button shows its art's normal cell (tools/content/uiart.py) in its traced rectangle.
 
-Usage: game_view_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> rig|walk|chat|chatlog|camera|keys|bubbles|notices|title|mouse
+"compass": -devgame into the explorable instance with the world scene's map markers, unexplored grid
+and quest: each of what the compass draws is found where tools/compass_model.py puts it for the
+traced placement, centre and orientation (within 2 pixels), as the middle of what changes between
+two captures: the quest's turning icon inside the ring, three markers as each is removed (one
+team-coloured, one far beyond the ring on it), the NPC's dot where it walked to, and the quest's
+arrow on the ring once its marker moved far away.
+
+Usage: game_view_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> rig|walk|chat|chatlog|camera|keys|bubbles|notices|title|mouse|compass
        game_view_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> outpost|menu <OvPortalStandIn.dll>
 """
 import contextlib
@@ -1125,6 +1132,104 @@ def title(exe, wine_run, tool, shots):
         check(run.screen.shows(shot, clear, colour, 0.5), "title: the target's clear button does not show its art")
 
 
+# ---- compass -------------------------------------------------------------------------------------
+
+COMPASS_SLACK = 2.0  # pixels between a drawn thing's middle and where tools/compass_model.py puts it
+CHANGE_LEVEL = 24    # any channel changed by more: the pixel changed between two captures
+COMPASS_NEAR = 20    # pixels around a predicted point that belong to what is drawn there
+NPC_WALK = (700.0, -300.0)  # the NPC's walk from its place, for its dot
+
+
+def compass_state(run):
+    """The compass's traced placement, centre and orientation, or None before it traced them."""
+    places = run.screen.places("Compass")
+    centres = re.findall(r"^0 Compass: centre (\S+) (\S+) orientation (\S+) (\S+)", run.screen.trace(), re.M)
+    if "Compass" not in places or not centres:
+        return None
+    x, y, rx, ry = (float(v) for v in centres[-1])
+    return places["Compass"], (x, y), (rx, ry)
+
+
+def changed_middle(before, after, point):
+    """The middle (column, row) of the pixels near `point` that changed between two captures, None
+    when none did."""
+    diff = np.abs(before.astype(int) - after.astype(int)).max(axis=2) > CHANGE_LEVEL
+    rows, columns = np.nonzero(diff)
+    near = (columns - point[0]) ** 2 + (rows - point[1]) ** 2 <= COMPASS_NEAR ** 2
+    if not near.any():
+        return None
+    columns, rows = columns[near], rows[near]
+    return (columns.min() + columns.max() + 1) / 2, (rows.min() + rows.max() + 1) / 2
+
+
+def compass_where(run, state, shot, name, point):
+    """Checks that what changed near the predicted pixel `point` has its middle there."""
+    found = changed_middle(*shot, point)
+    print(f"compass: {name} predicted at ({point[0]:.1f}, {point[1]:.1f}), drawn at {found}")
+    check(found is not None and math.hypot(found[0] - point[0], found[1] - point[1]) <= COMPASS_SLACK,
+          f"compass: {name} is not where the compass model puts it")
+
+
+def compass(exe, wine_run, tool, shots):
+    import compass_model
+    place = world_scene.LEVEL_PLACE
+    with devgame(exe, wine_run, tool, "compass", EXPLORABLE, shots,
+                 extra=world_scene.compass_messages(place)) as run:
+        if not check(in_game(run) and wait_for(lambda: len(run.cameras()) >= 30 and compass_state(run), 60),
+                     "compass: the in-game view or its compass did not come"):
+            return
+        time.sleep(SETTLE)
+        state = compass_state(run)
+        frame, centre, orientation = state
+        size = frame[2:4]
+        print(f"compass: frame {frame}, centre {centre}, orientation {orientation}")
+        check(math.hypot(centre[0] - place[0], centre[1] - place[1]) < 1.0, "compass: not centred on the player")
+
+        def pixel(frame_point):
+            return compass_model.screen(frame, frame_point, run.screen.width, run.screen.height)
+
+        def pair(name):
+            first = run.screen.capture(lambda shot: True, f"{name}-a")
+            time.sleep(0.4)
+            return first, run.screen.capture(lambda shot: True, f"{name}-b")
+
+        # The quest's icon turns and pulses: it changes from one capture to the next.
+        quest = (place[0] + world_scene.COMPASS_QUEST["offset"][0], place[1] + world_scene.COMPASS_QUEST["offset"][1])
+        point, inside = compass_model.quest(quest, centre, orientation, size)
+        check(inside, "compass: the model puts the quest outside the ring")
+        still = pair("quest-icon")
+        compass_where(run, state, still, "the quest icon", pixel(point))
+        # Each marker removed: what disappears is its icon.
+        for n in (1, 2, 3):
+            m = next(m for m in world_scene.COMPASS_MARKERS if m["n"] == n)
+            world = (place[0] + m["offset"][0], place[1] + m["offset"][1])
+            point, alpha = compass_model.marker(world, centre, orientation, size)
+            before = run.screen.capture(lambda shot: True, f"marker-{n}-shown")
+            world_scene.remove_marker(run.scene, n)
+            time.sleep(0.5)
+            after = run.screen.capture(lambda shot: True, f"marker-{n}-removed")
+            compass_where(run, state, (before, after), f"marker {n} (alpha {alpha})", pixel(point))
+        # The NPC's dot where it walked to.
+        start = (place[0] + world_scene.NPC_OFFSET[0], place[1] + world_scene.NPC_OFFSET[1])
+        goal = (start[0] + NPC_WALK[0], start[1] + NPC_WALK[1])
+        before = run.screen.capture(lambda shot: True, "npc-start")
+        run.scene.walk(world_scene.NPC, goal)
+        time.sleep(math.hypot(*NPC_WALK) / world_scene.SPEED + 2.0)
+        after = run.screen.capture(lambda shot: True, "npc-walked")
+        point = compass_model.dot(goal, centre, orientation, size)
+        check(point is not None, "compass: the model puts the NPC's goal beyond the ring")
+        if point is not None:
+            compass_where(run, state, (before, after), "the NPC's dot", pixel(point))
+        # The quest's marker moved beyond the ring: its arrow on the ring, once the burst is over.
+        world_scene.move_quest(run.scene)
+        time.sleep(2.0)
+        moved = (place[0] + world_scene.COMPASS_QUEST["moved"][0], place[1] + world_scene.COMPASS_QUEST["moved"][1])
+        point, inside = compass_model.quest(moved, centre, orientation, size)
+        check(not inside, "compass: the model puts the moved quest inside the ring")
+        compass_where(run, state, pair("quest-arrow"), "the quest arrow", pixel(point))
+        check(compass_state(run)[1:] == state[1:], "compass: the centre or the orientation changed during the run")
+
+
 def main():
     exe, wine_run, tool, what = sys.argv[1:5]
     shots = os.environ.get("OV_CTL_SHOTS")
@@ -1134,7 +1239,7 @@ def main():
         menu(exe, wine_run, tool, shots, sys.argv[5])
     else:
         {"rig": rig, "walk": walk, "chat": chat, "chatlog": chatlog, "camera": camera,
-         "keys": keys, "bubbles": bubbles, "notices": notices, "title": title, "mouse": mouse}[what](exe, wine_run, tool, shots)
+         "keys": keys, "bubbles": bubbles, "notices": notices, "title": title, "mouse": mouse, "compass": compass}[what](exe, wine_run, tool, shots)
     return summary(f"game view {what}")
 
 

@@ -340,6 +340,9 @@ FIXED_SOUNDS = {
              ["-b", "96", "-m", "m"]),
     175338: (44100, 1, ["synth", "0.2", "square", "180", "tremolo", "10", "90", "fade", "0", "0.2", "0.05", "vol",
                         "0.3"], ["-b", "96", "-m", "m"]),
+    # A new quest marker on the compass: a short rising two-tone.
+    122702: (44100, 1, ["synth", "0.35", "sine", "520-1040", "sine", "780-1560", "fade", "0", "0.35", "0.25", "vol",
+                        "0.4"], ["-b", "96", "-m", "m"]),
 }
 
 

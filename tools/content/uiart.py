@@ -303,6 +303,25 @@ ART.update({COMPASS_FALLBACK: (32, 32, [(0, 0, 32, 32)]), COMPASS_BUTTONS: (256,
             COMPASS_ICONS: (128, 64, sheet((128, 64), (32, 32), 8))})
 ART.update({f: (32, 32, [(0, 0, 32, 32)]) for f in COMPASS_CURSORS})
 FLAT_ART |= {COMPASS_FALLBACK}
+# The compass's parts: the agent dots (plain and alternate, each 32 x 31), the ring (the same two
+# halves), the quest marker (icon, arrow), its burst, the dial's three faces (clear, so that the map
+# and dots show through), the player arrow (playing, observing) and two map-marker icons the world
+# scene places. Flat, so that a capture finds their colours.
+COMPASS_DOTS, COMPASS_RING, COMPASS_QUEST, COMPASS_BURST = 50465, 50466, 111829, 111831
+COMPASS_DIAL = (143015, 143016, 143017)
+COMPASS_ARROW, COMPASS_ARROW_OBSERVING = 23867, 158487
+COMPASS_MARKER_ICONS = (388801, 388802)
+COMPASS_PARTS_ART = ({COMPASS_DOTS, COMPASS_RING, COMPASS_QUEST, COMPASS_BURST, COMPASS_ARROW, COMPASS_ARROW_OBSERVING}
+                     | set(COMPASS_DIAL) | set(COMPASS_MARKER_ICONS))
+ART.update({COMPASS_DOTS: (64, 64, [(0, 0, 32, 31), (32, 0, 64, 31)]),
+            COMPASS_RING: (64, 64, [(0, 0, 32, 32), (32, 0, 64, 32)]),
+            COMPASS_QUEST: (64, 32, [(0, 0, 32, 32), (32, 0, 64, 32)]),
+            COMPASS_BURST: (32, 32, [(0, 0, 32, 32)]),
+            COMPASS_ARROW: (32, 32, [(0, 0, 32, 32)]), COMPASS_ARROW_OBSERVING: (32, 32, [(0, 0, 32, 32)])})
+ART.update({f: (128, 128, []) for f in COMPASS_DIAL})
+ART.update({f: (32, 32, [(0, 0, 32, 32)]) for f in COMPASS_MARKER_ICONS})
+COMPASS_ART |= COMPASS_PARTS_ART
+FLAT_ART |= COMPASS_PARTS_ART
 # The chat's tab border and its state button (closed, open).
 ART.update({134756: (32, 32, nine((32, 32))), 143014: (64, 64, sheet((64, 64), (40, 32), 2))})
 # The speech bubble: its body, one flat cell. Its colour comes after all others.

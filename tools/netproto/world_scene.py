@@ -329,3 +329,49 @@ class WorldScene:
                 return
             if ms % 1000 == 0:
                 conn.log('tick', ms=ms)
+
+
+# ---- the compass's scene: map markers, an explored grid and a quest whose marker moves --------------
+
+# Markers {number, offset from the player's place, team colour, flags (2: on the compass, 1: even
+# where unexplored), icon file, tooltip}: two shown anywhere (one of them team-coloured), one far
+# beyond the ring, one that needs its explored cell, one never on the compass. Texts of 7 units at most.
+COMPASS_MARKERS = (
+    {'n': 1, 'offset': (1200.0, 900.0), 'team': 0, 'flags': 3, 'icon': 388801, 'text': 'Well'},
+    {'n': 2, 'offset': (-1800.0, -1500.0), 'team': 2, 'flags': 3, 'icon': 388802, 'text': 'Mill'},
+    {'n': 3, 'offset': (20000.0, 0.0), 'team': 0, 'flags': 3, 'icon': 388801, 'text': 'Ford'},
+    {'n': 4, 'offset': (500.0, -2500.0), 'team': 0, 'flags': 2, 'icon': 388802, 'text': 'Cairn'},
+    {'n': 5, 'offset': (-2500.0, 600.0), 'team': 0, 'flags': 1, 'icon': 388801, 'text': 'Hollow'},
+)
+COMPASS_GRID = (32, 32)  # cells, none explored
+COMPASS_QUEST = {'id': 7, 'offset': (-600.0, 1800.0), 'moved': (12000.0, 3000.0), 'name': 'Lantern'}
+
+
+def compass_messages(place):
+    """The compass's scene after the entry (JSON form, for WorldScene's `extra`): the grid (139, 138),
+    the markers (141) and the quest (73), all around `place`."""
+    width, height = COMPASS_GRID
+    words = width * height // 32
+    out = [[139, [width, height, words * 4]], [138, [[0] * words]]]
+    for m in COMPASS_MARKERS:
+        at = (place[0] + m['offset'][0], place[1] + m['offset'][1])
+        out.append([141, [m['n'], at, 0, m['team'], m['flags'], m['icon'], m['text']]])
+    q = COMPASS_QUEST
+    out.append([73, [q['id'], (place[0] + q['offset'][0], place[1] + q['offset'][1]), 0, 0, 0, q['name'], '', '', 0]])
+    return out
+
+
+def move_quest(scene, number=None):
+    """The quest's marker to its moved place (83), on the newest connection unless a number is given."""
+    q = COMPASS_QUEST
+    conn = scene.game.connection(number)
+    at = (scene.place[0] + q['moved'][0], scene.place[1] + q['moved'][1])
+    scene.send_json(conn, 83, [q['id'], at, 0, 0])
+    conn.log('quest_moved', quest=q['id'], goal=list(at))
+
+
+def remove_marker(scene, n, number=None):
+    """Marker n taken off the map (143)."""
+    conn = scene.game.connection(number)
+    scene.send_json(conn, 143, [n])
+    conn.log('marker_removed', marker=n)
