@@ -116,7 +116,7 @@ bool QuestKnown(uint32_t quest) {
 
 // The notice names a quest the client holds; one it does not is left alone.
 void OnQuestAdded(FrameId, uintptr_t data, uintptr_t) {
-    if (!QuestKnown(Words(data)[0]))
+    if (!data || !QuestKnown(Words(data)[0]))
         return;
     CharCliQuestText quest{};
     CharCliQuestGetText(Words(data)[0], &quest);
