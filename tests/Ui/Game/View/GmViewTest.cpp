@@ -3,6 +3,7 @@
 // of the creation's steps; the HUD children, their hide mask and placements are read from the
 // frames themselves.
 #include "Ui/Shell/Errors/UiErrorSupport.h"
+#include "Support/TestFolder.h"
 #include "Ui/Game/GmTestClients.h"
 
 #include "App/Param.h"
@@ -14,6 +15,7 @@
 #include "Client/Character/CharCliContext.h"
 #include "Client/Character/CharCliProgressModel.h"
 #include "Client/Chat/Ct.h"
+#include "Client/Chat/CtInternal.h"
 #include "Client/Guild/GuCli.h"
 #include "Client/Guild/GuCliModel.h"
 #include "Client/Item/ItCliModel.h"
@@ -380,6 +382,15 @@ TEST_F(GmViewTest, MutationLeavesNothing) {
     std::mt19937 random(seed);
     auto pick = [&](uint32_t n) { return uint32_t(random() % n); };
     const uint32_t look[CHARCLI_HERO_LOOK_PARTS] = {};
+    // The chat panel filters the log's lines at each creation; with no filter file of the
+    // player's each line looks for one on the disk, which under Wine takes most of the run.
+    CTestFolder documents("gmview-documents");
+    {
+        std::ofstream filter(documents.Folder() / L"ChatFilter.ini", std::ios::binary);
+        const char16_t section[] = u"\xFEFF[ChatFilter]\r\n";
+        filter.write(reinterpret_cast<const char *>(section), sizeof section - sizeof section[0]);
+    }
+    CtDevSetDocumentsFolder(documents.Folder().wstring().c_str());
     CtChatLogCreate();
     for (uint32_t round = 0; round < 5000; ++round) {
         if (pick(8) == 0) {
@@ -409,6 +420,7 @@ TEST_F(GmViewTest, MutationLeavesNothing) {
         Take({});
     }
     CtChatLogDestroy();
+    CtDevSetDocumentsFolder(nullptr);
 }
 
 // The chat panel through the view's key actions (Enter starts typing, the chat key toggles it)
