@@ -17,6 +17,7 @@ constexpr uint32_t GR_MATERIAL_DISABLE_CULLING = 0x80;
 constexpr uint32_t GR_MATERIAL_WAIT_READY = 0x2;  // ready only once built and its textures are
 constexpr uint32_t GR_MATERIAL_TRANSLUCENT = 0x4000000;  // object flag
 constexpr uint32_t GR_MATERIAL_LIT = 0x80000;             // object flag
+constexpr uint32_t GR_MATERIAL_NO_FOG = 0x100;  // drawn without the device's fog (item flag)
 
 // Texture operations, one per texture; missing arrays read as zeros. Sort order 0-16 (0: chosen).
 HGrMaterial GrMaterialCreate(uint32_t count, HandleRec * const textures[], const uint32_t ops[],

@@ -2,6 +2,7 @@
 // heaviest setups with their weights, the scrolling cloud layers and the models it draws.
 #include "Engine/Map/EnvSkyInt.h"
 #include "Base/rtl/EdError.h"
+#include "Base/rtl/Log.h"
 #include "Engine/Gr/GrBuild.h"
 #include "Engine/Gr/GrDevice.h"
 #include "Engine/Gr/GrGeo.h"
@@ -80,13 +81,14 @@ HandleRec * LayerModel(HandleRec * geoset, HandleRec * material) {
     return model;
 }
 
-// One blended stage of the texture.
+// One blended stage of the texture, unfogged: the sun lies beyond any fog's end and would take
+// the fog's colour.
 HandleRec * SunMaterial(HandleRec * texture) {
     const uint32_t blends[1] = {7}, perPass[1] = {1}, args[1] = {0x3}, colourOps[1] = {0}, alphaOps[1] = {0};
     const int32_t coords[1] = {0};
     HandleRec * const textures[1] = {texture};
     return GrMaterialCreateStages(1, blends, perPass, 1, args, textures, colourOps, alphaOps, nullptr, coords, nullptr,
-                                  GR_MATERIAL_DISABLE_CULLING, 0);
+                                  GR_MATERIAL_DISABLE_CULLING | GR_MATERIAL_NO_FOG, 0);
 }
 
 // A quad facing the origin at -direction x radius.
@@ -115,6 +117,11 @@ void BuildSun(EnvSky * sky, const EnvSkySettings & settings, const Vec3 & direct
     sky->sun = LayerModel(geoset, material);
     HandleClose(material);
     HandleClose(geoset);
+#ifdef OV_DEV
+    // For checks that project the billboard themselves.
+    LogPrintA(0, "trace env sun direction %.6f %.6f %.6f radius %.1f half %.1f", double(direction.x),
+              double(direction.y), double(direction.z), double(R), double(h));
+#endif
 }
 
 const EnvSettings & Setup(const EnvObject & env, int32_t key) {

@@ -155,6 +155,10 @@ TEST_F(EnvSky, HazeCloudDomeAndSun) {
         EXPECT_FLOAT_EQ(GrModelObjectGetSlotMatrix(Model(1), 0)->m[0][0], c.domeScale) << c.what;
         EXPECT_EQ(Model(2) != nullptr, c.sunModel) << c.what;
         EXPECT_EQ(drawn.size(), c.sunModel ? 3u : 2u) << c.what;
+        // The sun lies beyond any fog's end: fogged it would be the fog's colour.
+        if (Model(2)) {
+            EXPECT_TRUE(GrModelTestPart(Model(2), 0).creationFlags & GR_MATERIAL_NO_FOG) << c.what;
+        }
         EnvDestroy(m_env);
         m_env = nullptr;
         HandleCloseClear(&m_device);
