@@ -97,7 +97,16 @@ two captures: the quest's turning icon inside the ring, three markers as each is
 team-coloured, one far beyond the ring on it), the NPC's dot where it walked to, and the quest's
 arrow on the ring once its marker moved far away.
 
-Usage: game_view_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> rig|walk|chat|chatlog|camera|keys|bubbles|notices|title|mouse|compass
+"flush": -devgame into the outpost twice, once with the scene's server value "MsgQueueFlushMs" 100
+(mission message 393) and once without it; the forward key held while the strafe keys change every
+few milliseconds queues a keyboard move at nearly every frame. Over the burst the traced flushes that
+send ("trace gc flush sent at T ms until U ms", the program's clock) lie at least the budget (100,
+or 16 without the value) apart; once the budget has passed since the last flush's end no flush holds
+waiting output back ("held"), and at every traced frame of the view whose output then waits, that
+frame's flush sends (none comes a frame late); and the game server logs every
+move the client sent (its "move sent" trace lines), in the order of the walk.
+
+Usage: game_view_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> rig|walk|chat|chatlog|camera|keys|bubbles|notices|title|mouse|compass|flush
        game_view_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> outpost|menu <OvPortalStandIn.dll>
 """
 import contextlib
@@ -1230,6 +1239,119 @@ def compass(exe, wine_run, tool, shots):
         check(compass_state(run)[1:] == state[1:], "compass: the centre or the orientation changed during the run")
 
 
+# ---- flush ---------------------------------------------------------------------------------------
+
+FLUSH_BUDGET, FLUSH_DEFAULT = 100, 16
+BURST_SECONDS = 3.0
+STRAFE_STEP = 0.008  # seconds between the strafe keys' changes: under a frame
+BURST_MOVES = 20  # moves the burst sends at least, at the slowest frame rate seen on a loaded machine
+FLUSH_EVENT = re.compile(r"^0 trace (?:view frame at (\d+) ms, output (waiting|none)|"
+                         r"gc flush sent at (\d+) ms until (\d+) ms|gc flush held at (\d+) ms)$", re.M)
+
+
+def flush_events(trace):
+    """The trace's frames of the view ("frame", ms, waiting), flushes that send ("sent", start, end)
+    and flushes held back with output waiting ("held", ms, None)."""
+    out = []
+    for m in FLUSH_EVENT.finditer(trace):
+        if m[1] is not None:
+            out.append(("frame", int(m[1]), m[2] == "waiting"))
+        elif m[3] is not None:
+            out.append(("sent", int(m[3]), int(m[4])))
+        else:
+            out.append(("held", int(m[5]), None))
+    return out
+
+
+def since(a, b):
+    """Milliseconds from a to b on the program's 32-bit clock, which may wrap during a run."""
+    d = (b - a) & 0xFFFFFFFF
+    return d - (1 << 32) if d >= 1 << 31 else d
+
+
+def budget_faults(events, budget):
+    """(flushes that sent less than `budget` ms after the previous one, times at which waiting output
+    was due and not sent: a held flush, or a frame of the view whose own flush did not send)."""
+    early, late = [], []
+    last = None
+    for i, (kind, a, b) in enumerate(events):
+        if kind == "sent":
+            if last is not None and since(last[0], a) < budget:
+                early.append((last[0], a))
+            last = (a, b)
+            continue
+        due = last is not None and since(last[1], a) >= budget
+        if kind == "held" and due:
+            late.append(a)
+        elif kind == "frame" and b and due and i + 1 < len(events) and events[i + 1][0] != "sent":
+            late.append(a)
+    return early, late
+
+
+def strafe_burst(run, seconds):
+    """The forward key held, the strafe keys pressed and released in turn (each change moves the
+    character another way): one xdotool chain, so that no process start comes between changes."""
+    from ov_window_check import xdotool
+    window = run.screen.current()
+    xdotool("windowfocus", "--sync", window)
+    chain = ["keydown", "--window", window, "w"]
+    for _ in range(int(seconds / (4 * STRAFE_STEP))):
+        for action, key in (("keydown", "q"), ("keydown", "e"), ("keyup", "q"), ("keyup", "e")):
+            chain += ["sleep", str(STRAFE_STEP), action, "--window", window, key]
+    chain += ["keyup", "--window", window, "w"]
+    xdotool(*chain)
+
+
+def walk_ordered(moves):
+    """Whether the moves' positions advance along the walk (its overall direction) in log order."""
+    points = np.array([m["position"] for m in moves], dtype=float)
+    along = points[-1] - points[0]
+    length = float(np.linalg.norm(along))
+    if length == 0.0:
+        return False
+    steps = np.diff(points @ (along / length))
+    return bool(np.all(steps >= -1.0))
+
+
+def flush_run(exe, wine_run, tool, shots, budget):
+    name = f"flush-{budget}"
+    extra = [[393, ["MsgQueueFlushMs", budget]]] if budget != FLUSH_DEFAULT else []
+    with devgame(exe, wine_run, tool, name, OUTPOST, shots, extra=extra) as run:
+        if not check(in_game(run), f"{name}: the in-game view did not come"):
+            return
+        settled_look(run)
+        moves = counted(run, "own_move")
+        begin = len(run.screen.trace())
+        strafe_burst(run, BURST_SECONDS)
+        time.sleep(1.0)
+        trace = run.screen.trace()
+        end = len(trace)
+        sent = len(MOVE_SENT.findall(trace, begin, end))
+        wait_for(lambda: counted(run, "own_move") - moves >= sent, 10)
+        logged = run.game_entries("own_move")[moves:]
+        events = flush_events(trace[begin:end])
+        flushes = [e for e in events if e[0] == "sent"]
+        frames = [e for e in events if e[0] == "frame"]
+        early, late = budget_faults(events, budget)
+        gaps = np.array([since(a[1], b[1]) for a, b in zip(flushes, flushes[1:])] or [0])
+        print(f"{name}: {sent} moves sent, {len(logged)} logged; {len(frames)} frames, {len(flushes)} flushes "
+              f"sent {gaps.min()}..{gaps.max()} ms apart (median {np.median(gaps):.0f})")
+        check(sent >= BURST_MOVES and len(flushes) >= BURST_MOVES // 2,
+              f"{name}: the burst sent {sent} moves in {len(flushes)} flushes")
+        if budget > FLUSH_DEFAULT:
+            # Several moves a flush: the budget holds them back rather than the burst being slow.
+            check(len(flushes) < sent, f"{name}: {len(flushes)} flushes for {sent} moves")
+        check(not early, f"{name}: flushes less than {budget} ms apart: {early[:5]}")
+        check(not late, f"{name}: frames at which waiting output was due and not sent: {late[:5]}")
+        check(len(logged) == sent, f"{name}: the server logged {len(logged)} of the {sent} moves sent")
+        check(len(logged) > 1 and walk_ordered(logged), f"{name}: the server's moves are not in the walk's order")
+
+
+def flush(exe, wine_run, tool, shots):
+    flush_run(exe, wine_run, tool, shots, FLUSH_BUDGET)
+    flush_run(exe, wine_run, tool, shots, FLUSH_DEFAULT)
+
+
 def main():
     exe, wine_run, tool, what = sys.argv[1:5]
     shots = os.environ.get("OV_CTL_SHOTS")
@@ -1239,7 +1361,7 @@ def main():
         menu(exe, wine_run, tool, shots, sys.argv[5])
     else:
         {"rig": rig, "walk": walk, "chat": chat, "chatlog": chatlog, "camera": camera,
-         "keys": keys, "bubbles": bubbles, "notices": notices, "title": title, "mouse": mouse, "compass": compass}[what](exe, wine_run, tool, shots)
+         "keys": keys, "bubbles": bubbles, "notices": notices, "title": title, "mouse": mouse, "compass": compass, "flush": flush}[what](exe, wine_run, tool, shots)
     return summary(f"game view {what}")
 
 

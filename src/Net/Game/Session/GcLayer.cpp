@@ -1,7 +1,9 @@
 #include "Net/Game/Session/GcLayer.h"
 
+#include "Base/rtl/EdError.h"
 #include "Base/rtl/Log.h"
 #include "Engine/Events/Evt.h"
+#include "Exe/ExeTime.h"
 
 #include "Net/Game/Auth/GcAuth.h"
 #include "Net/Game/Auth/GcAuthInternal.h"
@@ -11,6 +13,8 @@
 #include "Net/Game/Conn/GcProtocol.h"
 #include "Net/Game/Conn/GcRequest.h"
 #include "Net/Msg/Msg.h"
+
+#include <cmath>
 
 namespace {
 
@@ -31,9 +35,31 @@ void Start(uint16_t port) {
     GcConnInit(port);
 }
 
-// The program's frames send what the connections queued, at most once per interval.
+// Sends what the connections queued once the list's interval has passed since the last flush.
+void FlushWhenDue() {
+    // The trace's clocks bracket the decision: a held flush's before it, a sent one's after it.
+    [[maybe_unused]] const uint32_t before = ExeTimeGetMs();
+    const double next = MsgFlushListTimeToNext(g_flushList);
+    if (next > 0) {
+#ifdef OV_DEV
+        if (std::isfinite(next))
+            LogPrintA(0, "trace gc flush held at %u ms", before);
+#endif
+        return;
+    }
+    [[maybe_unused]] const uint32_t start = ExeTimeGetMs();
+    MsgFlushListFlushAll(g_flushList);
+#ifdef OV_DEV
+    // The end is the latest the next interval counts from.
+    LogPrintA(0, "trace gc flush sent at %u ms until %u ms", start, ExeTimeGetMs());
+#endif
+}
+
+// The program's frames send what the connections queued, at most once per interval; the
+// interval stays the one the in-game view or the root frame last set from the server's value.
 void OnFrame(const EvtDispatch *, const void *) {
-    GcFlushOutput(FLUSH_INTERVAL_MS);
+    if (g_flushList)
+        FlushWhenDue();
 }
 
 } // namespace
@@ -90,12 +116,17 @@ void GcFlushOutput(uint32_t intervalMs) {
     if (!g_flushList)
         return;
     MsgFlushListSetInterval(g_flushList, intervalMs);
-    if (MsgFlushListTimeToNext(g_flushList) <= 0)
-        MsgFlushListFlushAll(g_flushList);
+    FlushWhenDue();
 }
 
 #ifdef OV_DEV
 void GcTestStart(uint16_t port) {
     Start(port);
+}
+
+void GcTraceOutput(const char * where) {
+    ASSERT(where);
+    const bool waiting = g_flushList && std::isfinite(MsgFlushListTimeToNext(g_flushList));
+    LogPrintA(0, "trace %s at %u ms, output %s", where, ExeTimeGetMs(), waiting ? "waiting" : "none");
 }
 #endif

@@ -23,4 +23,6 @@ void GcFlushOutput(uint32_t intervalMs);
 // Test seam: GcInit without the event handler and the first connect, for tests that run
 // the posted messages themselves.
 void GcTestStart(uint16_t port);
+// A trace line of the program's clock and whether output waits for the flush.
+void GcTraceOutput(const char * where);
 #endif

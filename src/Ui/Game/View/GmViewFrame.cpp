@@ -178,6 +178,10 @@ void GmViewUpdate(FrameId frame, const FrUpdateRecord & update) {
     TextCacheTick(uint32_t(std::lround(update.smoothed * 1000.0f)));
     TextRecycleBuffers();
     Trace("flush");
+#ifdef OV_DEV
+    // Every frame's clock and whether output waits, for the checks of the flush budget.
+    GcTraceOutput("view frame");
+#endif
     GcFlushOutput(MsCliGetServerValue("MsgQueueFlushMs", FLUSH_DEFAULT_MS));
     // The map's update runs the sound engine; without a map the view does.
     if (!MapIsOpen())

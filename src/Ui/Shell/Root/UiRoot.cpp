@@ -462,7 +462,7 @@ void UiRootUpkeep(const FrUpdateRecord & record) {
     DnTick();
     TextCacheTick(uint32_t(std::lround(record.smoothed * 1000)));
     TextRecycleBuffers();
-    GcFlushOutput(IUiRoot::FLUSH_INTERVAL_MS);
+    GcFlushOutput(MsCliGetServerValue("MsgQueueFlushMs", IUiRoot::FLUSH_INTERVAL_MS));
     // Once a frame: the map's update runs it when the frame had one.
     if (!MapTakeSoundUpdated())
         SndUpdate();
