@@ -48,13 +48,18 @@ def main():
     # travel of a character made there, and any other, enters the world scene's outpost: the
     # generated map with the player's character, an NPC and a second player. A new character's
     # summary is the first one's, naming the map that is served (the scene's own would travel to
-    # map 0, which is the creation travel again).
+    # map 0, which is the creation travel again), with the appearance its creation chose.
     from netproto.creation_scene import CreationScene
     from netproto.world_scene import OUTPOST, WorldScene
     with open(os.path.join(args.content, "data", "tables.json")) as f:
         preview = json.load(f)["preview_equipment"]
-    CreationScene(game, auth, preview=preview, data=accounts["accounts"][0]["characters"][0]["data"])
-    WorldScene(game, auth, map_id, OUTPOST)
+    CreationScene(game, auth, preview=preview, data=accounts["accounts"][0]["characters"][0]["data"],
+                  own_appearance=True)
+    # The NPC takes the plain monster class's model, a figure in the play profile (the scene's own
+    # model file 1 is the checks').
+    import composites
+    plain = next(c for c in composites.monster_classes(args.content) if c[0] == "plain")
+    WorldScene(game, auth, map_id, OUTPOST, npc_model=(plain[1], plain[2], plain[3]))
     print(f"account {u.SESSION_EMAIL} {u.SESSION_PASSWORD}", flush=True)
     done = threading.Event()
     for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
