@@ -3,8 +3,9 @@ at a person's size (the pre-game scene frames a character of about 70 units), it
 and part files shaped as a figure: head, torso with arms, hips and two legs, a belt, hands and
 boots. Each piece is a front plate crossed by a side plate, so that the figure keeps its shape
 as it turns. Same part names, bones and seam keys as the test parts
-(model_catalogue.composite_models); every part takes the torso's own texture (the test head and
-legs sample the composite record's instance texture, which left them unseen at this size).
+(model_catalogue.composite_models); every part takes the stand-in character's opaque skin, drawn
+as clothes (the test parts sample the composite record's instance texture or name a texture no
+file holds, which left them unseen or translucent).
 The stand-in character (the NPC classes' model) becomes the same figure in one piece on its
 root bone, in its own skin. Written by models.build under OUT/play/models at the test files' ids.
 """
@@ -114,9 +115,12 @@ def play_models(test):
     def part(name, meshes):
         desc = copy.deepcopy(test[name])
         desc["geometry"]["meshes"] = meshes
-        # Own textures, as the torso's: no instance slot.
-        desc["geometry"]["textures"] = copy.deepcopy(test["composite_torso"]["geometry"]["textures"])
-        desc["strings"] = {**desc["strings"], **test["composite_torso"]["strings"]}
+        # The stand-in's opaque skin, a file of the archive: no instance slot, no blending.
+        textures = copy.deepcopy(test["stand_in_character"]["geometry"]["textures"])
+        for texture in textures:
+            texture["stages"] = [dict(stage, slot=0) for stage in texture["stages"]]
+        desc["geometry"]["textures"] = textures
+        desc["strings"] = {**desc["strings"], 3003: test["stand_in_character"]["strings"][3003]}
         return name, desc
     return [("composite_body", body(test["composite_body"])),
             part("composite_head", [mesh([(HEAD, 0.0, 0.0)], C.COMPOSITE_HEAD, {0: C.SEAM_NECK_L, 1: C.SEAM_NECK_R})]),
