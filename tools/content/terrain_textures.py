@@ -102,8 +102,8 @@ def write(out, file_ids):
 
 # Per texture of the list: (dark colour, light colour, grain); the test bases' roles kept: earth,
 # grass, rock, sand, dark soil, snow.
-GROUNDS = [((92, 64, 38), (150, 112, 70), 0.5), ((48, 92, 30), (104, 150, 56), 0.8),
-           ((92, 92, 96), (156, 154, 150), 0.3), ((178, 160, 112), (222, 206, 160), 0.6),
+GROUNDS = [((92, 60, 40), (150, 102, 70), 0.5), ((48, 92, 30), (104, 150, 56), 0.8),
+           ((92, 92, 96), (156, 154, 150), 0.3), ((182, 166, 132), (224, 212, 176), 0.6),
            ((54, 40, 28), (98, 76, 52), 0.5), ((196, 204, 214), (240, 244, 250), 0.2)]
 GRAIN = 8  # a pixel's own brightness step either way
 
