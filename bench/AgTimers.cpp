@@ -73,17 +73,11 @@ int main() {
         refOrder = g_fired;
     };
     // Taken in turns, so that both see the same load of the machine.
-    std::vector<double> oursTimes, refTimes;
-    for (int round = 0; round < 9; ++round) {
-        oursTimes.push_back(BenchMedianSeconds(1, runOurs));
-        refTimes.push_back(BenchMedianSeconds(1, runRef));
-    }
-    const double ours = BenchMedian(oursTimes);
-    const double ref = BenchMedian(refTimes);
+    const std::vector<BenchSide> sides = BenchInterleaved({runOurs, runRef});
     if (oursOrder != refOrder)
         std::printf("agent_timers: the firing orders differ (%llu, %llu)\n", (unsigned long long)oursOrder,
                     (unsigned long long)refOrder);
-    BenchPrintTimes("agent_timers", ours, ref);
+    BenchPrintBestTimes("agent_timers", sides[0], sides[1]);
     PropSetContext(nullptr);
     PropContextDestroy(context);
     return 0;

@@ -2,7 +2,6 @@
 #include "BenchUtil.h"
 #include "Base/rtl/Crc.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -30,26 +29,16 @@ uint32_t ZlibOver(const std::vector<uint8_t> & data, size_t piece) {
 }
 #endif
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-// Megabytes per second over the whole buffer cut into pieces; the two candidates are timed
-// in alternation so that a change in machine load touches both alike.
+// Megabytes per second over the whole buffer cut into pieces; the two candidates take turns so
+// that a change in machine load touches both alike, and the line shows how far repeats agreed.
 void Compare(const char name[], const std::vector<uint8_t> & data, size_t piece) {
-    double megabytes = double(data.size() / piece * piece) / 1e6;
-    std::vector<double> ours, ref;
-    for (int repeat = 0; repeat < 31; ++repeat) {
-        ours.push_back(megabytes / BenchMedianSeconds(1, [&] { g_sink = OursOver(data, piece); }));
+    const double megabytes = double(data.size() / piece * piece) / 1e6;
+    const auto ours = [&] { g_sink = OursOver(data, piece); };
 #ifdef OV_HAVE_ZLIB
-        ref.push_back(megabytes / BenchMedianSeconds(1, [&] { g_sink = ZlibOver(data, piece); }));
-#endif
-    }
-#ifdef OV_HAVE_ZLIB
-    BenchPrint(name, Median(ours), Median(ref), "MB/s", Median(ours) / Median(ref));
+    BenchCompareRate(name, megabytes, "MB/s", ours, [&] { g_sink = ZlibOver(data, piece); });
 #else
-    std::printf("BENCH %s ours=%.6g ref=- unit=MB/s ratio=-\n", name, Median(ours));
+    const BenchSide side = BenchInterleaved({ours})[0];
+    BenchReportEnv(name, megabytes / side.best, nullptr, "MB/s", &side);
 #endif
 }
 

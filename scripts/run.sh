@@ -43,15 +43,13 @@ Environment: OV_LOG_STDERR=all shows every log line (default: warnings and error
 OV_FILE_SERVERS=external uses the real file servers instead of the test server (their domain:
 -devfiledomain NAME); OV_AUTH_SERVERS=external starts no loopback authentication and game servers.
 
-The program's options:
 EOF
-  # Straight from the option tables, so that the list cannot fall behind them.
-  sed -n 's/^ *{CMD_TYPE_\([A-Z]*\), *L"\([a-z0-9]*\)".*/\1 \2/p' src/App/Param.cpp |
-    awk '{ v = $1 == "STRING" ? " <text>" : $1 == "UNSIGNED" ? " <number>" : ""
-           printf "  %-22s%s", "-" $2 v, NR % 4 ? "" : "\n" } END { if (NR % 4) print "" }' | sed 's/ *$//'
-  echo
-  echo "Development options (development builds only):"
-  sed -n 's|^//   \(-dev.*\)|  \1|p' src/App/MainDev.h
+  # Straight from the option tables and their comments, so that the list cannot fall behind them.
+  if [ -x /usr/bin/python3 ]; then
+    /usr/bin/python3 tools/options_text.py help
+  else
+    echo "The options' list needs Python 3: bash scripts/setup.sh installs it with what the build needs."
+  fi
 }
 
 # --content test|play (play unless named): the texts the string files hold and the UI art; "test"

@@ -146,7 +146,11 @@ for slot in $(seq "$slots"); do
   ns=ov$$slot$slot
   if ip netns add "$ns" >/dev/null 2>&1; then
     slot_networks+=("$ns")
-    ip netns exec "$ns" ip link set lo up
+    # Made is not yet entered: in a chroot "ip netns exec" fails at its mount of /.
+    if ! ip netns exec "$ns" ip link set lo up >/dev/null 2>&1; then
+      [ "$slot" != 1 ] || echo "test.sh: network namespaces cannot be entered here; the slots share the loopback" >&2
+      ns=
+    fi
   else
     ns=
   fi

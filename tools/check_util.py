@@ -1,6 +1,7 @@
 """What the host-side checks share: failed checks are printed at once and collected."""
 import json
 import os
+import struct
 import subprocess
 import sys
 import tempfile
@@ -266,3 +267,13 @@ def ov_register_install(wine_run, env, program):
 # camera's farthest follow distance, a steep pitch and a narrower field of view, so the ground fills
 # the view behind the figures (the sky's clouds drift with the clock between runs).
 FRAMING = ("-devcamframe", "900,0.588,45.84")
+
+
+def f32(x):
+    """x rounded to a 32-bit float."""
+    return struct.unpack("<f", struct.pack("<f", x))[0]
+
+
+def f32_bits(x):
+    """The bit pattern of x as a 32-bit float."""
+    return struct.unpack("<I", struct.pack("<f", x))[0]

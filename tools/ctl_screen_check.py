@@ -157,12 +157,13 @@ GALLERIES = {
     "crdoll": {"run": "ctl_screen_crdoll", "art": True},
     "menus": {"run": "ctl_screen_menus", "art": True},
     "models": {"run": "ctl_screen_models", "art": True},
+    "hudparts": {"run": "ctl_screen_hudparts", "art": True},
 }
 
 # Galleries that CTest runs as tests of their own.
 OWN_TESTS = ("table", "pages", "skins", "errors", "progress", "sliders", "customise", "district", "complete",
              "chinfo", "reconnect", "loading", "loadingprops", "cards", "names", "chselector", "crsteps", "creationparts", "crdoll",
-             "menus", "models")
+             "menus", "models", "hudparts")
 
 
 def layout(trace):

@@ -8,7 +8,7 @@ copy's archive holds the UI art and the generator's string files.
 
 "sound" (-devdlgsound): the MaxDist slider's thumb is dragged to the right with xdotool; the trace
 holds SndSet3DParams with the maximum the new value gives, and the DefMaxDist text refreshed from
-it (maximum per cent x default distance / 100).
+it (maximum per cent x default distance / 100), read once the trace shows the drag's release.
 
 With OV_CTL_SHOTS set to a folder, the captures are written there as PNG files.
 
@@ -30,6 +30,7 @@ NAMED = re.compile(r"UiDevDialogs: (\S+) is frame (\d+)")
 PLACED = re.compile(r"UiDevDialogs: frame (\d+) at (\S+) (\S+) size (\S+) (\S+) in (\S+) (\S+) scale")
 PARAMS = re.compile(r"DlgDevSound: SndSet3DParams (\S+) (\S+) (\S+) (\S+)")
 DERIVED = re.compile(r"DlgDevSound: DefMinDist: (\S+)' DefMaxDist: (\S+)'")
+RELEASED = re.compile(r"DlgDevSound: slider \d+ released at")
 
 # The mark-up colour names in the window's order and the colours the mark-up gives them.
 COLOURS = [("@CinName", 0xFFD373), ("@ItemCommon", 0xFFFFFF), ("@ItemEnhance", 0xA0F5F8),
@@ -150,8 +151,9 @@ def play_sound(window, trace_path, shots):
     xdotool("mousemove", "--window", window, str(px), str(py))
     time.sleep(0.3)
     moved = drag_right(round(DRAG / sw * width))
-    wait_for(lambda: PARAMS.search(read(trace_path)), 5)
-    time.sleep(0.5)
+    # The release comes after every move of the drag, however slowly the program takes them.
+    if not check(wait_for(lambda: RELEASED.search(read(trace_path)), 60), "sound: the drag's release was not traced"):
+        return
     trace = read(trace_path)
     params = [tuple(float(v) for v in m.groups()) for m in PARAMS.finditer(trace)]
     derived = [(float(m[1]), float(m[2])) for m in DERIVED.finditer(trace)]

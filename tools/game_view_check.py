@@ -50,7 +50,18 @@ Return sends it: the game server logs request 106 with "!hello there" (tab 0's p
 "keys": -devgame into the outpost with map flag 3 granted: m shows the world map overlay (its
 stand-in's creation) and the HUD is covered once it has faded in, m again uncovers it; i opens,
 closes and opens the inventory (two creations of its stand-in); Ctrl+Shift+F5 opens the developer
-sound window.
+sound window. Escape while the forward key walks sends the stops 46 and 77 (with no window open,
+which would take the key).
+
+"mouse": -devgame into the outpost: a left click on the ground in the lower middle of the window
+sends a move to a point (68) whose goal lies within a unit of where the ray through the click's
+traced projection point from the traced camera meets the terrain (tools/terrain_rays.py's model of
+the generated heights), the click's projection point within a pixel of the clicked one; a click
+on the NPC (its figure's middle through the traced camera) picks the NPC (the click's trace), and a
+double click sends its default action's request, the talk (63) to an NPC of the own team known in
+an outpost; a wheel notch toward the view brings the settled camera from 400 units to 306.25
+(within 1 %); a right-button drag turns the settled camera's yaw by -0.0013962634 times the traced
+rotate speed times the sum of the view's traced track deltas (within 1 %).
 
 "chatlog": -devgame into the outpost with the fonts and the string files; "hello there" typed and sent comes back from
 the server with the NPC's answer: the trace names lines 0 and 1 of channel 3, and the traced log's
@@ -58,7 +69,35 @@ rectangle has glyph pixels it had not when empty. 22 s after the answer (18.5 s 
 fading, the chat closed) they are gone; Return (the one-line mode) keeps them hidden; Escape, then
 a click on the state button (the open chat) shows them again.
 
-Usage: game_view_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> rig|walk|chat|chatlog|camera|keys
+"bubbles": -devgame into the outpost with the fonts and the string files; once the view draws
+steadily the scene makes the agents talk (world_scene's speak()). The NPC's line shows a bubble
+(the trace's "Bubble11") whose traced rectangle lies over the NPC's head, the traced camera's
+picture of the NPC's place under it, and whose capture holds the bubble art's colour
+(tools/content/uiart.py); it is gone 1 + 0.075 n + 1 seconds after the line (n its characters:
+shown, then faded). The second player's 40-character line on channel 3 gives a bubble over that
+player whose traced text has 31 characters. The own character's gain rises over the player as a
+floating text ("Float10"): its traced rectangles climb, and it is gone after 2 seconds.
+
+"notices": -devgame into the outpost with the fonts and the string files; a line the server sends
+on the error channel shows the red error text in its traced rectangle, still there after 1.4 s and
+gone 3.5 s after it came (1.5 s shown, 1.5 s fading, then destroyed). The scene kills the player
+(state flags 0x10): the death camera's request is traced and the picture greys; raised again, the
+request ends and the colours come back. A cinematic hides the HUD and gives it back (traced).
+
+"title": -devgame into the outpost with the fonts and the string files: the map's title label shows
+glyph pixels in its traced title rectangle from 3 s after the view came (5.5 s: faded in) and none
+12.5 s after it (faded out); a click on the NPC (its place projected through the last traced camera)
+selects it: the trace names it as the target frame's shown agent with the strip enabled, and the
+strip's clear button shows its art's normal cell (tools/content/uiart.py) in its traced rectangle.
+
+"compass": -devgame into the explorable instance with the world scene's map markers, unexplored grid
+and quest: each of what the compass draws is found where tools/compass_model.py puts it for the
+traced placement, centre and orientation (within 2 pixels), as the middle of what changes between
+two captures: the quest's turning icon inside the ring, three markers as each is removed (one
+team-coloured, one far beyond the ring on it), the NPC's dot where it walked to, and the quest's
+arrow on the ring once its marker moved far away.
+
+Usage: game_view_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> rig|walk|chat|chatlog|camera|keys|bubbles|notices|title|mouse|compass
        game_view_check.py <Ov.exe> <wine-run script> <OvArchiveTool.exe> outpost|menu <OvPortalStandIn.dll>
 """
 import contextlib
@@ -290,15 +329,21 @@ FIGURE_PIXELS = 50
 GROUND_MOVED = 20.0   # pixels the starting point moves between the first and the last shot, at least
 
 
-def ground_pixel(point, camera, width, height):
-    """Where the traced camera shows the world point (x, y, z)."""
+def camera_basis(camera):
+    """The traced camera's eye, its forward, right and up unit vectors and the tangent of half its
+    field of view."""
     eye, look, fov = (np.array(camera[0]), np.array(camera[1]), camera[2])
     f = (look - eye) / np.linalg.norm(look - eye)
     s = np.cross((0.0, 0.0, -1.0), f)
     s /= np.linalg.norm(s)
-    u = np.cross(f, s)
+    return eye, f, s, np.cross(f, s), math.tan(fov / 2)
+
+
+def ground_pixel(point, camera, width, height):
+    """Where the traced camera shows the world point (x, y, z)."""
+    eye, f, s, u, t = camera_basis(camera)
     rel = np.array(point) - eye
-    depth, t = rel @ f, np.tan(fov / 2)
+    depth = rel @ f
     return (rel @ s / (depth * t * width / height) + 1) / 2 * width, (1 - rel @ u / (depth * t)) / 2 * height
 
 
@@ -660,10 +705,162 @@ def keys(exe, wine_run, tool, shots):
             time.sleep(0.5)
         check(wait_for(lambda: trace().count("InvWindowProc created (parameter 0)") == 2, 20),
               f"keys: i did not open, close and open the inventory ({trace().count('InvWindowProc created')} made)")
+        # Escape during a walk: the stop's two requests (the inventory closed first: an open window
+        # takes Escape).
+        run.screen.key("i")
+        time.sleep(0.5)
+        moves = counted(run, "own_move")
+        key_window(run, "keydown", "w")
+        walking = wait_for(lambda: counted(run, "own_move") > moves, 10)
+        stops = (len(run.game_entries("message", code=46)), len(run.game_entries("message", code=77)))
+        run.screen.key("Escape")
+        stopped = wait_for(lambda: len(run.game_entries("message", code=46)) > stops[0] and
+                           len(run.game_entries("message", code=77)) > stops[1], 10)
+        key_window(run, "keyup", "w")
+        check(walking and stopped, f"keys: Escape during a walk did not send 46 and 77 (walking {walking})")
         # A developer key: the sound window.
         run.screen.key("ctrl+shift+F5")
         check(wait_for(lambda: "GmView: developer window 16 is frame" in trace(), 20),
               "keys: Ctrl+Shift+F5 opened no developer sound window")
+
+
+# ---- mouse ---------------------------------------------------------------------------------------
+
+CLICK_LINE = re.compile(r"Game view click \(([-\d.]+), ([-\d.]+)\): agent (\d+)")
+TRACK_LINE = re.compile(r"Game view track \(([-\d.]+), ([-\d.]+)\) buttons (\d+)")
+SPEED_LINE = re.compile(r"GmCamSetRotateSpeed\(([-\d.e]+)\)")
+ROTATE_STEP = -0.0013962634  # radians of yaw per unit of tracked movement at rotate speed 1
+DRAG = 240  # pixels to the right, in steps
+TURN_SLACK = 0.01
+GROUND_CLICK = (0.5, 0.85)  # of the window's width and height: the ground before the player
+GOAL_SLACK = 1.0
+FIGURE_MIDDLE = 50.0  # units above the ground: the NPC's figure
+TALK = 63
+DISTANCE, ZOOMED = 400.0, 306.25
+
+
+def clicks(run):
+    """The view's traced clicks: (x, y, agent), x and y projection coordinates."""
+    return [(float(m[1]), float(m[2]), int(m[3])) for m in map(CLICK_LINE.search, run.trace_lines()) if m]
+
+
+def view_ray(camera, x, y, aspect):
+    """The traced camera's ray through projection coordinates (x, y): (origin, unit direction)."""
+    eye, f, s, u, t = camera_basis(camera)
+    d = f + s * x * t * aspect + u * y * t
+    return eye, d / np.linalg.norm(d)
+
+
+def ground_hit(origin, direction):
+    """Where the ray first meets the generated terrain (tools/terrain_rays.py's exact test), or None."""
+    import terrain_query
+    import terrain_rays
+    x0, y1, z = terrain_query.generated_heights()
+    h, w = z.shape
+    grid = terrain_query.Grid(w - 1, h - 1, (x0, y1 - terrain_query.CELL * (h - 1),
+                                             x0 + terrain_query.CELL * (w - 1), y1), z.astype(np.float64))
+    end = origin + terrain_rays.RAY_LIMIT * direction
+    t = terrain_rays.segment_hit(grid, origin, end, True, 0)
+    return origin + t * (end - origin) if math.isfinite(t) else None
+
+
+def mouse_click(run, px, py, repeat=1):
+    from ov_window_check import xdotool
+    window = run.screen.current()
+    xdotool("mousemove", "--window", window, str(px), str(py))
+    time.sleep(0.3)
+    xdotool("click", "--repeat", str(repeat), "--delay", "80", "1")
+
+
+def settled_yaw(run):
+    time.sleep(SETTLE)
+    eye, look, _ = run.cameras()[-1]
+    return math.atan2(look[1] - eye[1], look[0] - eye[0])
+
+
+def right_drag(run, start, dx, steps=8):
+    from ov_window_check import xdotool
+    window = run.screen.current()
+    xdotool("mousemove", "--window", window, str(start[0]), str(start[1]))
+    time.sleep(0.3)
+    xdotool("mousedown", "3")
+    time.sleep(0.3)
+    for k in range(1, steps + 1):
+        xdotool("mousemove", "--window", window, str(start[0] + dx * k // steps), str(start[1]))
+        time.sleep(0.15)
+    xdotool("mouseup", "3")
+
+
+def settled_distance(run):
+    time.sleep(SETTLE)
+    eye, look, _ = run.cameras()[-1]
+    return float(np.linalg.norm(np.array(eye) - np.array(look)))
+
+
+def mouse(exe, wine_run, tool, shots):
+    with devgame(exe, wine_run, tool, "mouse", OUTPOST, shots) as run:
+        if not check(in_game(run) and wait_for(lambda: len(run.cameras()) >= 30, 60),
+                     "mouse: the in-game view did not come"):
+            return
+        time.sleep(SETTLE)
+        run.screen.measure()
+        width, height = run.screen.width, run.screen.height
+        # The ground: the move's goal where the traced ray meets the terrain.
+        before, moves = len(clicks(run)), counted(run, "own_move_to")
+        px, py = round(GROUND_CLICK[0] * width), round(GROUND_CLICK[1] * height)
+        cam = run.cameras()[-1]
+        mouse_click(run, px, py)
+        if not check(wait_for(lambda: len(clicks(run)) > before and counted(run, "own_move_to") > moves, 15),
+                     f"mouse: the ground click sent no move ({clicks(run)[before:]})"):
+            return
+        x, y, agent = clicks(run)[before]
+        goal = np.array(run.game_entries("own_move_to")[moves]["goal"][:2])
+        origin, direction = view_ray(cam, x, y, width / height)
+        hit = ground_hit(origin, direction)
+        print(f"mouse: the ground click at pixel ({px}, {py}) is ({x}, {y}), agent {agent}; the goal {tuple(goal)}, "
+              f"the ray meets the terrain at {None if hit is None else tuple(hit.round(2))}")
+        check(abs((x + 1) / 2 * width - px) <= 1 and abs((1 - y) / 2 * height - py) <= 1,
+              "mouse: the click's projection point is not the clicked pixel")
+        check(agent == 0 and hit is not None and float(np.linalg.norm(goal - hit[:2])) <= GOAL_SLACK,
+              "mouse: the move's goal is not where the click's ray meets the terrain")
+        time.sleep(2 * SETTLE)
+        # The NPC: picked by a click on its figure, talked to by a double click.
+        nx, ny = world_scene.LEVEL_PLACE[0] + world_scene.NPC_OFFSET[0], \
+            world_scene.LEVEL_PLACE[1] + world_scene.NPC_OFFSET[1]
+        nz = float(terrain_under([(nx, ny)])[0]) - FIGURE_MIDDLE
+        cam = run.cameras()[-1]
+        qx, qy = ground_pixel((nx, ny, nz), cam, width, height)
+        before, talks = len(clicks(run)), len(run.game_entries("message", code=TALK))
+        mouse_click(run, round(qx), round(qy))
+        picked = wait_for(lambda: len(clicks(run)) > before, 15)
+        print(f"mouse: the NPC at ({nx}, {ny}, {nz}) shows at pixel ({qx:.1f}, {qy:.1f}); clicks {clicks(run)[before:]}")
+        check(picked and clicks(run)[before][2] == world_scene.NPC, "mouse: the click on the NPC did not pick it")
+        time.sleep(1.0)
+        mouse_click(run, round(qx), round(qy), repeat=2)
+        check(wait_for(lambda: len(run.game_entries("message", code=TALK)) > talks, 15),
+              "mouse: the double click on the NPC sent no talk request (63)")
+        # The wheel: one notch toward the view.
+        distance = settled_distance(run)
+        from ov_window_check import xdotool
+        xdotool("click", "4")
+        zoomed = settled_distance(run)
+        print(f"mouse: the camera's distance {distance:.2f}, after a wheel notch {zoomed:.2f}")
+        check(abs(distance - DISTANCE) <= 0.01 * DISTANCE and abs(zoomed - ZOOMED) <= 0.01 * ZOOMED,
+              f"mouse: a wheel notch took the distance from {distance:.2f} to {zoomed:.2f}, not {DISTANCE} to {ZOOMED}")
+        # A right-button drag turns the camera by the tracked deltas.
+        yaw = settled_yaw(run)
+        tracked = len(TRACK_LINE.findall(run.screen.trace()))
+        right_drag(run, (width // 2, height // 2), DRAG)
+        turned = settled_yaw(run) - yaw
+        turned = (turned + math.pi) % (2 * math.pi) - math.pi
+        deltas = sum(float(m[0]) for m in TRACK_LINE.findall(run.screen.trace())[tracked:])
+        speeds = SPEED_LINE.findall(run.screen.trace())
+        speed = float(speeds[-1]) if speeds else 1.0
+        want = ROTATE_STEP * speed * deltas
+        print(f"mouse: the drag's tracked deltas add up to {deltas:.1f} at rotate speed {speed}: the yaw turned "
+              f"{turned:.5f}, {want:.5f} wanted")
+        check(deltas != 0 and abs(turned - want) <= TURN_SLACK * abs(want),
+              f"mouse: the right-button drag turned the yaw by {turned:.5f}, not {want:.5f}")
 
 
 LOG_SHOWN, LOG_FADE = 18.5, 2.5  # seconds a line is shown, then fades, while the chat is closed
@@ -716,6 +913,323 @@ def chatlog(exe, wine_run, tool, shots):
         check(opened >= empty + 2 * GLYPH_PIXELS, "chatlog: the state button's open chat does not show the lines")
 
 
+# ---- bubbles -------------------------------------------------------------------------------------
+
+BUBBLE_ART, BUBBLE_CELL = 144538, 0
+BUBBLE_SHARE = 0.2     # of the bubble's rectangle in its art's colour, at least
+GONE_SHARE = 0.02      # once it has faded, at most
+FADE_SLACK = 1.5       # seconds beyond the bubble's time and fade before it counts as staying
+FLOAT_LIFE = 2.0       # seconds a floating text of the slower motion rises
+RISE = 20.0            # UI units the floating text climbs over its traced rectangles, at least
+CUT_LINE = 31          # characters of a player's line once cut
+
+
+def traced_rects(run, name):
+    """Every traced rectangle of the named frame of the view, in order: [x, y, w, h, sw, sh]."""
+    trace = run.screen.trace()
+    frames = [int(m[1]) for m in re.finditer(rf"^0 GmView: {name} is frame (\d+)", trace, re.M)]
+    if not frames:
+        return []
+    return [[float(v) for v in m.groups()] for m in re.finditer(
+        rf"^0 GmView: frame {frames[-1]} at (\S+) (\S+) size (\S+) (\S+) in (\S+) (\S+) scale", trace, re.M)]
+
+
+def bubble_share(run, shot, place, colour):
+    pixels = run.screen.area(shot, place)
+    near = (np.abs(pixels.astype(int) - colour) <= 3).all(axis=1).sum()
+    return near / max(1, len(pixels))
+
+
+def bubbles(exe, wine_run, tool, shots):
+    from ctl_screen_check import art, string_files
+    with devgame(exe, wine_run, tool, "bubbles", OUTPOST, shots, files=font_files(exe) + string_files(exe)) as run:
+        if not check(in_game(run) and wait_for(lambda: len(run.cameras()) >= 30, 60),
+                     "bubbles: the in-game view did not come"):
+            return
+        time.sleep(SETTLE)
+        run.scene.speak()
+        said = time.monotonic()
+        npc, own = f"Bubble{world_scene.NPC}", f"Float{world_scene.PLAYER}"
+        placed = ui_screen.settled(run.screen, "GmView", [npc], 20)
+        if not check(placed, "bubbles: the NPC's line made no bubble"):
+            return
+        colour = art(BUBBLE_ART, BUBBLE_CELL)
+        shot = run.screen.capture(lambda s: bubble_share(run, s, run.screen.places("GmView")[npc], colour)
+                                  >= BUBBLE_SHARE, "npc")
+        place = run.screen.places("GmView")[npc]
+        share = bubble_share(run, shot, place, colour)
+        x, y = world_scene.LEVEL_PLACE
+        feet = ground_pixel((x + world_scene.NPC_OFFSET[0], y + world_scene.NPC_OFFSET[1], 0.0), run.cameras()[-1],
+                            run.screen.width, run.screen.height)
+        left, bottom = pixel(run, place[0], place[1], place)
+        right, _ = pixel(run, place[0] + place[2], place[1], place)
+        print(f"bubbles: the NPC's bubble at {place[:4]} (pixels {left}..{right}, bottom {bottom}), "
+              f"{share:.2f} of it in the art's colour {colour}; the NPC's feet at {feet}")
+        check(share >= BUBBLE_SHARE, f"bubbles: the NPC's bubble does not show the bubble art's colour {colour}")
+        check(left <= feet[0] <= right and bottom < feet[1],
+              "bubbles: the NPC's bubble does not stand over the NPC's head")
+        # The second player's line, cut.
+        cut = wait_for(lambda: re.search(rf"^0 AtMonolog: bubble of agent {world_scene.OTHER} shows {CUT_LINE} units",
+                                         run.screen.trace(), re.M), 20)
+        check(cut, f"bubbles: the second player's line shows no bubble of {CUT_LINE} characters")
+        # The floating text rises, and is gone after its life.
+        time.sleep(max(0.0, said + FLOAT_LIFE + 1.0 - time.monotonic()))
+        rises = traced_rects(run, own)
+        climbed = rises[-1][1] - rises[0][1] if rises else 0.0
+        print(f"bubbles: {len(rises)} traced rectangles of the floating text, climbing {climbed:.1f}")
+        check(climbed >= RISE, f"bubbles: the floating text did not climb {RISE} units over the player")
+        time.sleep(1.0)
+        check(len(traced_rects(run, own)) == len(rises), "bubbles: the floating text still moves after its life")
+        # The NPC's bubble: shown for its time, faded in a second.
+        life = 1 + 0.075 * len(world_scene.NPC_LINE) + 1
+        time.sleep(max(0.0, said + life + FADE_SLACK - time.monotonic()))
+        gone = bubble_share(run, run.screen.capture(lambda s: True, "faded"), place, colour)
+        print(f"bubbles: {gone:.2f} of the bubble's place in its colour {life + FADE_SLACK:.1f} s after the line")
+        check(gone <= GONE_SHARE, "bubbles: the NPC's bubble stays after its time and fade")
+# ---- notices -------------------------------------------------------------------------------------
+
+ERROR_SHOWN, ERROR_GONE = 1.4, 3.5  # seconds after the line: still shown (1.5 s), gone (and 1.5 s fading)
+RED_PIXELS = 12  # pixels of the error text's red in its rectangle, at least, while it shows
+
+
+def red_pixels(run, shot, place):
+    """Pixels near the error text's red (0xFC423B) in the rectangle."""
+    pixels = run.screen.area(shot, place).astype(int)
+    return int(((pixels[:, 0] >= 160) & (pixels[:, 1] <= 120) & (pixels[:, 2] <= 110)).sum())
+
+
+DEAD = 0x10  # the state flag of a dead character
+CINEMATIC = {"header": 0, "commands": [  # a camera key, then a one-second wait
+    {"op": 23, "section": 1, "ms": 0, "a": 300, "b": 90, "c": 30, "d": 0},
+    {"op": 1, "section": 1, "ms": 1000, "a": 0},
+]}
+DEATH_BLEND, LIFE_BLEND = 6.0, 4.0  # seconds for the blends (time constants 4 and 1) to be well on
+
+
+def colourfulness(shot):
+    """The mean spread between the strongest and the weakest channel over the middle of the picture."""
+    h, w = shot.shape[:2]
+    middle = shot[h // 4:3 * h // 4, w // 4:3 * w // 4].astype(int)
+    return float((middle.max(axis=2) - middle.min(axis=2)).mean())
+
+
+def notices(exe, wine_run, tool, shots):
+    from ctl_screen_check import string_files
+    with devgame(exe, wine_run, tool, "notices", OUTPOST, shots, files=font_files(exe) + string_files(exe)) as run:
+        if not check(in_game(run) and wait_for(lambda: len(run.cameras()) >= 30, 60),
+                     "notices: the in-game view did not come"):
+            return
+        time.sleep(SETTLE)
+        # A line on the error channel: the red text in its traced rectangle, still there after
+        # 1.4 s, gone 3.5 s after it came.
+        run.scene.error_line("Not in this place")
+        came = time.monotonic()
+        places = ui_screen.settled(run.screen, "GmView", ["TxtError"], limit=10)
+        if not check(places, "notices: the error text was never placed"):
+            return
+        place = places["TxtError"]
+        time.sleep(max(0.0, came + ERROR_SHOWN - time.monotonic()))
+        # The capture starts at 1.4 s; before 3 s the text is still there, faded or not.
+        late = time.monotonic() - came
+        kept = red_pixels(run, run.screen.capture(lambda shot: True, "error-kept"), place)
+        print(f"notices: the error text at {place}, {kept} red pixels captured from {late:.2f} s after the line")
+        check(kept >= RED_PIXELS, "notices: no red glyphs in the error text's rectangle after 1.4 s")
+        check(late < ERROR_SHOWN + 0.2, f"notices: the capture started {late:.2f} s after the line, too late to judge")
+        time.sleep(max(0.0, came + ERROR_GONE - time.monotonic()))
+        gone = red_pixels(run, run.screen.capture(lambda shot: True, "error-gone"), place)
+        print(f"notices: {gone} red pixels after its time and fade")
+        check(gone < RED_PIXELS // 2, "notices: the error text still shows after its time and fade")
+        check("GmView: TxtError frame" in run.screen.trace() and " gone" in run.screen.trace(),
+              "notices: the error text was not destroyed after its fade")
+        # The player killed: the death camera asked for and the picture greyed and darkened; raised
+        # again: both undone.
+        alive = colourfulness(run.screen.capture(lambda shot: True, "alive"))
+        run.scene.state_flags(DEAD)
+        check(wait_for(lambda: "GmCamSetModeRequest(1, 1)" in run.screen.trace(), 15),
+              "notices: the player's death asked for no death camera")
+        time.sleep(DEATH_BLEND)
+        dead = colourfulness(run.screen.capture(lambda shot: True, "dead"))
+        run.scene.state_flags(0)
+        check(wait_for(lambda: "GmCamSetModeRequest(1, 0)" in run.screen.trace(), 15),
+              "notices: the resurrection did not end the death camera")
+        time.sleep(LIFE_BLEND)
+        again = colourfulness(run.screen.capture(lambda shot: True, "raised"))
+        print(f"notices: colourfulness {alive:.1f} alive, {dead:.1f} dead, {again:.1f} raised")
+        check(dead < alive * 0.8, "notices: the picture did not grey while the player was dead")
+        check(again > dead + (alive - dead) * 0.5, "notices: the picture did not come back after the resurrection")
+        # A cinematic of a camera key and a one-second wait hides the HUD and gives it back.
+        import cinematic_script
+        run.scene.cinematic(cinematic_script.build(CINEMATIC))
+        check(wait_for(lambda: "GmView: the cinematic hides the HUD" in run.screen.trace(), 15),
+              "notices: the cinematic did not hide the HUD")
+        check(wait_for(lambda: "GmView: the cinematic gives the HUD back" in run.screen.trace(), 20),
+              "notices: the HUD did not come back after the cinematic")
+        trace = run.screen.trace()
+        check("GmLabelClearAll()" in trace and "GmCamSetModeRequest(0, 1)" in trace and
+              "GmCamSetModeRequest(0, 0)" in trace, "notices: the cinematic's camera and title labels were not traced")
+
+
+# ---- title ---------------------------------------------------------------------------------------
+
+TITLE_SHOWN, TITLE_GONE = 5.5, 12.5  # seconds after the view came: faded in (3 + 2), faded out (3 + 6 + 2)
+TARGET_CLEAR = 293019
+TITLED_MAP = 26  # of kind 15 in the generator's tables
+NPC_HEIGHT = 50.0  # units above the ground of the click on the NPC
+TITLE_STYLE, TITLE_SLACK = 10, 16  # the title's text style; its glyphs' colour, antialiased edges aside
+
+
+def title_colour(exe):
+    """The title style's colour as the generator's tables give it."""
+    import json
+    with open(os.path.join(ov_content(exe), "data", "tables.json")) as f:
+        return np.array(json.load(f)["text_styles"][TITLE_STYLE]["rgb"])
+
+
+def title(exe, wine_run, tool, shots):
+    from ctl_screen_check import art, string_files
+    from ov_window_check import xdotool
+    # A map whose record shows its title (the scene's own shows none).
+    with devgame(exe, wine_run, tool, "title", OUTPOST, shots, files=font_files(exe) + string_files(exe),
+                 number=TITLED_MAP) as run:
+        if not check(in_game(run), "title: the in-game view did not come"):
+            return
+        came = time.monotonic()
+        places = ui_screen.settled(run.screen, "GmView", ["Title", "TargetClear"])
+        if not check(places, "title: the title label's text and the target's clear button were never placed"):
+            return
+        time.sleep(max(0.0, came + TITLE_SHOWN - time.monotonic()))
+        place = run.screen.places("GmView")["Title"]
+        colour = title_colour(exe)
+
+        def glyphs(shot):
+            pixels = run.screen.area(shot, place).astype(int)
+            return int((np.abs(pixels - colour) <= TITLE_SLACK).all(axis=1).sum())
+        shown = glyphs(run.screen.capture(lambda shot: True, "title-shown"))
+        time.sleep(max(0.0, came + TITLE_GONE - time.monotonic()))
+        gone = glyphs(run.screen.capture(lambda shot: True, "title-gone"))
+        print(f"title: the title at {place}: {shown} pixels of its style's colour {colour} at {TITLE_SHOWN} s, "
+              f"{gone} at {TITLE_GONE} s")
+        check(shown >= GLYPH_PIXELS, "title: no title glyphs in the traced title rectangle")
+        # The ground's sand may come near the colour here and there.
+        check(gone * 4 <= shown, "title: the title still shows after its time and fade")
+
+        # The NPC under the pointer, clicked.
+        x, y = run.scene.at(world_scene.NPC_OFFSET)
+        z = terrain_under([(x, y)])[0] - NPC_HEIGHT
+        run.screen.measure()
+        px, py = ground_pixel((x, y, z), run.cameras()[-1], run.screen.width, run.screen.height)
+        window = run.screen.current()
+        xdotool("mousemove", "--window", window, str(int(px)), str(int(py)))
+        time.sleep(0.5)
+        xdotool("click", "1")
+        wanted = f"trace ui target {world_scene.NPC} shown {world_scene.NPC} enabled 1"
+        check(wait_for(lambda: wanted in run.screen.trace(), 15),
+              f"title: a click at {(int(px), int(py))} on the NPC did not enable the target strip")
+        clear = run.screen.places("GmView")["TargetClear"]
+        colour = art(TARGET_CLEAR, 0)
+        shot = run.screen.capture(lambda shot: run.screen.shows(shot, clear, colour, 0.5), "target")
+        print(f"title: the clear button at {clear}, its art's normal cell {colour}")
+        check(run.screen.shows(shot, clear, colour, 0.5), "title: the target's clear button does not show its art")
+
+
+# ---- compass -------------------------------------------------------------------------------------
+
+COMPASS_SLACK = 2.0  # pixels between a drawn thing's middle and where tools/compass_model.py puts it
+CHANGE_LEVEL = 24    # any channel changed by more: the pixel changed between two captures
+COMPASS_NEAR = 20    # pixels around a predicted point that belong to what is drawn there
+NPC_WALK = (700.0, -300.0)  # the NPC's walk from its place, for its dot
+
+
+def compass_state(run):
+    """The compass's traced placement, centre and orientation, or None before it traced them."""
+    places = run.screen.places("Compass")
+    centres = re.findall(r"^0 Compass: centre (\S+) (\S+) orientation (\S+) (\S+)", run.screen.trace(), re.M)
+    if "Compass" not in places or not centres:
+        return None
+    x, y, rx, ry = (float(v) for v in centres[-1])
+    return places["Compass"], (x, y), (rx, ry)
+
+
+def changed_middle(before, after, point):
+    """The middle (column, row) of the pixels near `point` that changed between two captures, None
+    when none did."""
+    diff = np.abs(before.astype(int) - after.astype(int)).max(axis=2) > CHANGE_LEVEL
+    rows, columns = np.nonzero(diff)
+    near = (columns - point[0]) ** 2 + (rows - point[1]) ** 2 <= COMPASS_NEAR ** 2
+    if not near.any():
+        return None
+    columns, rows = columns[near], rows[near]
+    return (columns.min() + columns.max() + 1) / 2, (rows.min() + rows.max() + 1) / 2
+
+
+def compass_where(run, state, shot, name, point):
+    """Checks that what changed near the predicted pixel `point` has its middle there."""
+    found = changed_middle(*shot, point)
+    print(f"compass: {name} predicted at ({point[0]:.1f}, {point[1]:.1f}), drawn at {found}")
+    check(found is not None and math.hypot(found[0] - point[0], found[1] - point[1]) <= COMPASS_SLACK,
+          f"compass: {name} is not where the compass model puts it")
+
+
+def compass(exe, wine_run, tool, shots):
+    import compass_model
+    place = world_scene.LEVEL_PLACE
+    with devgame(exe, wine_run, tool, "compass", EXPLORABLE, shots,
+                 extra=world_scene.compass_messages(place)) as run:
+        if not check(in_game(run) and wait_for(lambda: len(run.cameras()) >= 30 and compass_state(run), 60),
+                     "compass: the in-game view or its compass did not come"):
+            return
+        time.sleep(SETTLE)
+        state = compass_state(run)
+        frame, centre, orientation = state
+        size = frame[2:4]
+        print(f"compass: frame {frame}, centre {centre}, orientation {orientation}")
+        check(math.hypot(centre[0] - place[0], centre[1] - place[1]) < 1.0, "compass: not centred on the player")
+
+        def pixel(frame_point):
+            return compass_model.screen(frame, frame_point, run.screen.width, run.screen.height)
+
+        def pair(name):
+            first = run.screen.capture(lambda shot: True, f"{name}-a")
+            time.sleep(0.4)
+            return first, run.screen.capture(lambda shot: True, f"{name}-b")
+
+        # The quest's icon turns and pulses: it changes from one capture to the next.
+        quest = (place[0] + world_scene.COMPASS_QUEST["offset"][0], place[1] + world_scene.COMPASS_QUEST["offset"][1])
+        point, inside = compass_model.quest(quest, centre, orientation, size)
+        check(inside, "compass: the model puts the quest outside the ring")
+        still = pair("quest-icon")
+        compass_where(run, state, still, "the quest icon", pixel(point))
+        # Each marker removed: what disappears is its icon.
+        for n in (1, 2, 3):
+            m = next(m for m in world_scene.COMPASS_MARKERS if m["n"] == n)
+            world = (place[0] + m["offset"][0], place[1] + m["offset"][1])
+            point, alpha = compass_model.marker(world, centre, orientation, size)
+            before = run.screen.capture(lambda shot: True, f"marker-{n}-shown")
+            world_scene.remove_marker(run.scene, n)
+            time.sleep(0.5)
+            after = run.screen.capture(lambda shot: True, f"marker-{n}-removed")
+            compass_where(run, state, (before, after), f"marker {n} (alpha {alpha})", pixel(point))
+        # The NPC's dot where it walked to.
+        start = (place[0] + world_scene.NPC_OFFSET[0], place[1] + world_scene.NPC_OFFSET[1])
+        goal = (start[0] + NPC_WALK[0], start[1] + NPC_WALK[1])
+        before = run.screen.capture(lambda shot: True, "npc-start")
+        run.scene.walk(world_scene.NPC, goal)
+        time.sleep(math.hypot(*NPC_WALK) / world_scene.SPEED + 2.0)
+        after = run.screen.capture(lambda shot: True, "npc-walked")
+        point = compass_model.dot(goal, centre, orientation, size)
+        check(point is not None, "compass: the model puts the NPC's goal beyond the ring")
+        if point is not None:
+            compass_where(run, state, (before, after), "the NPC's dot", pixel(point))
+        # The quest's marker moved beyond the ring: its arrow on the ring, once the burst is over.
+        world_scene.move_quest(run.scene)
+        time.sleep(2.0)
+        moved = (place[0] + world_scene.COMPASS_QUEST["moved"][0], place[1] + world_scene.COMPASS_QUEST["moved"][1])
+        point, inside = compass_model.quest(moved, centre, orientation, size)
+        check(not inside, "compass: the model puts the moved quest inside the ring")
+        compass_where(run, state, pair("quest-arrow"), "the quest arrow", pixel(point))
+        check(compass_state(run)[1:] == state[1:], "compass: the centre or the orientation changed during the run")
+
+
 def main():
     exe, wine_run, tool, what = sys.argv[1:5]
     shots = os.environ.get("OV_CTL_SHOTS")
@@ -725,7 +1239,7 @@ def main():
         menu(exe, wine_run, tool, shots, sys.argv[5])
     else:
         {"rig": rig, "walk": walk, "chat": chat, "chatlog": chatlog, "camera": camera,
-         "keys": keys}[what](exe, wine_run, tool, shots)
+         "keys": keys, "bubbles": bubbles, "notices": notices, "title": title, "mouse": mouse, "compass": compass}[what](exe, wine_run, tool, shots)
     return summary(f"game view {what}")
 
 

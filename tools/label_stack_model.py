@@ -24,18 +24,10 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from check_util import check, exchange, run_arguments, summary  # noqa: E402
+from check_util import check, exchange, f32, f32_bits as bits, run_arguments, summary  # noqa: E402
 
 SEED = 265
 SCENES = 500
-
-
-def f32(x):
-    return struct.unpack("<f", struct.pack("<f", x))[0]
-
-
-def bits(x):
-    return struct.unpack("<I", struct.pack("<f", x))[0]
 
 
 def unbits(u):

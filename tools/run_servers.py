@@ -55,11 +55,11 @@ def main():
         preview = json.load(f)["preview_equipment"]
     CreationScene(game, auth, preview=preview, data=accounts["accounts"][0]["characters"][0]["data"],
                   own_appearance=True)
-    # The NPC takes the plain monster class's model, a figure in the play profile (the scene's own
-    # model file 1 is the checks').
+    # The NPC is the generator's hue-shifted monster class, whose model and skin run.sh imports
+    # (its model a figure in the play profile).
     import composites
-    plain = next(c for c in composites.monster_classes(args.content) if c[0] == "plain")
-    WorldScene(game, auth, map_id, OUTPOST, npc_model=(plain[1], plain[2], plain[3]))
+    _, monster, skin, look = next(c for c in composites.monster_classes(args.content) if c[0] == "tinted")
+    WorldScene(game, auth, map_id, OUTPOST, npc_model=(monster, skin, look))
     print(f"account {u.SESSION_EMAIL} {u.SESSION_PASSWORD}", flush=True)
     done = threading.Event()
     for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):

@@ -81,43 +81,91 @@ enum : uint32_t {
     SLOT_CAM_FRAME = 134,
 };
 
+// Each entry's comment is its description in scripts/run.sh --help and the README (tools/options_text.py).
 const CmdOption OPTIONS[] = {
+    // Servers on this machine: the file servers and the portal on 127.0.0.1, the authentication server on 127.0.0.2.
     {CMD_TYPE_FLAG, L"devlocal", MAIN_SLOT_LOCAL_SERVERS},
+    // Downloads off: the run goes on with what the archive holds.
     {CMD_TYPE_FLAG, L"devnodownload", MAIN_SLOT_DOWNLOADS_OFF},
+    // <path> Records the run's events into this event log.
     {CMD_TYPE_STRING, L"devrecord", MAIN_SLOT_RECORD_PATH},
+    // <path> Plays this event log back instead of live input.
     {CMD_TYPE_STRING, L"devplayback", MAIN_SLOT_PLAYBACK_PATH},
+    // <n> Asks to quit after n frames; an alert waiting for an answer takes its default one.
     {CMD_TYPE_UNSIGNED, L"devquitframes", SLOT_QUIT_FRAMES},
+    // <path> Writes every log line and an event trace into this file.
     {CMD_TYPE_STRING, L"devtrace", SLOT_TRACE_PATH},
+    // Feeds a fixed script of OS input records in the first 40 frames.
     {CMD_TYPE_FLAG, L"devinput", SLOT_INPUT_SCRIPT},
+    // <list> The diagnostic utility's hosts, of echo,diag,file,auth,portal,trace.
     {CMD_TYPE_STRING, L"devdiaghosts", SLOT_DIAG_HOSTS},
+    // <Name=N,...> Sets local preferences (values, numbers, list choices) by their "Prefs" names at the start, for
+    // this run only; several go in one list.
     {CMD_TYPE_STRING, L"devprefvalue", SLOT_PREF_VALUE},
+    // An unsigned program may load unsigned libraries (the login portal's).
     {CMD_TYPE_FLAG, L"devunsigned", SLOT_ALLOW_UNSIGNED},
+    // <name> The file servers' domain: File1 to File12 are looked up under it.
     {CMD_TYPE_STRING, L"devfiledomain", SLOT_FILE_DOMAIN},
+    // <path> The audio kit mixes into this WAV file instead of the sound card.
     {CMD_TYPE_STRING, L"devsoundwav", SLOT_SOUND_WAV},
+    // <path> With -devquitframes: the last frame drawn, read back, as a TGA file.
     {CMD_TYPE_STRING, L"devshot", SLOT_SHOT_PATH},
+    // The UI shows its demo frames: panels, a popup and an overlay.
     {CMD_TYPE_FLAG, L"devuidemo", SLOT_UI_DEMO},
+    // The frames draw the mouse cursor even where the device has a hardware one.
     {CMD_TYPE_FLAG, L"devdrawncursor", SLOT_DRAWN_CURSOR},
+    // <id> The UI shows the model of that archive file id, animated, in place of its first frame.
     {CMD_TYPE_UNSIGNED, L"devmodel", SLOT_MODEL},
+    // <kind> With -devmodel: the model's debug overlay of that kind (1-10) drawn with it.
     {CMD_TYPE_UNSIGNED, L"devmodeloverlay", SLOT_MODEL_OVERLAY},
+    // The performance overlay is on from the start: Tab and Shift+Tab page its graphs, Alt plus a digit or letter
+    // flips a graph's toggle.
     {CMD_TYPE_FLAG, L"devperfhud", SLOT_PERF_OVERLAY},
+    // <id,id,...> With -devmodel: a composite model dressed with the part files of these archive ids.
     {CMD_TYPE_STRING, L"devmodelparts", SLOT_MODEL_PARTS},
+    // Composite models are combined without welding their seams.
     {CMD_TYPE_FLAG, L"devnoweld", SLOT_NO_WELD},
+    // <name> The UI shows the control gallery of that name.
     {CMD_TYPE_STRING, L"devctls", SLOT_CTL_GALLERY},
+    // <n> At the end of frame n the graphics back end's notice (a driver error) arrives: the run reports it and ends.
     {CMD_TYPE_UNSIGNED, L"devgrnotice", SLOT_GR_NOTICE},
+    // <n> Opens web page n of the page table once the root frame exists.
     {CMD_TYPE_UNSIGNED, L"devurl", SLOT_URL_PAGE},
+    // <path> Web pages are not opened: their addresses are appended to this file.
     {CMD_TYPE_STRING, L"devurllog", SLOT_URL_LOG},
+    // <a[,i...]> The UI shows a player composite of appearance word a in place of its first frame, wearing the armour
+    // pieces i (composite id[:colour id[:dye byte]]).
     {CMD_TYPE_STRING, L"devcomposite", SLOT_COMPOSITE},
+    // <a.b.c.d> The game screen travels to the game server at that address at once (on the client port, as every
+    // travel), and the stand-in camera follows the first character it shows.
     {CMD_TYPE_STRING, L"devgame", SLOT_GAME},
+    // <id> The UI opens that map file at its start; the development view flies over it (without -devctls).
     {CMD_TYPE_UNSIGNED, L"devmap", SLOT_MAP},
+    // <path> With -devctls loading and -devmap: the loading screen's rendered view, read from the back buffer, as a
+    // TGA file.
     {CMD_TYPE_STRING, L"devsceneshot", SLOT_SCENE_SHOT},
+    // The graphics device reports no render targets.
     {CMD_TYPE_FLAG, L"devnorendertargets", SLOT_NO_RENDER_TARGETS},
+    // With -devmap: a still camera looks straight down on the map's centre through an orthographic projection, and the
+    // terrain is drawn alone.
     {CMD_TYPE_FLAG, L"devterraintop", SLOT_TERRAIN_TOP},
+    // Opens the developer window of the text styles and mark-up colours.
     {CMD_TYPE_FLAG, L"devdlgtext", SLOT_DLG_TEXT},
+    // Opens the developer window that tunes the 3-D sound distances live.
     {CMD_TYPE_FLAG, L"devdlgsound", SLOT_DLG_SOUND},
+    // The graphics device reports no lit footprint material: footprints take the plain path.
     {CMD_TYPE_FLAG, L"devplainfootprints", SLOT_PLAIN_FOOTPRINTS},
+    // <x,y> One left click in the game view at that pixel (from the upper-left corner) on its 30th drawn frame: the
+    // agent under it is selected.
     {CMD_TYPE_STRING, L"devpick", SLOT_PICK},
+    // <text@s1,s2,...> With -devshot and -devtrace: also the frames drawn once the agent-view clock has passed s1, s2,
+    // ... seconds since the start of the frame of the first agent-view call whose trace line begins with the text
+    // (-devshot a.tga: a-1.tga, a-2.tga, ...); the run ends after the last.
     {CMD_TYPE_STRING, L"devshotafter", SLOT_SHOT_AFTER},
+    // <x,y> With -devctls loading and -devmap: asks the map's path data whether that map position is walkable
+    // (traced).
     {CMD_TYPE_STRING, L"devpathpoint", SLOT_PATH_POINT},
+    // <d,p,f> The game camera's framing: distance, pitch in radians and field of view in degrees.
     {CMD_TYPE_STRING, L"devcamframe", SLOT_CAM_FRAME},
 };
 
@@ -197,7 +245,7 @@ void WriteTerminalLine(uint32_t level, const wchar_t text[]) {
     char line[LOG_TEXT_CHARS * 3 + 16];
     const int prefix = std::snprintf(line, 16, "log %u ", level);
     OsWideToMultiByte(line + prefix, text, int(sizeof(line)) - prefix - 1, OS_CP_UTF8);
-    const size_t length = std::strlen(line);
+    const size_t length = size_t(prefix) + MainDevJoinLines(line + prefix);
     line[length] = '\n';
     OsCrashWriteStdErr(line, length + 1);
 }
@@ -312,6 +360,24 @@ MainDevCompositeSpec CompositeSpec(const std::wstring & list) {
 }
 
 } // namespace IMainDev
+
+size_t MainDevJoinLines(char text[]) {
+    size_t length = 0;
+    bool broken = false;
+    // The text only shrinks: each blank stands where at least one break was.
+    for (const char * c = text; *c; ++c) {
+        if (*c == '\n' || *c == '\r') {
+            broken = true;
+            continue;
+        }
+        if (broken && length && text[length - 1] != ' ')
+            text[length++] = ' ';
+        broken = false;
+        text[length++] = *c;
+    }
+    text[length] = 0;
+    return length;
+}
 
 void MainDevParse() {
     using namespace IMainDev;

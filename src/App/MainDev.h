@@ -5,49 +5,13 @@
 #include "Base/rtl/Profile.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// Reads the development option table from the process command line:
-//   -devlocal               servers on this machine: file servers and portal 127.0.0.1, auth 127.0.0.2 (flag slot 11)
-//   -devnodownload          downloads off (flag slot 17)
-//   -devrecord <path>       event log to record (string slot 50)
-//   -devplayback <path>     event log to play back (string slot 46)
-//   -devquitframes <n>      request quit after n frames
-//   -devtrace <path>        write the log and an event trace to a file
-//   -devinput               feed a fixed script of OS input records in the first 40 frames
-//   -devdiaghosts <list>    the diagnostic utility's hosts: echo,diag,file,auth,portal,trace
-//   -devprefvalue <Name=N,...> set local preferences (values, numbers, list choices) by their "Prefs" keys at the start
-//   -devunsigned            an unsigned program may load unsigned libraries (the login portal's)
-//   -devfiledomain <name>   the file servers' domain: File1-File12 under it
-//   -devsoundwav <path>     the audio kit plays into this WAV file instead of the sound card
-//   -devshot <path>         with -devquitframes: the last frame drawn, read back, as a TGA file
-//   -devuidemo              the UI shows its demo frames: panels, a popup and an overlay
-//   -devdrawncursor         the frames draw the mouse cursor even where the device has a hardware one
-//   -devmodel <id>          the UI shows the model of that archive file id, animated, in place of its first frame
-//   -devmodeloverlay <kind> with -devmodel: the model's debug overlay of that kind (1-10) drawn with it
-//   -devperfhud             the back end's performance overlay is on from the start (Tab pages its graphs)
-//   -devmodelparts <list>   with -devmodel: a composite model dressed with these part files (ids: 1,2,3)
-//   -devnoweld              composite models are combined without welding their seams
-//   -devctls <name>         the UI shows the control gallery of that name (focus)
-//   -devnorendertargets     the graphics device reports no render targets (capability bit 19 of option 19)
-//   -devplainfootprints     the graphics device reports no lit footprint material (capability bit 15 of option 19)
-//   -devmap <id>            the UI opens that map file; the development view flies over it (without -devctls)
-//   -devterraintop          with -devmap: a still camera looks straight down on the map's centre through an
-//                           orthographic projection and the terrain is drawn alone
-//   -devgrnotice <n>        at the end of frame n the graphics back end's notice (a driver error) arrives
-//   -devcomposite <a[,i...]> the UI shows a player composite of appearance word a in place of its first
-//                           frame, wearing the armour pieces i (composite id[:colour id[:dye byte]])
-//   -devgame <a.b.c.d>      the game screen travels to the game server there at once (on the client
-//                           port, as every travel), and the stand-in camera follows the first
-//                           character it shows
-//   -devshotafter <text@s1,s2,...> with -devshot and -devtrace: also the frames drawn once the agent-view
-//                           clock has passed s1, s2, ... seconds since the start of the frame of the
-//                           first agent-view call whose trace line begins with the text, as
-//                           <shot>-1.tga, <shot>-2.tga, ...; the run ends after the last
-//   -devpick <x,y>          one left click in the game view at that pixel (from the upper-left
-//                           corner) on its 30th drawn frame: the agent under it is selected
+// Reads the development option table from the process command line (MainDev.cpp describes each
+// option; scripts/run.sh --help lists them).
 // Runs before the named options' parse, which then reads past these options wherever they
 // stand (it stops at the first option it does not know).
 void MainDevParse();
@@ -136,6 +100,9 @@ uint32_t MainDevInputChecksum();
 bool MainDevSetPrefValues(const wchar_t list[], bool mark = true);
 void MainDevKeepOverridesOut(HProfile profile, const wchar_t section[]);
 void MainDevForgetOverrides();
+// The breaks inside a log text (an alert's paragraphs) made one blank a run, in place, so that the
+// terminal shows each log line whole on one line behind its "log N"; answers the new length.
+size_t MainDevJoinLines(char text[]);
 // Test seam: forgets the development options.
 void MainDevReset();
 #endif

@@ -13,42 +13,81 @@
 
 namespace IParam {
 
+// Each entry's comment is its description in scripts/run.sh --help (tools/options_text.py).
 const CmdOption s_options[] = {
+    // <a.b.c.d[:port]> The authentication server's address (port 6112 unless given); a host name is not taken.
     {CMD_TYPE_STRING,   L"authsrv",        PARAM_AUTHSRV},
+    // Screenshots are written as 24-bit .bmp files.
     {CMD_TYPE_FLAG,     L"bmp",            PARAM_BMP},
+    // <name> The character to play; fills the login screen's character field (default: the stored one).
     {CMD_TYPE_STRING,   L"character",      PARAM_CHARACTER},
+    // Runs the network diagnostics instead of the game; the results go to NetworkDiag.log in the data folder.
     {CMD_TYPE_FLAG,     L"diag",           PARAM_DIAG},
+    // Sound through DirectSound.
     {CMD_TYPE_FLAG,     L"dsound",         PARAM_DSOUND},
+    // Accepted; no effect.
     {CMD_TYPE_FLAG,     L"dx8",            PARAM_DX8},
+    // <address> The account's e-mail address; fills the login screen's field (default: the stored one).
     {CMD_TYPE_STRING,   L"email",          PARAM_EMAIL},
+    // Ends the run at once, right after the command line is read.
     {CMD_TYPE_FLAG,     L"exit",           PARAM_EXIT},
+    // <n> Frame-rate cap, 15 to 400; the FpsLimit preference is then ignored.
     {CMD_TYPE_UNSIGNED, L"fps",            PARAM_FPS},
+    // Server host names end with the fully-qualified dot (the default unless -nofqdn).
     {CMD_TYPE_FLAG,     L"fqdn",           PARAM_FQDN},
+    // Every model at its highest level of detail, without distance fading.
     {CMD_TYPE_FLAG,     L"lodfull",        PARAM_LODFULL},
+    // Downloads every file of the content manifest, then ends.
     {CMD_TYPE_FLAG,     L"image",          PARAM_IMAGE},
+    // Accepted; no effect.
     {CMD_TYPE_STRING,   L"map",            PARAM_MAP},
+    // Media Center mode: full screen even where a window is asked for; the Media Center shell starts after the run.
     {CMD_TYPE_FLAG,     L"mce",            PARAM_MCE},
+    // Sound muted.
     {CMD_TYPE_FLAG,     L"mute",           PARAM_MUTE},
+    // Accepted; no effect.
     {CMD_TYPE_FLAG,     L"newauth",        PARAM_NEWAUTH},
+    // Accepted; no effect.
     {CMD_TYPE_FLAG,     L"oldauth",        PARAM_OLDAUTH},
+    // The 3-D views take their field of view as a diagonal angle instead of a vertical one.
     {CMD_TYPE_FLAG,     L"oldfov",         PARAM_OLDFOV},
+    // <text> The account's password for the login.
     {CMD_TYPE_STRING,   L"password",       PARAM_PASSWORD},
+    // The game view shows its performance display.
     {CMD_TYPE_FLAG,     L"perf",           PARAM_PERF},
+    // <n> Accepted; no effect.
     {CMD_TYPE_UNSIGNED, L"port",           PARAM_PORT},
+    // <host> The login portal's host name.
     {CMD_TYPE_STRING,   L"portal",         PARAM_PORTAL},
+    // <text> Accepted; no effect.
     {CMD_TYPE_STRING,   L"portaldll",      PARAM_PORTALDLL},
+    // Checks every file of the data archive (Ov.dat) as it opens: the damaged ones are dropped and the log says how
+    // they come back. Also forces the disc-install step, as -update does.
     {CMD_TYPE_FLAG,     L"repair",         PARAM_REPAIR},
+    // After character selection the default map is entered instead of the character's last one, where the server
+    // leaves the choice open.
     {CMD_TYPE_FLAG,     L"resetmap",       PARAM_RESETMAP},
+    // Server host names without the fully-qualified dot.
     {CMD_TYPE_FLAG,     L"nofqdn",         PARAM_NOFQDN},
+    // The graphics device takes no shader path.
     {CMD_TYPE_FLAG,     L"noshaders",      PARAM_NOSHADERS},
+    // No sound at all (the null device).
     {CMD_TYPE_FLAG,     L"nosound",        PARAM_NOSOUND},
+    // The user interface starts hidden.
     {CMD_TYPE_FLAG,     L"noui",           PARAM_NOUI},
+    // Sound through the audio kit's ASIO output.
     {CMD_TYPE_FLAG,     L"sndasio",        PARAM_SNDASIO},
+    // The audio kit plays with small buffers.
     {CMD_TYPE_FLAG,     L"sndfastbuf",     PARAM_SNDFASTBUF},
+    // Sound through the audio kit's WinMM output.
     {CMD_TYPE_FLAG,     L"sndwinmm",       PARAM_SNDWINMM},
+    // The start-up installation check asks the installer to uninstall.
     {CMD_TYPE_FLAG,     L"uninstall",      PARAM_UNINSTALL},
+    // Forces the disc-install step of the start-up update.
     {CMD_TYPE_FLAG,     L"update",         PARAM_UPDATE},
+    // Plays in a window (as the Windowed preference does).
     {CMD_TYPE_FLAG,     L"windowed",       PARAM_WINDOWED},
+    // Skips the stored "Prefs" file for this run: every preference keeps its default.
     {CMD_TYPE_FLAG,     L"prefresetlocal", PARAM_PREFRESETLOCAL},
 };
 static_assert(std::size(s_options) == 36);

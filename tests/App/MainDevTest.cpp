@@ -9,6 +9,7 @@
 #include "Os/OsSignature.h"
 #include "Support/TestAssert.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -163,4 +164,23 @@ TEST_F(MainDevTest, DevUnsignedLetsTheUnsignedProgramLoadUnsignedFiles) {
     EXPECT_EQ(result, OS_SIGNATURE_UNSIGNED);
     MainDevReset();
     EXPECT_FALSE(OsSignatureMayLoad(own));
+}
+
+// A log text with breaks (an alert's paragraphs) stays one terminal line.
+TEST_F(MainDevTest, TerminalLinesJoinTheBreaksOfALogText) {
+    const struct {
+        const char * text;
+        const char * line;
+    } cases[] = {
+        {"plain", "plain"},
+        {"The password is wrong.\n\n[13:0:0:0] (error 013)", "The password is wrong. [13:0:0:0] (error 013)"},
+        {"one\r\ntwo \nthree", "one two three"},
+        {"\nleading and trailing\r\n", "leading and trailing"},
+        {"\n\n", ""},
+    };
+    for (const auto & c : cases) {
+        std::string text = c.text;
+        EXPECT_EQ(MainDevJoinLines(text.data()), std::strlen(c.line)) << c.text;
+        EXPECT_STREQ(text.c_str(), c.line);
+    }
 }

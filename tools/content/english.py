@@ -524,6 +524,18 @@ START_MENU = {
 }
 TEXTS.update(START_MENU)
 
+# The HUD's map title (the kinds of place and a guild's or guild hall's name), the mission status
+# line's buttons and the character action menu's entries.
+HUD_PARTS = {
+    819: "Town", 23682: "Explorable area", 23681: "Outpost", 510: "%str1% [%str2%]", 31435: "Challenge",
+    818: "Mission", 1213: "Arena", 820: "Battle", 32240: "Contest grounds", 31434: "Cooperative mission",
+    32241: "Elite area", 71287: "Gathering place", 77605: "Proving path", 33061: "%str1% - %str2%",
+    1210: "Enter", 63139: "Join the queue",
+    439: "Whisper to %str1%", 440: "Invite %str1% to the party", 441: "Visit %str1%", 442: "Remove %str1%",
+    443: "Add %str1% as a friend",
+}
+TEXTS.update(HUD_PARTS)
+
 # Map names the tables give ids as they are generated: made of these parts, one name per map.
 MAP_FIRST = ["Brack", "Fern", "Gull", "Hazel", "Iron", "Juniper", "Kestrel", "Lark", "Moss", "Nettle", "Otter",
              "Pike", "Quarry", "Rook", "Sorrel", "Thistle", "Umber", "Vetch", "Willow", "Yarrow"]

@@ -234,7 +234,8 @@ FORMS = [
     ("GmView-Windowed", (1024, 768), GM_VIEW_HUD),
     ("GmView-FullScreen", (1024, 768), GM_VIEW_HUD),
     ("GmView-Dialog", (1024, 768), GM_VIEW_HUD + GM_VIEW_WINDOWS),
-    ("GmView-Popup", (1024, 768), GM_VIEW_HUD),
+    # A popup adds the error text across the top.
+    ("GmView-Popup", (1024, 768), GM_VIEW_HUD + [("TxtError", "262,160,500,30,T")]),
     # The chat panel: the filter strip along the top, the log under it, the tab strip above the
     # input line with the state button at its left; in the open modes the message alone, or the
     # whisper name before it.

@@ -90,8 +90,16 @@ UI_ART_FILES |= {265563, 265564, 152636, 283999}
 # The compass's fallback pattern, flag buttons and icons, and the cursors of a flag drag (the
 # refused drop's is the start menu's).
 UI_ART_FILES |= {9153, 256681, 256682, 265536, 265538, 265540, 265542}
+# The compass's dots, ring, quest marker and burst, dial, player arrows and two map-marker icons.
+UI_ART_FILES |= {50465, 50466, 111829, 111831, 143015, 143016, 143017, 23867, 158487, 388801, 388802}
 # The chat's tab border and state button.
 UI_ART_FILES |= {134756, 143014}
+# The speech bubble.
+UI_ART_FILES |= {144538}
+
+# The target frame's clear button.
+UI_ART_FILES |= {293019}
+
 # What the root frame reads as it is created: the message boxes' icons, the window buttons and the
 # cursors.
 ROOT_ART_FILES = (144535, 143762, 8957, 134682, 134688, 134690, 134692, 134694)

@@ -193,6 +193,10 @@ MODULE_ID_RANGES += [
     (31546, 31547), (1167, 1170), (1176, 1182), (1185, 1206), (18430, 18431), (88922, 88922), (100277, 100277),
 ]
 
+# The in-game view's chat notes (hero behaviour, account features), its hero notes and the core
+# actions' menu entries.
+MODULE_ID_RANGES += [(1844, 1844), (32920, 32920), (38888, 38888), (38890, 38895), (56360, 56361)]
+
 # Ids whose texts take parameters: id -> slots.
 PARAMETER_SLOTS = {
     2498: [1], 2499: [1], 2500: [1, 2], 2501: [1, 2],              # money amounts
@@ -251,6 +255,10 @@ PARAMETER_SLOTS.update({
     164: [10], 310: [7], 315: [7, 8], 334: [7], 338: [7], 446: [7], 455: [10], 458: [1], 469: [7],
     767: [10, 11], 1171: [1], 1346: [1, 7], 1352: [7], 1354: [1], 1370: [10], 87530: [1, 7], 100278: [7],
 })
+# The character list's slot count; the in-game view's drop confirmations (the item's name), notes
+# and notices.
+PARAMETER_SLOTS.update({41843: [1, 2], 1111: [10], 1112: [10], 1728: [1, 10], 1735: [10], 32919: [7], 57793: [7],
+                        1844: [7, 8], 32920: [7, 8]})
 
 
 def token(slot):
@@ -302,3 +310,9 @@ MODULE_ID_RANGES += [(44157, 44158), (58775, 58776)]
 MODULE_ID_RANGES += [(713, 714), (716, 723), (725, 727), (16194, 16194), (27504, 27504)]
 # The chat log's lines and time stamp.
 PARAMETER_SLOTS.update({1644: [10, 11], 36304: [10, 11], 100270: [7, 11]})
+
+# The HUD's map title, the mission status line's buttons and the character action menu's entries.
+MODULE_ID_RANGES += [(439, 443), (510, 510), (818, 820), (1210, 1210), (1213, 1213), (23681, 23682),
+                     (31434, 31435), (32240, 32241), (33061, 33061), (63139, 63139), (71287, 71287),
+                     (77605, 77605)]
+PARAMETER_SLOTS.update({510: [7, 8], 33061: [10, 11], **{text_id: [7] for text_id in range(439, 444)}})

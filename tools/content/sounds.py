@@ -333,6 +333,16 @@ FIXED_SOUNDS = {
     # Leaving a map: a falling tone.
     175332: (44100, 1, ["synth", "0.6", "sine", "880-330", "fade", "0", "0.6", "0.4", "vol", "0.4"],
              ["-b", "96", "-m", "m"]),
+    # The player's death, a low fall; coming back, a rise; an error, two short buzzes.
+    175334: (44100, 1, ["synth", "1.2", "sine", "220-110", "fade", "0", "1.2", "0.8", "vol", "0.4"],
+             ["-b", "96", "-m", "m"]),
+    175336: (44100, 1, ["synth", "0.8", "sine", "330-660", "fade", "0", "0.8", "0.5", "vol", "0.4"],
+             ["-b", "96", "-m", "m"]),
+    175338: (44100, 1, ["synth", "0.2", "square", "180", "tremolo", "10", "90", "fade", "0", "0.2", "0.05", "vol",
+                        "0.3"], ["-b", "96", "-m", "m"]),
+    # A new quest marker on the compass: a short rising two-tone.
+    122702: (44100, 1, ["synth", "0.35", "sine", "520-1040", "sine", "780-1560", "fade", "0", "0.35", "0.25", "vol",
+                        "0.4"], ["-b", "96", "-m", "m"]),
 }
 
 

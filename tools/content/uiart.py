@@ -303,8 +303,37 @@ ART.update({COMPASS_FALLBACK: (32, 32, [(0, 0, 32, 32)]), COMPASS_BUTTONS: (256,
             COMPASS_ICONS: (128, 64, sheet((128, 64), (32, 32), 8))})
 ART.update({f: (32, 32, [(0, 0, 32, 32)]) for f in COMPASS_CURSORS})
 FLAT_ART |= {COMPASS_FALLBACK}
+# The compass's parts: the agent dots (plain and alternate, each 32 x 31), the ring (the same two
+# halves), the quest marker (icon, arrow), its burst, the dial's three faces (clear, so that the map
+# and dots show through), the player arrow (playing, observing) and two map-marker icons the world
+# scene places. Flat, so that a capture finds their colours.
+COMPASS_DOTS, COMPASS_RING, COMPASS_QUEST, COMPASS_BURST = 50465, 50466, 111829, 111831
+COMPASS_DIAL = (143015, 143016, 143017)
+COMPASS_ARROW, COMPASS_ARROW_OBSERVING = 23867, 158487
+COMPASS_MARKER_ICONS = (388801, 388802)
+COMPASS_PARTS_ART = ({COMPASS_DOTS, COMPASS_RING, COMPASS_QUEST, COMPASS_BURST, COMPASS_ARROW, COMPASS_ARROW_OBSERVING}
+                     | set(COMPASS_DIAL) | set(COMPASS_MARKER_ICONS))
+ART.update({COMPASS_DOTS: (64, 64, [(0, 0, 32, 31), (32, 0, 64, 31)]),
+            COMPASS_RING: (64, 64, [(0, 0, 32, 32), (32, 0, 64, 32)]),
+            COMPASS_QUEST: (64, 32, [(0, 0, 32, 32), (32, 0, 64, 32)]),
+            COMPASS_BURST: (32, 32, [(0, 0, 32, 32)]),
+            COMPASS_ARROW: (32, 32, [(0, 0, 32, 32)]), COMPASS_ARROW_OBSERVING: (32, 32, [(0, 0, 32, 32)])})
+ART.update({f: (128, 128, []) for f in COMPASS_DIAL})
+ART.update({f: (32, 32, [(0, 0, 32, 32)]) for f in COMPASS_MARKER_ICONS})
+COMPASS_ART |= COMPASS_PARTS_ART
+FLAT_ART |= COMPASS_PARTS_ART
 # The chat's tab border and its state button (closed, open).
 ART.update({134756: (32, 32, nine((32, 32))), 143014: (64, 64, sheet((64, 64), (40, 32), 2))})
+# The speech bubble: its body, one flat cell. Its colour comes after all others.
+BUBBLE = 144538
+BUBBLE_ART = {BUBBLE}
+ART[BUBBLE] = (64, 64, [(0, 0, 64, 64)])
+FLAT_ART |= BUBBLE_ART
+
+# The target frame's clear button: normal, hovered, pressed. Its colours come after all others.
+TARGET_CLEAR = 293019
+HUD_PARTS_ART = {TARGET_CLEAR}
+ART[TARGET_CLEAR] = (64, 16, sheet((64, 16), (16, 16), 3))
 
 
 def colours():
@@ -320,7 +349,7 @@ def colours():
     extra = [c for c in itertools.product(middles, repeat=3) if max(c) - min(c) >= MIN_SATURATION]
     rng.Rng("uiart-middles").shuffle(extra)
     grid += extra
-    order = sorted(ART, key=lambda file_id: (file_id in COMPASS_ART, file_id in COMMANDER_ART, file_id in BODY_STRIP_ART, file_id in LABEL_ART, file_id in CAMERA_HELP_ART, file_id in APPEARANCE_ART, file_id in DOLL_ART, file_id in TITLE_ART,
+    order = sorted(ART, key=lambda file_id: (file_id in HUD_PARTS_ART, file_id in BUBBLE_ART, file_id in COMPASS_ART, file_id in COMMANDER_ART, file_id in BODY_STRIP_ART, file_id in LABEL_ART, file_id in CAMERA_HELP_ART, file_id in APPEARANCE_ART, file_id in DOLL_ART, file_id in TITLE_ART,
                                              file_id in PARTS_ART, file_id in CREATION_ART, file_id in INFO_ART,
                                              file_id in SELECTOR_ART,
                                              file_id in LOGIN_ART,
@@ -333,7 +362,8 @@ def colours():
     # creation art take what is left, in that order.
     others = [c for c in cells if c[0] not in SELECTOR_ART | INFO_ART | CREATION_ART | PARTS_ART | TITLE_ART
                                                  | ACCOUNT_ART | DOLL_ART | APPEARANCE_ART | CAMERA_HELP_ART
-                                                 | LABEL_ART | BODY_STRIP_ART | COMMANDER_ART | COMPASS_ART]
+                                                 | LABEL_ART | BODY_STRIP_ART | COMMANDER_ART | COMPASS_ART
+                                                 | BUBBLE_ART | HUD_PARTS_ART]
     chosen = dict(zip(others, grid))
     left = sorted(grid[len(others):], key=lambda c: c[0] > SELECTOR_MAX_RED)
     last = ([c for c in cells if c[0] in SELECTOR_ART] + [c for c in cells if c[0] in INFO_ART]
@@ -342,7 +372,8 @@ def colours():
             + [c for c in cells if c[0] in DOLL_ART] + [c for c in cells if c[0] in APPEARANCE_ART]
             + [c for c in cells if c[0] in CAMERA_HELP_ART] + [c for c in cells if c[0] in LABEL_ART]
             + [c for c in cells if c[0] in BODY_STRIP_ART] + [c for c in cells if c[0] in COMMANDER_ART]
-            + [c for c in cells if c[0] in COMPASS_ART])
+            + [c for c in cells if c[0] in COMPASS_ART] + [c for c in cells if c[0] in BUBBLE_ART]
+            + [c for c in cells if c[0] in HUD_PARTS_ART])
     chosen.update(zip(last, left))
     return chosen
 

@@ -30,8 +30,15 @@ position where the character stopped) stops it (41); a turn in place (70) is onl
 logs "own_move" {kind, position, goal}, "own_move_to" {goal}, "own_turn" {angle, factor} or "own_stop"
 {position}. A chat line (106) logs "chat" {agent, text} and comes back as a server sends it: the
 text (93) and the own player's line on the prefix's channel (97); a line beginning "hello" gets the
-NPC's answer (93, 95 from the NPC named NPC_SPEAKER), each logged as "chat_reply" {channel, text}. ready_split sends the readiness bits 0 and 1 in two notices, the second after the
+NPC's answer (93, 95 from the NPC named NPC_SPEAKER), each logged as "chat_reply" {channel, text};
+error_line(text) sends a line on the error channel, state_flags(flags) the player's state flags
+(0x10: dead), cinematic(script) plays a cinematic script. ready_split sends the readiness bits 0 and 1 in two notices, the second after the
 others of the entry (a character set before the view exists).
+
+speak() makes the agents talk at once: the NPC's own line NPC_LINE (character message 166, a
+literal text), the second player's line OTHER_LINE of 40 characters on channel 3 (93, 97) and a
+gain of POINTS on the own character's counter 0 (239: a floating text over the player), logged as
+"speech" {npc, other, points}.
 
 Heroes and pets (COMMANDER_HEROES, COMMANDER_PETS for the commander check): each hero's pool data
 (116), its character (33) and activation (114) in its behaviour mode, then the own party with
@@ -69,6 +76,11 @@ PLAYER_IDENTITY, NPC_IDENTITY = 0x30000000, 0x20000000
 CHAT_CHANNELS = {'!': 3, '%': 0, '@': 9, '#': 11, '$': 12}
 CHAT_TEXT_LITERAL = 8
 NPC_SPEAKER, NPC_ANSWER = 'Keeper', 'Well met, traveller.'
+# speak(): the NPC's line, the second player's 40 characters and the own character's gain.
+NPC_LINE = 'Fair winds to you.'
+OTHER_LINE = 'The eastern pass is open again, friends!'
+POINTS = 50
+ERROR_CHANNEL = 7
 # Places relative to the player's: the NPC nearer than the second player.
 NPC_OFFSET, OTHER_OFFSET = (-100.0, 150.0), (300.0, 400.0)
 # On the generator's level ground at height 0 (the camera's look-at point stays at z -20 or higher).
@@ -90,9 +102,14 @@ def character(agent, identity, place, team=TEAM, facing=(1.0, 0.0), speed=SPEED)
                  radius, 0, 0, CLOCK_START, 0, [0.0, 0.0], [inf, inf], 0, 0, [inf, inf], 0]]
 
 
-def load_notice(map_id, kind, place):
-    """The instance's load notice (mission message 425) of the map, of the instance kind."""
-    return [425, [OWN_PLAYER, 200, kind, 8, 4, kind, map_id, list(place), 0, 128, 2, 'Vale', bytes(range(8)).hex()]]
+MAP_NUMBER = 200  # the instance's map: its mission record shows no title
+
+
+def load_notice(map_id, kind, place, number=MAP_NUMBER):
+    """The instance's load notice (mission message 425) of the map file, of the instance kind, as
+    the map of that number."""
+    return [425, [OWN_PLAYER, number, kind, 8, 4, kind, map_id, list(place), 0, 128, 2, 'Vale',
+                  bytes(range(8)).hex()]]
 
 
 def named(entry):
@@ -121,11 +138,12 @@ class WorldScene:
 
     def __init__(self, game, auth, map_id, kind=EXPLORABLE, place=LEVEL_PLACE, facing=(1.0, 0.0),
                  appearance=None, npc_model=(1, 2, UNSCALED), walks=(), speed=SPEED, extra=(), name='Ann',
-                 ready_split=False, heroes=(), pets=()):
+                 ready_split=False, heroes=(), pets=(), number=MAP_NUMBER):
         """place, facing: the player's; appearance: the player's appearance word (None: its
         summary's on the auth server); npc_model: (model file, skin file, look) of the NPC's class;
         walks: [{agent, goal, at}]; extra: more messages (JSON form) after the entry; heroes:
-        [{hero, agent, name, mode, offset}] of the player; pets: [{agent, owner, name, mode, offset}]."""
+        [{hero, agent, name, mode, offset}] of the player; pets: [{agent, owner, name, mode, offset}];
+        number: the map's number the instance loads as."""
         self.game, self.auth, self.map_id, self.kind = game, auth, map_id, kind
         self.place, self.facing, self.speed = tuple(place), tuple(facing), speed
         self.appearance, self.npc_model, self.name = appearance, npc_model, name
@@ -133,6 +151,7 @@ class WorldScene:
         self.extra = list(extra)
         self.ready_split = ready_split
         self.heroes, self.pets = [dict(h) for h in heroes], [dict(p) for p in pets]
+        self.number = number
         game.scenes.append(self)
         for code, method in self.HANDLERS.items():
             game.handlers[code] = getattr(self, method)
@@ -151,7 +170,7 @@ class WorldScene:
         model, skin, look = self.npc_model
         return [
             [32, [CLOCK_START]],
-            load_notice(self.map_id, self.kind, self.place),
+            load_notice(self.map_id, self.kind, self.place, self.number),
             [243, [TEAM]],
             [86, [NPC_CLASS, model, skin, look, 0, NPC_FLAGS if own else 0, 5, 7, chr(0x100 + NPC_NAME)]],
             [89, [OWN_PLAYER, PLAYER, word, 0, 0, 0, name]],
@@ -232,10 +251,46 @@ class WorldScene:
             conn.send(95, [NPC, channel, NPC_SPEAKER])
             conn.log('chat_reply', channel=channel, text=NPC_ANSWER)
 
+    def speak(self, number=None):
+        """The NPC's line, the second player's line on channel 3 and the own character's gain, on
+        the newest connection unless a number is given."""
+        conn = self.game.connection(number)
+        conn.send(166, [NPC, ''.join(chr(w) for w in textenc.encode(CHAT_TEXT_LITERAL, (7, NPC_LINE))[:-1])])
+        self.send_chat_text(conn, OTHER_LINE)
+        conn.send(97, [SECOND_PLAYER, 3])
+        conn.send(239, [0, POINTS])
+        conn.log('speech', npc=NPC_LINE, other=OTHER_LINE, points=POINTS)
+
     def send_chat_text(self, conn, said):
         """Message 93: the encoded text of a literal, cut to what the message holds."""
         words = textenc.encode(CHAT_TEXT_LITERAL, (7, said[:100]))
         conn.send(93, [''.join(chr(w) for w in words[:-1])])
+
+    def error_line(self, said, number=None):
+        """A line on the error channel now (93, then the own player's line 94 on channel 7), on the
+        newest connection unless a number is given; logged as "error_line" {text}."""
+        conn = self.game.connection(number)
+        self.send_chat_text(conn, said)
+        conn.send(94, [OWN_PLAYER, ERROR_CHANNEL])
+        conn.log('error_line', text=said)
+
+    def state_flags(self, flags, agent=PLAYER, number=None):
+        """An agent's whole state flags now (241; 0x10 dead), on the newest connection unless a
+        number is given; logged as "state_flags" {agent, flags}."""
+        conn = self.game.connection(number)
+        conn.send(241, [agent, flags])
+        conn.log('state_flags', agent=agent, flags=flags)
+
+    def cinematic(self, script, number=None):
+        """A cinematic now: the script's bytes in chunks of 1,024 (262, an empty one ending them),
+        its begin (261), section 1 started (258) and marked finishing (263); logged as "cinematic"
+        {bytes}."""
+        conn = self.game.connection(number)
+        for at in range(0, len(script), 1024):
+            self.send_json(conn, 262, [list(script[at:at + 1024])])
+        for code, values in ((262, [[]]), (261, []), (258, [1]), (263, [])):
+            self.send_json(conn, code, values)
+        conn.log('cinematic', bytes=len(script))
 
     def send_json(self, conn, code, values):
         conn.send(code, codec.from_json(self.game.server_table[code].fields, values))
@@ -274,3 +329,49 @@ class WorldScene:
                 return
             if ms % 1000 == 0:
                 conn.log('tick', ms=ms)
+
+
+# ---- the compass's scene: map markers, an explored grid and a quest whose marker moves --------------
+
+# Markers {number, offset from the player's place, team colour, flags (2: on the compass, 1: even
+# where unexplored), icon file, tooltip}: two shown anywhere (one of them team-coloured), one far
+# beyond the ring, one that needs its explored cell, one never on the compass. Texts of 7 units at most.
+COMPASS_MARKERS = (
+    {'n': 1, 'offset': (1200.0, 900.0), 'team': 0, 'flags': 3, 'icon': 388801, 'text': 'Well'},
+    {'n': 2, 'offset': (-1800.0, -1500.0), 'team': 2, 'flags': 3, 'icon': 388802, 'text': 'Mill'},
+    {'n': 3, 'offset': (20000.0, 0.0), 'team': 0, 'flags': 3, 'icon': 388801, 'text': 'Ford'},
+    {'n': 4, 'offset': (500.0, -2500.0), 'team': 0, 'flags': 2, 'icon': 388802, 'text': 'Cairn'},
+    {'n': 5, 'offset': (-2500.0, 600.0), 'team': 0, 'flags': 1, 'icon': 388801, 'text': 'Hollow'},
+)
+COMPASS_GRID = (32, 32)  # cells, none explored
+COMPASS_QUEST = {'id': 7, 'offset': (-600.0, 1800.0), 'moved': (12000.0, 3000.0), 'name': 'Lantern'}
+
+
+def compass_messages(place):
+    """The compass's scene after the entry (JSON form, for WorldScene's `extra`): the grid (139, 138),
+    the markers (141) and the quest (73), all around `place`."""
+    width, height = COMPASS_GRID
+    words = width * height // 32
+    out = [[139, [width, height, words * 4]], [138, [[0] * words]]]
+    for m in COMPASS_MARKERS:
+        at = (place[0] + m['offset'][0], place[1] + m['offset'][1])
+        out.append([141, [m['n'], at, 0, m['team'], m['flags'], m['icon'], m['text']]])
+    q = COMPASS_QUEST
+    out.append([73, [q['id'], (place[0] + q['offset'][0], place[1] + q['offset'][1]), 0, 0, 0, q['name'], '', '', 0]])
+    return out
+
+
+def move_quest(scene, number=None):
+    """The quest's marker to its moved place (83), on the newest connection unless a number is given."""
+    q = COMPASS_QUEST
+    conn = scene.game.connection(number)
+    at = (scene.place[0] + q['moved'][0], scene.place[1] + q['moved'][1])
+    scene.send_json(conn, 83, [q['id'], at, 0, 0])
+    conn.log('quest_moved', quest=q['id'], goal=list(at))
+
+
+def remove_marker(scene, n, number=None):
+    """Marker n taken off the map (143)."""
+    conn = scene.game.connection(number)
+    scene.send_json(conn, 143, [n])
+    conn.log('marker_removed', marker=n)

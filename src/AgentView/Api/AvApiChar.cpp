@@ -222,6 +222,11 @@ uint32_t AvCharGetStatus(uint32_t agent) {
     return view ? view->allegiance : IAvApiChar::NO_ALLEGIANCE;
 }
 
+uint32_t AvCharGetColor(uint32_t agent) {
+    const CCharView * view = AvCharFindView(agent);
+    return view ? view->GetNameColour(false) : 0;
+}
+
 uint32_t AvCharGetTableValue(uint32_t agent) {
     if (const CCharView * view = AvCharFindView(agent))
         return view->data.stateFlags;

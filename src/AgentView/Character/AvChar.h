@@ -13,6 +13,8 @@ void AvRecreateCharView(uint32_t agent, uint32_t identity, uint32_t player);
 void AvDestroyCharView(uint32_t agent);
 // Broadcast with the agent by AvDestroyCharView, view or not.
 constexpr uint32_t UI_MSG_CHARACTER_VIEW_REMOVED = 0x10000008;
+// Broadcast with the agent when the player's character is shown dead, and alive again.
+constexpr uint32_t UI_MSG_PLAYER_DEATH_SHOWN = 0x1000008B, UI_MSG_PLAYER_RESURRECTED = 0x1000008C;
 // Where the first character view made since the agent view's start stands, while it exists.
 struct Vec3;
 bool AvCharGetFirstViewPosition(Vec3 * position);
@@ -38,6 +40,8 @@ uint32_t AvCharGetAllegiance(uint32_t agent);
 uint32_t AvCharGetType(uint32_t agent);
 // The status the HUD tells characters apart by: the view's allegiance class, 7 without a view.
 uint32_t AvCharGetStatus(uint32_t agent);
+// The display colour of a character view (ARGB; its name's), 0 without one.
+uint32_t AvCharGetColor(uint32_t agent);
 // The character word (bit 0x10 dead) of the view, else of the record; 0 when unknown.
 uint32_t AvCharGetTableValue(uint32_t agent);
 // Whether the agent has a character record; whether it has a character view.

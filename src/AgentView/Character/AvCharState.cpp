@@ -1,5 +1,6 @@
 // The server's state flags as a character view shows them: material, stances, bundles and
 // sheathed weapons, the state link, and the character's death and resurrection.
+#include "AgentView/Character/AvChar.h"
 #include "AgentView/Character/AvCharData.h"
 #include "AgentView/Character/AvCharLink.h"
 #include "AgentView/Character/AvCharView.h"
@@ -20,7 +21,6 @@ constexpr uint32_t SLOT_RESURRECT = 34, SLOT_DEAD = 61, SLOT_DYING = 62;
 constexpr uint32_t LINK_KEEP_AURAS = 1, LINK_SHOWN = AV_LINK_UNIQUE | AV_LINK_UNCHECKED;
 constexpr float    SHADOW_FADE = 5.0f;
 constexpr uint32_t ALLEGIANCE_OWN = 1;
-constexpr uint32_t UI_MSG_PLAYER_DEATH_SHOWN = 0x1000008B, UI_MSG_PLAYER_RESURRECTED = 0x1000008C;
 
 using Action = IAgentView::ActionChar;
 

@@ -146,6 +146,9 @@ void MapVisMarkAllVisible();
 void MapToggleVisDebug();
 // Occluder display is a development feature this build leaves out: logs that and changes nothing.
 void MapToggleOccluderDisplay();
+// So are the debug texture and the path display (colour bytes blue, green, red, alpha).
+void MapShowDebugTexture();
+void MapTogglePathDisplay(const uint8_t colour[4]);
 
 // The light of the map's environment: index 0 its current values, 1 the base's (the default
 // settings' without a map).

@@ -95,7 +95,7 @@ const char * CloudFault(const ModelGeometry * p, uint32_t bones) {
 
 const char * VisibilityFault(const ModelGeometry * p, const ModelFile * f) {
     if (p->visGroups.size() > f->visTracks.size())
-        return "visibility groups";
+        return "more visibility groups than the model has visibility tracks";
     for (uint32_t offset : p->visGroups) {
         const uint32_t count = MdlWordAt(p->data.data() + offset);
         for (uint32_t i = 0; i < count; ++i) {

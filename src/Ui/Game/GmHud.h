@@ -8,7 +8,6 @@ void GmDmgMonitorProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
 void StClockProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
 void GmPerfProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
 void GmSkMonitorProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
-void GmTargetProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
 void CompassProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
 // The blurb queue's content.
 void GmBlurbProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
@@ -33,12 +32,12 @@ void     GmCamFreeKeyDown(uint32_t key, int * handled);
 void     GmCamFreeKeyUp(uint32_t key, int * handled);
 void     GmCamRegisterFreeKeys(FrameId frame);
 
-// The map title.
-void GmLabelShowMapTitle();
-
-// The view's notifications and party markers.
-void GmViewSubscribe(FrameId view);
+// The view's party markers.
 void GmViewCreatePartyMarkers(FrameId view);
+
+// An agent's model number and text labels.
+void AtModelNumberProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
+void AtModelTextProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
 
 // The party window's toggle of the key actions.
 void GmViewTogglePartyWindow(FrameId view);

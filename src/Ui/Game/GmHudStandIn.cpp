@@ -20,10 +20,6 @@ void GmSkMonitorProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     UiStandInFrame("GmSkMonitorProc", msg, data, result);
 }
 
-void GmTargetProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
-    UiStandInFrame("GmTargetProc", msg, data, result);
-}
-
 void GmBlurbProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     UiStandInFrame("GmBlurbProc", msg, data, result);
 }

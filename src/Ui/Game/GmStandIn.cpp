@@ -4,17 +4,18 @@
 #include "App/PrApi.h"
 #include "Base/rtl/Log.h"
 #include "Text/Text.h"
+#include "Ui/UiStandInFrame.h"
 
 void DnStatEnable(bool enable) {
     LogPrintA(0, "DnStatEnable(%d)", int(enable));
 }
 
-void GmLabelShowMapTitle() {
-    LogPrintA(0, "GmLabelShowMapTitle()");
+void AtModelNumberProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    UiStandInFrame("AtModelNumberProc", msg, data, result);
 }
 
-void GmViewSubscribe(FrameId) {
-    LogPrintA(0, "GmViewSubscribe()");
+void AtModelTextProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
+    UiStandInFrame("AtModelTextProc", msg, data, result);
 }
 
 void GmViewCreatePartyMarkers(FrameId) {

@@ -55,6 +55,18 @@ void GmEffectFloaterProc(const FrameMsg * msg, uintptr_t data, uintptr_t result)
 void GmTipSkillProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
 void GmAgentDollProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
 
+// A mission status record as the mission status line applies it: words 0 (the timer's kind, 0
+// for none), 2 (the line's flags), 4 (the timer's duration, nonzero with a kind) and 5; the line's
+// title and second text (null for none). The timer part (child 3) and the subtitle part (child 4)
+// of the line.
+struct GmMissionStatusRecord {
+    uint32_t         words[6];
+    const uint16_t * title;
+    const uint16_t * subtitle;
+};
+void GmMissionStatusSetTimer(FrameId panel, const GmMissionStatusRecord & record);
+void GmMissionStatusSetSubtitle(FrameId panel, const GmMissionStatusRecord & record);
+
 // The skill lists' shared context: started by each in-game view, reset between logins.
 void GmSkListContextStart();
 void GmSkListContextReset();

@@ -82,3 +82,11 @@ void GmTipSkillProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
 void GmAgentDollProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     UiStandInFrame("GmAgentDollProc", msg, data, result);
 }
+
+void GmMissionStatusSetTimer(FrameId, const GmMissionStatusRecord & record) {
+    LogPrintA(0, "GmMissionStatusSetTimer(%u, %u)", record.words[0], record.words[4]);
+}
+
+void GmMissionStatusSetSubtitle(FrameId, const GmMissionStatusRecord & record) {
+    LogPrintA(0, "GmMissionStatusSetSubtitle(%d)", int(record.subtitle != nullptr));
+}

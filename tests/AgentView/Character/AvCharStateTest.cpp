@@ -4,6 +4,7 @@
 // fractions and allegiances.
 #include "AvCharAnimFixture.h"
 #include "AgentView/Objects/AvGadgetItemFixture.h"
+#include "AgentView/Character/AvChar.h"
 #include "AgentView/Character/AvCharData.h"
 #include "AgentView/Character/AvCharLink.h"
 #include "Base/rtl/Rand.h"
@@ -24,7 +25,6 @@ namespace {
 constexpr AgentId  NPC = 40, OTHER = 41;
 constexpr uint32_t SWORD_ITEM = 7001, SWORD_TYPE = 2;
 constexpr uint32_t SLOT_RESURRECT = 34, SLOT_DYING = 62;
-constexpr uint32_t UI_MSG_PLAYER_DEATH_SHOWN = 0x1000008B, UI_MSG_PLAYER_RESURRECTED = 0x1000008C;
 
 struct Notice {
     uint32_t message;

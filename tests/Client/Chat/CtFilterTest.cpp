@@ -5,6 +5,7 @@
 #include "Client/Chat/CtInternal.h"
 #include "Const/ConstFilterChat.h"
 #include "Os/OsPath.h"
+#include "../../Const/ConstFilterWords.h"
 #include "Support/TestContext.h"
 #include "Support/TestFolder.h"
 
@@ -129,34 +130,9 @@ TEST_F(CtFilterTest, DamagedFilesFailCleanly) {
     Apply(L"moss");
 }
 
-// A word of the built-in list that is censored as a whole word at the strictest level, in plain
-// lower-case letters.
-std::wstring ListedWord() {
-    struct Step {
-        uint32_t node;
-        std::wstring word;
-    };
-    std::vector<Step> stack;
-    for (uint32_t i = CONST_FILTER_ROOT_CHILDREN; i-- > 0;)
-        stack.push_back({i, {}});
-    while (!stack.empty()) {
-        const Step step = stack.back();
-        stack.pop_back();
-        const ConstFilterNode & node = IConst::FILTER_NODES[step.node];
-        if (node.ch < L'a' || node.ch > L'z')
-            continue;
-        const std::wstring word = step.word + wchar_t(node.ch);
-        if (node.action[2] == CONST_FILTER_WHOLE_WORD)
-            return word;
-        for (uint32_t k = node.childCount; k-- > 0;)
-            stack.push_back({uint32_t(node.firstChild + k), word});
-    }
-    return {};
-}
-
 TEST_F(CtFilterTest, TheBuiltInFilterRunsAtItsLevel) {
     // Without a file the built-in filter alone acts; level 0 leaves the text.
-    const std::wstring word = ListedWord();
+    const std::wstring word = ConstFilterListedWord();
     ASSERT_FALSE(word.empty());
     const std::wstring text = L"say " + word + L" now";
     EXPECT_EQ(Apply(text, 0), text);

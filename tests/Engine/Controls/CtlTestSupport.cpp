@@ -172,22 +172,23 @@ void CCtlTextStrings::TickWithFrames(FrameId root) {
     FrSubscribeMessage(root, FR_MSG_UPDATE);
 }
 
-bool CtlReadQuad(FrameId frame, uint32_t layer, CtlDrawnQuad * quad) {
+std::vector<CtlDrawnVertex> CtlReadVertices(FrameId frame, uint32_t layer) {
     std::vector<HandleRec *> models;
     IFrame::ContentCollect(FrMsgGetFrame(frame), layer, &models);
     if (models.empty())
-        return false;
+        return {};
     uint32_t count = 0;
     const void * data = nullptr;
     GrFvfCode format = 0;
     DdiGeosetGetData(GrModelTestPart(models[0], 0).geosetId, &count, &data, &format);
-    struct Vertex {
-        float x, y, z, u, v;
-    };
-    const auto * vertices = static_cast<const Vertex *>(data);
+    const auto * vertices = static_cast<const CtlDrawnVertex *>(data);
+    return {vertices, vertices + count};
+}
+
+bool CtlReadQuad(FrameId frame, uint32_t layer, CtlDrawnQuad * quad) {
+    const std::vector<CtlDrawnVertex> vertices = CtlReadVertices(frame, layer);
     *quad = {{1e9f, 1e9f, -1e9f, -1e9f}, 1e9f, 1e9f, -1e9f, -1e9f};
-    for (uint32_t k = 0; k < count; ++k) {
-        const Vertex & v = vertices[k];
+    for (const CtlDrawnVertex & v : vertices) {
         quad->rect = {std::min(quad->rect.x0, v.x), std::min(quad->rect.y0, v.y), std::max(quad->rect.x1, v.x),
                       std::max(quad->rect.y1, v.y)};
         quad->u0 = std::min(quad->u0, v.u);
@@ -195,7 +196,7 @@ bool CtlReadQuad(FrameId frame, uint32_t layer, CtlDrawnQuad * quad) {
         quad->u1 = std::max(quad->u1, v.u);
         quad->v1 = std::max(quad->v1, v.v);
     }
-    return count > 0;
+    return !vertices.empty();
 }
 
 uint32_t CtlReadQuadArgb(FrameId frame, uint32_t layer) {

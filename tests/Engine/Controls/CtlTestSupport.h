@@ -59,6 +59,11 @@ struct CtlDrawnQuad {
 };
 // False when the layer holds no model.
 bool CtlReadQuad(FrameId frame, uint32_t layer, CtlDrawnQuad * quad);
+// The vertices (position and texture pair) of the layer's first model; none without a model.
+struct CtlDrawnVertex {
+    float x, y, z, u, v;
+};
+std::vector<CtlDrawnVertex> CtlReadVertices(FrameId frame, uint32_t layer);
 // The colour of the solid material of the layer's first model: a texel of its texture; 0 when
 // the layer holds no model.
 uint32_t CtlReadQuadArgb(FrameId frame, uint32_t layer);

@@ -341,6 +341,8 @@ TEST(MdlCombine, PartsBreakingARuleAreLeftOut) {
         {"stage value", [](MdlTestPart * p) { p->stageValues[0] = 0x77; }},
         {"visibility object", [](MdlTestPart * p) { p->visGroups = {{{1, 0}}}; }},
         {"visibility object", [](MdlTestPart * p) { p->visGroups = {{{5, 0}}}; }},
+        {"more visibility groups than the model has visibility tracks",
+         [](MdlTestPart * p) { p->visGroups = {{{0, 0}}, {{0, 0}}, {{0, 0}}}; }},
         {"lights", [](MdlTestPart * p) { p->lights = 1; }},
         {"lights", [](MdlTestPart * p) { p->lightning = 1; }},
         {"lights", [](MdlTestPart * p) { p->streaks = 1; }},

@@ -14,7 +14,8 @@ FACES = {0: "sans", 1: "serif", 6: "sans-bold", 7: "mono", 8: "serif-bold"}
 DRAWN_COLUMNS = {0: (33, 126), 1: (161, 254), 2: (256, 383), 4: (8208, 8230)}
 # Named text styles: row -> (name, red, green, blue).
 NAMED_STYLES = {0: ("Body", 240, 240, 240), 1: ("Emphasis", 255, 255, 255), 2: ("Deemphasis", 180, 180, 180),
-                7: ("Header1", 255, 245, 223), 8: ("Header2", 255, 234, 184), 9: ("BannerSub", 235, 215, 160)}
+                7: ("Header1", 255, 245, 223), 8: ("Header2", 255, 234, 184), 9: ("BannerSub", 235, 215, 160),
+                10: ("Banner", 255, 236, 170)}
 EULA_NUMBERS = (17, 1, 23, 10, 0, 0, 0)
 EULA_LANGUAGES = 11
 

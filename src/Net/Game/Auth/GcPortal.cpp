@@ -161,6 +161,16 @@ bool WriteLibrary(const std::vector<uint8_t> & bytes, const GcPortalOptions & op
     return true;
 }
 
+// What a developer's run lacks when the library is the loopback servers' unsigned stand-in.
+const char * UnsignedHint(OsSignatureResult signature) {
+#ifdef OV_DEV
+    if (signature == OS_SIGNATURE_UNSIGNED)
+        return " (an unsigned library loads with -devunsigned, as scripts/run.sh gives with its loopback servers)";
+#endif
+    (void)signature;
+    return "";
+}
+
 bool Bind() {
     OsSignatureResult signature = OS_SIGNATURE_TRUSTED;
     uint32_t error = 0;
@@ -169,8 +179,8 @@ bool Bind() {
         if (error)
             LogPrintW(LOG_LEVEL_ERROR, L"Failed to load Portal .dll '%ls' err=%u", s_portal.path, error);
         else
-            LogPrintW(LOG_LEVEL_ERROR, L"Portal .dll '%ls' refused: %hs", s_portal.path,
-                      OsSignatureResultName(signature));
+            LogPrintW(LOG_LEVEL_ERROR, L"Portal .dll '%ls' refused: %hs; no login through the portal this run%hs",
+                      s_portal.path, OsSignatureResultName(signature), UnsignedHint(signature));
         return false;
     }
     auto * slots = reinterpret_cast<uint8_t *>(&s_portal.fn);

@@ -4,6 +4,9 @@
 #include "Ui/Game/Compass/Compass.h"
 #include "Ui/Game/Compass/CompassFlags.h"
 #include "Ui/Game/Compass/CompassMap.h"
+#include "Ui/Game/Compass/CompassMarker.h"
+#include "Ui/Game/Compass/CompassModel.h"
+#include "Ui/Game/Compass/CompassTarget.h"
 #include "AgentView/Av.h"
 #include "AgentView/AvManager.h"
 #include "App/PrApi.h"
@@ -18,6 +21,11 @@
 #include "Client/Party/PyCli.h"
 #include "Const/ConstTypes.h"
 #include "Ui/Map/MapSpring.h"
+#include "Ui/Shell/Services/UiTip.h"
+#ifdef OV_DEV
+#include "Base/rtl/Log.h"
+#include "Ui/Controls/UiCtlDev.h"
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -42,6 +50,9 @@ constexpr FileId   BUTTONS_FILE = 256681, ICONS_FILE = 256682;
 constexpr uint32_t BUTTONS_COUNT = 27, ICONS_COUNT = 8;
 constexpr FileId   CURSOR_NONE = 265536, CURSOR_FIRST = 265538, CURSOR_SECOND = 265540, CURSOR_THIRD = 265542;
 constexpr FileId   CURSOR_REFUSED = 89820;
+// A marker's tooltip: placed by its own point (anchor 3), 12 units off towards the screen's middle.
+constexpr uint32_t TIP_ANCHOR = 3, TIP_LOWER = 1, TIP_LEFT = 2, TIP_RIGHT = 4, TIP_UPPER = 8;
+constexpr float    TIP_STEP = 12;
 
 constexpr uint32_t SUBSCRIPTIONS[] = {
     FR_MSG_RENDER, UI_MSG_COMPASS146, UI_MSG_COMPASS147, UI_MSG_PARTY_MEMBER_UPDATED, UI_MSG_PARTY_S452,
@@ -66,13 +77,25 @@ struct CCompass {
     Vec2            orientation{0, 1};
     float           centre[2] = {}, target[2] = {}, velocity[2] = {};
     FrRect          rect{};
-    CCompassMap *   map = nullptr;
-    CCompassFlags * flags = nullptr;
+    CCompassModel *  dial = nullptr;
+    CCompassMap *    map = nullptr;
+    CCompassTarget * agents = nullptr;
+    CCompassMarker * markers = nullptr;
+    CCompassFlags *  flags = nullptr;
     HFrameImageList buttons = nullptr, icons = nullptr;
+#ifdef OV_DEV
+    Vec2            tracedCentre{NAN, NAN}, tracedOrientation{NAN, NAN};
+#endif
 
     ~CCompass() {
+        if (dial)
+            CompassModelDestroy(dial);
         if (map)
             CompassMapDestroy(map);
+        if (agents)
+            CompassTargetDestroy(agents);
+        if (markers)
+            CompassMarkerDestroy(markers);
         if (flags)
             CompassFlagsDestroy(flags);
         HandleClose(buttons);
@@ -109,11 +132,28 @@ struct CCompass {
             CompassFlagsResize(flags, side);
         else if (FlagsWanted())
             flags = CompassFlagsCreate(frame, side);
-        if (map)
+        if (markers) {
+            CompassMarkerSetRect(markers, rect);
+            CompassModelSetRect(dial, rect);
             CompassMapSetRect(map, rect);
-        else
+            CompassTargetSetRect(agents, rect);
+        } else {
+            markers = CompassMarkerCreate(rect);
+            dial = CompassModelCreate(rect);
             map = CompassMapCreate(rect);
+            agents = CompassTargetCreate(frame, rect);
+        }
+        CompassMarkerAddRecords(markers, frame, record.layers);
+        // The dial's material draws it opaque over the map's disc and the dots on the device: it
+        // stays out of the picture until it blends.
         CompassMapAddRecords(map, frame, record.layers);
+        CompassTargetAddRecords(agents, frame, record.layers);
+#ifdef OV_DEV
+        // Where the compass is and what it shows, for the display checks.
+        UiDevTracePlacement("Compass", frame);
+        LogPrintA(0, "Compass: square bottom %.2f side %.2f width %.2f", double(rect.y0), double(rect.y1 - rect.y0),
+                  double(rect.x1 - rect.x0));
+#endif
         Update(0);
     }
 
@@ -149,11 +189,26 @@ struct CCompass {
         }
         heading = CompassHeading(GmCamGetViewVector(false), heading);
         orientation = PrefGetNumber(PREF_FIXED_NORTH) ? Vec2{0, 1} : heading;
-        CompassMapUpdate(map, {centre[0], centre[1]}, orientation);
+        const Vec2 at{centre[0], centre[1]};
+        CompassModelUpdate(dial, orientation);
+        CompassMapUpdate(map, at, orientation);
+        CompassTargetUpdate(agents, at, orientation, heading, dt);
+        CompassMarkerUpdate(markers, at, orientation);
+#ifdef OV_DEV
+        if (!(std::fabs(at.x - tracedCentre.x) < 0.5f && std::fabs(at.y - tracedCentre.y) < 0.5f &&
+              std::fabs(orientation.x - tracedOrientation.x) < 1e-4f && std::fabs(orientation.y - tracedOrientation.y) < 1e-4f)) {
+            tracedCentre = at;
+            tracedOrientation = orientation;
+            LogPrintA(0, "Compass: centre %.2f %.2f orientation %.6f %.6f", double(at.x), double(at.y),
+                      double(orientation.x), double(orientation.y));
+        }
+#endif
     }
 
     bool HitTest(Vec2 point) const {
         if (flags && CompassFlagsClaims(flags, point))
+            return true;
+        if (markers && CompassMarkerUnder(markers, point, nullptr))
             return true;
         return CompassInRing(rect, point);
     }
@@ -230,7 +285,11 @@ struct CCompass {
             CompassFlagsRemoveAll(flags);
             Disarm();
         } else if (button.slot == COMPASS_NO_SLOT) {
-            if (flags && armed != COMPASS_NO_SLOT && CompassInRing(rect, point))
+            const uint32_t under = markers ? CompassMarkerUnder(markers, point, nullptr) : 0;
+            const CharCliMapMarker * marker = nullptr;
+            if (flags && armed != COMPASS_NO_SLOT && under && CharCliMapMarkerGet(under, &marker))
+                CompassFlagsSend(flags, armed, {marker->position.x, marker->position.y});
+            else if (flags && armed != COMPASS_NO_SLOT && CompassInRing(rect, point))
                 CompassFlagsSend(flags, armed, CompassFrameToWorld(View(), PlayerPosition(), point));
             Disarm();
         } else if (button.slot != armed) {
@@ -238,6 +297,53 @@ struct CCompass {
             Arm(button.slot);
         } else {
             Disarm();
+        }
+    }
+
+    // The tooltip of the marker under a point of a drag over the compass.
+    void MarkerTip(Vec2 point) {
+        if (!markers)
+            return;
+        Vec2 at{};
+        const uint32_t under = CompassMarkerUnder(markers, point, &at);
+        CompassMarkerSetHovered(markers, under);
+        if (under == hoveredMarker)
+            return;
+        hoveredMarker = under;
+        const CharCliMapMarker * marker = nullptr;
+        if (!under || !CharCliMapMarkerGet(under, &marker)) {
+            FrClearTip(frame);
+            return;
+        }
+        if (marker->text.empty())
+            return;
+        FrSetTip(frame, 0, UiTipProc, marker->text.c_str(), uint32_t((marker->text.size() + 1) * sizeof(wchar_t)));
+        Vec2 size{};
+        FrGetRect(frame, nullptr, &size, nullptr, nullptr);
+        const Vec2 middle = FrMapPoint(frame, {size.x / 2, size.y / 2}, 0);
+        const Vec2 screen = FrGetRootClientSize();
+        const bool left = middle.x < screen.x / 2, lower = middle.y <= screen.y / 2;
+        const uint32_t placement = (left ? TIP_LEFT : TIP_RIGHT) | (lower ? TIP_LOWER : TIP_UPPER);
+        FrSetTipStyle(frame, TIP_ANCHOR, placement,
+                      {at.x + (left ? TIP_STEP : -TIP_STEP), at.y + (lower ? TIP_STEP : -TIP_STEP)});
+    }
+
+    void ForgetMarkerTip() {
+        hoveredMarker = 0;
+        if (markers)
+            CompassMarkerSetHovered(markers, 0);
+        FrClearTip(frame);
+    }
+
+    void Notice(uint32_t message, uintptr_t data) {
+        if (message == UI_MSG_MAP_EXPLORED) {
+            if (markers)
+                CompassMarkerRetestAll(markers);
+        } else if (message == UI_MSG_MAP_MARKER_CHANGED) {
+            if (markers && CompassMarkerRefresh(markers, uint32_t(data)))
+                FrInvalidate(frame);
+        } else if (agents) {
+            CompassTargetQuestNotice(agents, message, reinterpret_cast<const uint32_t *>(data));
         }
     }
 
@@ -305,6 +411,9 @@ CCompass * Of(const FrameMsg * msg) {
 void Create(const FrameMsg * msg) {
     auto * compass = new CCompass;
     compass->frame = msg->frame;
+#ifdef OV_DEV
+    LogPrintA(0, "Compass: Compass is frame %u", msg->frame);
+#endif
     compass->buttons = LoadList(BUTTONS_FORMAT, {64, 64}, {256, 512}, BUTTONS_FILE, BUTTONS_COUNT);
     compass->icons = LoadList(ICONS_FORMAT, {32, 32}, {128, 64}, ICONS_FILE, ICONS_COUNT);
     *msg->param = reinterpret_cast<uintptr_t>(compass);
@@ -359,12 +468,13 @@ void CompassProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     case FR_MSG_DRAG_MOVE: compass->DragMove(*reinterpret_cast<const FrDragSourceRecord *>(data)); break;
     case FR_MSG_DRAG_ENTER:
         if (!data)
-            compass->hoveredMarker = 0;
+            compass->ForgetMarkerTip();
         break;
     case FR_MSG_DRAG_OVER: {
         const auto & over = *reinterpret_cast<const FrDragTargetRecord *>(data);
         if (over.value == DRAG_KIND && over.accept)
             *over.accept = 1;
+        compass->MarkerTip({over.x, over.y});
         break;
     }
     case FR_MSG_DROP: compass->Drop(*reinterpret_cast<const FrDragTargetRecord *>(data)); break;
@@ -373,7 +483,7 @@ void CompassProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
         if (drag.value != DRAG_KIND)
             break;
         FrClearCursor(msg->frame);
-        compass->hoveredMarker = 0;
+        compass->ForgetMarkerTip();
         if (!drag.accept)
             compass->Disarm();
         break;
@@ -393,6 +503,14 @@ void CompassProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     case UI_MSG_PARTY_S455:
     case UI_MSG_PARTY_S456:
     case UI_MSG_PARTY_120: FrInvalidate(msg->frame); break;
+    case UI_MSG_MAP_EXPLORED:
+    case UI_MSG_MAP_MARKER_CHANGED:
+    case UI_MSG_QUEST_ADDED:
+    case UI_MSG_QUEST_ACTIVE_CHANGED:
+    case UI_MSG_QUEST_UPDATE83:
+    case UI_MSG_QUEST_UPDATE77:
+    case UI_MSG_QUEST_ACTIVE_CLEARED:
+    case UI_MSG_QUEST_REMOVED: compass->Notice(msg->message, data); break;
     default:
         if (msg->message >= COMPASS_CMD_DROP_AT_SCREEN && msg->message <= COMPASS_CMD_SLOT_PLACED)
             Answer(result, compass->Command(msg->message, data));
@@ -403,10 +521,34 @@ void CompassProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
 }
 
 #ifdef OV_DEV
-CCompassMap * CompassTestGetMap(FrameId frame) {
-    for (const ICompass::CCompass * compass : ICompass::s_live)
+namespace ICompass {
+namespace {
+const CCompass * Live(FrameId frame) {
+    for (const CCompass * compass : s_live)
         if (compass->frame == frame)
-            return compass->map;
+            return compass;
     return nullptr;
+}
+} // namespace
+} // namespace ICompass
+
+CCompassMap * CompassTestGetMap(FrameId frame) {
+    const ICompass::CCompass * compass = ICompass::Live(frame);
+    return compass ? compass->map : nullptr;
+}
+
+CCompassMarker * CompassTestGetMarkers(FrameId frame) {
+    const ICompass::CCompass * compass = ICompass::Live(frame);
+    return compass ? compass->markers : nullptr;
+}
+
+CCompassTarget * CompassTestGetTarget(FrameId frame) {
+    const ICompass::CCompass * compass = ICompass::Live(frame);
+    return compass ? compass->agents : nullptr;
+}
+
+CCompassModel * CompassTestGetDial(FrameId frame) {
+    const ICompass::CCompass * compass = ICompass::Live(frame);
+    return compass ? compass->dial : nullptr;
 }
 #endif

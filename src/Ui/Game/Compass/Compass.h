@@ -5,6 +5,7 @@
 #include "Engine/Frame/Frame.h"
 
 #include <cstdint>
+#include <vector>
 
 // The ring: radius in compass units (1 = the square's side) and the world distance it shows.
 constexpr float COMPASS_RING = 0.40625f;
@@ -45,3 +46,22 @@ Vec2   CompassFrameToWorld(const CompassView & view, Vec2 origin, Vec2 point);
 Vec2   CompassHeading(Vec3 view, Vec2 previous);
 // Inside the ring (strictly).
 bool   CompassInRing(const FrRect & rect, Vec2 point);
+
+// The parts' shared pieces. A vertex of their dynamic sets (position, colour, one texture pair).
+struct CompassVertex {
+    float    x, y, z;
+    uint32_t colour;
+    float    u, v;
+};
+static_assert(sizeof(CompassVertex) == 24);
+constexpr uint32_t COMPASS_VERTEX_FORMAT = 0x109;
+// Quads per dynamic set: their indices are 16 bits.
+constexpr uint32_t COMPASS_MAX_QUADS = 0x10000 / 4;
+// (world - centre) in compass units, and that offset turned by the orientation.
+Vec2   CompassOffset(Vec2 world, Vec2 centre);
+Vec2   CompassTurn(Vec2 offset, Vec2 orientation);
+// The indices of `quads` quads of four vertices: (k, k + 1, k + 2), (k + 2, k + 1, k + 3).
+void   CompassQuadIndices(uint32_t quads, std::vector<uint16_t> * out);
+// The world map's region of the current map for the instance kind (left, top, right, bottom in
+// world-map pixels), null without a mission record.
+const uint32_t * CompassWorldRegion();

@@ -36,7 +36,6 @@ constexpr uint32_t DISC_SEGMENTS = 16, DISC_LAYER = 6, CONTENT_LAYER = 4;
 constexpr uint32_t BLACK = 0xFF000000, MATERIAL_FLAGS = 992;
 constexpr uint32_t TEXTURE_FLAGS = 16, OP = 0, STAGE_FLAGS = 3584, SORT = 0;
 constexpr int32_t  TEXTURE_TRANSFORM = 0;
-constexpr uint32_t INSTANCE_OUTPOST = 0;
 // Beyond this a centre says nothing the map could show; it only keeps the pixel sums in range.
 constexpr double   FAR_PIXELS = 1 << 24;
 
@@ -324,7 +323,7 @@ private:
                 Fallback(r);
             return;
         }
-        const uint32_t * region = mission ? mission->rects[MsCliGetInstanceKind() == INSTANCE_OUTPOST ? 0 : 1] : nullptr;
+        const uint32_t * region = CompassWorldRegion();
         if (!region || region[0] == region[2]) {
             Fallback(r);
             return;

@@ -1,5 +1,7 @@
 // The compass's layout and the mapping between the world and its square.
 #include "Ui/Game/Compass/Compass.h"
+#include "Client/Mission/MsCli.h"
+#include "Const/ConstMission.h"
 
 #include <algorithm>
 #include <cmath>
@@ -61,4 +63,27 @@ Vec2 CompassHeading(Vec3 view, Vec2 previous) {
         return previous;
     const float length = std::sqrt(squared);
     return {view.x / length, view.y / length};
+}
+
+Vec2 CompassOffset(Vec2 world, Vec2 centre) {
+    constexpr float k = COMPASS_RING / COMPASS_RANGE;
+    return {(world.x - centre.x) * k, (world.y - centre.y) * k};
+}
+
+Vec2 CompassTurn(Vec2 d, Vec2 r) {
+    return {d.x * r.y - d.y * r.x, d.x * r.x + d.y * r.y};
+}
+
+void CompassQuadIndices(uint32_t quads, std::vector<uint16_t> * out) {
+    out->clear();
+    for (uint32_t q = 0; q < quads; ++q) {
+        const auto k = uint16_t(q * 4);
+        out->insert(out->end(), {k, uint16_t(k + 1), uint16_t(k + 2), uint16_t(k + 2), uint16_t(k + 1), uint16_t(k + 3)});
+    }
+}
+
+const uint32_t * CompassWorldRegion() {
+    const uint32_t map = MsCliGetMapId();
+    const ConstMission * mission = map < CONST_MAP_NONE ? ConstGetMission(map) : nullptr;
+    return mission ? mission->rects[MsCliGetInstanceKind() == 0 ? 0 : 1] : nullptr;
 }

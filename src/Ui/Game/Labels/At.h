@@ -20,8 +20,22 @@ constexpr uint32_t UI_MSG_SELECT_AGENT = 0x100000B1;
 // The same for the agent of a player: {flags, player number}; flag 4 selects without acting.
 constexpr uint32_t UI_MSG_SELECT_PLAYER = 0x100001B2;
 constexpr uint32_t UI_MSG_LOCK_AGENT = 0x10000185;
+// Each takes every floating label of the agent {agent} away, of all three kinds.
+constexpr uint32_t UI_MSG_AGENT_FLOAT_TEXT_REMOVE = 0x1000000E;
+constexpr uint32_t UI_MSG_AGENT_FLOAT_VALUE_REMOVE = 0x10000010;
+constexpr uint32_t UI_MSG_AGENT_FLOAT_MESSAGE_REMOVE = 0x10000012;
+// The agent's speech bubble goes {agent}.
+constexpr uint32_t UI_MSG_AGENT_BUBBLE_REMOVE = 0x10000018;
 // A name plate's new request (the in-game view's forward of the tag update).
 constexpr uint32_t UI_MSG_AGENT_NAME_SET = 0x1000001C;
+
+// A speech bubble's request: no life time takes it from the text; `shorten` cuts long lines.
+struct AtSpeechRequest {
+    uint32_t         agent;
+    const uint16_t * text;
+    uint32_t         lifeMs;
+    uint32_t         shorten;
+};
 
 struct AtSelectRecord {
     uint32_t flags;
@@ -35,3 +49,7 @@ void AtShutdown();
 void AtUpdate();
 // The name plate: the creation parameter is the agent view's tag record (AvTagRecord).
 void AtNameProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
+// The speech bubble: the creation parameter is an AtSpeechRequest.
+void AtMonologProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
+// The floating text: the creation parameter is the agent view's float text record.
+void AtFloatProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);

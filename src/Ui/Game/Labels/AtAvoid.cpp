@@ -18,15 +18,15 @@ float Centre(const AtBox & b) {
     return (b.bottom + b.top) / 2;
 }
 
-bool Overlap(const AtBox & a, const AtBox & b) {
-    return std::max(a.left, b.left) < std::min(a.right, b.right) &&
-           std::max(a.bottom, b.bottom) < std::min(a.top, b.top);
-}
-
 } // namespace
 } // namespace IAtAvoid
 
 using namespace IAtAvoid;
+
+bool AtBoxesOverlap(const AtBox & a, const AtBox & b) {
+    return std::max(a.left, b.left) < std::min(a.right, b.right) &&
+           std::max(a.bottom, b.bottom) < std::min(a.top, b.top);
+}
 
 CAtAvoidLabel::CAtAvoidLabel(FrameId frame_, uint32_t agent_) : CAtLabel(frame_, agent_) {
     s_registry.push_back(this);
@@ -61,7 +61,7 @@ void AtStackPush(std::vector<AtStackItem> & sorted) {
         size_t c = i;
         while (c > 0) {
             const AtBox & below = *sorted[--c].box;
-            if (!Overlap(below, l))
+            if (!AtBoxesOverlap(below, l))
                 continue;
             // Onto the other's top exactly: a rounded sum could leave a sliver of overlap.
             const float d = below.top - l.bottom;

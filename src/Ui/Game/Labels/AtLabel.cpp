@@ -8,6 +8,7 @@
 #include "Base/rtl/Handle.h"
 #include "Engine/Gr/GrBuild.h"
 #include "Engine/Gr/GrTrans.h"
+#include "Text/Text.h"
 
 #include <unordered_set>
 #include <utility>
@@ -145,6 +146,10 @@ CAtLabel * AtLabelOf(const FrameMsg * msg) {
 void AtLabelRelease(const FrameMsg * msg) {
     delete AtLabelOf(msg);
     *msg->param = 0;
+}
+
+bool AtLabelTextValid(const uint16_t * text) {
+    return text && text[0] && TextIsValidEncoded(text);
 }
 
 void AtLabelDrawBackdrop(const CAtLabel * label, const FrContentRecord & record) {

@@ -12,17 +12,20 @@ enum AtLabelFlag : uint32_t {
     AT_LABEL_BACKDROP = 0x01,
     AT_LABEL_DARK = 0x02,
     AT_LABEL_OFF_SCREEN = 0x04,
-    AT_LABEL_KIND_8 = 0x08,
+    AT_LABEL_KIND_8 = 0x08,   // speech bubbles: shorten long lines
     AT_LABEL_CLICKABLE = 0x10,
     AT_LABEL_ABOVE_HEAD = 0x20,
     AT_LABEL_CHEST = 0x40,
-    AT_LABEL_KIND_80 = 0x80,  // name plates: the marker icon
+    AT_LABEL_KIND_80 = 0x80,  // name plates: the marker icon; speech bubbles: the request's life time
 };
 
 // Left, bottom, right, top in the parent's client space.
 struct AtBox {
     float left, bottom, right, top;
 };
+
+// Strictly: boxes that only touch do not overlap.
+bool AtBoxesOverlap(const AtBox & a, const AtBox & b);
 
 class CAtLabel {
 public:
@@ -69,6 +72,9 @@ void AtLabelRelease(const FrameMsg * msg);
 // The backdrop, hit test, click and hover of every label.
 void AtLabelDefaultProc(const FrameMsg * msg, uintptr_t data, uintptr_t result);
 void AtLabelDrawBackdrop(const CAtLabel * label, const FrContentRecord & record);
+
+// A non-empty valid encoded text: what a label hands to its text control (from server data).
+bool AtLabelTextValid(const uint16_t * text);
 
 // The two backdrop materials.
 void AtBaseInit();

@@ -48,7 +48,7 @@ bool HasText(const uint16_t * text) {
 // Colour 78 only with a non-zero alpha byte, the mark-up flags with 0x10 added, the style. A
 // name from the server that is empty or no valid encoded text leaves the line as it was.
 void SetLine(FrameId line, const uint16_t * text, uint32_t colour, uint32_t markup, uint32_t style) {
-    if (HasText(text) && TextIsValidEncoded(text))
+    if (AtLabelTextValid(text))
         CtlTextMlSetText(line, reinterpret_cast<const wchar_t *>(text));
     else
         LogPrintA(2, "AtName: text of frame %u refused", line);

@@ -1,7 +1,10 @@
 // The label system's start and stop with the in-game view: the backdrop materials, the party
-// markers' image list and, at the stop, every stacking label's object still registered.
+// markers' image list, the float list and, at the stop, every label's object still kept and the
+// bubbles' material.
 #include "Ui/Game/Labels/At.h"
+#include "Ui/Game/Labels/AtFloat.h"
 #include "Ui/Game/Labels/AtLabel.h"
+#include "Ui/Game/Labels/AtMonolog.h"
 #include "Base/rtl/Log.h"
 #include "Ui/Controls/UiArt.h"
 
@@ -21,6 +24,7 @@ void AtInitialize() {
     LogPrintA(0, "AtInitialize()");
 #endif
     AtBaseInit();
+    AtFloatListReset();
     UiArtCreateList(&s_party, PARTY_LIST);
 }
 
@@ -31,5 +35,7 @@ void AtShutdown() {
 #endif
     AtBaseShutdown();
     AtAvoidReleaseAll();
+    AtFloatReleaseAll();
+    AtMonologShutdown();
     UiArtCloseList(&s_party);
 }

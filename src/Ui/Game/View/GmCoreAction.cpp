@@ -89,7 +89,10 @@ uint32_t GmCoreActionDefault(uint32_t agent) {
 
 bool GmCoreActionWeaponFlag() {
     using namespace IGmCoreAction;
-    const uint32_t item = ItCliAgentGetEquippedItem(ItCliInvGetOwnerAgent(), 0, nullptr);
+    if (!ItCliHasInventory())
+        return false;
+    uint32_t visible = 0;
+    const uint32_t item = ItCliAgentGetEquippedItem(ItCliInvGetOwnerAgent(), 0, &visible);
     if (!item)
         return false;
     if (const uint32_t held = CharCliGetAgentCarriedItem(CharCliGetPlayerAgentId())) {

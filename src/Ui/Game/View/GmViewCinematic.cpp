@@ -1,13 +1,12 @@
-// The in-game view's cinematic notifications: the game camera's mode and its answer to the
-// cinematic client's camera query.
+// The in-game view's cinematic notifications: the game camera's answer to the cinematic client's
+// camera query, and the skip votes logged (the cinematic's begin and end are the view's notices).
 #include "Ui/Game/View/GmViewCinematic.h"
 #include "Ui/Game/Camera/GmCam.h"
 #include "AgentView/Cinematic/CiCli.h"
 #include "Base/rtl/Log.h"
 
 void GmViewCinematicSubscribe(FrameId view) {
-    for (uint32_t message : {UI_MSG_CINEMATIC_GET_CAMERA, UI_MSG_CINEMATIC_SKIP_VOTES, UI_MSG_CINEMATIC_BEGIN,
-                             UI_MSG_CINEMATIC_END, UI_MSG_CINEMATIC_NO_SKIP})
+    for (uint32_t message : {UI_MSG_CINEMATIC_GET_CAMERA, UI_MSG_CINEMATIC_SKIP_VOTES, UI_MSG_CINEMATIC_NO_SKIP})
         FrSubscribeMessage(view, message);
 }
 
@@ -23,15 +22,6 @@ bool GmViewCinematicMessage(uint32_t message, uintptr_t data) {
         LogPrintA(0, "Game view: cinematic skip votes %u of %u", votes.votes, votes.total);
         return true;
     }
-    case UI_MSG_CINEMATIC_BEGIN:
-        LogPrintA(0, "Game view: cinematic begins (%s)",
-                  *reinterpret_cast<const uint32_t *>(data) ? "playing" : "loading");
-        GmCamSetModeRequest(GM_CAM_REQUEST_CINEMATIC, true);
-        return true;
-    case UI_MSG_CINEMATIC_END:
-        LogPrintA(0, "Game view: cinematic ended");
-        GmCamSetModeRequest(GM_CAM_REQUEST_CINEMATIC, false);
-        return true;
     case UI_MSG_CINEMATIC_NO_SKIP: LogPrintA(0, "Game view: cinematic cannot be skipped"); return true;
     default: return false;
     }

@@ -1,5 +1,5 @@
 // The in-game view's part in cinematics: the game camera answers the cinematic client's camera
-// query and takes the cinematic's mode while one runs; the notifications are logged.
+// query; the skip votes are logged (the cinematic's begin and end are the view's notices).
 #pragma once
 #include "Base/rtl/RtlMath.h"
 #include "Engine/Frame/Frame.h"

@@ -2,6 +2,7 @@
 // the notes of entering the map; on destroy the leave sound and the shared state released.
 #include "Ui/Game/View/GmViewCreate.h"
 #include "Ui/Game/GmHud.h"
+#include "Ui/Game/Hud/GmLabel.h"
 #include "Ui/Game/View/GmWindow.h"
 #include "Ui/Game/UiGame.h"
 #include "Ui/Game/Labels/At.h"
@@ -9,6 +10,7 @@
 #include "Ui/Game/View/GmViewHud.h"
 #include "Ui/Game/View/GmViewLabels.h"
 #include "Ui/Game/View/GmViewNotes.h"
+#include "Ui/Game/View/GmViewNotify.h"
 #include "Ui/Game/View/GmViewState.h"
 #include "Ui/Game/View/GmViewKeys.h"
 #include "Ui/Game/View/GmViewWalk.h"
@@ -130,7 +132,7 @@ void GmViewCreate(FrameId view, uint32_t creationFlags) {
     const FrameId effects = FrCreate(view, effectsStyle, GM_CHILD_CINEMATIC_EFFECTS, GmCinematicEffectsProc, 0, nullptr);
     FrSetOrderKey(effects, EFFECTS_ORDER);
     if (!s.flags.hudHeld && !s.flags.noTitleLabel)
-        GmLabelShowMapTitle();
+        GmLabelShowMapTitle(view);
     GmViewPostGuildNotes(kind);
     GmViewPostHeroNotes(kind, mission.flags);
     if (mission.type != MAP_TYPE_NO_HELP_GUIDE)

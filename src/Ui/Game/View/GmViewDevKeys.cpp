@@ -2,7 +2,9 @@
 // Each writes only fixed files, sends fixed chat commands or opens the local developer windows.
 #include "Ui/Game/View/GmViewDevKeys.h"
 #include "Ui/Game/GmHud.h"
+#include "Ui/Game/View/GmViewExamine.h"
 #include "Ui/Game/View/GmViewKeys.h"
+#include "Ui/Game/View/GmViewNotify.h"
 #include "Ui/Game/View/GmViewState.h"
 #include "Ui/Game/Walk/GmWalk.h"
 #include "Ui/Controls/Dialogs/UiCtlDlg.h"
@@ -31,9 +33,9 @@ constexpr uint32_t MISSION_POINT_LIST = 1;
 constexpr uint32_t CHILD_SOUND = DLG_DEV_SOUND_CHILD, CHILD_TEXT = 17;
 constexpr uint32_t SOUND_STYLE = 0x20, SOUND_DIALOG_FLAGS = 65;
 constexpr PrefNumberId PREF_CONCISE = 50;
-constexpr uint32_t SKILL_EVENT_FIRST = 0x10000023, SKILL_EVENT_LAST = 0x10000027;
 constexpr uint32_t CHAT_TARGET = 0;
 constexpr uint32_t KEY_CONCISE = 68;
+constexpr uint8_t  PATH_COLOUR[4] = {0, 0, 255, 96};
 
 struct Preset {
     float   a, b, x, y, z, colourStrength;
@@ -96,7 +98,7 @@ void NextPreset() {
 void ToggleSkillEcho(FrameId view) {
     GmViewFlags & flags = GmViewGetState().flags;
     flags.devSkillEcho = !flags.devSkillEcho;
-    for (uint32_t message = SKILL_EVENT_FIRST; message <= SKILL_EVENT_LAST; ++message)
+    for (uint32_t message = GM_SKILL_EVENT_FIRST; message <= GM_SKILL_EVENT_LAST; ++message)
         flags.devSkillEcho ? FrSubscribeMessage(view, message) : FrUnsubscribeMessage(view, message);
 }
 
@@ -109,6 +111,11 @@ void ConciseOn(FrameId view) {
     flags.conciseToggle = true;
     FrUnregisterKeyAction(view, KEY_CONCISE, KEY_FLAGS_DEV);
     FrRegisterKeyAction(view, KEY_CONCISE, KEY_FLAGS_HELD);
+}
+
+void ToggleOccluders() {
+    MapSetGraphicsPref(MAP_PREF_VIS_DEBUG, MapGetGraphicsPref(MAP_PREF_VIS_DEBUG) == 1 ? 0 : 1);
+    MapToggleOccluderDisplay();
 }
 
 void SwitchFreeCamera(FrameId view) {
@@ -158,14 +165,18 @@ bool GmViewOnDevKey(FrameId view, uint32_t key, uint32_t data) {
         GrClothEnableSimulation(s_dev.cloth);
         break;
     case 41: CommCliSendChat(L"/.write", CHAT_TARGET); break;
+    case 42: GmViewPickProp(); break;
     case 65: AvSaveLog(); break;
     case 68: ConciseOn(view); break;
     case 69: break;
     case 70: SwitchFreeCamera(view); break;
     case 75: MapToggleTerrainDebug(); break;
     case 76: ToggleSkillEcho(view); break;
+    case 79: MapShowDebugTexture(); break;
+    case 80: MapTogglePathDisplay(PATH_COLOUR); break;
     case 83: AgResyncAgents(); break;
     case 84: GmWalkTravelToScreenPoint(GmViewGetState().mousePosition); break;
+    case 86: ToggleOccluders(); break;
     case 90: CommCliSendChat(L"/.hotkey 1 4", CHAT_TARGET); break;
     default: return false;
     }

@@ -2,6 +2,7 @@
 // observer first, then the common ones, then the start menu's shortcut icons.
 #include "Ui/Game/View/GmViewHud.h"
 #include "Ui/Game/GmHud.h"
+#include "Ui/Game/Hud/GmAgentSelection.h"
 #include "Ui/Game/Hud/GmStartMenu.h"
 #include "Ui/Game/View/GmWindow.h"
 #include "Ui/Game/Chat/GmChat.h"
@@ -82,9 +83,7 @@ void BuildDistrict(FrameId view) {
     if (MsCliGetInstanceKind() != INSTANCE_OUTPOST || district == 0)
         return;
     const FrameId child = Create(view, {GM_CHILD_DISTRICT, L"District", UiCtlDistrictProc, UI_DISTRICT_TRAVEL, 736, {}});
-    const DistrictTarget current{MsCliGetMapId(), GcGetTerritory(), int32_t(MsCliGetDistrictRegion()),
-                                 uint32_t(district)};
-    FrSendMessage(child, UI_DISTRICT_SET_CURRENT, reinterpret_cast<uintptr_t>(&current), 0);
+    GmViewSetDistrict(child, district);
 }
 
 } // namespace
@@ -143,7 +142,7 @@ void GmViewBuildHud(FrameId view) {
         Create(view, {GM_CHILD_PERF, L"Perf", GmPerfProc, 0, NO_CAPTION, 8});
     Create(view, {GM_CHILD_SKILL_MONITOR, L"SkillMonitor", GmSkMonitorProc, 0, 746, 1});
     Create(view, {GM_CHILD_START_MENU_BAR, L"StartMenuBar", GmStartMenuProc, 0x20, 749, 7});
-    Create(view, {GM_CHILD_TARGET, L"Target", GmTargetProc, 0, 750, {}});
+    Create(view, {GM_CHILD_TARGET, L"Target", GmAgentSelectionProc, 0, 750, {}});
     GmViewRestoreMenuIcons(view);
 }
 
@@ -152,4 +151,10 @@ void GmViewRestoreMenuIcons(FrameId view) {
         if (GmStartMenuEntryShown(entry) && GmStartMenuHasIcon(entry) &&
             !FrGetChild(view, GM_CHILD_START_MENU_ICON + entry))
             GmStartMenuIconRestore(entry, view, GM_CHILD_START_MENU_ICON + entry);
+}
+
+void GmViewSetDistrict(FrameId selector, int32_t district) {
+    const DistrictTarget current{MsCliGetMapId(), GcGetTerritory(), int32_t(MsCliGetDistrictRegion()),
+                                 uint32_t(district)};
+    FrSendMessage(selector, UI_DISTRICT_SET_CURRENT, reinterpret_cast<uintptr_t>(&current), 0);
 }

@@ -7,3 +7,5 @@ void GmViewBuildObserverHud(FrameId view);
 void GmViewBuildPlayHud(FrameId view);
 // The start menu's shortcut icons of shown entries that have one and are not there yet.
 void GmViewRestoreMenuIcons(FrameId view);
+// The district selector shows the current map's district.
+void GmViewSetDistrict(FrameId selector, int32_t district);

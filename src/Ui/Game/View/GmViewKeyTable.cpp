@@ -4,6 +4,7 @@
 #include "Ui/Game/GmHud.h"
 #include "Ui/Game/Camera/GmCam.h"
 #include "Ui/Game/Labels/At.h"
+#include "Ui/Game/View/GmCoreAction.h"
 #include "Ui/Game/View/GmViewLabels.h"
 #include "Ui/Game/View/GmViewMouse.h"
 #include "Ui/Game/View/GmViewParty.h"
@@ -18,6 +19,9 @@
 #include "Client/Character/CharCliModel.h"
 #include "Client/Mission/MsCli.h"
 #include "Client/Party/PyCli.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace IGmViewKeyTable {
 namespace {
@@ -90,6 +94,32 @@ void NewestArrival() {
     }
 }
 
+// The player's own skill bar: the current selection is the target, the call key calls it out.
+void UseSkill(uint32_t slot) {
+    if (const uint32_t own = CharCliGetPlayerAgentId())
+        CharCliUseSkill(own, slot, AvGetSelection(), GmIsCallKeyHeld() ? 1 : 0);
+}
+
+bool Selectable(uint32_t agent, uint32_t mask) {
+    if (!agent)
+        return false;
+    std::vector<uint32_t> agents;
+    AvCollectViews(mask, &agents);
+    return std::find(agents.begin(), agents.end(), agent) != agents.end();
+}
+
+// The next class-B agent while the target can be selected, else the agent under the mouse, else
+// the next class-A agent.
+void SelectNearby() {
+    const uint32_t mask = SelectionMask(GM_LABELS_B);
+    if (Selectable(AvGetTargetAgent(), mask))
+        AvSelectNextB(mask);
+    else if (const uint32_t hover = AvGetHoverAgent(); Selectable(hover, mask))
+        AvSelectAgent(hover);
+    else
+        AvSelectNext(mask);
+}
+
 bool HeroSkill(uint32_t action) {
     constexpr uint32_t LOW_FIRST = 229, LOW_END = 253, HIGH_FIRST = 262, HIGH_END = 294, SLOTS = 8;
     constexpr uint32_t LOW_HEROES = 3;
@@ -160,6 +190,7 @@ void GmViewKeyTableAction(FrameId view, const FrKeyRecord & key) {
         if (const uint32_t own = CharCliGetPlayerAgentId(); own && AvAgentExists(own))
             AvSelectAgent(own);
         break;
+    case 164: case 165: case 166: case 167: case 168: case 169: case 170: case 171: UseSkill(action - 164); break;
     case ACTION_STOP: Stop(view); break;
     case 176: GmCamSetFreeLook(true); break;
     case 178: case 179: case 180: case 181:
@@ -212,6 +243,7 @@ void GmViewKeyTableAction(FrameId view, const FrKeyRecord & key) {
     case 227: AvSelectAgent(0); break;
     case 228: Toggle(view, HelpGuide); break;
     case 253: Toggle(view, PartyMinions); break;
+    case 300: SelectNearby(); break;
     case 301: {
         uint32_t target = AvGetTargetAgent();
         if (!target && (target = AvGetHoverAgent()) != 0)

@@ -12,8 +12,11 @@
 #include "Ui/Game/View/GmViewState.h"
 #include "Ui/Game/View/GmViewWorldMap.h"
 #include "Ui/Game/Walk/GmWalk.h"
+#include "AgentView/Av.h"
+#include "AgentView/Character/AvChar.h"
 #include "AgentView/Cinematic/CiCli.h"
 #include "Base/rtl/EdError.h"
+#include "Client/Character/CharCliModel.h"
 #include "Client/Chat/Ct.h"
 #include "Client/Mission/MsCli.h"
 
@@ -31,6 +34,7 @@ constexpr uint32_t CAMERA_FREE = 2;
 constexpr uint32_t ACTION_WORLD_MAP = 140, ACTION_START_MENU = 303;
 constexpr uint32_t ACTION_CHAT_TYPE = 136, ACTION_CHAT_TOGGLE = 161, ACTION_CHAT_REPLY = 190;
 constexpr uint32_t ALTERNATE_FORM = 0x2;
+constexpr uint32_t KIND_CHARACTER = 219;
 
 constexpr Run PLAY_ONLY[] = {{175, 175}, {204, 204}, {129, 132}, {178, 181}, {205, 205}, {134, 134}, {143, 143},
                              {138, 139}, {194, 194}, {253, 253}, {142, 142}, {202, 203}, {184, 184}, {301, 301},
@@ -67,8 +71,17 @@ bool ChatAction(FrameId view, const FrKeyRecord & key) {
     const FrameId chat = FrGetChild(view, GM_CHILD_CHAT);
     switch (key.action) {
     case ACTION_CHAT_TYPE:
-        // The alternate form whispers to a selected player, once selections know their players.
-        if (chat && !(key.modifiers & ALTERNATE_FORM)) {
+        if (!chat)
+            return true;
+        if (key.modifiers & ALTERNATE_FORM) {
+            // Whispers to the selected player.
+            const uint32_t selection = AvGetSelection();
+            const uint32_t player = selection && AvGetViewKind(selection) == KIND_CHARACTER
+                                        ? AvCharGetLinkedView(selection) : 0;
+            const uint32_t agent = player ? CharCliGetPlayerAgent(player) : 0;
+            if (agent && AvAgentExists(agent))
+                FrSendMessage(chat, GM_CHAT_WHISPER, reinterpret_cast<uintptr_t>(CharCliGetPlayerName(player)), 0);
+        } else {
             FrSendMessage(chat, GM_CHAT_OPEN_ONE_LINE, 0, 0);
             FrSendMessage(chat, GM_CHAT_FOCUS, 0, 0);
         }

@@ -1,6 +1,7 @@
 // The in-game view's label notifications. A plate's request is the agent view's tag record; an
 // agent id at or above the label id range comes from server data and is refused with a line.
 #include "Ui/Game/View/GmViewLabels.h"
+#include "Ui/Game/View/GmViewSpeech.h"
 #include "Ui/Game/Labels/At.h"
 #include "Ui/Game/View/GmViewState.h"
 #include "AgentView/Av.h"
@@ -17,28 +18,29 @@ constexpr uint32_t INSTANCE_BATTLE = 1;
 constexpr PrefNumberId PREF_LABELS_A = 89, PREF_LABELS_B = 90;
 constexpr uint32_t SELECTION_REMOVED = 0x600;
 
-bool ValidAgent(uint32_t message, uint32_t agent) {
+} // namespace
+} // namespace IGmViewLabels
+
+bool GmViewLabelAgentValid(uint32_t message, uint32_t agent) {
     if (agent < AT_AGENT_LIMIT)
         return true;
     LogPrintA(2, "Game view: label notification 0x%x for agent %u refused", message, agent);
     return false;
 }
 
-void DestroyPlates(FrameId view, uint32_t agent) {
-    while (const FrameId plate = FrGetChild(view, AT_CHILD_NAME + agent)) {
-        FrDestroy(plate);
-        if (FrGetChild(view, AT_CHILD_NAME + agent) == plate)
+void GmViewDestroyLabels(FrameId view, uint32_t childId) {
+    while (const FrameId label = FrGetChild(view, childId)) {
+        FrDestroy(label);
+        if (FrGetChild(view, childId) == label)
             break;
     }
 }
-
-} // namespace
-} // namespace IGmViewLabels
 
 void GmViewLabelsSubscribe(FrameId view) {
     for (const uint32_t message : {UI_MSG_AGENT_TAG_SHOW, UI_MSG_AGENT_TAG_HIDE, UI_MSG_AGENT_TAG_UPDATE,
                                    UI_MSG_AGENT_STATE_FLAGS, UI_MSG_LOCK_AGENT})
         FrSubscribeMessage(view, message);
+    GmViewSpeechSubscribe(view);
 }
 
 bool GmViewLabelsMessage(FrameId view, uint32_t message, uintptr_t data) {
@@ -46,21 +48,21 @@ bool GmViewLabelsMessage(FrameId view, uint32_t message, uintptr_t data) {
     const auto * words = reinterpret_cast<const uint32_t *>(data);
     switch (message) {
     case UI_MSG_AGENT_TAG_SHOW:
-        if (ValidAgent(message, words[0]))
+        if (GmViewLabelAgentValid(message, words[0]))
             FrCreate(view, AT_NAME_STYLE, AT_CHILD_NAME + words[0], AtNameProc, data, nullptr);
         return true;
     case UI_MSG_AGENT_TAG_HIDE:
-        if (ValidAgent(message, words[0]))
-            DestroyPlates(view, words[0]);
+        if (GmViewLabelAgentValid(message, words[0]))
+            GmViewDestroyLabels(view, AT_CHILD_NAME + words[0]);
         return true;
     case UI_MSG_AGENT_TAG_UPDATE:
-        if (ValidAgent(message, words[0]))
+        if (GmViewLabelAgentValid(message, words[0]))
             if (const FrameId plate = FrGetChild(view, AT_CHILD_NAME + words[0]))
                 FrSendMessage(plate, UI_MSG_AGENT_NAME_SET, data, 0);
         return true;
     case UI_MSG_AGENT_STATE_FLAGS: {
         const auto & record = *reinterpret_cast<const AvCharStateFlagsRecord *>(data);
-        if (int32_t(record.changed) < 0 && ValidAgent(message, record.agent))
+        if (int32_t(record.changed) < 0 && GmViewLabelAgentValid(message, record.agent))
             if (const FrameId plate = FrGetChild(view, AT_CHILD_NAME + record.agent))
                 FrSendMessage(plate, UI_MSG_AGENT_STATE_FLAGS, data, 0);
         return true;
@@ -83,7 +85,7 @@ bool GmViewLabelsMessage(FrameId view, uint32_t message, uintptr_t data) {
         GmViewApplyLabelFlags();
         return false;
     }
-    default: return false;
+    default: return GmViewSpeechMessage(view, message, data);
     }
 }
 

@@ -10,6 +10,10 @@
 constexpr uint32_t GM_LABELS_A = 0x1, GM_LABELS_B = 0x2, GM_LABELS_C = 0x2000;
 
 void GmViewLabelsSubscribe(FrameId view);
+// False, with a line, for an agent id at or above the label id range (from server data).
+bool GmViewLabelAgentValid(uint32_t message, uint32_t agent);
+// Every child of the view with that id.
+void GmViewDestroyLabels(FrameId view, uint32_t childId);
 // True for a label notification, handled; preference changes are seen but left to the others.
 bool GmViewLabelsMessage(FrameId view, uint32_t message, uintptr_t data);
 // The agent-class mask of the label sets, in display or selection form.

@@ -270,7 +270,13 @@ bool GmViewMouseMessage(const FrameMsg * msg, uintptr_t data) {
         if (Playing())
             GmWalkMouseMove({mouse->x, mouse->y});
         return false;
-    case FR_MSG_MOUSE_TRACK: GmCamOnMouseMove(mouse->pressed, mouse->x, mouse->y); return false;
+    case FR_MSG_MOUSE_TRACK:
+#ifdef OV_DEV
+        // The checks add up the deltas that turned the camera.
+        LogPrintA(0, "Game view track (%.3f, %.3f) buttons %u", double(mouse->x), double(mouse->y), mouse->pressed);
+#endif
+        GmCamOnMouseMove(mouse->pressed, mouse->x, mouse->y);
+        return false;
     case FR_MSG_MOUSE_UP: MouseUp(*mouse); return false;
     case FR_MSG_MOUSE_WHEEL:
         if (!Blocked())

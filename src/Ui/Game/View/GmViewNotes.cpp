@@ -2,6 +2,7 @@
 // character's) and, where they ask for a key, the first key bound to the action.
 #include "Ui/Game/View/GmViewNotes.h"
 #include "App/PrApi.h"
+#include "Base/rtl/EdError.h"
 #include "Client/Character/CharCli.h"
 #include "Client/Character/CharCliModel.h"
 #include "Client/Character/CharCliProgressModel.h"
@@ -23,6 +24,7 @@ constexpr uint32_t GUILD_CATEGORIES[] = {2, 0, 1};
 constexpr TextId GUILD_TEXTS[] = {32923, 32921, 32922};
 constexpr TextId TEXT_HERO_NOTE = 1643, TEXT_ATTRIBUTES = 56362, TEXT_SKILL_BAR = 56560, TEXT_WEAPON = 56561;
 constexpr TextId TEXT_CHAPTER = 82876, TEXT_CHAPTER_PARAM = 82779;
+constexpr TextId TEXT_BEHAVIOURS[] = {56359, 56360, 56361};
 constexpr uint32_t ACTION_HERO_PANEL = 143, ACTION_INVENTORY = 139;
 // The hero's name is %str1%, the note %str2%.
 constexpr uint32_t PARAM_NOTE = TEXT_PARAM_TEXT1 + 1;
@@ -117,4 +119,16 @@ void GmViewPostHeroNotes(uint32_t instanceKind, uint32_t mapFlags) {
         NoteWeapon(*hero, instanceKind);
         NoteChapter(*hero, mapFlags);
     }
+}
+
+void GmViewPostHeroActivated(const CharCliHeroEntry & hero, uint32_t mapFlags) {
+    using namespace IGmViewNotes;
+    NoteAttributes(hero);
+    NoteChapter(hero, mapFlags);
+}
+
+void GmViewPostHeroBehaviour(const CharCliHeroEntry & hero, uint32_t behaviour) {
+    using namespace IGmViewNotes;
+    ASSERT(behaviour < std::size(TEXT_BEHAVIOURS));
+    PostHeroNote(hero, Copy(TextEncodeId(TEXT_BEHAVIOURS[behaviour])));
 }

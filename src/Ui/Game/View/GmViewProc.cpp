@@ -7,9 +7,12 @@
 #include "Ui/Game/View/GmViewCinematic.h"
 #include "Ui/Game/View/GmViewCreate.h"
 #include "Ui/Game/View/GmViewDevKeys.h"
+#include "Ui/Game/View/GmViewDrop.h"
+#include "Ui/Game/View/GmViewExamine.h"
 #include "Ui/Game/View/GmViewFlags.h"
 #include "Ui/Game/View/GmViewLabels.h"
 #include "Ui/Game/View/GmViewMouse.h"
+#include "Ui/Game/View/GmViewNotify.h"
 #include "Ui/Game/View/GmViewFrame.h"
 #include "Ui/Game/View/GmViewKeys.h"
 #include "Ui/Game/View/GmViewPick.h"
@@ -51,13 +54,10 @@ void AnswerCustomise(FrameId view, DlgCustomizeQuery * query) {
 
 void Create(FrameId view, uint32_t creationFlags) {
     GmViewDevKeysReset();
-    for (uint32_t message : {FR_MSG_UPDATE, FR_MSG_TICK, FR_MSG_RENDER})
-        FrSubscribeMessage(view, message);
     FrSubscribeMessage(view, UI_MSG_CUSTOMIZE_QUERY_WINDOWS);
     FrSubscribeMessage(view, UI_MSG_PREF_WINDOW_CHANGED);
     FrSubscribeMessage(view, UI_MSG_PREF_NUMBER_CHANGED);
     FrSubscribeMessage(view, UI_MSG_WINDOW_PLACED);
-    FrSubscribeMessage(view, FR_MSG_KEYS_CHANGED);
     // Start-menu entries and shortcut icons are dropped on the world.
     FrSetMouseFlags(view, FR_MOUSE_DROP, 0);
     FrSubscribeMessage(view, UI_MSG_CHAT_WHISPER_TO);
@@ -69,6 +69,7 @@ void Create(FrameId view, uint32_t creationFlags) {
     GmViewWalkSubscribe(view);
     GmViewCommandersSubscribe(view);
     GmViewKeysSubscribe(view);
+    GmViewExamineSubscribe(view);
     // The chat log delivers whispers while the player is in a map.
     CtChatLogSetWhisperDelivery(1);
     GmViewCreate(view, creationFlags);
@@ -91,7 +92,8 @@ void GmViewProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     GmViewApplyStoredView(msg->frame);
     if (GmViewCinematicMessage(msg->message, data) || GmViewFlagsMessage(msg->message, data) ||
         GmViewLabelsMessage(msg->frame, msg->message, data) ||
-        GmViewCameraMessage(msg->message, data) || GmViewMouseMessage(msg, data))
+        GmViewCameraMessage(msg->message, data) || GmViewMouseMessage(msg, data) ||
+        GmViewNotifyMessage(msg->frame, msg->message, data, result))
         return;
     switch (msg->message) {
     case FR_MSG_PRECREATE: *reinterpret_cast<FrPrecreate *>(data)->style |= STYLE_CUSTOM_DRAW; break;
@@ -114,12 +116,22 @@ void GmViewProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
     }
     case UI_MSG_WINDOW_PLACED: GmWindowOnPlaced(msg->frame, *reinterpret_cast<const FrameId *>(data)); break;
     case FR_MSG_KEYS_CHANGED: GmWindowRecaption(msg->frame); break;
-    case FR_MSG_DRAG_OVER: GmWindowOnDragOver(*reinterpret_cast<const FrDragTargetRecord *>(data)); break;
-    case FR_MSG_TIMER:
-        if (reinterpret_cast<const FrTimerRecord *>(data)->id == GM_VIEW_TIMER_WORLD_MAP)
+    case FR_MSG_DRAG_OVER: GmViewOnDragOver(msg->frame, *reinterpret_cast<const FrDragTargetRecord *>(data)); break;
+    case FR_MSG_DROP: GmViewOnDrop(msg->frame, *reinterpret_cast<const FrDragTargetRecord *>(data)); break;
+    case FR_MSG_TIMER: {
+        const uint32_t timer = reinterpret_cast<const FrTimerRecord *>(data)->id;
+        if (timer == GM_VIEW_TIMER_WORLD_MAP)
             GmViewOnWorldMapShown(msg->frame);
+        else if (timer == GM_VIEW_TIMER_ERROR)
+            GmViewOnErrorTimer(msg->frame);
         break;
-    case FR_MSG_CHILD_NOTIFY: GmWindowOnChildNotify(msg->frame, *reinterpret_cast<const FrNotify *>(data)); break;
+    }
+    case FR_MSG_CHILD_NOTIFY: {
+        const auto & note = *reinterpret_cast<const FrNotify *>(data);
+        if (!GmWindowOnChildNotify(msg->frame, note))
+            GmViewDropOnChildNotify(msg->frame, note);
+        break;
+    }
     case UI_MSG_CHAT_WHISPER_TO:
         if (const FrameId chat = FrGetChild(msg->frame, GM_CHILD_CHAT))
             FrSendMessage(chat, GM_CHAT_WHISPER, data, 0);
@@ -132,6 +144,7 @@ void GmViewProc(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
         GmViewPickMessage(msg, data);
         GmViewCommandersMessage(msg->frame, msg->message, data);
         GmViewKeysMessage(msg->frame, msg->message);
+        GmViewExamineMessage(msg->message);
         break;
     }
     FrDefaultProc(msg, data, result);

@@ -140,6 +140,9 @@ void Build(FrameId dialog) {
 }
 
 void Changed(FrameId dialog, const FrNotify & notify) {
+    // Every move of a drag comes before its release: a check that sees this line has them all.
+    if (notify.code == CTL_SLIDER_NOTIFY_RELEASED)
+        LogPrintA(0, "DlgDevSound: slider %u released at %u", notify.childId, notify.value);
     if (notify.code != CTL_SLIDER_NOTIFY_CHANGED)
         return;
     const int32_t value = int32_t(notify.value);

@@ -167,7 +167,8 @@ TEST_F(GcPortal, WritesTheLibraryOnlyWhenItDiffersAndUsesACopyWhileLocked) {
     OsSignatureAllowUnsigned(false);
     CExeLogCollector log;
     EXPECT_FALSE(Load());
-    EXPECT_EQ(log.Count(L"refused: unsigned"), 1u);
+    EXPECT_EQ(log.Count(L"refused: unsigned; no login through the portal this run (an unsigned library loads with "
+                        L"-devunsigned"), 1u);
     EXPECT_EQ(CountTempCopies(), 0u);
 }
 

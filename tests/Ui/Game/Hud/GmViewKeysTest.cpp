@@ -2,166 +2,23 @@
 // release, over the commanders' world: the windows each toggles, the requests on the game
 // connection, the broadcasts (their records whole), the compass messages and the held states a
 // release undoes.
-#include "GmCmdSupport.h"
-#include "Ui/Game/GmHud.h"
-#include "Ui/Game/Hud/GmAgentCmd.h"
-#include "Ui/Game/Labels/At.h"
+#include "GmViewKeysSupport.h"
+#include "Ui/Game/Chat/GmChat.h"
 #include "Ui/Game/View/GmViewDevKeys.h"
-#include "Ui/Game/View/GmViewKeyTable.h"
 #include "Ui/Game/View/GmViewKeys.h"
 #include "Ui/Game/View/GmViewParty.h"
-#include "Ui/Game/View/GmViewState.h"
 #include "Ui/Game/View/GmViewWorldMap.h"
-#include "Ui/Game/View/GmWindow.h"
-#include "Ui/Game/UiGame.h"
 #include "AgentView/Av.h"
-#include "AgentView/AvManager.h"
 #include "App/PrApi.h"
-#include "Base/rtl/Prop.h"
-#include "Client/Character/CharCli.h"
-#include "Client/Character/CharCliAgentRecords.h"
-#include "Client/Character/CharCliCharacter.h"
-#include "Client/Character/CharCliModel.h"
-#include "Client/Mission/MsCli.h"
-#include "Client/Mission/MsCliContext.h"
-#include "Engine/Agent/AgAgent.h"
-#include "Engine/Agent/AgContext.h"
-#include "Engine/Agent/Agent.h"
-#include "Engine/Events/Evt.h"
+#include "Base/rtl/Log.h"
 #include "Engine/Gr/PostProcManager.h"
+#include "Engine/Map/Map.h"
 
 #include <cstdio>
 #include <random>
-#include <set>
 #include <sstream>
-#include <string>
-#include <vector>
 
 namespace {
-
-constexpr uint32_t KEY = 100;  // the key bound to each action in turn
-constexpr uint32_t OWN_AGENT = 30, HERO = 3, HERO_AGENT = 40;
-constexpr uint32_t COMPASS_FLAG = 74, COMPASS_CLEAR = 75;
-
-std::vector<std::string> g_effects;
-
-std::string Words(const void * record, size_t count) {
-    std::string out;
-    for (size_t i = 0; i < count; ++i)
-        out += ' ' + std::to_string(static_cast<const uint32_t *>(record)[i]);
-    return out;
-}
-
-// The broadcasts of the key actions, with their record sizes.
-void OnBroadcast(uint32_t message, const void * record) {
-    switch (message) {
-    case UI_MSG_SELECT_AGENT: g_effects.push_back("agent" + Words(record, 2)); break;
-    case UI_MSG_SELECT_PLAYER: g_effects.push_back("player" + Words(record, 2)); break;
-    case UI_MSG_TEMPLATE_WINDOW_IS_OPEN: g_effects.push_back("template open?" + Words(record, 1)); break;
-    case UI_MSG_TEMPLATE_WINDOW_CLOSE: g_effects.push_back("template close" + Words(record, 1)); break;
-    case UI_MSG_TEMPLATE_LOAD_OPEN: g_effects.push_back("template load" + Words(record, 2)); break;
-    case UI_MSG_TEMPLATE_SAVE_OPEN: g_effects.push_back("template save" + Words(record, 2)); break;
-    case UI_MSG_TOGGLE_HERO_COMMANDER: g_effects.push_back("toggle hero" + Words(record, 1)); break;
-    case UI_MSG_TEMPLATE_MANAGE_OPEN: g_effects.push_back("template manage" + Words(record, 1)); break;
-    default: break;
-    }
-}
-
-void CompassRecorder(const FrameMsg * msg, uintptr_t data, uintptr_t result) {
-    if (msg->message == COMPASS_FLAG || msg->message == COMPASS_CLEAR)
-        g_effects.push_back("compass " + std::to_string(msg->message) + ' ' + std::to_string(data));
-    FrDefaultProc(msg, data, result);
-}
-
-MissionClient::CContext & Mission() {
-    return *static_cast<MissionClient::CContext *>(PropGetSlot(MSCLI_PROP_SLOT));
-}
-
-class GmViewKeysTest : public CGmCmdTest {
-protected:
-    void SetUp() override {
-        CGmCmdTest::SetUp();
-        FrTestSetBroadcastHook(OnBroadcast);
-        g_effects.clear();
-        if (const FrameId compass = FrGetChild(m_view, GM_CHILD_COMPASS))
-            FrAttachProc(compass, CompassRecorder, 0);
-        m_windows = Windows();
-    }
-    void TearDown() override {
-        FrTestSetBroadcastHook(nullptr);
-        uint32_t itself[FR_KEY_COUNT];
-        for (uint32_t k = 0; k < FR_KEY_COUNT; ++k)
-            itself[k] = k;
-        FrSetKeyBindings(FR_KEY_COUNT, itself);
-        CGmCmdTest::TearDown();
-    }
-    // The player's own character, alive; agents of kind 1 are characters of the character
-    // client from here on.
-    void MakeOwn() {
-        AgRegisterKind(1, CharCliCharacterFactory);
-        // The walk keys move it: the world around it.
-        AgSetWorldBounds(-10000, -10000, 10000, 10000);
-        const uint32_t info[8] = {1, 2, 100u << 24, 0, 0, 50, 60, 7};
-        CharCliOnPlayerAdd(CMD_PLAYER, OWN_AGENT, info, L"Tamsin");
-        AgCreateInfo create = {OWN_AGENT, CHARCLI_IDENTITY_PLAYER + CMD_PLAYER, 1, 0};
-        for (const uint32_t table : {AG_CLOCK_AUTH, AG_CLOCK_DISPLAY})
-            AgAgentInit(table, &create);
-        AgNotifyQueue(AG_EVENT_SERVER_NOTICE, OWN_AGENT, OWN_AGENT, 3);
-        AgAdvanceTime(0);
-        auto * view = new CAtTestView(OWN_AGENT, {0, 0, 0}, 80.0f);
-        ASSERT_TRUE(AvManagerRegisterView(view));
-        m_views.push_back(view);
-        ASSERT_EQ(CharCliGetPlayerAgentId(), OWN_AGENT);
-        Sent();
-    }
-    // The key bound to the action, pressed with the data word as its modifiers.
-    void Bind(uint32_t action) {
-        uint32_t table[FR_KEY_COUNT];
-        FrGetKeyBindings(FR_KEY_COUNT, table);
-        table[KEY] = action;
-        FrSetKeyBindings(FR_KEY_COUNT, table);
-    }
-    void Press(uint32_t action, uint32_t data = 0) {
-        Bind(action);
-        RaiseWords(EVT_KEY_DOWN, KEY, 0, data);
-    }
-    void Release(uint32_t data = 0) { RaiseWords(EVT_KEY_UP, KEY, 0, data); }
-    // What happened since the last call: requests by number, broadcasts, compass messages and
-    // the registry windows opened (+) and closed (-).
-    std::vector<std::string> Effects() {
-        for (const std::string & line : Sent())
-            g_effects.push_back("send " + line.substr(0, line.find(' ')));
-        const std::set<uint32_t> now = Windows();
-        for (uint32_t kind : now)
-            if (!m_windows.count(kind))
-                g_effects.push_back(std::string("+") + Name(kind));
-        for (uint32_t kind : m_windows)
-            if (!now.count(kind))
-                g_effects.push_back(std::string("-") + Name(kind));
-        m_windows = now;
-        return std::exchange(g_effects, {});
-    }
-    std::set<uint32_t> Windows() {
-        std::set<uint32_t> open;
-        for (uint32_t kind = 0; kind < GM_WINDOW_KINDS; ++kind)
-            if (FrGetChild(m_view, GM_WINDOW_CHILD_FIRST + kind))
-                open.insert(kind);
-        return open;
-    }
-    static std::string Name(uint32_t kind) {
-        const std::wstring name = GmWindowGetDef(kind).name;
-        return std::string(name.begin(), name.end());
-    }
-    static std::string Held() {
-        const GmViewFlags & flags = GmViewGetState().flags;
-        return std::string("A") + char('0' + flags.labelsA) + " B" + char('0' + flags.labelsB) + " alt" +
-               char('0' + flags.altHeld);
-    }
-
-    std::set<uint32_t> m_windows;
-};
-
-using Lines = std::vector<std::string>;
 
 TEST_F(GmViewKeysTest, ActionTable) {
     MakeOwn();
@@ -323,6 +180,80 @@ TEST_F(GmViewKeysTest, HeroSkillKeysOnlyInExplorablesUnlessAltHeld) {
     }
 }
 
+// The player's skill bar keys use the slot on the current selection, in explorables only.
+TEST_F(GmViewKeysTest, SkillBarKeysUseTheOwnSlots) {
+    MakeOwn();
+    const uint32_t skills[2] = {11, 12}, copies[2] = {};
+    CharCliOnSkillBarSet(OWN_AGENT, 2, skills, copies, 1);
+    Sent();
+    struct Case {
+        uint32_t kind, action;
+        size_t   requests;
+    };
+    for (const Case c : {Case{1, 164, 1}, Case{1, 165, 1}, Case{1, 166, 0}, Case{0, 164, 0}}) {
+        SetInstanceKind(c.kind);
+        Press(c.action);
+        Release();
+        size_t requests = 0;
+        for (const std::string & line : Sent())
+            requests += line.rfind("45 ", 0) == 0 || line.rfind("76 ", 0) == 0;
+        EXPECT_EQ(requests, c.requests) << c.kind << ' ' << c.action;
+    }
+}
+
+// The chat commands' text, each word two UTF-16 units from the third on.
+std::vector<std::wstring> ChatTexts(const Lines & sent) {
+    std::vector<std::wstring> out;
+    for (const std::string & line : sent) {
+        std::istringstream in(line);
+        uint32_t request = 0, target = 0, word = 0;
+        if (!(in >> request >> target) || request != 106)
+            continue;
+        std::wstring text;
+        while (in >> word && (word & 0xFFFF)) {
+            text.push_back(wchar_t(word & 0xFFFF));
+            if (!(word >> 16))
+                break;
+            text.push_back(wchar_t(word >> 16));
+        }
+        out.push_back(text);
+    }
+    return out;
+}
+
+// The examine commands act only while the server grants the developer keys; in examine mode
+// every selection sends the command too.
+TEST_F(GmViewKeysTest, ExamineCommandsWhileGranted) {
+    MakeOwn();
+    AvSelectAgent(OWN_AGENT);
+    Sent();
+    const std::vector<std::wstring> examine = {L"/.examine 30"};
+    FrBroadcastMessage(UI_MSG_CHAT_EXAMINE, nullptr, 0);
+    FrBroadcastMessage(UI_MSG_TOGGLE_EXAMINE, nullptr, 0);
+    EXPECT_TRUE(ChatTexts(Sent()).empty());
+    EXPECT_FALSE(GmViewGetState().flags.examineMode);
+    Mission().mapFlags |= MSCLI_MAP_FLAG_C;
+    FrBroadcastMessage(UI_MSG_MISSION_MAP_FLAGS, nullptr, 0);
+    FrBroadcastMessage(UI_MSG_CHAT_EXAMINE, nullptr, 0);
+    EXPECT_EQ(ChatTexts(Sent()), examine);
+    FrBroadcastMessage(UI_MSG_TOGGLE_EXAMINE, nullptr, 0);
+    EXPECT_TRUE(GmViewGetState().flags.examineMode);
+    AvSelectAgent(0);
+    AvSelectAgent(OWN_AGENT);
+    EXPECT_EQ(ChatTexts(Sent()), examine);
+    FrBroadcastMessage(UI_MSG_TOGGLE_EXAMINE, nullptr, 0);
+    AvSelectAgent(0);
+    AvSelectAgent(OWN_AGENT);
+    EXPECT_TRUE(ChatTexts(Sent()).empty());
+    // Ids of seven digits go whole.
+    constexpr uint32_t LARGE = 1048000;
+    AddAgent(LARGE, {200, 0, 0});
+    AvSelectAgent(LARGE);
+    FrBroadcastMessage(UI_MSG_CHAT_EXAMINE, nullptr, 0);
+    EXPECT_EQ(ChatTexts(Sent()), std::vector<std::wstring>{L"/.examine 1048000"});
+    Mission().mapFlags &= ~MSCLI_MAP_FLAG_C;
+}
+
 TEST_F(GmViewKeysTest, PresetsSetTheirTargets) {
     struct Row {
         float    a, b, x, y, z, colour;
@@ -397,7 +328,8 @@ TEST_F(GmViewKeysTest, WorldMapOverlayTimeline) {
 }
 
 TEST_F(GmViewKeysTest, GrantedDeveloperKeysFollowTheMapFlags) {
-    constexpr uint32_t CTRL_SHIFT = 6, KEY_SOUND = 36, KEY_PRESET = 38, SOUND_CHILD = 16;
+    constexpr uint32_t CTRL_SHIFT = 6, KEY_SOUND = 36, KEY_PRESET = 38, SOUND_CHILD = 16, KEY_PICK_PROP = 42,
+                       KEY_OCCLUDERS = 86;
     auto key = [&](uint32_t code, uint32_t mods) {
         RaiseWords(EVT_KEY_DOWN, code, 0, mods);
         RaiseWords(EVT_KEY_UP, code, 0, mods);
@@ -421,6 +353,21 @@ TEST_F(GmViewKeysTest, GrantedDeveloperKeysFollowTheMapFlags) {
     }
     key(KEY_PRESET, CTRL_SHIFT);
     EXPECT_EQ(PostProcTestGetTargets().blend, 0.0f);
+    // The prop under the mouse, into the log: no map here, no prop. The occluder key flips the
+    // map's visibility debug preference.
+    LogCapture * capture = LogCaptureOpen(false);
+    key(KEY_PICK_PROP, CTRL_SHIFT);
+    bool none = false;
+    uint32_t level = 0;
+    while (const wchar_t * text = LogCaptureNext(capture, &level))
+        none |= std::wstring(text) == L"No prop intersection found";
+    LogCaptureClose(capture);
+    EXPECT_TRUE(none);
+    const int32_t before = MapGetGraphicsPref(MAP_PREF_VIS_DEBUG);
+    key(KEY_OCCLUDERS, CTRL_SHIFT);
+    EXPECT_EQ(MapGetGraphicsPref(MAP_PREF_VIS_DEBUG), before == 1 ? 0 : 1);
+    key(KEY_OCCLUDERS, CTRL_SHIFT);
+    EXPECT_EQ(MapGetGraphicsPref(MAP_PREF_VIS_DEBUG), before == 1 ? 1 : 0);
     // Withdrawn: the examine mode ends and the keys go.
     GmViewGetState().flags.examineMode = true;
     Mission().mapFlags &= ~MSCLI_MAP_FLAG_C;

@@ -80,6 +80,9 @@ void CAtLabelTest::SetUp() {
 }
 
 void CAtLabelTest::Settle() {
+    // The string files are read in the background: under load a text can take longer than any
+    // number of frames, and a label measured before its text came is as wide as its padding.
+    EXPECT_TRUE(CCtlTextStrings::TickUntil([] { return FrTestPendingTexts() == 0; }));
     for (int i = 0; i < 4; ++i)
         Frame();
 }

@@ -40,7 +40,7 @@ protected:
     // when behind the eye or outside).
     bool Project(Vec3 point, Vec2 * out) const;
 
-    // A few frames: the texts decoded, laid out and the labels placed.
+    // Every text request served, then a few frames: the texts laid out and the labels placed.
     void Settle();
     // An encoded text kept for the test's life.
     const uint16_t * Text(const uint16_t * encoded);

@@ -143,14 +143,14 @@ TEST_F(GmViewTest, CreationStepsInOrder) {
     PrefSetWindowVisible(62, true);
     Open();
     const std::vector<std::string> steps = Take({"AtInitialize", "GmCam", "GmSkList", "GmViewCreate",
-                                                "InvWindowProc created", "GmViewSubscribe", "GmMatchShow",
+                                                "InvWindowProc created", "GmMatchShow",
                                                 "GmCinematicEffectsProc", "GmLabel",
                                                 "GmHelpGuideNoteMap"});
     const std::vector<std::string> want = {
         "AtInitialize()", "GmCamReset()", "GmCamFollowPlayer()", "GmCamSetModeRequest(7, 0)",
         "GmCamSetModeRequest(8, 0)", "GmCamSetModeRequest(9, 1)", "GmCamSetInvertY(0)", "GmSkListContextStart()",
         "GmViewCreatePartyMarkers()", "InvWindowProc created (parameter 0)",
-        "GmViewSubscribe()", "GmMatchShow(view)",
+        "GmMatchShow(view)",
         "GmCinematicEffectsProc created (parameter 0)",
     };
     ASSERT_GE(steps.size(), want.size());
@@ -159,11 +159,10 @@ TEST_F(GmViewTest, CreationStepsInOrder) {
     const std::vector<std::string> rest(steps.begin() + want.size(), steps.end());
     const ConstMission & mission = *ConstGetMission(0);
     std::vector<std::string> tail;
-    if (mission.type != 4 && mission.uiValues1[0] == 0)
-        tail.push_back("GmLabelShowMapTitle()");
     if (mission.type != 14)
         tail.push_back("GmHelpGuideNoteMap(0, 0)");
     EXPECT_EQ(rest, tail);
+    EXPECT_EQ(FrGetChild(m_view, 0) != 0, mission.type != 4 && mission.uiValues1[0] == 0);
     EXPECT_EQ(FrGetChild(m_view, GM_CHILD_CINEMATIC_EFFECTS) != 0, true);
 }
 
@@ -177,7 +176,8 @@ TEST_F(GmViewTest, PlayAndObserverHuds) {
         Open();
         std::vector<uint32_t> built;
         for (uint32_t id = 0; id <= GM_CHILD_MASKED_LAST; ++id)
-            if (Child(id) && id != GM_CHILD_CINEMATIC_EFFECTS)
+            // Child 0 is the map's title label.
+            if (Child(id) && id != 0 && id != GM_CHILD_CINEMATIC_EFFECTS)
                 built.push_back(id);
         if (observing)
             EXPECT_EQ(built, std::vector<uint32_t>(std::begin(observer), std::end(observer)));

@@ -44,7 +44,8 @@ float Word(const std::vector<uint32_t> & words, size_t i) {
     return i < words.size() ? std::bit_cast<float>(words[i]) : 0.0f;
 }
 
-// Requests 67 (position, velocity, kind), 68 (point), 70 (turn), 77 (position) and 78 (point).
+// Requests 67 (position, velocity, kind), 68 (point), 70 (turn), 77 (position) and 78 (point);
+// the words of the drops 50 and 53.
 void OnSend(const std::vector<uint32_t> & words) {
     if (words.empty())
         return;
@@ -56,6 +57,11 @@ void OnSend(const std::vector<uint32_t> & words) {
         break;
     case 68:
     case 78: line += " (" + WalkFloat(Word(words, 1)) + ' ' + WalkFloat(Word(words, 2)) + ')'; break;
+    case 50:
+    case 53:
+        for (size_t i = 1; i < words.size(); ++i)
+            line += ' ' + std::to_string(words[i]);
+        break;
     default: break;
     }
     g_sent.push_back(line);
