@@ -253,7 +253,7 @@ if [ "$loopback" = 1 ]; then
   while read -r id path; do content_pairs+=("$id" "$path"); done < <(/usr/bin/python3 -c '
 import sys; sys.path.insert(0, "tools")
 from check_util import ov_map_files
-for file_id, path in ov_map_files()[1]: print(file_id, path)')
+for file_id, path in ov_map_files(profile=sys.argv[1])[1]: print(file_id, path)' "$content")
 fi
 import_batch "${content_pairs[@]}" || import_failed=1
 [ "$import_failed" = 0 ] || say "the import failed: the program will log the files it misses"

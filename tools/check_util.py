@@ -192,25 +192,26 @@ def ov_path_map(exe=None):
     return out
 
 
-def ov_map_files(exe=None):
+def ov_map_files(exe=None, profile="test"):
     """The generator's map file, its cache stream (see ov_path_map: the program loads that and so
-    real path data), its terrain textures, its sky's pictures and its minimap as (id, path) pairs,
-    with the map's id. The cache
+    real path data), its terrain textures, its sky's pictures and its minimap (the profile's own
+    where it has them) as (id, path) pairs, with the map's id. The cache
     stream's id is "<id>.1", after the stored stream, whose import drops it."""
     import json
     terrain = os.path.join(ov_content(exe), "terrain")
     with open(os.path.join(terrain, "map.json")) as f:
         map_id = json.load(f)["map_file"]
-    textures = os.path.join(terrain, "textures")
     pairs = [(map_id, os.path.join(terrain, "map.dat")), (f"{map_id}.1", ov_path_map(exe))]
-    pairs += [(int(n.split(".")[0]), os.path.join(textures, n)) for n in sorted(os.listdir(textures))
-              if n.endswith(".qttx")]
-    sky = os.path.join(terrain, "sky")
-    pairs += [(int(n.split(".")[0]), os.path.join(sky, n)) for n in sorted(os.listdir(sky)) if n.endswith(".tga")]
-    minimap = os.path.join(terrain, "minimap")
-    pairs += [(int(n.split(".")[0]), os.path.join(minimap, n)) for n in sorted(os.listdir(minimap))
-              if n.endswith(".dds")]
-    return map_id, pairs
+    own = os.path.join(ov_content(exe), profile, "terrain")
+
+    def files(name, ending):
+        found = {}
+        for folder in [os.path.join(terrain, name)] + ([os.path.join(own, name)] if profile != "test" else []):
+            if os.path.isdir(folder):
+                found.update((int(n.split(".")[0]), os.path.join(folder, n)) for n in os.listdir(folder)
+                             if n.endswith(ending))
+        return sorted(found.items())
+    return map_id, pairs + files("textures", ".qttx") + files("sky", ".tga") + files("minimap", ".dds")
 
 
 def ov_write_archive(path, exe=None, files=None):

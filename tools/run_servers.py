@@ -48,13 +48,15 @@ def main():
     # travel of a character made there, and any other, enters the world scene's outpost: the
     # generated map with the player's character, an NPC and a second player. A new character's
     # summary is the first one's, naming the map that is served (the scene's own would travel to
-    # map 0, which is the creation travel again).
+    # map 0, which is the creation travel again), with the appearance its creation chose.
     from netproto.creation_scene import CreationScene
     from netproto.world_scene import OUTPOST, WorldScene
     with open(os.path.join(args.content, "data", "tables.json")) as f:
         preview = json.load(f)["preview_equipment"]
-    CreationScene(game, auth, preview=preview, data=accounts["accounts"][0]["characters"][0]["data"])
-    # The NPC is the generator's hue-shifted monster class, whose model and skin run.sh imports.
+    CreationScene(game, auth, preview=preview, data=accounts["accounts"][0]["characters"][0]["data"],
+                  own_appearance=True)
+    # The NPC is the generator's hue-shifted monster class, whose model and skin run.sh imports
+    # (its model a figure in the play profile).
     import composites
     _, monster, skin, look = next(c for c in composites.monster_classes(args.content) if c[0] == "tinted")
     WorldScene(game, auth, map_id, OUTPOST, npc_model=(monster, skin, look))

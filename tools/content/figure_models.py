@@ -3,9 +3,11 @@ at a person's size (the pre-game scene frames a character of about 70 units), it
 and part files shaped as a figure: head, torso with arms, hips and two legs, a belt, hands and
 boots. Each piece is a front plate crossed by a side plate, so that the figure keeps its shape
 as it turns. Same part names, bones and seam keys as the test parts
-(model_catalogue.composite_models); every part takes the torso's own texture (the test head and
-legs sample the composite record's instance texture, which left them unseen at this size).
-Written by models.build under OUT/play/models at the test parts' ids.
+(model_catalogue.composite_models); every part takes the stand-in character's opaque skin, drawn
+as clothes (the test parts sample the composite record's instance texture or name a texture no
+file holds, which left them unseen or translucent).
+The stand-in character (the NPC classes' model) becomes the same figure in one piece on its
+root bone, in its own skin. Written by models.build under OUT/play/models at the test files' ids.
 """
 import copy
 import struct
@@ -91,15 +93,34 @@ def body(test_body):
     return dict(test_body, animation=anim)
 
 
+def stand_in(test):
+    """The stand-in character as a whole figure in its own skin (a texture named by a file id; the
+    parts' named textures open no file): its sequences and link locations kept, its size records
+    at the figure's height."""
+    desc = copy.deepcopy(test["stand_in_character"])
+    root = 0
+    desc["geometry"]["meshes"] = [
+        mesh([(HEAD, 0.0, 0.0), (TORSO, 0.0, 0.0), (HIPS, 0.0, 0.0), (LEG, -LEG_CENTRE, 0.0),
+              (LEG, LEG_CENTRE, 0.0), (BOOT, -LEG_CENTRE, -0.02), (BOOT, LEG_CENTRE, -0.02)], root),
+        mesh([(ARM, -ARM_CENTRE, 0.0), (ARM, ARM_CENTRE, 0.0), (HAND, -ARM_CENTRE, 0.0), (HAND, ARM_CENTRE, 0.0)],
+             root)]
+    radius, height = TORSO[2][1] * SCALE, HEAD[-1][0] * SCALE
+    desc["animation"]["sizes"] = [(kind, (radius, height, 0.0)) for kind, _ in desc["animation"]["sizes"]]
+    return desc
+
+
 def play_models(test):
     """(name, description) of the figure's files; `test` gives the test descriptions by name, whose
     textures and strings the figure keeps."""
     def part(name, meshes):
         desc = copy.deepcopy(test[name])
         desc["geometry"]["meshes"] = meshes
-        # Own textures, as the torso's: no instance slot.
-        desc["geometry"]["textures"] = copy.deepcopy(test["composite_torso"]["geometry"]["textures"])
-        desc["strings"] = {**desc["strings"], **test["composite_torso"]["strings"]}
+        # The stand-in's opaque skin, a file of the archive: no instance slot, no blending.
+        textures = copy.deepcopy(test["stand_in_character"]["geometry"]["textures"])
+        for texture in textures:
+            texture["stages"] = [dict(stage, slot=0) for stage in texture["stages"]]
+        desc["geometry"]["textures"] = textures
+        desc["strings"] = {**desc["strings"], 3003: test["stand_in_character"]["strings"][3003]}
         return name, desc
     return [("composite_body", body(test["composite_body"])),
             part("composite_head", [mesh([(HEAD, 0.0, 0.0)], C.COMPOSITE_HEAD, {0: C.SEAM_NECK_L, 1: C.SEAM_NECK_R})]),
@@ -115,4 +136,5 @@ def play_models(test):
             part("composite_belly", [mesh([(BELT, 0.0, -0.05)], C.COMPOSITE_CHEST, {0: C.SEAM_WAIST_L, 1: C.SEAM_WAIST_R})]),
             part("composite_gloves", [mesh([(HAND, -ARM_CENTRE, 0.0)], C.COMPOSITE_HAND),
                                       mesh([(HAND, ARM_CENTRE, 0.0)], C.COMPOSITE_HAND)]),
-            part("composite_boot", [mesh([(BOOT, -LEG_CENTRE, -0.02), (BOOT, LEG_CENTRE, -0.02)], C.COMPOSITE_FOOT)])]
+            part("composite_boot", [mesh([(BOOT, -LEG_CENTRE, -0.02), (BOOT, LEG_CENTRE, -0.02)], C.COMPOSITE_FOOT)]),
+            ("stand_in_character", stand_in(test))]

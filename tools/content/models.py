@@ -159,6 +159,9 @@ def build(ctx, out):
         for skin_id, data in descs[name][2]["files"].items():
             if file_extension(data) == "tga":
                 write_if_changed(os.path.join(folder, f"{skin_id}.tga"), scene_art_play.skin(name))
+    for skin_id, data in descs["stand_in_character"][2]["files"].items():
+        if file_extension(data) == "tga":
+            write_if_changed(os.path.join(folder, f"{skin_id}.tga"), scene_art_play.tga(scene_art_play.figure()))
     for name, desc in figure_models.play_models({n: d for n, (_, _, d) in descs.items()}):
         file_id, file_type, _ = descs[name]
         write_if_changed(os.path.join(folder, f"{file_id}.mdl"), model_file(file_type, desc))

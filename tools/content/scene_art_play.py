@@ -92,9 +92,26 @@ SKINS = {
 }
 
 
+def figure():
+    """The figures' clothes by height (row 0 at the feet, as the parts' texture coordinates run):
+    boots, trousers, a tunic with a belt, the skin of neck and face, hair on top."""
+    bands = [(0.09, (62, 44, 30)), (0.38, (64, 70, 92)), (0.40, (96, 70, 40)), (0.78, (58, 108, 84)),
+             (0.93, (214, 170, 136)), (1.01, (92, 60, 36))]
+    n = noise("figure", ((8, 1.0), (16, 0.5)))
+    rows = np.arange(SIZE)[:, None] / SIZE
+    rgb = np.zeros((SIZE, SIZE, 3))
+    for top, colour in reversed(bands):
+        rgb[np.broadcast_to(rows < top, (SIZE, SIZE))] = colour
+    return rgb * (0.85 + 0.3 * n[..., None])
+
+
 def skin(name):
     """An uncompressed 32-bit TGA, rows from the top, as the test profile's skins are."""
-    rgb = np.clip(np.round(SKINS[name]()), 0, 255).astype(np.uint8)
+    return tga(SKINS[name]())
+
+
+def tga(picture):
+    rgb = np.clip(np.round(picture), 0, 255).astype(np.uint8)
     head = struct.pack("<BBBHHBHHHHBB", 0, 0, 2, 0, 0, 0, 0, 0, SIZE, SIZE, 32, 0x28)
     bgra = np.concatenate([rgb[..., ::-1], np.full((SIZE, SIZE, 1), 255, np.uint8)], axis=2)
     return head + bgra.tobytes()

@@ -497,6 +497,7 @@ def write(out, registry, model_ids):
                      json.dumps(maps.small_sections_description(map_sounds), indent=1, sort_keys=True))
     write_if_changed(os.path.join(folder, "map.json"), json.dumps(expected, indent=1, sort_keys=True))
     terrain_textures.write(out, textures)
+    terrain_textures.write_play(out, textures)
     tiles = struct.unpack(f"<{WIDTH * HEIGHT}f", heights)
     minimap.write(out, lambda x, y: sample(tiles, x, y), WIDTH, HEIGHT, texture_index)
 

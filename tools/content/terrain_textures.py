@@ -96,3 +96,60 @@ def write(out, file_ids):
     os.makedirs(folder, exist_ok=True)
     for index, file_id in enumerate(file_ids):
         write_if_changed(os.path.join(folder, f"{file_id}.qttx"), texture_file(index))
+
+
+# ---- the play profile: drawn ground ------------------------------------------------------------
+
+# Per texture of the list: (dark colour, light colour, grain); the test bases' roles kept: earth,
+# grass, rock, sand, dark soil, snow.
+GROUNDS = [((92, 60, 40), (150, 102, 70), 0.5), ((48, 92, 30), (104, 150, 56), 0.8),
+           ((92, 92, 96), (156, 154, 150), 0.3), ((182, 166, 132), (224, 212, 176), 0.6),
+           ((54, 40, 28), (98, 76, 52), 0.5), ((196, 204, 214), (240, 244, 250), 0.2)]
+GRAIN = 8  # a pixel's own brightness step either way
+
+
+def ground_noise(seed):
+    """Tiling noise in 0..1 over the image: sums of waves of whole periods, coarse to fine."""
+    import numpy as np
+    from rng import Rng
+    rng = Rng(f"play ground {seed}")
+    y, x = np.mgrid[0:SIDE, 0:SIDE] * (2 * np.pi / SIDE)
+    total = np.zeros((SIDE, SIDE))
+    for octave, weight in ((2, 1.0), (5, 0.6), (11, 0.4), (23, 0.3), (47, 0.2)):
+        for _ in range(3):
+            fx, fy = rng.between(-octave, octave), rng.between(1, octave)
+            total += weight * np.sin(fx * x + fy * y + rng.below(628) / 100)
+    return (total - total.min()) / (total.max() - total.min())
+
+
+def ground_pixels(index):
+    """RGB rows of ground index: a mottled blend of its two colours with fine grain."""
+    import numpy as np
+    dark, light, grain = GROUNDS[index % len(GROUNDS)]
+    mottle = ground_noise(2 * index)
+    fine = ground_noise(2 * index + 1)
+    mix = np.clip(mottle * (1 - 0.5 * grain) + fine * 0.5 * grain, 0, 1)[..., None]
+    speckle = np.random.default_rng(index).integers(-GRAIN, GRAIN + 1, (SIDE, SIDE, 1))
+    return np.clip(np.round(np.array(dark) * (1 - mix) + np.array(light) * mix) + speckle, 0, 255).astype(int)
+
+
+def play_blocks(index):
+    """DXT3 blocks of the drawn ground, its alpha full: nothing of the test's masks shows."""
+    image = ground_pixels(index)
+    full = (1 << 64) - 1
+    blocks = []
+    for by in range(SIDE // 4):
+        for bx in range(SIDE // 4):
+            pixels = [tuple(image[by * 4 + p // 4, bx * 4 + p % 4]) for p in range(16)]
+            e, ix = colour_block(pixels)
+            blocks.append([full & 0xFFFFFFFF, full >> 32, e, ix])
+    return blocks
+
+
+def write_play(out, file_ids):
+    """The drawn ground at the same ids, under OUT/play/terrain/textures."""
+    folder = os.path.join(out, "play", "terrain", "textures")
+    os.makedirs(folder, exist_ok=True)
+    for index, file_id in enumerate(file_ids):
+        data = qtex.encode_container([play_blocks(index)], "DXT3", SIDE, SIDE, qttx=True)
+        write_if_changed(os.path.join(folder, f"{file_id}.qttx"), data)

@@ -70,8 +70,10 @@ def summary(appearance):
 
 
 class CreationScene:
-    def __init__(self, game, auth, refused=(), start_map=START_MAP, data=None, entry=(), preview=None):
-        """data: the summary data every new character gets (default: its appearance word's);
+    def __init__(self, game, auth, refused=(), start_map=START_MAP, data=None, entry=(), preview=None,
+                 own_appearance=False):
+        """data: the summary data every new character gets (default: its appearance word's), with
+        the appearance word the creation sent when own_appearance is set;
         entry: the (code, values) messages, in the script files' form, that a connection travelling
         to the map asked for gets; preview: the preview equipment, [campaign - 1][profession][part]
         as [composite id, extra] (none: the character is not dressed)."""
@@ -80,6 +82,7 @@ class CreationScene:
         self.entry = list(entry)
         self.travels = set()
         self.data = None if data is None else list(data)
+        self.own_appearance = own_appearance
         self.refused = {n.lower() for n in refused}
         self.start_map = start_map
         game.scenes.append(self)
@@ -166,6 +169,16 @@ class CreationScene:
                 return account
         return None
 
+    def data_with(self, appearance):
+        """The given summary data, its appearance word the creation's when asked for."""
+        import char_summary
+        decoded = char_summary.read(bytes(self.data)) if self.own_appearance else None
+        if decoded is None:
+            return list(self.data)
+        values = list(decoded[0])
+        values[0] = appearance
+        return list(char_summary.write6(values))
+
     def on_create(self, conn, msg, rule):
         name, pair = msg.values
         appearance, _zero = struct.unpack('<II', bytes(pair))
@@ -181,7 +194,7 @@ class CreationScene:
             conn.send(REFUSED, [code])
             return
         record = new_record(name)
-        data = summary(appearance) if self.data is None else list(self.data)
+        data = summary(appearance) if self.data is None else self.data_with(appearance)
         with self.auth.changed:
             account['characters'].append({'name': name, 'record': record.hex(), 'data': data})
         conn.state['creation'] = False
