@@ -43,7 +43,7 @@ SEAM_TOLERANCE = 6
 # Pieces labels lie on: buttons, tabs, fields and the list bands.
 LABELLED = {134702, 134703, 134704, 134705, 134707, 134708, 134709, 195338, 134721, 134722, 134713, 134715,
             134716, 134717, 300838, 122679, 122681, 122683}
-# A capture may hold a few pixels of a test colour by chance (the 3-D scene's shading).
+# A capture may hold a few flat patches of a test colour by chance.
 MAX_TEST_COLOUR_SHARE = 1e-4
 
 
@@ -181,6 +181,20 @@ def check_skins(content):
     print(f"play skins: {len(skins)}")
 
 
+def flat_test_colours(picture, colours):
+    """The pixels of a test pattern's colour amid eight of the same: the pattern draws flat cells,
+    while a lit and filtered world meets one of its colours only here and there."""
+    h, w = picture.shape
+    flat = np.zeros((h, w), dtype=bool)
+    inner = picture[1:-1, 1:-1]
+    same = np.isin(inner, colours)
+    for dy in (-1, 0, 1):
+        for dx in (-1, 0, 1):
+            same &= inner == picture[1 + dy:h - 1 + dy, 1 + dx:w - 1 + dx]
+    flat[1:-1, 1:-1] = same
+    return flat
+
+
 def check_shots(folder):
     colours = np.array(sorted(keys(c) for c in test_colours()))
     shots = sorted(glob.glob(os.path.join(folder, "*.png")))
@@ -188,7 +202,7 @@ def check_shots(folder):
     for path in shots:
         with Image.open(path) as shot:
             pixels = np.asarray(shot.convert("RGB")).astype(np.int64)
-        share = float(np.isin(keys(pixels), colours).mean())
+        share = float(flat_test_colours(keys(pixels), colours).mean())
         print(f"{os.path.basename(path)}: {share:.6f} of the pixels in the test pattern's colours")
         check(share <= MAX_TEST_COLOUR_SHARE, f"{os.path.basename(path)}: {share:.4%} of it in the test pattern's colours")
 
