@@ -528,20 +528,20 @@ def pixel(run, x, y, place):
     return round(x / place[4] * run.screen.width), round(run.screen.height - y / place[5] * run.screen.height)
 
 
-def drag(run, start, end, steps=8):
-    """Button 1 pressed at the start pixel, moved to the end in steps, released there."""
+def drag(run, start, end, steps=8, button="1"):
+    """The button (1 the left) pressed at the start pixel, moved to the end in steps, released there."""
     from ov_window_check import xdotool
     window = run.screen.current()
     xdotool("mousemove", "--window", window, str(start[0]), str(start[1]))
     time.sleep(0.3)
-    xdotool("mousedown", "1")
+    xdotool("mousedown", button)
     time.sleep(0.3)
     for k in range(1, steps + 1):
         x = start[0] + (end[0] - start[0]) * k // steps
         y = start[1] + (end[1] - start[1]) * k // steps
         xdotool("mousemove", "--window", window, str(x), str(y))
         time.sleep(0.15)
-    xdotool("mouseup", "1")
+    xdotool("mouseup", button)
     time.sleep(0.5)
 
 
@@ -787,19 +787,6 @@ def settled_yaw(run):
     return math.atan2(look[1] - eye[1], look[0] - eye[0])
 
 
-def right_drag(run, start, dx, steps=8):
-    from ov_window_check import xdotool
-    window = run.screen.current()
-    xdotool("mousemove", "--window", window, str(start[0]), str(start[1]))
-    time.sleep(0.3)
-    xdotool("mousedown", "3")
-    time.sleep(0.3)
-    for k in range(1, steps + 1):
-        xdotool("mousemove", "--window", window, str(start[0] + dx * k // steps), str(start[1]))
-        time.sleep(0.15)
-    xdotool("mouseup", "3")
-
-
 def settled_distance(run):
     time.sleep(SETTLE)
     eye, look, _ = run.cameras()[-1]
@@ -859,7 +846,7 @@ def mouse(exe, wine_run, tool, shots):
         # A right-button drag turns the camera by the tracked deltas.
         yaw = settled_yaw(run)
         tracked = len(TRACK_LINE.findall(run.screen.trace()))
-        right_drag(run, (width // 2, height // 2), DRAG)
+        drag(run, (width // 2, height // 2), (width // 2 + DRAG, height // 2), button="3")
         turned = settled_yaw(run) - yaw
         turned = (turned + math.pi) % (2 * math.pi) - math.pi
         deltas = sum(float(m[0]) for m in TRACK_LINE.findall(run.screen.trace())[tracked:])
