@@ -21,6 +21,7 @@ and none elsewhere outside the figures' boxes.
 """
 import math
 import os
+import re
 import sys
 import tempfile
 
@@ -172,7 +173,9 @@ def check_ring(lines, plain, ringed, boxes, npc_size):
     new = towards(plain, ringed, NPC_HIGHLIGHT)
     inner, outer = (inside_polygon(*disc(npc_size[0] * k, w, h), w, h) for k in RING_REACH)
     band = outer & ~inner
-    ring, stray = new & band, new & ~band & ~boxes & ~overhead(npc_size, w, h)
+    # Elsewhere means in the world: the HUD answers the selection too (the target strip's bars,
+    # the compass's ring) inside its traced rectangles.
+    ring, stray = new & band, new & ~band & ~boxes & ~overhead(npc_size, w, h) & ~hud_places(lines, w, h)
     feet, _ = cv.project([(*cv.NPC_START, 0.0)], (0.0, 0.0, 0.0), w, h)
     ys, xs = np.nonzero(ring)
     left, right = int((xs < feet[0]).sum()), int((xs > feet[0]).sum())
@@ -182,7 +185,28 @@ def check_ring(lines, plain, ringed, boxes, npc_size):
           f"left, {right} right of x {feet[0]:.1f}; mean {mean}), {int(stray.sum())} elsewhere outside the boxes")
     check(ring.sum() >= RING_SHARE * band.sum() and min(left, right) >= ring.sum() // 4,
           "no ring around the selected NPC's feet")
+    if stray.any():
+        ys, xs = np.nonzero(stray)
+        print(f"ring: the pixels elsewhere lie in x {xs.min()}-{xs.max()}, y {ys.min()}-{ys.max()}")
     check(stray.sum() == 0, "ring pixels away from the selected NPC")
+
+
+HUD_PLACE = re.compile(r"GmView: frame \d+ at (\S+) (\S+) size (\S+) (\S+) in (\S+) (\S+) scale")
+
+
+def hud_places(lines, w, h):
+    """The in-game view's HUD children as the trace places them (UI units, y up), in pixels."""
+    import numpy as np
+    mask = np.zeros((h, w), bool)
+    for line in lines:
+        m = HUD_PLACE.search(line)
+        if not m:
+            continue
+        x, y, pw, ph, sw, sh = (float(v) for v in m.groups())
+        x0, x1 = int(x / sw * w), int(np.ceil((x + pw) / sw * w))
+        y0, y1 = int(h - (y + ph) / sh * h), int(np.ceil(h - y / sh * h))
+        mask[max(y0, 0):max(y1, 0), max(x0, 0):max(x1, 0)] = True
+    return mask
 
 
 def towards(plain, shot, colour):

@@ -59,8 +59,6 @@ MUTANTS = 5000
 PREVIEW_CAMPAIGNS, PREVIEW_PARTS, PREVIEW_VARIANTS = 5, 6, 2
 AUX_KIND = 17
 SEED = 0xC0335
-RACES = 3
-DONOR_PROFESSION = 1
 
 
 def header(kind, profession, presence, flags=0):
@@ -230,17 +228,6 @@ def content(models, textures):
                 add(FIRST_ITEM_KIND + part, profession, [0] * 10 + [preview[variant]])
     for profession in range(PROFESSIONS):
         add(AUX_KIND, profession, [models["composite_crest"]] + [0] * 10)
-    # Every profession of every race has its figure: race 2 (the third campaign's) wears race 0's
-    # pieces, and the professions without pieces of their own the first profession's.
-    for race in range(RACES):
-        for profession in range(1, PROFESSIONS):
-            donor = profession if (0, profession, 1) in lists else DONOR_PROFESSION
-            for t in range(LISTS):
-                own = lists.get((race, profession, t))
-                if not own and race != 1 or (race == 1 and donor != profession):
-                    ids = lists.get((0, donor, t))
-                    if ids:
-                        lists[(race, profession, t)] = list(ids)
     # One combination offers more hair styles than a picker shows. The extra styles repeat the
     # combination's own pieces and come last, so that no other record and no file id moves.
     styles = lists[MANY_HAIR_STYLES]
@@ -248,7 +235,7 @@ def content(models, textures):
     for n in range(MANY_HAIR_STYLE_COUNT - len(own)):
         records.append(records[own[n % len(own)]])
         styles.append(len(records) - 1)
-    return RACES, lists, records
+    return 2, lists, records
 
 
 def tail_ids():

@@ -111,6 +111,7 @@ constexpr CGallery GALLERIES[] = {
     {L"menus", UiMenusGalleryCreate},
     // A 3-D model view of a catalogue box under a coloured light, turned by its button, and a guild web link.
     {L"models", UiCtlGalleryModelsCreate},
+    // The HUD parts: a mission status line with its panel and three buttons, and a character action button whose menu opens below it.
     {L"hudparts", GmHudPartsGalleryCreate},
 };
 
